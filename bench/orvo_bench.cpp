@@ -1,20 +1,22 @@
 // For each size: writes a synthetic Ground Truth and tracker output as text
 // files, then, in a fresh process so that peak memory is the evaluation's own,
 // times loading both files, orvo_events_eval_process and writing the report.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include "orvo_event_set.h"
-#include "orvo_events_eval.h"
-#include "orvo_events_eval_report.h"
-#include "orvo_synth.h"
+#include "eval/orvo_events_eval.h"
+#include "eval/orvo_events_eval_report.h"
+#include "events/orvo_event_files.h"
+#include "tools/orvo_synth.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ int measure(const Size& size, const std::string& dir) {
   }
   const double load = seconds_since(start);
   const double megabytes = static_cast<double>(std::filesystem::file_size(dir + "/gt.txt") +
-                                               std::filesystem::file_size(dir + "/e.txt")) / 1e6;
+                                               std::filesystem::file_size(dir + "/e.txt")) /
+                           1e6;
 
   start = std::chrono::steady_clock::now();
   orvo_events_eval_init(context, 0.33f, 0.1f, nullptr, 0);
@@ -82,10 +85,9 @@ int measure(const Size& size, const std::string& dir) {
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%7d x %3d  %9u %9u  %8.1f MB %7.2f s %7.1f MB/s  %8.2f s  %7.2f s  %8.0f MiB\n",
-              size.frames, size.objects, context->gt.event_count(), context->e.event_count(),
-              megabytes, load, megabytes / load, process, report,
-              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("%7d x %3d  %9u %9u  %8.1f MB %7.2f s %7.1f MB/s  %8.2f s  %7.2f s  %8.0f MiB\n", size.frames,
+              size.objects, context->gt.event_count(), context->e.event_count(), megabytes, load,
+              megabytes / load, process, report, static_cast<double>(usage.ru_maxrss) / 1024.0);
   orvo_events_eval_free(context);
   return 0;
 }
@@ -94,8 +96,9 @@ int measure(const Size& size, const std::string& dir) {
 
 int main() {
   const Size sizes[] = {{1000, 20}, {10000, 50}, {100000, 50}};
-  std::printf("frames x objects  GT boxes   E boxes     text files    load      load rate     "
-              "process    report   peak memory\n");
+  std::printf(
+      "frames x objects  GT boxes   E boxes     text files    load      load rate     "
+      "process    report   peak memory\n");
   for (const Size& size : sizes) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;

@@ -3,11 +3,12 @@
 // at exit together with what the target wrote beside it (path + "-out.*").
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 inline const std::string& fuzz_scratch_path() {
   static const std::string path = [] {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input.h"
-#include "orvo_event_set.h"
+#include "events/orvo_event_files.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (result != 1) std::abort();
   for (size_t i = 1; i < set.frames.size(); ++i) {
-    if (static_cast<uint32_t>(set.frames[i - 1]) >= static_cast<uint32_t>(set.frames[i]))
-      std::abort();
+    if (static_cast<uint32_t>(set.frames[i - 1]) >= static_cast<uint32_t>(set.frames[i])) std::abort();
   }
   for (size_t i = 0; i < set.types.size(); ++i) {
     if (set.types[i] < 0 || set.types[i] > 255) std::abort();
@@ -63,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (orvo_event_set_save_xml(&set, base, nullptr) != 1) std::abort();
   orvoEventSet back;
   if (orvo_event_set_load_xml(&back, base + ".xml", nullptr) != 1) std::abort();
-  if (back.events.size() != set.events.size() || back.frames != set.frames ||
-      back.types != set.types) {
+  if (back.events.size() != set.events.size() || back.frames != set.frames || back.types != set.types) {
     std::abort();
   }
   for (size_t i = 0; i < set.events.size(); ++i) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "orvo_event_set.h"
-#include "orvo_synth.h"
+#include "events/orvo_event_files.h"
+#include "tools/orvo_synth.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

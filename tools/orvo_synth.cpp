@@ -1,4 +1,4 @@
-#include "orvo_synth.h"
+#include "tools/orvo_synth.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "orvo_files.h"
-#include "orvo_numbers.h"
+#include "base/orvo_files.h"
+#include "base/orvo_numbers.h"
 
 namespace {
 
@@ -64,7 +64,12 @@ void step(double& pos, double& velocity, double size, double limit) {
 }
 
 _orvoEvent truth_box(int32_t frame, int32_t id, const Mover& m) {
-  return {frame, id, 0, orvo_real_to_int(m.x), orvo_real_to_int(m.y), orvo_real_to_int(m.x + m.w),
+  return {frame,
+          id,
+          0,
+          orvo_real_to_int(m.x),
+          orvo_real_to_int(m.y),
+          orvo_real_to_int(m.x + m.w),
           orvo_real_to_int(m.y + m.h)};
 }
 
@@ -151,8 +156,13 @@ orvoSynthSequence orvo_synth_generate(const orvoSynthParams& params) {
       false_tracks.push_back(t);
     }
     for (FalseTrack& t : false_tracks) {
-      _orvoEvent box{frame, t.id, 0, orvo_real_to_int(t.x), orvo_real_to_int(t.y),
-                     orvo_real_to_int(t.x + t.w), orvo_real_to_int(t.y + t.h)};
+      _orvoEvent box{frame,
+                     t.id,
+                     0,
+                     orvo_real_to_int(t.x),
+                     orvo_real_to_int(t.y),
+                     orvo_real_to_int(t.x + t.w),
+                     orvo_real_to_int(t.y + t.h)};
       // Some false tracks are so unsure that the reader drops them.
       out.detections.push_back({box, rng.confidence(0.3, 0.9)});
       step(t.x, t.vx, t.w, width);
@@ -187,8 +197,8 @@ void append_box_line(std::string& text, const _orvoEvent& e, float confidence) {
   orvo_append_int(text, e.id);
   text += ' ';
   char digits[32];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, confidence,
-                                    std::chars_format::fixed, 2).ptr);
+  text.append(digits,
+              std::to_chars(digits, digits + sizeof digits, confidence, std::chars_format::fixed, 2).ptr);
   for (int32_t value : {e.x0, e.y0, e.x1, e.y1}) {
     text += ' ';
     orvo_append_int(text, value);
@@ -199,9 +209,8 @@ void append_box_line(std::string& text, const _orvoEvent& e, float confidence) {
 }  // namespace
 
 bool orvo_synth_write_truth(const std::string& path, const orvoSynthSequence& sequence) {
-  return write_lines(path, sequence.truth.size(), [&](std::string& text, size_t i) {
-    append_box_line(text, sequence.truth[i], 1.0f);
-  });
+  return write_lines(path, sequence.truth.size(),
+                     [&](std::string& text, size_t i) { append_box_line(text, sequence.truth[i], 1.0f); });
 }
 
 bool orvo_synth_write_detections(const std::string& path, const orvoSynthSequence& sequence) {

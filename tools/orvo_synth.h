@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo_event_set.h"
+#include "events/orvo_event_set.h"
 
 struct orvoSynthParams {
   uint64_t seed = 1;
@@ -16,11 +16,11 @@ struct orvoSynthParams {
   int32_t objects = 10;
   int32_t width = 720;
   int32_t height = 576;
-  double miss_rate = 0.05;          // a followed object is missed in a frame
-  double false_positive_rate = 0.3; // expected false tracks started per 10 frames
-  int32_t id_switches = 3;          // crossings at which the tracker exchanges two IDs
-  double box_noise = 3.0;           // pixels, each edge
-  bool enter_and_leave = true;      // some objects are in view for part of the sequence only
+  double miss_rate = 0.05;           // a followed object is missed in a frame
+  double false_positive_rate = 0.3;  // expected false tracks started per 10 frames
+  int32_t id_switches = 3;           // crossings at which the tracker exchanges two IDs
+  double box_noise = 3.0;            // pixels, each edge
+  bool enter_and_leave = true;       // some objects are in view for part of the sequence only
 };
 
 // A tracker box with the confidence the tracker gave it.
@@ -30,7 +30,7 @@ struct orvoSynthDetection {
 };
 
 struct orvoSynthSequence {
-  std::vector<_orvoEvent> truth;                // frame by frame
+  std::vector<_orvoEvent> truth;               // frame by frame
   std::vector<orvoSynthDetection> detections;  // frame by frame
 };
 

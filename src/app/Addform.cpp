@@ -1,21 +1,20 @@
-#include "Addform.h"
-
-#include <memory>
-#include <stdexcept>
+#include "app/Addform.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
+#include <stdexcept>
 
-#include "Mainform.h"
-#include "orvo_busy_cursor.h"
-#include "orvo_event_add.h"
-#include "orvo_event_set.h"
-#include "orvo_handler.h"
-#include "orvo_numbers_ui.h"
-#include "orvo_ui_services.h"
+#include "app/Mainform.h"
+#include "app/orvo_busy_cursor.h"
+#include "app/orvo_numbers_ui.h"
+#include "events/orvo_event_add.h"
+#include "events/orvo_event_set.h"
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_ui_services.h"
 
 namespace {
 
@@ -37,11 +36,11 @@ QPlainTextEdit* MakeNote(QWidget* parent, const char* name, const QStringList& l
     return memo;
 }
 
-}  // namespace
+} // namespace
 
 TAdd_frm::TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_form_(main_form),
       ui_(ui)
 {
@@ -60,10 +59,10 @@ TAdd_frm::TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent)
     offset_ed->setObjectName(QStringLiteral("offset_ed"));
     offset_ed->setGeometry(12, 28, 121, 21);
     offset_mm = MakeNote(offset_gb, "offset_mm",
-                         {QStringLiteral("When more object sources containing "),
-                          QStringLiteral("different objects with same ID are joined, "),
-                          QStringLiteral("each objects ID from loaded set might be "),
-                          QStringLiteral("increased by the offset. ")});
+        {QStringLiteral("When more object sources containing "),
+            QStringLiteral("different objects with same ID are joined, "),
+            QStringLiteral("each objects ID from loaded set might be "),
+            QStringLiteral("increased by the offset. ")});
     offset_mm->setGeometry(160, 16, 308, 62);
 
     interpolation_gb = new QGroupBox(QStringLiteral("Interpolation"), this);
@@ -73,9 +72,8 @@ TAdd_frm::TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent)
     interpolate_chb->setObjectName(QStringLiteral("interpolate_chb"));
     interpolate_chb->setGeometry(12, 28, 146, 17);
     interpolation_mm = MakeNote(interpolation_gb, "interpolation_mm",
-                                {QStringLiteral("When loading new object source, the "),
-                                 QStringLiteral("object parameters might be interpolated to "),
-                                 QStringLiteral("each frame.")});
+        {QStringLiteral("When loading new object source, the "),
+            QStringLiteral("object parameters might be interpolated to "), QStringLiteral("each frame.")});
     interpolation_mm->setGeometry(160, 16, 308, 50);
 
     load_gb = new QGroupBox(QStringLiteral("Load and Add objects"), this);
@@ -86,9 +84,9 @@ TAdd_frm::TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent)
     load_bt->setGeometry(12, 26, 75, 25);
     load_bt->setDefault(true);
     load_mm = MakeNote(load_gb, "load_mm",
-                       {QStringLiteral("Load data from source file, shift IDs by "),
-                        QStringLiteral("offset, interpolate each object separately "),
-                        QStringLiteral("and add the set into main set.")});
+        {QStringLiteral("Load data from source file, shift IDs by "),
+            QStringLiteral("offset, interpolate each object separately "),
+            QStringLiteral("and add the set into main set.")});
     load_mm->setGeometry(160, 16, 308, 50);
 
     cancel_bt = new QPushButton(QStringLiteral("Cancel"), this);
@@ -100,15 +98,18 @@ TAdd_frm::TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent)
     ConnectHandler(cancel_bt, &QPushButton::clicked, this, ui_, [this] { cancel_btClick(); });
 }
 
-int TAdd_frm::ShowModal() { return exec(); }
+int TAdd_frm::ShowModal()
+{
+    return exec();
+}
 
 void TAdd_frm::load_btClick()
 {
     QString file;
     int filter_index = 1;
     if (!ui_.OpenFile(file_title, file_filter, &filter_index, &file)) return;
-    std::unique_ptr<orvoEventSet, decltype(&orvo_event_set_free)> fresh(orvo_event_set_new(),
-                                                                         &orvo_event_set_free);
+    std::unique_ptr<orvoEventSet, decltype(&orvo_event_set_free)> fresh(
+        orvo_event_set_new(), &orvo_event_set_free);
     if (!fresh) throw std::bad_alloc();
     // Throws when the type is not a number or the file cannot be read: then
     // nothing is merged and the dialog stays open for another try.
@@ -119,12 +120,15 @@ void TAdd_frm::load_btClick()
         orvo_event_set_offset_ids(fresh.get(), offset);
         if (interpolate_chb->isChecked() && InterpolateEventSet(fresh.get()) != 1)
             throw std::runtime_error("\"" + file.toStdString() +
-                                     "\": too many boxes to interpolate (an object spans too many "
-                                     "frames); nothing was added.");
+                "\": too many boxes to interpolate (an object spans too many "
+                "frames); nothing was added.");
         main_form_.sequence_name = file;
         if (target_set) orvo_event_set_merge(target_set, fresh.get());
     }
     accept();
 }
 
-void TAdd_frm::cancel_btClick() { reject(); }
+void TAdd_frm::cancel_btClick()
+{
+    reject();
+}

@@ -14,8 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TAdd_frm : public QDialog
-{
+class TAdd_frm : public QDialog {
     Q_OBJECT
 
 public:

@@ -1,19 +1,20 @@
-#include "Historyform.h"
-
-#include <cstdio>
-#include <cstring>
+#include "app/Historyform.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <cstdio>
+#include <cstring>
+
+#include "base/orvo_files.h"
 
 QStringList ReadHistoryFile(const QString& path)
 {
     QStringList lines;
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "r");
+    const orvoFilePtr file(std::fopen(QFile::encodeName(path).constData(), "r"));
     if (!file) return lines;
     char piece[1024];
-    bool cut = false;  // the previous piece ended inside a line
-    while (std::fgets(piece, sizeof piece, file)) {
+    bool cut = false; // the previous piece ended inside a line
+    while (std::fgets(piece, sizeof piece, file.get())) {
         size_t n = std::strlen(piece);
         const bool ended = n > 0 && piece[n - 1] == '\n';
         if (ended) --n;
@@ -23,13 +24,13 @@ QStringList ReadHistoryFile(const QString& path)
         if (!(cut && ended && n == 0)) lines << QString::fromUtf8(piece, static_cast<qsizetype>(n));
         cut = !ended;
     }
-    std::fclose(file);
     return lines;
 }
 
 Tfrm_History::Tfrm_History(const QString& history_file, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+          Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+              Qt::WindowCloseButtonHint),
       mem_History(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("frm_History"));

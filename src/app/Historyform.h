@@ -10,13 +10,12 @@ class QPlainTextEdit;
 // 1023 characters per line, without line breaks. No file: no lines.
 QStringList ReadHistoryFile(const QString& path);
 
-class Tfrm_History : public QDialog
-{
+class Tfrm_History : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tfrm_History(const QString& history_file = QStringLiteral("history.txt"),
-                          QWidget* parent = nullptr);
+    explicit Tfrm_History(
+        const QString& history_file = QStringLiteral("history.txt"), QWidget* parent = nullptr);
 
     QStringList Lines() const { return lines_; }
 

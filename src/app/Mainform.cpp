@@ -1,8 +1,4 @@
-#include "Mainform.h"
-
-#include <memory>
-#include <stdexcept>
-#include <vector>
+#include "app/Mainform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,33 +19,46 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
-#include "Addform.h"
-#include "Historyform.h"
-#include "errorgraphs.h"
-#include "graphicslistcontrol.h"
-#include "imagecontrol.h"
-#include "orvo_busy_cursor.h"
-#include "orvo_event_set.h"
-#include "orvo_events_eval_report.h"
-#include "orvo_handler.h"
-#include "orvo_numbers_ui.h"
-#include "orvo_string_grid.h"
-#include "orvo_tool_pictures.h"
-#include "orvo_ui_services.h"
-#include "overlay.h"
-#include "pixcore.h"
-#include "zoompanel.h"
+#include "app/Addform.h"
+#include "app/Historyform.h"
+#include "app/errorgraphs.h"
+#include "app/orvo_busy_cursor.h"
+#include "app/orvo_numbers_ui.h"
+#include "app/orvo_tool_pictures.h"
+#include "controls/graphicslistcontrol.h"
+#include "controls/imagecontrol.h"
+#include "controls/overlay.h"
+#include "controls/zoompanel.h"
+#include "eval/orvo_events_eval_report.h"
+#include "events/orvo_event_files.h"
+#include "imaging/pixcolor.h"
+#include "imaging/pixcore.h"
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_string_grid.h"
+#include "platform/ui/orvo_ui_services.h"
 
 namespace {
 
 const QString kSetFilter = QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
 const QString kSaveFilter = QStringLiteral("TXT|*.txt|XML|*.xml");
 
-QString Unsigned(int32_t value) { return QString::number(static_cast<uint32_t>(value)); }
-QString Signed(int32_t value) { return QString::number(value); }
+QString Unsigned(int32_t value)
+{
+    return QString::number(static_cast<uint32_t>(value));
+}
+QString Signed(int32_t value)
+{
+    return QString::number(value);
+}
 
-int FileNamePartStart(const QString& path) { return static_cast<int>(path.lastIndexOf(QLatin1Char('/'))) + 1; }
+int FileNamePartStart(const QString& path)
+{
+    return static_cast<int>(path.lastIndexOf(QLatin1Char('/'))) + 1;
+}
 
 // Everything before the last dot of the file-name part; the whole name without one.
 QString CutExtension(const QString& path)
@@ -59,7 +68,10 @@ QString CutExtension(const QString& path)
 }
 
 // Result files always get ".txt" in place of the extension typed.
-QString ResultFileName(const QString& path) { return CutExtension(path) + QStringLiteral(".txt"); }
+QString ResultFileName(const QString& path)
+{
+    return CutExtension(path) + QStringLiteral(".txt");
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
@@ -79,24 +91,24 @@ TStringGrid* MakeGrid(QWidget* parent, const char* name, int x, int y, int w, in
 }
 
 struct FrameMatrixView {
-  orvoIdMatrix fmeasure;
+    orvoIdMatrix fmeasure;
 };
 
-}  // namespace
+} // namespace
 
 // What IDmap_sg shows, read for every cell it paints. Right after an
 // evaluation it reads the context's own results; before the context is
 // re-initialised, which discards them, they are moved here, so the table
 // keeps showing the last evaluation without copying a map of millions of cells.
 struct TIdMapView {
-  const orvoEventsEval* live = nullptr;
-  orvoIdMatrix map;
-  std::vector<float> e_purity, gt_purity, gt_fmeasure;
+    const orvoEventsEval* live = nullptr;
+    orvoIdMatrix map;
+    std::vector<float> e_purity, gt_purity, gt_fmeasure;
 
-  const orvoIdMatrix& Map() const { return live ? live->id_map : map; }
-  const std::vector<float>& EPurity() const { return live ? live->e_purity : e_purity; }
-  const std::vector<float>& GtPurity() const { return live ? live->gt_purity : gt_purity; }
-  const std::vector<float>& GtFmeasure() const { return live ? live->gt_fmeasure : gt_fmeasure; }
+    const orvoIdMatrix& Map() const { return live ? live->id_map : map; }
+    const std::vector<float>& EPurity() const { return live ? live->e_purity : e_purity; }
+    const std::vector<float>& GtPurity() const { return live ? live->gt_purity : gt_purity; }
+    const std::vector<float>& GtFmeasure() const { return live ? live->gt_fmeasure : gt_fmeasure; }
 };
 
 TFormMain::TFormMain(TUiServices& ui, QWidget* parent)
@@ -156,10 +168,13 @@ TFormMain::TFormMain(TUiServices& ui, QWidget* parent)
 
 // A window destroyed without being closed still releases what it owns; after
 // a close this finds nothing left.
-TFormMain::~TFormMain() { FormClose(); }
+TFormMain::~TFormMain()
+{
+    FormClose();
+}
 
-QAction* TFormMain::AddItem(QMenu* menu, const char* name, const QString& caption,
-                            void (TFormMain::*handler)())
+QAction* TFormMain::AddItem(
+    QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)())
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
@@ -195,29 +210,30 @@ void TFormMain::BuildMenu()
     mm_Video = bar->addMenu(QStringLiteral("&Video"));
     mm_Video->setObjectName(QStringLiteral("mm_Video"));
     mm_VideoOpen = AddItem(mm_Video, "mm_VideoOpen", QStringLiteral("&Open"), &TFormMain::mm_VideoOpenClick);
-    mm_VideoClose = AddItem(mm_Video, "mm_VideoClose", QStringLiteral("&Close"), &TFormMain::mm_VideoCloseClick);
+    mm_VideoClose =
+        AddItem(mm_Video, "mm_VideoClose", QStringLiteral("&Close"), &TFormMain::mm_VideoCloseClick);
 
     mm_Evaluate = bar->addMenu(QStringLiteral("E&valuation"));
     mm_Evaluate->setObjectName(QStringLiteral("mm_Evaluate"));
-    mm_eval_sequence = AddItem(mm_Evaluate, "mm_eval_sequence", QStringLiteral("&Sequence"),
-                               &TFormMain::btn_eval_setClick);
+    mm_eval_sequence =
+        AddItem(mm_Evaluate, "mm_eval_sequence", QStringLiteral("&Sequence"), &TFormMain::btn_eval_setClick);
     mm_eval_sequence->setIcon(ToolIcon(2));
     mm_Evaluate->addSeparator()->setObjectName(QStringLiteral("N1"));
     mm_eval_saveresult = AddItem(mm_Evaluate, "mm_eval_saveresult", QStringLiteral("Save &result"),
-                                 &TFormMain::mm_eval_saveresultClick);
+        &TFormMain::mm_eval_saveresultClick);
     mm_eval_savebrief = mm_Evaluate->addMenu(QStringLiteral("Save brief result"));
     mm_eval_savebrief->setObjectName(QStringLiteral("mm_eval_savebrief"));
-    mm_eval_savebrief_select = AddItem(mm_eval_savebrief, "mm_eval_savebrief_select", QStringLiteral("Select file"),
-                                       &TFormMain::mm_eval_savebrief_selectClick);
-    mm_eval_savebrief_last = AddItem(mm_eval_savebrief, "mm_eval_savebrief_last", QStringLiteral("Last selected file"),
-                                     &TFormMain::mm_eval_savebrief_lastClick);
+    mm_eval_savebrief_select = AddItem(mm_eval_savebrief, "mm_eval_savebrief_select",
+        QStringLiteral("Select file"), &TFormMain::mm_eval_savebrief_selectClick);
+    mm_eval_savebrief_last = AddItem(mm_eval_savebrief, "mm_eval_savebrief_last",
+        QStringLiteral("Last selected file"), &TFormMain::mm_eval_savebrief_lastClick);
 
     mm_Help = bar->addMenu(QStringLiteral("&Help"));
     mm_Help->setObjectName(QStringLiteral("mm_Help"));
-    mm_help_evaluator = AddItem(mm_Help, "mm_help_evaluator", QStringLiteral("&Evaluator Help"),
-                                &TFormMain::mm_help_evaluatorClick);
-    mm_help_history = AddItem(mm_Help, "mm_help_history", QStringLiteral("&History"),
-                              &TFormMain::mm_help_historyClick);
+    mm_help_evaluator = AddItem(
+        mm_Help, "mm_help_evaluator", QStringLiteral("&Evaluator Help"), &TFormMain::mm_help_evaluatorClick);
+    mm_help_history =
+        AddItem(mm_Help, "mm_help_history", QStringLiteral("&History"), &TFormMain::mm_help_historyClick);
 }
 
 void TFormMain::BuildToolBar(QWidget* client)
@@ -241,15 +257,16 @@ void TFormMain::BuildToolBar(QWidget* client)
         MainToolBar->addWidget(b);
         return b;
     };
-    ToolBtn_Open_Annotation = button("ToolBtn_Open_Annotation", 0, QStringLiteral("Load events to Ground Truth set."),
-                                     &TFormMain::mm_GT_LoadClick);
-    ToolBtn_Open_Tracking = button("ToolBtn_Open_Tracking", 1, QStringLiteral("Load events to Estimation set."),
-                                   &TFormMain::mm_E_LoadClick);
+    ToolBtn_Open_Annotation = button("ToolBtn_Open_Annotation", 0,
+        QStringLiteral("Load events to Ground Truth set."), &TFormMain::mm_GT_LoadClick);
+    ToolBtn_Open_Tracking = button("ToolBtn_Open_Tracking", 1,
+        QStringLiteral("Load events to Estimation set."), &TFormMain::mm_E_LoadClick);
     ToolButton1 = new QWidget(MainToolBar);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedWidth(8);
     MainToolBar->addWidget(ToolButton1);
-    evaluate_tb = button("evaluate_tb", 2, QStringLiteral("Evaluate sequence."), &TFormMain::btn_eval_setClick);
+    evaluate_tb =
+        button("evaluate_tb", 2, QStringLiteral("Evaluate sequence."), &TFormMain::btn_eval_setClick);
     evaluate_tb->setText(QStringLiteral("Evaluate set"));
 }
 
@@ -303,9 +320,10 @@ void TFormMain::BuildControls(QWidget* client)
         e->installEventFilter(this);
         return e;
     };
-    lbl_ed_thresh_C = edit("lbl_ed_thresh_C", "lbl_ed_thresh_C_EditLabel", QStringLiteral("Coverage th."), 160);
-    lbl_ed_thresh_occlusion =
-        edit("lbl_ed_thresh_occlusion", "lbl_ed_thresh_occlusion_EditLabel", QStringLiteral("Occlusion th."), 200);
+    lbl_ed_thresh_C =
+        edit("lbl_ed_thresh_C", "lbl_ed_thresh_C_EditLabel", QStringLiteral("Coverage th."), 160);
+    lbl_ed_thresh_occlusion = edit(
+        "lbl_ed_thresh_occlusion", "lbl_ed_thresh_occlusion_EditLabel", QStringLiteral("Occlusion th."), 200);
     lbl_ed_thresh_C->setText(DefaultCoverageText());
     lbl_ed_thresh_occlusion->setText(DefaultOcclusionText());
     Bind(lbl_ed_thresh_C, &QLineEdit::textChanged, &TFormMain::lbl_ed_thresh_CChange);
@@ -325,7 +343,8 @@ void TFormMain::BuildControls(QWidget* client)
 
     Fmeas_lbl = MakeLabel(client, "Fmeas_lbl", QStringLiteral("F-measurement (intersections)"), 6, 240);
     Fmeas_sg = MakeGrid(client, "Fmeas_sg", 5, 254, 196, 251);
-    IDmap_lbl = MakeLabel(client, "IDmap_lbl", QStringLiteral("Identification Map, OP and TP, F-measures"), 206, 240);
+    IDmap_lbl =
+        MakeLabel(client, "IDmap_lbl", QStringLiteral("Identification Map, OP and TP, F-measures"), 206, 240);
     IDmap_sg = MakeGrid(client, "IDmap_sg", 208, 254, 273, 251);
     for (TStringGrid* g : {Fmeas_sg, IDmap_sg}) {
         g->SetColCount(1);
@@ -348,25 +367,24 @@ void TFormMain::BuildControls(QWidget* client)
     graph_gb->setGeometry(8, 512, 801, 126);
 
     graphs_ = std::make_unique<TErrorGraphs>(graph_gb);
-    void (TFormMain::*const label_clicks[])() = {
-        &TFormMain::graphFP_lbClick, &TFormMain::graphFN_lbClick,  &TFormMain::graphMO_lbClick,
-        &TFormMain::graphMT_lbClick, &TFormMain::graphCD_lbClick,  &TFormMain::graphFIT_lbClick,
-        &TFormMain::graphFIO_lbClick};
+    void (TFormMain::*const label_clicks[])() = {&TFormMain::graphFP_lbClick, &TFormMain::graphFN_lbClick,
+        &TFormMain::graphMO_lbClick, &TFormMain::graphMT_lbClick, &TFormMain::graphCD_lbClick,
+        &TFormMain::graphFIT_lbClick, &TFormMain::graphFIO_lbClick};
     for (int c = 0; c < TErrorGraphs::CurveCount; ++c)
         Bind(graphs_->Label(static_cast<TErrorGraphs::TCurve>(c)), &TClickLabel::clicked, label_clicks[c]);
     TGraphicsListControl* glc = graphs_->Cursor();
     connect(glc, &TGraphicsListControl::mousePressed, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-                RunHandler(ui_, [=, this] {
-                    if (EvalContext) graph_glcMouseDown(button, shift, x, y);
-                });
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+            RunHandler(ui_, [=, this] {
+                if (EvalContext) graph_glcMouseDown(button, shift, x, y);
             });
+        });
     connect(glc, &TGraphicsListControl::mouseMoved, this,
-            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {
-                RunHandler(ui_, [=, this] {
-                    if (EvalContext) graph_glcMouseMove(buttons, shift, x, y);
-                });
+        [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {
+            RunHandler(ui_, [=, this] {
+                if (EvalContext) graph_glcMouseMove(buttons, shift, x, y);
             });
+        });
 }
 
 void TFormMain::BuildVideoView()
@@ -425,11 +443,20 @@ void TFormMain::SetLocale(const QLocale& locale)
     params_changed = changed;
 }
 
-QString TFormMain::StatusText() const { return StatusText_lbl->text(); }
+QString TFormMain::StatusText() const
+{
+    return StatusText_lbl->text();
+}
 
-void TFormMain::SetStatusText(const QString& text) { StatusText_lbl->setText(text); }
+void TFormMain::SetStatusText(const QString& text)
+{
+    StatusText_lbl->setText(text);
+}
 
-void TFormMain::RepaintStatus() { StatusText_lbl->repaint(); }
+void TFormMain::RepaintStatus()
+{
+    StatusText_lbl->repaint();
+}
 
 void TFormMain::SetResultSavingEnabled(bool on)
 {
@@ -443,8 +470,7 @@ void TFormMain::DropResults()
     SetResultSavingEnabled(false);
     DetachIdMap();
     orvo_events_eval_init(EvalContext, EvalContext->coverage_threshold, EvalContext->occlusion_threshold,
-                          EvalContext->types.empty() ? nullptr : EvalContext->types.data(),
-                          EvalContext->type_count());
+        EvalContext->types.empty() ? nullptr : EvalContext->types.data(), EvalContext->type_count());
 }
 
 // ---------------------------------------------------------------- set commands
@@ -454,8 +480,8 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
     const std::string path = file_name.toStdString();
     if (!orvo_event_set_is_xml_name(path) && type < 0) {
         QString answer = QStringLiteral("0");
-        if (!ui_.InputQuery(QStringLiteral("Event type"), QStringLiteral("Set the type of loaded events [integer value]."),
-                            &answer))
+        if (!ui_.InputQuery(QStringLiteral("Event type"),
+                QStringLiteral("Set the type of loaded events [integer value]."), &answer))
             answer = QStringLiteral("0");
         set->default_type = StrToInt(answer);
     } else {
@@ -469,7 +495,7 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
 }
 
 void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption,
-                              const QString& title, const QString& done_text)
+    const QString& title, const QString& done_text)
 {
     // The frame records point into the sets: they go before a set changes.
     DropResults();
@@ -508,29 +534,29 @@ void TFormMain::FinishSetCommand()
 void TFormMain::mm_GT_LoadClick()
 {
     RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
-                  QStringLiteral("File with Ground Truth Events"),
-                  QStringLiteral("Ground Truth data from file was loaded to the GT set."));
+        QStringLiteral("File with Ground Truth Events"),
+        QStringLiteral("Ground Truth data from file was loaded to the GT set."));
 }
 
 void TFormMain::mm_GT_AddClick()
 {
     RunSetCommand(&EvalContext->gt, false, true, QStringLiteral("Add Ground Truth Events"),
-                  QStringLiteral("File with Ground Truth Events"),
-                  QStringLiteral("Ground Truth data from file was added to the GT set."));
+        QStringLiteral("File with Ground Truth Events"),
+        QStringLiteral("Ground Truth data from file was added to the GT set."));
 }
 
 void TFormMain::mm_E_LoadClick()
 {
     RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
-                  QStringLiteral("File with Estimate Events"),
-                  QStringLiteral("Estimation data from file was added to the E set."));
+        QStringLiteral("File with Estimate Events"),
+        QStringLiteral("Estimation data from file was added to the E set."));
 }
 
 void TFormMain::mm_E_AddClick()
 {
     RunSetCommand(&EvalContext->e, false, false, QStringLiteral("Add Estimate Events"),
-                  QStringLiteral("File with Estimate Events"),
-                  QStringLiteral("Estimation data from file was added to the E set."));
+        QStringLiteral("File with Estimate Events"),
+        QStringLiteral("Estimation data from file was added to the E set."));
 }
 
 void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& done_text)
@@ -579,7 +605,8 @@ void TFormMain::SaveSet(const orvoEventSet* set, const QString& title, const QSt
 
 void TFormMain::mm_GT_SaveClick()
 {
-    SaveSet(&EvalContext->gt, QStringLiteral("Save Ground Truth set into file."), QStringLiteral("Ground Truth"));
+    SaveSet(
+        &EvalContext->gt, QStringLiteral("Save Ground Truth set into file."), QStringLiteral("Ground Truth"));
 }
 
 void TFormMain::mm_E_SaveClick()
@@ -587,7 +614,10 @@ void TFormMain::mm_E_SaveClick()
     SaveSet(&EvalContext->e, QStringLiteral("Save Estimation set into file."), QStringLiteral("Estimation"));
 }
 
-void TFormMain::mm_GT_ExitClick() { close(); }
+void TFormMain::mm_GT_ExitClick()
+{
+    close();
+}
 
 void TFormMain::lb_typesClick()
 {
@@ -607,7 +637,7 @@ void TFormMain::ApplyEvalParams()
     const float coverage = StrToFloat(locale_, lbl_ed_thresh_C->text());
     DetachIdMap();
     orvo_events_eval_init(EvalContext, coverage, occlusion, types.empty() ? nullptr : types.data(),
-                          static_cast<uint32_t>(types.size()));
+        static_cast<uint32_t>(types.size()));
     params_changed = false;
 }
 
@@ -681,7 +711,8 @@ void TFormMain::FillSequenceErrors()
 {
     const orvoEventsEval& c = *EvalContext;
     const int32_t sums[] = {c.fn, c.fp, c.mo, c.mt, c.cd, c.fit, c.fio};
-    const float norms[] = {c.fnbar, c.fpbar, c.mobar, c.mtbar, c.cdbar, c.fitbar, c.fiobar, c.tpbar, c.opbar, c.fmeasure};
+    const float norms[] = {
+        c.fnbar, c.fpbar, c.mobar, c.mtbar, c.cdbar, c.fitbar, c.fiobar, c.tpbar, c.opbar, c.fmeasure};
     for (int r = 1; r <= 10; ++r) {
         errout_sg->SetCells(1, r, r <= 7 ? Signed(sums[r - 1]) : QString());
         errout_sg->SetCells(2, r, FormatFloat(locale_, norms[r - 1], 6));
@@ -713,11 +744,13 @@ void TFormMain::FillIdentificationMap()
     const QLocale locale = locale_;
     IDmap_sg->SetCellProvider([view, g, n, locale](int col, int row) -> QString {
         const auto real = [&](const std::vector<float>& v, int i, int decimals) {
-            return i >= 0 && static_cast<size_t>(i) < v.size() ? FormatFloat(locale, v[static_cast<size_t>(i)], decimals)
-                                                               : QString();
+            return i >= 0 && static_cast<size_t>(i) < v.size()
+                ? FormatFloat(locale, v[static_cast<size_t>(i)], decimals)
+                : QString();
         };
         const orvoIdMatrix& map = view->Map();
-        if (map.gt_count() != static_cast<uint32_t>(g) || map.e_count() != static_cast<uint32_t>(n)) return {};
+        if (map.gt_count() != static_cast<uint32_t>(g) || map.e_count() != static_cast<uint32_t>(n))
+            return {};
         if (row == 0) {
             if (col >= 1 && col <= g) return Signed(map.gt_ids[static_cast<size_t>(col - 1)]);
             if (col == g + 1) return QStringLiteral("TP");
@@ -732,7 +765,8 @@ void TFormMain::FillIdentificationMap()
         if (row <= n) {
             if (col <= g) {
                 if (map.cells.size() != static_cast<size_t>(g) * static_cast<size_t>(n)) return {};
-                return FormatFloat(locale, map.at(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)), 0);
+                return FormatFloat(
+                    locale, map.at(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)), 0);
             }
             return real(view->EPurity(), row - 1, 5);
         }
@@ -742,7 +776,10 @@ void TFormMain::FillIdentificationMap()
     });
 }
 
-void TFormMain::lbl_ed_thresh_CChange() { params_changed = true; }
+void TFormMain::lbl_ed_thresh_CChange()
+{
+    params_changed = true;
+}
 
 void TFormMain::lbl_ed_thresh_CKeyDown(int key)
 {
@@ -786,7 +823,8 @@ void TFormMain::SetFrameLabel()
     const size_t position = std::min(static_cast<size_t>(std::max(tb_frame->value(), 0)), count - 1);
     size_t last = EvalContext->frame_count() > 0 ? EvalContext->frame_count() - 1 : count - 1;
     if (last >= count) last = count - 1;
-    lbl__frame_act->setText(QStringLiteral("Frame %1 / %2").arg(Unsigned(gt.frames[position]), Unsigned(gt.frames[last])));
+    lbl__frame_act->setText(
+        QStringLiteral("Frame %1 / %2").arg(Unsigned(gt.frames[position]), Unsigned(gt.frames[last])));
 }
 
 void TFormMain::DisplayFrameInfo()
@@ -801,7 +839,8 @@ void TFormMain::DisplayFrameInfo()
     if (orvo_event_set_is_empty(&EvalContext->e))
         ui_.ShowMessage(error, QStringLiteral("No data in E set. Load them first."));
     else if (params_changed)
-        ui_.ShowMessage(error, QStringLiteral("Evaluation parameters have changed. Evaluate the sequence again."));
+        ui_.ShowMessage(
+            error, QStringLiteral("Evaluation parameters have changed. Evaluate the sequence again."));
     else if (evaluated)
         ShowFrame(EvalContext, tb_frame->value());
     else
@@ -874,8 +913,10 @@ void TFormMain::FillFmeasureTable(const orvoFrameEval& record)
     const int gt_boxes = static_cast<int>(record.gt.count());
     const int e_boxes = static_cast<int>(record.e.count());
     std::vector<int32_t> gt_ids, e_ids;
-    for (const _orvoEvent* e : record.gt.events) gt_ids.push_back(e->id);
-    for (const _orvoEvent* e : record.e.events) e_ids.push_back(e->id);
+    for (const _orvoEvent* e : record.gt.events)
+        gt_ids.push_back(e->id);
+    for (const _orvoEvent* e : record.e.events)
+        e_ids.push_back(e->id);
     Fmeas_sg->SetColCount(gt_boxes + 1);
     if (gt_boxes > 0) Fmeas_sg->SetFixedCols(1);
     Fmeas_sg->SetRowCount(e_boxes + 1);
@@ -886,7 +927,8 @@ void TFormMain::FillFmeasureTable(const orvoFrameEval& record)
         if (row == 0) return col >= 1 && gt_box < gt_ids.size() ? Signed(gt_ids[gt_box]) : QString();
         if (col == 0) return e_box < e_ids.size() ? Signed(e_ids[e_box]) : QString();
         const orvoIdMatrix& m = view->fmeasure;
-        if (static_cast<uint32_t>(row - 1) >= m.e_count() || static_cast<uint32_t>(col - 1) >= m.gt_count()) return {};
+        if (static_cast<uint32_t>(row - 1) >= m.e_count() || static_cast<uint32_t>(col - 1) >= m.gt_count())
+            return {};
         return FormatFloat(locale, m.at(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)), 4);
     });
 }
@@ -922,9 +964,15 @@ void TFormMain::FillFrameErrors(const orvoFrameEval& record)
     }
 }
 
-void TFormMain::sg_objects_data_gtClick() { RedrawWithSelectedBox(sg_objects_data_gt); }
+void TFormMain::sg_objects_data_gtClick()
+{
+    RedrawWithSelectedBox(sg_objects_data_gt);
+}
 
-void TFormMain::sg_objects_data_eClick() { RedrawWithSelectedBox(sg_objects_data_e); }
+void TFormMain::sg_objects_data_eClick()
+{
+    RedrawWithSelectedBox(sg_objects_data_e);
+}
 
 void TFormMain::RedrawWithSelectedBox(TStringGrid* grid)
 {
@@ -963,8 +1011,8 @@ void TFormMain::mm_eval_savebrief_selectClick()
 {
     QString file;
     int filter_index = 1;
-    if (ui_.SaveFile(QStringLiteral("Save final results i brief version into file."), kSaveFilter, &filter_index,
-                     &file)) {
+    if (ui_.SaveFile(QStringLiteral("Save final results i brief version into file."), kSaveFilter,
+            &filter_index, &file)) {
         last_brief_file = ResultFileName(file);
         mm_eval_savebrief_last->setEnabled(true);
         SaveBrief(last_brief_file);
@@ -985,8 +1033,8 @@ void TFormMain::mm_help_evaluatorClick()
     QFile file(help_file_);
     if (help_file_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         ui_.ShowMessage(QStringLiteral("Error"),
-                        QStringLiteral("The help file \"%1\" could not be opened in %2.")
-                            .arg(help_file_, QDir::currentPath()));
+            QStringLiteral("The help file \"%1\" could not be opened in %2.")
+                .arg(help_file_, QDir::currentPath()));
         return;
     }
     const QString html = QString::fromUtf8(file.readAll());
@@ -1078,7 +1126,7 @@ void TFormMain::HighlightSelectedBox(TStringGrid* grid)
     const int row = grid->SelectionTop();
     if (row <= 0) return;
     GraphicsRectangleStruct box;
-    box.color = ColorRefWhite;
+    box.color = ORVO_COLORREF_WHITE;
     box.left = static_cast<float>(StrToInt(grid->Cells(2, row)));
     box.top = static_cast<float>(StrToInt(grid->Cells(3, row)));
     box.right = static_cast<float>(StrToInt(grid->Cells(4, row)));
@@ -1087,11 +1135,20 @@ void TFormMain::HighlightSelectedBox(TStringGrid* grid)
     vid_glc->Invalidate();
 }
 
-void TFormMain::InitGraphCursor() { graphs_->InitCursor(); }
+void TFormMain::InitGraphCursor()
+{
+    graphs_->InitCursor();
+}
 
-void TFormMain::ResetErrorGraphs() { graphs_->Reset(EvalContext->frame_count()); }
+void TFormMain::ResetErrorGraphs()
+{
+    graphs_->Reset(EvalContext->frame_count());
+}
 
-void TFormMain::FillErrorGraphs() { graphs_->Fill(EvalContext->frames); }
+void TFormMain::FillErrorGraphs()
+{
+    graphs_->Fill(EvalContext->frames);
+}
 
 void TFormMain::UpdateErrorGraphs(int index)
 {
@@ -1109,13 +1166,34 @@ void TFormMain::graph_glcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifie
     if (buttons & (Qt::LeftButton | Qt::RightButton)) tb_frame->setValue(graphs_->FrameAt(X));
 }
 
-void TFormMain::graphFP_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveFP); }
-void TFormMain::graphFN_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveFN); }
-void TFormMain::graphMO_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveMO); }
-void TFormMain::graphMT_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveMT); }
-void TFormMain::graphCD_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveCD); }
-void TFormMain::graphFIT_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveFIT); }
-void TFormMain::graphFIO_lbClick() { graphs_->ToggleCurve(TErrorGraphs::CurveFIO); }
+void TFormMain::graphFP_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveFP);
+}
+void TFormMain::graphFN_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveFN);
+}
+void TFormMain::graphMO_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveMO);
+}
+void TFormMain::graphMT_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveMT);
+}
+void TFormMain::graphCD_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveCD);
+}
+void TFormMain::graphFIT_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveFIT);
+}
+void TFormMain::graphFIO_lbClick()
+{
+    graphs_->ToggleCurve(TErrorGraphs::CurveFIO);
+}
 
 // ---------------------------------------------------------------- closing
 

@@ -2,14 +2,13 @@
 // the result tables, the frame browser, saving results, help and history.
 #pragma once
 
-#include <memory>
-
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
-#include "orvo_events_eval.h"
-#include "orvo_handler.h"
+#include "eval/orvo_events_eval.h"
+#include "platform/ui/orvo_handler.h"
 
 class QAction;
 class QGroupBox;
@@ -34,8 +33,7 @@ class TZoomPanel;
 struct ImageStruct;
 struct TIdMapView;
 
-class TFormMain : public QMainWindow
-{
+class TFormMain : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -134,8 +132,8 @@ private:
     void BuildVideoView();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)());
 
-    void RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption,
-                       const QString& title, const QString& done_text);
+    void RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption, const QString& title,
+        const QString& done_text);
     void RunResetCommand(orvoEventSet* target, bool gt, const QString& done_text);
     void FinishSetCommand();
     void SaveSet(const orvoEventSet* set, const QString& title, const QString& what);
@@ -164,16 +162,16 @@ private:
 
     // Steps that the error graphs and the video view fill; empty until those
     // controls exist.
-    void InitGraphCursor();                               // cursor line at x = 0
-    void ResetErrorGraphs();                              // every error vector: one 0 per frame
-    void FillErrorGraphs();                               // every frame's counts into the vectors
-    void UpdateErrorGraphs(int index);                    // the frame's counts and the cursor
-    void InitVideoImage();                                // 720 x 576 start image, zoom ratio
-    void DrawFrameBoxes(const orvoFrameEval* record);     // E boxes red, GT boxes green
-    void HighlightSelectedBox(TStringGrid* grid);         // the clicked row's box in white
-    void RedrawWithSelectedBox(TStringGrid* grid);        // both grid clicks: boxes, then the white one
-    void ShowVideoFrame(const orvoFrameEval* record);     // the AVI frame of the record
-    void FreeVideoImage();                                // release of the video image
+    void InitGraphCursor(); // cursor line at x = 0
+    void ResetErrorGraphs(); // every error vector: one 0 per frame
+    void FillErrorGraphs(); // every frame's counts into the vectors
+    void UpdateErrorGraphs(int index); // the frame's counts and the cursor
+    void InitVideoImage(); // 720 x 576 start image, zoom ratio
+    void DrawFrameBoxes(const orvoFrameEval* record); // E boxes red, GT boxes green
+    void HighlightSelectedBox(TStringGrid* grid); // the clicked row's box in white
+    void RedrawWithSelectedBox(TStringGrid* grid); // both grid clicks: boxes, then the white one
+    void ShowVideoFrame(const orvoFrameEval* record); // the AVI frame of the record
+    void FreeVideoImage(); // release of the video image
 
     TUiServices& ui_;
     TAdd_frm* Add_frm = nullptr;

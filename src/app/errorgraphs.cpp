@@ -1,15 +1,14 @@
-#include "errorgraphs.h"
-
-#include <algorithm>
-#include <cstdint>
+#include "app/errorgraphs.h"
 
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cstdint>
 
-#include "graphicslistcontrol.h"
-#include "overlay.h"
-#include "pixcore.h"
-#include "vectorcontrol.h"
+#include "controls/graphicslistcontrol.h"
+#include "controls/overlay.h"
+#include "controls/vectorcontrol.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void PaintLabel(QLabel* label, const QColor& background)
     label->setPalette(palette);
 }
 
-}  // namespace
+} // namespace
 
 void TClickLabel::mousePressEvent(QMouseEvent* event)
 {
@@ -55,13 +54,17 @@ void TClickLabel::mousePressEvent(QMouseEvent* event)
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
     if (click) emit clicked();
 }
 
-QColor TErrorGraphs::CurveColor(TCurve curve) { return kLooks[curve].color; }
+QColor TErrorGraphs::CurveColor(TCurve curve)
+{
+    return kLooks[curve].color;
+}
 
 TErrorGraphs::TErrorGraphs(QGroupBox* box)
 {
@@ -127,7 +130,8 @@ int32_t TErrorGraphs::Length() const
 
 void TErrorGraphs::Repaint()
 {
-    for (TVectorControl* vc : curves_) vc->Invalidate();
+    for (TVectorControl* vc : curves_)
+        vc->Invalidate();
 }
 
 void TErrorGraphs::Reset(uint32_t n)
@@ -145,7 +149,8 @@ void TErrorGraphs::Reset(uint32_t n)
 
 void TErrorGraphs::SetValues(size_t index, const orvoFrameEval& record)
 {
-    const int32_t counts[CurveCount] = {record.fp, record.fn, record.mo, record.mt, record.cd, record.fit, record.fio};
+    const int32_t counts[CurveCount] = {
+        record.fp, record.fn, record.mo, record.mt, record.cd, record.fit, record.fio};
     for (int c = 0; c < CurveCount; ++c) {
         std::vector<float>& values = curves_[static_cast<size_t>(c)]->Vector()->values;
         if (index < values.size()) values[index] = static_cast<float>(counts[c]);
@@ -154,7 +159,8 @@ void TErrorGraphs::SetValues(size_t index, const orvoFrameEval& record)
 
 void TErrorGraphs::Fill(const std::vector<orvoFrameEval>& records)
 {
-    for (size_t i = 0; i < records.size(); ++i) SetValues(i, records[i]);
+    for (size_t i = 0; i < records.size(); ++i)
+        SetValues(i, records[i]);
     Repaint();
 }
 

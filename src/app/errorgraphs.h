@@ -3,13 +3,12 @@
 // coloured label per curve that hides and shows it.
 #pragma once
 
+#include <QColor>
+#include <QLabel>
 #include <array>
 #include <cstdint>
 
-#include <QColor>
-#include <QLabel>
-
-#include "orvo_events_eval.h"
+#include "eval/orvo_events_eval.h"
 
 class QGroupBox;
 class QMouseEvent;
@@ -17,8 +16,7 @@ class TGraphicsListControl;
 class TVectorControl;
 
 // A label that tells when it was clicked with the left button.
-class TClickLabel : public QLabel
-{
+class TClickLabel : public QLabel {
     Q_OBJECT
 
 public:
@@ -35,8 +33,7 @@ private:
     bool pressed_ = false;
 };
 
-class TErrorGraphs
-{
+class TErrorGraphs {
 public:
     // The seven curves, in the order the vectors are reset.
     enum TCurve { CurveFP, CurveFN, CurveMO, CurveMT, CurveCD, CurveFIT, CurveFIO, CurveCount };

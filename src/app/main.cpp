@@ -1,11 +1,10 @@
 // orvo-evaluator: the desktop evaluator.
-#include <exception>
-
 #include <QApplication>
 #include <QMessageBox>
+#include <exception>
 
-#include "orvo_application.h"
-#include "orvo_qt_ui_services.h"
+#include "app/orvo_application.h"
+#include "platform/ui/orvo_qt_ui_services.h"
 
 int main(int argc, char** argv)
 {

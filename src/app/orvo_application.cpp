@@ -1,4 +1,4 @@
-#include "orvo_application.h"
+#include "app/orvo_application.h"
 
 TOrvoApplication::TOrvoApplication(TUiServices& ui, const QString& history_file)
 {

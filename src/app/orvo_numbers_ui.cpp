@@ -1,4 +1,4 @@
-#include "orvo_numbers_ui.h"
+#include "app/orvo_numbers_ui.h"
 
 #include <cmath>
 #include <limits>
@@ -45,7 +45,7 @@ bool ParseInteger(const QString& text, qint64 low, qint64 high, qint64* value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int32_t StrToInt(const QString& text)
 {

@@ -3,10 +3,9 @@
 // user sees in the error box.
 #pragma once
 
-#include <cstdint>
-
 #include <QLocale>
 #include <QString>
+#include <cstdint>
 
 // A copy of the locale that neither writes nor accepts group separators, so
 // "0,33" is never read as 33 where the comma groups thousands.

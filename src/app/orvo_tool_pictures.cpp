@@ -1,4 +1,4 @@
-#include "orvo_tool_pictures.h"
+#include "app/orvo_tool_pictures.h"
 
 #include <QPainter>
 
@@ -46,7 +46,7 @@ void DrawEvaluate(QPainter& p, QIcon::Mode mode)
     p.drawLine(11, 5, 15, 0);
 }
 
-}  // namespace
+} // namespace
 
 QPixmap ToolPicture(int index, QIcon::Mode mode)
 {
@@ -54,9 +54,15 @@ QPixmap ToolPicture(int index, QIcon::Mode mode)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     switch (index) {
-    case 0: DrawSetFile(p, QColor(0, 150, 0), mode); break;
-    case 1: DrawSetFile(p, QColor(210, 0, 0), mode); break;
-    default: DrawEvaluate(p, mode); break;
+    case 0:
+        DrawSetFile(p, QColor(0, 150, 0), mode);
+        break;
+    case 1:
+        DrawSetFile(p, QColor(210, 0, 0), mode);
+        break;
+    default:
+        DrawEvaluate(p, mode);
+        break;
     }
     return pixmap;
 }

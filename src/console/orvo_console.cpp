@@ -1,7 +1,5 @@
 // orvo-console: evaluates one sequence from the command line and writes the
 // same report files as the desktop application.
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "orvo_event_add.h"
-#include "orvo_event_set.h"
-#include "orvo_events_eval.h"
-#include "orvo_events_eval_report.h"
+#include <CLI/CLI.hpp>
+
+#include "eval/orvo_events_eval.h"
+#include "eval/orvo_events_eval_report.h"
+#include "events/orvo_event_add.h"
+#include "events/orvo_event_files.h"
 
 namespace {
 
@@ -82,21 +82,12 @@ void add_set_options(CLI::App& app, const std::string& prefix, const std::string
 // fresh set, shift its IDs, interpolate if asked, merge.
 bool load_set(orvoEventSet* target, const SetSource& source, const char* which, std::string& error) {
   orvo_event_set_reset(target, 0);
-  std::unique_ptr<orvoEventSet, decltype(&orvo_event_set_free)> fresh(orvo_event_set_new(),
-                                                                       &orvo_event_set_free);
-  fresh->default_type = source.type;
   std::string why;
-  if (orvo_event_set_load(fresh.get(), source.path, &why) != 1) {
+  if (orvo_event_set_add_file(target, source.path, {source.type, source.offset, source.interpolate}, &why) !=
+      1) {
     error = std::string(which) + " file " + why;
     return false;
   }
-  orvo_event_set_offset_ids(fresh.get(), source.offset);
-  if (source.interpolate && InterpolateEventSet(fresh.get()) != 1) {
-    error = std::string(which) + " file \"" + source.path +
-            "\": too many boxes to interpolate (an object spans too many frames)";
-    return false;
-  }
-  orvo_event_set_merge(target, fresh.get());
   return true;
 }
 
@@ -108,8 +99,8 @@ int fail(const std::string& message) {
 int evaluate(const Options& options) {
   const float coverage = parse_threshold(options.coverage, "--coverage");
   const float occlusion = parse_threshold(options.occlusion, "--occlusion");
-  const std::vector<int32_t> types = options.types.empty() ? std::vector<int32_t>{}
-                                                           : parse_types(options.types);
+  const std::vector<int32_t> types =
+      options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
 
   std::unique_ptr<orvoEventsEval, decltype(&orvo_events_eval_free)> context(orvo_events_eval_new(),
                                                                             &orvo_events_eval_free);
@@ -142,9 +133,10 @@ int evaluate(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
-               "sequence and writes the full report, and optionally a brief result line.",
-               "orvo-console"};
+  CLI::App app{
+      "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
+      "sequence and writes the full report, and optionally a brief result line.",
+      "orvo-console"};
   Options options;
   app.add_option("-c,--coverage", options.coverage, "coverage threshold")->default_val("0.33");
   app.add_option("-o,--occlusion", options.occlusion, "occlusion threshold")->default_val("0.1");
@@ -154,8 +146,7 @@ int main(int argc, char** argv) {
   add_set_options(app, "e", "Estimation", options.e);
   app.add_option("--name", options.name,
                  "sequence name for the reports, its last path component is printed (default: E_FILE)");
-  app.add_option("-r,--report", options.report,
-                 "write the full report to FILE (default: standard output)");
+  app.add_option("-r,--report", options.report, "write the full report to FILE (default: standard output)");
   app.add_option("-b,--brief", options.brief,
                  "append the brief result line to FILE, with the header when FILE is new or empty");
   app.add_option("GT_FILE", options.gt.path, "Ground Truth event file (.txt or .xml)")->required();

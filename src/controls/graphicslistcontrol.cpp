@@ -1,14 +1,14 @@
-#include "graphicslistcontrol.h"
-
-#include <cmath>
-#include <numbers>
+#include "controls/graphicslistcontrol.h"
 
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cmath>
+#include <numbers>
 
-#include "pixpaint.h"
+#include "base/orvo_numbers.h"
+#include "imaging/pixpaint.h"
 
 // ---------------------------------------------------------------------------
 // Notify objects
@@ -30,22 +30,19 @@ void TGLCNotifyObject::RegisterTo(TGraphicsListControl* control, int index)
         control->SetNotifyObject(index, this);
         // Outside the control's table nothing would tell this object when the
         // control goes away, so it stays unregistered.
-        if (control->NotifyObject(index) != this)
-            ListControl = nullptr;
+        if (control->NotifyObject(index) != this) ListControl = nullptr;
     }
 }
 
 void TGLCNotifyObject::StartEdit()
 {
-    if (ListControl && ListControl->List())
-        ListControl->StartDefaultEdit(ItemIndex);
+    if (ListControl && ListControl->List()) ListControl->StartDefaultEdit(ItemIndex);
 }
 
 // ---------------------------------------------------------------------------
 // Grips
 
-void TGraphicsListControl::TGrip::Fill(float x, float y, TGripOrientation orientation, int size,
-                                       bool movable)
+void TGraphicsListControl::TGrip::Fill(float x, float y, TGripOrientation orientation, int size, bool movable)
 {
     X = x;
     Y = y;
@@ -74,19 +71,40 @@ bool TGraphicsListControl::HitsGrip(int x, int y, const TGrip& grip)
 
 QPoint TGraphicsListControl::GripScreenPosition(const TGrip& grip) const
 {
-    int px = TruncToInt(static_cast<double>(grip.X * FXScale + FXOffset));
-    int py = TruncToInt(static_cast<double>(grip.Y * FYScale + FYOffset));
+    int px = orvo_real_to_int(static_cast<double>(grip.X * FXScale + FXOffset));
+    int py = orvo_real_to_int(static_cast<double>(grip.Y * FYScale + FYOffset));
     const int e = grip.Size + 1;
     switch (grip.Orientation) {
-    case GripCenter: break;
-    case GripAbove: py -= e; break;
-    case GripBelow: py += e; break;
-    case GripRight: px += e; break;
-    case GripLeft: px -= e; break;
-    case GripAboveLeft: px -= e; py -= e; break;
-    case GripAboveRight: px += e; py -= e; break;
-    case GripBelowLeft: px -= e; py += e; break;
-    case GripBelowRight: px += e; py += e; break;
+    case GripCenter:
+        break;
+    case GripAbove:
+        py -= e;
+        break;
+    case GripBelow:
+        py += e;
+        break;
+    case GripRight:
+        px += e;
+        break;
+    case GripLeft:
+        px -= e;
+        break;
+    case GripAboveLeft:
+        px -= e;
+        py -= e;
+        break;
+    case GripAboveRight:
+        px += e;
+        py -= e;
+        break;
+    case GripBelowLeft:
+        px -= e;
+        py += e;
+        break;
+    case GripBelowRight:
+        px += e;
+        py += e;
+        break;
     }
     return {px, py};
 }
@@ -137,26 +155,22 @@ TGraphicsListControl::~TGraphicsListControl()
 
 TGLCNotifyObject* TGraphicsListControl::NotifyObject(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= FNotify.size())
-        return nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= FNotify.size()) return nullptr;
     return FNotify[static_cast<std::size_t>(index)];
 }
 
 void TGraphicsListControl::ReleaseNotifyTable()
 {
-    if (!FHasNotifyTable)
-        return;
+    if (!FHasNotifyTable) return;
     // Detached first: a callback that registers again must not reach a table
     // that is being dropped.
     std::vector<TGLCNotifyObject*> table;
     table.swap(FNotify);
     FHasNotifyTable = false;
     for (TGLCNotifyObject* object : table) {
-        if (!object)
-            continue;
+        if (!object) continue;
         object->cbDelete();
-        if (object->ListControl == this)
-            object->ListControl = nullptr;
+        if (object->ListControl == this) object->ListControl = nullptr;
     }
 }
 
@@ -166,12 +180,10 @@ void TGraphicsListControl::SetNotifyObject(int index, TGLCNotifyObject* object)
         FNotify.assign(static_cast<std::size_t>(std::max(FAllocSize, 0)), nullptr);
         FHasNotifyTable = true;
     }
-    if (index < 0 || index >= FAllocSize || static_cast<std::size_t>(index) >= FNotify.size())
-        return;
+    if (index < 0 || index >= FAllocSize || static_cast<std::size_t>(index) >= FNotify.size()) return;
     TGLCNotifyObject*& entry = FNotify[static_cast<std::size_t>(index)];
     // A mirror displaced by another is no longer this control's to notify.
-    if (entry && entry != object && entry->ListControl == this)
-        entry->ListControl = nullptr;
+    if (entry && entry != object && entry->ListControl == this) entry->ListControl = nullptr;
     entry = object;
 }
 
@@ -191,8 +203,7 @@ void TGraphicsListControl::SetAllocList(bool on)
         Invalidate();
         if (FHasNotifyTable) {
             for (TGLCNotifyObject* object : FNotify)
-                if (object)
-                    object->cbReInsert();
+                if (object) object->cbReInsert();
         }
     }
     FAllocList = on;
@@ -200,8 +211,7 @@ void TGraphicsListControl::SetAllocList(bool on)
 
 void TGraphicsListControl::SetAllocSize(int size)
 {
-    if (FHasNotifyTable && size > FAllocSize)
-        FNotify.resize(static_cast<std::size_t>(size), nullptr);
+    if (FHasNotifyTable && size > FAllocSize) FNotify.resize(static_cast<std::size_t>(size), nullptr);
     if (FAllocList && size != FAllocSize) {
         FAllocSize = size;
         SetAllocList(false);
@@ -213,8 +223,7 @@ void TGraphicsListControl::SetAllocSize(int size)
 
 void TGraphicsListControl::SetTransparent(bool on)
 {
-    if (on == FTransparent)
-        return;
+    if (on == FTransparent) return;
     FTransparent = on;
     setAttribute(Qt::WA_OpaquePaintEvent, !on);
     Invalidate();
@@ -222,24 +231,21 @@ void TGraphicsListControl::SetTransparent(bool on)
 
 void TGraphicsListControl::SetDisplayStart(int start)
 {
-    if (start == FDisplayStart)
-        return;
+    if (start == FDisplayStart) return;
     FDisplayStart = start;
     Invalidate();
 }
 
 void TGraphicsListControl::SetDisplayCount(int count)
 {
-    if (count == FDisplayCount)
-        return;
+    if (count == FDisplayCount) return;
     FDisplayCount = count;
     Invalidate();
 }
 
 void TGraphicsListControl::SetColor(const QColor& color)
 {
-    if (color == FColor)
-        return;
+    if (color == FColor) return;
     FColor = color;
     Invalidate();
 }
@@ -255,13 +261,9 @@ void TGraphicsListControl::Invalidate()
 
 void TGraphicsListControl::PaintWindow(QPainter* painter)
 {
-    if (!FTransparent)
-        painter->fillRect(rect(), FColor);
-    if (FList)
-        DrawList(painter, FList, FXOffset, FYOffset, FXScale, FYScale, FDisplayStart,
-                 FDisplayCount);
-    if (!FEditing)
-        return;
+    if (!FTransparent) painter->fillRect(rect(), FColor);
+    if (FList) DrawList(painter, FList, FXOffset, FYOffset, FXScale, FYScale, FDisplayStart, FDisplayCount);
+    if (!FEditing) return;
     UpdateGripScreenPositions();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -269,20 +271,18 @@ void TGraphicsListControl::PaintWindow(QPainter* painter)
     painter->setBrush(Qt::NoBrush);
     for (int i = 0; i < Grips.Count(); ++i) {
         const TGrip& grip = Grips[i];
-        if (!grip.Visible)
-            continue;
+        if (!grip.Visible) continue;
         const int s = grip.Size;
         // Covers (px - s + 1, py - s + 1) to (px + s, py + s), as the hit test expects.
         painter->drawRect(grip.ScreenX - s + 1, grip.ScreenY - s + 1, 2 * s - 2, 2 * s - 2);
     }
     for (int i = 0; i < GripLines.Count(); ++i) {
         const TGripLine& line = GripLines[i];
-        if (!line.Visible)
-            continue;
+        if (!line.Visible) continue;
         const TGrip& from = Grips[line.From];
         const TGrip& to = Grips[line.To];
         painter->drawLine(QPointF(from.X * FXScale + FXOffset, from.Y * FYScale + FYOffset),
-                          QPointF(to.X * FXScale + FXOffset, to.Y * FYScale + FYOffset));
+            QPointF(to.X * FXScale + FXOffset, to.Y * FYScale + FYOffset));
     }
     painter->restore();
 }
@@ -295,8 +295,7 @@ void TGraphicsListControl::paintEvent(QPaintEvent*)
 
 void TGraphicsListControl::moveEvent(QMoveEvent* event)
 {
-    if (FTransparent)
-        Invalidate();
+    if (FTransparent) Invalidate();
     QWidget::moveEvent(event);
 }
 
@@ -305,16 +304,14 @@ void TGraphicsListControl::moveEvent(QMoveEvent* event)
 
 void TGraphicsListControl::StartEdit()
 {
-    if (FEditing)
-        return;
+    if (FEditing) return;
     FEditing = true;
     DrawGrips();
 }
 
 void TGraphicsListControl::StopEdit()
 {
-    if (!FEditing)
-        return;
+    if (!FEditing) return;
     FEditing = false;
     FEditKind = EditNone;
     Invalidate();
@@ -322,8 +319,7 @@ void TGraphicsListControl::StopEdit()
 
 void TGraphicsListControl::SetEditing(bool on)
 {
-    if (on == FEditing)
-        return;
+    if (on == FEditing) return;
     if (on)
         StartEdit();
     else
@@ -334,14 +330,22 @@ void TGraphicsListControl::StartDefaultEdit(int index)
 {
     FEditedItem = -1;
     const GraphicsItemStruct* item = FList ? GetFromList(FList, index) : nullptr;
-    if (!item)
-        return;
+    if (!item) return;
     switch (item->type) {
-    case GraphicsPoint: StartEditPoint(item->p2, item->p3); break;
-    case GraphicsLine: StartEditLine(item->p1, item->p2, item->p3, item->p4); break;
-    case GraphicsRectangle: StartEditRect(item->p1, item->p2, item->p3, item->p4); break;
-    case GraphicsArc: StartEditArc(item->p1, item->p2, item->p3, item->p4, item->p5); break;
-    default: return;
+    case GraphicsPoint:
+        StartEditPoint(item->p2, item->p3);
+        break;
+    case GraphicsLine:
+        StartEditLine(item->p1, item->p2, item->p3, item->p4);
+        break;
+    case GraphicsRectangle:
+        StartEditRect(item->p1, item->p2, item->p3, item->p4);
+        break;
+    case GraphicsArc:
+        StartEditArc(item->p1, item->p2, item->p3, item->p4, item->p5);
+        break;
+    default:
+        return;
     }
     FEditedItem = index;
 }
@@ -414,8 +418,8 @@ void TGraphicsListControl::StartEditArc(float cx, float cy, float radius, float 
         sx += Grips[i].X;
         sy += Grips[i].Y;
     }
-    Grips[3].Fill(static_cast<float>(sx * (1.0 / 3)), static_cast<float>(sy * (1.0 / 3)),
-                  GripCenter, s, true);
+    Grips[3].Fill(
+        static_cast<float>(sx * (1.0 / 3)), static_cast<float>(sy * (1.0 / 3)), GripCenter, s, true);
     GripLines.Clear();
     GripLines[0].Fill(0, 1);
     GripLines[1].Fill(1, 2);
@@ -425,11 +429,18 @@ void TGraphicsListControl::StartEditArc(float cx, float cy, float radius, float 
 void TGraphicsListControl::StdEditGripMove(int grip)
 {
     switch (FEditKind) {
-    case EditRectangle: StdEditRectangleGripMove(grip); break;
-    case EditLine: StdEditLineGripMove(grip); break;
-    case EditArc: StdEditArcGripMove(grip); break;
+    case EditRectangle:
+        StdEditRectangleGripMove(grip);
+        break;
+    case EditLine:
+        StdEditLineGripMove(grip);
+        break;
+    case EditArc:
+        StdEditArcGripMove(grip);
+        break;
     case EditPoint:
-    case EditNone: break;
+    case EditNone:
+        break;
     }
 }
 
@@ -440,25 +451,46 @@ void TGraphicsListControl::StdEditRectangleGripMove(int grip)
     TGrip& g4 = Grips[4];
     TGrip& g6 = Grips[6];
     switch (grip) {
-    case 0: g2.Y = g0.Y; g6.X = g0.X; break;
-    case 2: g0.Y = g2.Y; g4.X = g2.X; break;
-    case 4: g2.X = g4.X; g6.Y = g4.Y; break;
-    case 6: g0.X = g6.X; g4.Y = g6.Y; break;
-    case 1: g0.Y = g2.Y = Grips[1].Y; break;
-    case 3: g2.X = g4.X = Grips[3].X; break;
-    case 5: g4.Y = g6.Y = Grips[5].Y; break;
-    case 7: g0.X = g6.X = Grips[7].X; break;
+    case 0:
+        g2.Y = g0.Y;
+        g6.X = g0.X;
+        break;
+    case 2:
+        g0.Y = g2.Y;
+        g4.X = g2.X;
+        break;
+    case 4:
+        g2.X = g4.X;
+        g6.Y = g4.Y;
+        break;
+    case 6:
+        g0.X = g6.X;
+        g4.Y = g6.Y;
+        break;
+    case 1:
+        g0.Y = g2.Y = Grips[1].Y;
+        break;
+    case 3:
+        g2.X = g4.X = Grips[3].X;
+        break;
+    case 5:
+        g4.Y = g6.Y = Grips[5].Y;
+        break;
+    case 7:
+        g0.X = g6.X = Grips[7].X;
+        break;
     case 8: {
         // Whole list units, so a drag snaps the rectangle to the unit grid.
-        const auto dx = static_cast<float>(TruncToInt(Grips[8].X - (4.0 * g0.X + g2.X) * 0.2));
-        const auto dy = static_cast<float>(TruncToInt(static_cast<double>(Grips[8].Y) - g0.Y));
+        const auto dx = static_cast<float>(orvo_real_to_int(Grips[8].X - (4.0 * g0.X + g2.X) * 0.2));
+        const auto dy = static_cast<float>(orvo_real_to_int(static_cast<double>(Grips[8].Y) - g0.Y));
         for (TGrip* g : {&g0, &g2, &g4, &g6}) {
             g->X += dx;
             g->Y += dy;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     Grips[1].X = static_cast<float>((g0.X + g2.X) * 0.5);
     Grips[1].Y = g0.Y;
@@ -481,8 +513,8 @@ void TGraphicsListControl::StdEditLineGripMove(int grip)
         g1.X = (2 * g0.X + g2.X) / 3;
         g1.Y = (2 * g0.Y + g2.Y) / 3;
     } else if (grip == 1) {
-        const auto dx = static_cast<float>(TruncToInt(g1.X - (2 * g0.X + g2.X) / 3));
-        const auto dy = static_cast<float>(TruncToInt(g1.Y - (2 * g0.Y + g2.Y) / 3));
+        const auto dx = static_cast<float>(orvo_real_to_int(g1.X - (2 * g0.X + g2.X) / 3));
+        const auto dy = static_cast<float>(orvo_real_to_int(g1.Y - (2 * g0.Y + g2.Y) / 3));
         g0.X += dx;
         g0.Y += dy;
         g2.X += dx;
@@ -504,8 +536,8 @@ void TGraphicsListControl::StdEditArcGripMove(int grip)
     float cy = 0;
     if (grip == 3) {
         centroid(cx, cy);
-        const auto dx = static_cast<float>(TruncToInt(static_cast<double>(Grips[3].X) - cx));
-        const auto dy = static_cast<float>(TruncToInt(static_cast<double>(Grips[3].Y) - cy));
+        const auto dx = static_cast<float>(orvo_real_to_int(static_cast<double>(Grips[3].X) - cx));
+        const auto dy = static_cast<float>(orvo_real_to_int(static_cast<double>(Grips[3].Y) - cy));
         for (int i = 0; i < 3; ++i) {
             Grips[i].X += dx;
             Grips[i].Y += dy;
@@ -522,12 +554,11 @@ namespace {
 // and the angles of the ends, ordered so the arc runs counter-clockwise on
 // screen from start to end through the middle grip. False for collinear grips,
 // which leave the item as it was.
-bool ArcThroughPoints(double x0, double y0, double x1, double y1, double x2, double y2,
-                      GraphicsItemStruct* arc)
+bool ArcThroughPoints(
+    double x0, double y0, double x1, double y1, double x2, double y2, GraphicsItemStruct* arc)
 {
     const double d = 2 * (x0 * (y1 - y2) + x1 * (y2 - y0) + x2 * (y0 - y1));
-    if (std::abs(d) < 1e-9)
-        return false;
+    if (std::abs(d) < 1e-9) return false;
     const double s0 = x0 * x0 + y0 * y0;
     const double s1 = x1 * x1 + y1 * y1;
     const double s2 = x2 * x2 + y2 * y2;
@@ -543,8 +574,7 @@ bool ArcThroughPoints(double x0, double y0, double x1, double y1, double x2, dou
     const double am = angle(x1, y1);
     double a2 = angle(x2, y2);
     auto ccw = [](double from, double to) { return std::fmod(to - from + 720.0, 360.0); };
-    if (ccw(a0, am) > ccw(a0, a2))
-        std::swap(a0, a2);
+    if (ccw(a0, am) > ccw(a0, a2)) std::swap(a0, a2);
     // Kept in the turn of the item's old start, so a moved arc keeps its numbers.
     a0 += 360.0 * std::round((arc->p4 - a0) / 360.0);
     double end = a0 + ccw(a0, a2);
@@ -556,13 +586,12 @@ bool ArcThroughPoints(double x0, double y0, double x1, double y1, double x2, dou
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void TGraphicsListControl::UpdateDefaultEdit(int index)
 {
     GraphicsItemStruct* item = FList ? GetFromList(FList, index) : nullptr;
-    if (!item)
-        return;
+    if (!item) return;
     switch (item->type) {
     case GraphicsPoint:
         item->p2 = Grips[0].X;
@@ -578,10 +607,10 @@ void TGraphicsListControl::UpdateDefaultEdit(int index)
         break;
     }
     case GraphicsArc:
-        ArcThroughPoints(Grips[0].X, Grips[0].Y, Grips[1].X, Grips[1].Y, Grips[2].X, Grips[2].Y,
-                         item);
+        ArcThroughPoints(Grips[0].X, Grips[0].Y, Grips[1].X, Grips[1].Y, Grips[2].X, Grips[2].Y, item);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -601,8 +630,7 @@ void TGraphicsListControl::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     const QPoint p = event->position().toPoint();
-    if (FEatMouse && event->button() == Qt::LeftButton &&
-        !(event->modifiers() & Qt::ShiftModifier)) {
+    if (FEatMouse && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
         if (FEditing) {
             UpdateGripScreenPositions();
             for (int i = 0; i < Grips.Count(); ++i) {
@@ -618,14 +646,12 @@ void TGraphicsListControl::mousePressEvent(QMouseEvent* event)
         }
         const int count = FList ? FList->count() : 0;
         for (int i = 0; i < count; ++i) {
-            if (!ItemHit(nullptr, GetFromList(FList, i), FXOffset, FYOffset,
-                         static_cast<float>(p.x()), static_cast<float>(p.y()), FXScale, FYScale))
+            if (!ItemHit(nullptr, GetFromList(FList, i), FXOffset, FYOffset, static_cast<float>(p.x()),
+                    static_cast<float>(p.y()), FXScale, FYScale))
                 continue;
-            if (TGLCNotifyObject* object = NotifyObject(i))
-                object->cbSelect();
+            if (TGLCNotifyObject* object = NotifyObject(i)) object->cbSelect();
             emit selected(i);
-            if (FAutoEdit)
-                StartDefaultEdit(i);
+            if (FAutoEdit) StartDefaultEdit(i);
             return;
         }
         emit selected(-1);
@@ -641,10 +667,8 @@ void TGraphicsListControl::mouseMoveEvent(QMouseEvent* event)
     if (FEatMouse && FDragGrip >= 0) {
         TGrip& grip = Grips[FDragGrip];
         // A zero scale maps every list point to one place: the grip stays.
-        if (FXScale != 0)
-            grip.X = static_cast<float>(p.x() - FDragStart.x()) / FXScale + FDragGripX;
-        if (FYScale != 0)
-            grip.Y = static_cast<float>(p.y() - FDragStart.y()) / FYScale + FDragGripY;
+        if (FXScale != 0) grip.X = static_cast<float>(p.x() - FDragStart.x()) / FXScale + FDragGripX;
+        if (FYScale != 0) grip.Y = static_cast<float>(p.y() - FDragStart.y()) / FYScale + FDragGripY;
         if (FEditKind != EditNone)
             StdEditGripMove(FDragGrip);
         else
@@ -670,8 +694,7 @@ void TGraphicsListControl::mouseReleaseEvent(QMouseEvent* event)
             UpdateDefaultEdit(item);
             Invalidate();
             emit changed(item);
-            if (TGLCNotifyObject* object = NotifyObject(item))
-                object->cbChange();
+            if (TGLCNotifyObject* object = NotifyObject(item)) object->cbChange();
         } else if (FEditKind == EditNone) {
             emit moveFinished(grip);
         }

@@ -3,31 +3,29 @@
 // the selected item by dragging grips.
 #pragma once
 
-#include <vector>
-
 #include <QColor>
 #include <QWidget>
+#include <vector>
 
-#include "overlay.h"
-#include "pixcore.h"
+#include "controls/overlay.h"
+#include "imaging/pixcore.h"
 
 class QPainter;
 class TGraphicsListControl;
 
 // An object that mirrors one list item and wants to hear what happens to it.
 // It unregisters itself when destroyed.
-class TGLCNotifyObject
-{
+class TGLCNotifyObject {
 public:
     TGLCNotifyObject() = default;
     TGLCNotifyObject(const TGLCNotifyObject&) = delete;
     TGLCNotifyObject& operator=(const TGLCNotifyObject&) = delete;
     virtual ~TGLCNotifyObject();
 
-    virtual void cbReInsert() {}
+    virtual void cbReInsert() { }
     virtual void cbDelete() { ListControl = nullptr; }
-    virtual void cbChange() {}
-    virtual void cbSelect() {}
+    virtual void cbChange() { }
+    virtual void cbSelect() { }
 
     void RegisterTo(TGraphicsListControl* control, int index);
     void StartEdit();
@@ -36,8 +34,7 @@ public:
     int ItemIndex = 0;
 };
 
-class TGraphicsListControl : public QWidget
-{
+class TGraphicsListControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool AllocList READ AllocList WRITE SetAllocList)
     Q_PROPERTY(int AllocSize READ AllocSize WRITE SetAllocSize)
@@ -75,10 +72,10 @@ public:
         float X = 0;
         float Y = 0;
         TGripOrientation Orientation = GripCenter;
-        int Size = DefaultGripSize;  // half the square's side
+        int Size = DefaultGripSize; // half the square's side
         bool Visible = false;
         bool Movable = true;
-        int ScreenX = 0;  // centre of the square as last drawn, for hit tests
+        int ScreenX = 0; // centre of the square as last drawn, for hit tests
         int ScreenY = 0;
 
         void Fill(float x, float y, TGripOrientation orientation, int size, bool movable);
@@ -94,14 +91,11 @@ public:
 
     // Arrays that grow on access: a negative index counts as 0, an index past
     // the end grows the array to cover it. They start with one element.
-    template <class T>
-    class TGrowArray
-    {
+    template <class T> class TGrowArray {
     public:
         T& operator[](int index)
         {
-            if (index < 0)
-                index = 0;
+            if (index < 0) index = 0;
             if (static_cast<std::size_t>(index) >= FItems.size())
                 FItems.resize(static_cast<std::size_t>(index) + 1);
             return FItems[static_cast<std::size_t>(index)];

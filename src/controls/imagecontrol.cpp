@@ -1,13 +1,14 @@
-#include "imagecontrol.h"
-
-#include <algorithm>
+#include "controls/imagecontrol.h"
 
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
-#include "pixload.h"
-#include "pixpaint.h"
+#include "base/orvo_numbers.h"
+#include "imaging/pixcolor.h"
+#include "imaging/pixload.h"
+#include "imaging/pixpaint.h"
 
 TImageControl::TImageControl(QWidget* parent) : QWidget(parent)
 {
@@ -23,15 +24,13 @@ TImageControl::TImageControl(QWidget* parent) : QWidget(parent)
 
 TImageControl::~TImageControl()
 {
-    if (FAllocImage != AllocNoImage && FImage)
-        DeleteImage(FImage);
+    if (FAllocImage != AllocNoImage && FImage) DeleteImage(FImage);
     DropDisplayImage();
 }
 
 void TImageControl::DropDisplayImage()
 {
-    if (FDisplayImage && CacheLock(FDisplayImage))
-        DeleteImage(FDisplayImage);
+    if (FDisplayImage && CacheLock(FDisplayImage)) DeleteImage(FDisplayImage);
     FDisplayImage = nullptr;
 }
 
@@ -40,49 +39,53 @@ void TImageControl::DropDisplayImage()
 
 void TImageControl::SetAllocImage(AllocImageType kind)
 {
-    if (kind < AllocNoImage || kind > AllocImageComplex)
-        kind = AllocNoImage;
-    if (kind == FAllocImage)
-        return;
+    if (kind < AllocNoImage || kind > AllocImageComplex) kind = AllocNoImage;
+    if (kind == FAllocImage) return;
     if (FAllocImage != AllocNoImage && FImage) {
         DeleteImage(FImage);
         FImage = nullptr;
     }
     ImageStruct* image = nullptr;
     switch (kind) {
-    case AllocNoImage: break;
-    case AllocImage8: image = NewImage8(FXSize, FYSize); break;
-    case AllocImage16: image = NewImage16(FXSize, FYSize); break;
-    case AllocImage32: image = NewImage32(FXSize, FYSize); break;
-    case AllocImageFloat: image = NewImageFloat(FXSize, FYSize); break;
-    case AllocImageRGB: image = NewImageRGB(FXSize, FYSize); break;
-    case AllocImageComplex: image = NewImageComplex(FXSize, FYSize); break;
+    case AllocNoImage:
+        break;
+    case AllocImage8:
+        image = NewImage8(FXSize, FYSize);
+        break;
+    case AllocImage16:
+        image = NewImage16(FXSize, FYSize);
+        break;
+    case AllocImage32:
+        image = NewImage32(FXSize, FYSize);
+        break;
+    case AllocImageFloat:
+        image = NewImageFloat(FXSize, FYSize);
+        break;
+    case AllocImageRGB:
+        image = NewImageRGB(FXSize, FYSize);
+        break;
+    case AllocImageComplex:
+        image = NewImageComplex(FXSize, FYSize);
+        break;
     }
-    if (kind != AllocNoImage)
-        FImage = image;
+    if (kind != AllocNoImage) FImage = image;
     FAllocImage = kind;
-    if (image)
-        ImageFill(image, 0);
+    if (image) ImageFill(image, 0);
     Invalidate();
 }
 
 void TImageControl::SetImage(ImageStruct* image)
 {
-    if (image == FImage)
-        return;
-    if (image && ImageKind(image) == PixTypeRGB && FTransparent && !DisplayColorIsWhite())
-        return;
+    if (image == FImage) return;
+    if (image && ImageKind(image) == PixTypeRGB && FTransparent && !DisplayColorIsWhite()) return;
     if (FAllocImage != AllocNoImage) {
-        if (FImage)
-            DeleteImage(FImage);
+        if (FImage) DeleteImage(FImage);
         FAllocImage = AllocNoImage;
     }
     FImage = image;
     if (image) {
-        if (image->xsize != FXSize)
-            SetXSize(image->xsize);
-        if (image->ysize != FYSize)
-            SetYSize(image->ysize);
+        if (image->xsize != FXSize) SetXSize(image->xsize);
+        if (image->ysize != FYSize) SetYSize(image->ysize);
     }
     Invalidate();
 }
@@ -90,7 +93,7 @@ void TImageControl::SetImage(ImageStruct* image)
 void TImageControl::FollowXSize()
 {
     if (FAutoSize) {
-        resize(std::max(0, TruncToInt(static_cast<double>(FXSize) * FXScale)), height());
+        resize(std::max(0, orvo_real_to_int(static_cast<double>(FXSize) * FXScale)), height());
         FXOffset = 0;
     }
     if (FAutoScale) {
@@ -106,7 +109,7 @@ void TImageControl::FollowXSize()
 void TImageControl::FollowYSize()
 {
     if (FAutoSize) {
-        resize(width(), std::max(0, TruncToInt(static_cast<double>(FYSize) * FYScale)));
+        resize(width(), std::max(0, orvo_real_to_int(static_cast<double>(FYSize) * FYScale)));
         FYOffset = 0;
     }
     if (FAutoScale) {
@@ -154,7 +157,7 @@ void TImageControl::SetXScale(float scale)
         update();
     }
     if (FAutoSize) {
-        resize(std::max(0, TruncToInt(static_cast<double>(FXSize) * FXScale)), height());
+        resize(std::max(0, orvo_real_to_int(static_cast<double>(FXSize) * FXScale)), height());
         FXOffset = 0;
     }
 }
@@ -167,15 +170,14 @@ void TImageControl::SetYScale(float scale)
         update();
     }
     if (FAutoSize) {
-        resize(width(), std::max(0, TruncToInt(static_cast<double>(FYSize) * FYScale)));
+        resize(width(), std::max(0, orvo_real_to_int(static_cast<double>(FYSize) * FYScale)));
         FYOffset = 0;
     }
 }
 
 void TImageControl::SetXOffset(float offset)
 {
-    if (offset == FXOffset)
-        return;
+    if (offset == FXOffset) return;
     FXOffset = offset;
     InvalidateOthers(this);
     update();
@@ -183,8 +185,7 @@ void TImageControl::SetXOffset(float offset)
 
 void TImageControl::SetYOffset(float offset)
 {
-    if (offset == FYOffset)
-        return;
+    if (offset == FYOffset) return;
     FYOffset = offset;
     InvalidateOthers(this);
     update();
@@ -192,8 +193,7 @@ void TImageControl::SetYOffset(float offset)
 
 void TImageControl::SetBorderColor(const QColor& color)
 {
-    if (color == FBorderColor)
-        return;
+    if (color == FBorderColor) return;
     FBorderColor = color;
     InvalidateOthers(this);
     update();
@@ -204,16 +204,14 @@ void TImageControl::SetBorderColor(const QColor& color)
 
 void TImageControl::SetDisplay(DisplayType display)
 {
-    if (display == FDisplay)
-        return;
+    if (display == FDisplay) return;
     FDisplay = display;
     Invalidate();
 }
 
 void TImageControl::SetDrawingMethod(TDrawingMethodSet methods)
 {
-    if (methods == FDrawingMethod)
-        return;
+    if (methods == FDrawingMethod) return;
     FDrawingMethod = methods;
     Invalidate();
 }
@@ -222,39 +220,31 @@ void TImageControl::SetDrawingMethod(TDrawingMethodSet methods)
 // window and the tint are locked.
 void TImageControl::SetMin(float value)
 {
-    if (value == FMin || FTransparent)
-        return;
+    if (value == FMin || FTransparent) return;
     FMin = value;
     Invalidate();
 }
 
 void TImageControl::SetMax(float value)
 {
-    if (value == FMax || FTransparent)
-        return;
+    if (value == FMax || FTransparent) return;
     FMax = value;
     Invalidate();
 }
 
 void TImageControl::SetDisplayColor(const QColor& color)
 {
-    if (color == FDisplayColor)
-        return;
-    if (FTransparent && FImage &&
-        (ImageKind(FImage) == PixTypeRGB || FMin != 0 || FMax != 255))
-        return;
+    if (color == FDisplayColor) return;
+    if (FTransparent && FImage && (ImageKind(FImage) == PixTypeRGB || FMin != 0 || FMax != 255)) return;
     FDisplayColor = color;
     Invalidate();
 }
 
 void TImageControl::SetTransparent(bool on)
 {
-    if (on == FTransparent)
-        return;
-    if (FMin != 0 || FMax != 255)
-        return;
-    if (FImage && ImageKind(FImage) == PixTypeRGB && !DisplayColorIsWhite())
-        return;
+    if (on == FTransparent) return;
+    if (FMin != 0 || FMax != 255) return;
+    if (FImage && ImageKind(FImage) == PixTypeRGB && !DisplayColorIsWhite()) return;
     FTransparent = on;
     setAttribute(Qt::WA_OpaquePaintEvent, !on);
     Invalidate();
@@ -262,22 +252,19 @@ void TImageControl::SetTransparent(bool on)
 
 void TImageControl::SetAutoSize(bool on)
 {
-    if (on != FAutoSize && (!on || !FAutoScale))
-        FAutoSize = on;
+    if (on != FAutoSize && (!on || !FAutoScale)) FAutoSize = on;
 }
 
 void TImageControl::SetAutoScale(bool on)
 {
-    if (on == FAutoScale || (on && FAutoSize))
-        return;
+    if (on == FAutoScale || (on && FAutoSize)) return;
     FAutoScale = on;
     Resize();
 }
 
 void TImageControl::Resize()
 {
-    if (!FAutoScale)
-        return;
+    if (!FAutoScale) return;
     FXOffset = 0;
     FYOffset = 0;
     FXScale = FXSize > 0 ? static_cast<float>(width()) / static_cast<float>(FXSize) : 0.0f;
@@ -313,8 +300,8 @@ void TImageControl::Invalidate()
 
 bool TImageControl::DrawsDirectly() const
 {
-    const bool type = FImage->type == PixTypeBitmap8 ||
-                      (FImage->type == PixTypeBitmapRGB && DisplayColorIsWhite());
+    const bool type =
+        FImage->type == PixTypeBitmap8 || (FImage->type == PixTypeBitmapRGB && DisplayColorIsWhite());
     const bool window = FMin == 0 && FMax == 255;
     const bool order = FImage->line_step < 0 || FDrawingMethod.testFlag(DriverHandlesVerticalMirror);
     const bool aligned =
@@ -336,8 +323,12 @@ bool TImageControl::ConvertInto(ImageStruct* display)
             else
                 Image8ToImage8(d, s, FMin, FMax);
             break;
-        case PixType16: Image16ToImage8(d, s, FMin, FMax); break;
-        case PixType32: Image32ToImage8(d, s, FMin, FMax); break;
+        case PixType16:
+            Image16ToImage8(d, s, FMin, FMax);
+            break;
+        case PixType32:
+            Image32ToImage8(d, s, FMin, FMax);
+            break;
         case PixTypeFloat:
             if (log)
                 ImageFloatLogToImage8(d, s, FMin, FMax);
@@ -355,16 +346,29 @@ bool TImageControl::ConvertInto(ImageStruct* display)
         case PixTypeComplex:
             switch (display4) {
             case 0:
-            case 4: ImageComplexReToImage8(d, s, FMin, FMax); break;
+            case 4:
+                ImageComplexReToImage8(d, s, FMin, FMax);
+                break;
             case 1:
-            case 5: ImageComplexReLogToImage8(d, s, FMin, FMax); break;
-            case 2: ImageComplexImToImage8(d, s, FMin, FMax); break;
-            case 3: ImageComplexImLogToImage8(d, s, FMin, FMax); break;
-            case 6: ImageComplexPowerToImage8(d, s, FMin, FMax); break;
-            default: ImageComplexPowerLogToImage8(d, s, FMin, FMax); break;
+            case 5:
+                ImageComplexReLogToImage8(d, s, FMin, FMax);
+                break;
+            case 2:
+                ImageComplexImToImage8(d, s, FMin, FMax);
+                break;
+            case 3:
+                ImageComplexImLogToImage8(d, s, FMin, FMax);
+                break;
+            case 6:
+                ImageComplexPowerToImage8(d, s, FMin, FMax);
+                break;
+            default:
+                ImageComplexPowerLogToImage8(d, s, FMin, FMax);
+                break;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     };
     switch (kind) {
@@ -373,11 +377,13 @@ bool TImageControl::ConvertInto(ImageStruct* display)
     case PixType32:
     case PixTypeFloat:
     case PixTypeRGB:
-    case PixTypeComplex: break;
-    default: return false;
+    case PixTypeComplex:
+        break;
+    default:
+        return false;
     }
-    const bool swap = (static_cast<int>(FDisplay) & 8) != 0 &&
-                      (kind == PixTypeFloat || kind == PixTypeComplex);
+    const bool swap =
+        (static_cast<int>(FDisplay) & 8) != 0 && (kind == PixTypeFloat || kind == PixTypeComplex);
     if (!swap) {
         convert(display, FImage);
         return true;
@@ -409,15 +415,15 @@ bool TImageControl::ConvertInto(ImageStruct* display)
 
 ImageStruct* TImageControl::BuildTImage()
 {
-    if (!FImage)
-        return nullptr;
+    if (!FImage) return nullptr;
     const uint16_t wanted = ImageKind(FImage) == PixTypeRGB ? PixTypeRGB : PixType8;
     ImageStruct* display = nullptr;
     if (FDisplayImage) {
         display = CacheLock(FDisplayImage);
         // A display image of another size or kind cannot take the conversion.
-        if (display && (display->xsize != FImage->xsize || display->ysize != FImage->ysize ||
-                        ImageKind(display) != wanted)) {
+        if (display &&
+            (display->xsize != FImage->xsize || display->ysize != FImage->ysize ||
+                ImageKind(display) != wanted)) {
             DeleteImage(display);
             display = nullptr;
         }
@@ -425,13 +431,10 @@ ImageStruct* TImageControl::BuildTImage()
     }
     if (!display) {
         display = wanted == PixTypeRGB
-                      ? NewImageRGBAlloc(FImage->xsize, FImage->ysize, 768, CacheAllocLock,
-                                         CacheUnlockFree)
-                      : NewImage8Alloc(FImage->xsize, FImage->ysize, 768, CacheAllocLock,
-                                       CacheUnlockFree);
+            ? NewImageRGBAlloc(FImage->xsize, FImage->ysize, 768, CacheAllocLock, CacheUnlockFree)
+            : NewImage8Alloc(FImage->xsize, FImage->ysize, 768, CacheAllocLock, CacheUnlockFree);
         FDisplayImage = display;
-        if (!display)
-            return nullptr;
+        if (!display) return nullptr;
     }
     if (!ConvertInto(display)) {
         // Unconverted pixels are never shown; the rebuild flag stays set.
@@ -460,15 +463,13 @@ void TImageControl::PaintWindow(QPainter* painter)
     const uint32_t border = ColorRef(FBorderColor);
     const uint32_t tint = ColorRef(FDisplayColor);
     auto flags = static_cast<uint32_t>(FDrawingMethod.toInt());
-    if (FTransparent)
-        flags |= DrawImageNothingOutside;
+    if (FTransparent) flags |= DrawImageNothingOutside;
 
     ImageStruct* shown = nullptr;
     if (FImage && DrawsDirectly()) {
         shown = FImage;
         DrawImage(painter, FImage, FXOffset, FYOffset, FXScale, FYScale, tint, flags, border);
-        ImageExtent(painter, FImage, FXOffset, FYOffset, &left, &top, &right, &bottom, FXScale,
-                    FYScale);
+        ImageExtent(painter, FImage, FXOffset, FYOffset, &left, &top, &right, &bottom, FXScale, FYScale);
         DropDisplayImage();
         FRebuild = false;
     } else if (FImage) {
@@ -478,36 +479,32 @@ void TImageControl::PaintWindow(QPainter* painter)
         } else {
             display = CacheLock(FDisplayImage);
             if (!display) {
-                FDisplayImage = nullptr;  // discarded by the cache: build it again
+                FDisplayImage = nullptr; // discarded by the cache: build it again
                 display = BuildTImage();
             }
         }
         if (display) {
             shown = display;
             // An RGB picture was tinted by its conversion already.
-            const uint32_t drawTint = ImageKind(FImage) == PixTypeRGB ? ColorRefWhite : tint;
-            DrawImage(painter, display, FXOffset, FYOffset, FXScale, FYScale, drawTint, flags,
-                      border);
-            ImageExtent(painter, display, FXOffset, FYOffset, &left, &top, &right, &bottom,
-                        FXScale, FYScale);
+            const uint32_t drawTint = ImageKind(FImage) == PixTypeRGB ? ORVO_COLORREF_WHITE : tint;
+            DrawImage(painter, display, FXOffset, FYOffset, FXScale, FYScale, drawTint, flags, border);
+            ImageExtent(painter, display, FXOffset, FYOffset, &left, &top, &right, &bottom, FXScale, FYScale);
             CacheUnlock(display);
         }
     }
     if (!shown) {
-        if (!FTransparent)
-            fill(0, 0, W + 1, H + 1);
+        if (!FTransparent) fill(0, 0, W + 1, H + 1);
         painter->restore();
         return;
     }
     if (!FTransparent) {
-        if (left > 0)
-            fill(0, 0, TruncToInt(left + 1.0), H + 1);
+        if (left > 0) fill(0, 0, orvo_real_to_int(left + 1.0), H + 1);
         if (top > 0)
-            fill(TruncToInt(left), 0, TruncToInt(right + 2.0), TruncToInt(top + 1.0));
+            fill(orvo_real_to_int(left), 0, orvo_real_to_int(right + 2.0), orvo_real_to_int(top + 1.0));
         if (static_cast<float>(H - 1) > bottom)
-            fill(TruncToInt(left), TruncToInt(bottom + 1.0), TruncToInt(right + 2.0), H + 1);
-        if (static_cast<float>(W - 1) > right)
-            fill(TruncToInt(right + 1.0), 0, W + 1, H + 1);
+            fill(
+                orvo_real_to_int(left), orvo_real_to_int(bottom + 1.0), orvo_real_to_int(right + 2.0), H + 1);
+        if (static_cast<float>(W - 1) > right) fill(orvo_real_to_int(right + 1.0), 0, W + 1, H + 1);
     }
     painter->restore();
 }
@@ -552,37 +549,42 @@ void TImageControl::BringIn(ImageStruct* file)
     } else {
         if (got == PixTypeRGB) {
             temporary = NewImage8(file->xsize, file->ysize);
-            if (temporary)
-                ImageRGBToImage8(temporary, file, 0, 255);
+            if (temporary) ImageRGBToImage8(temporary, file, 0, 255);
             grey = temporary;
         }
         if (grey) {
             switch (own) {
-            case PixType16: Image8ToImage16(FImage, grey); break;
-            case PixType32: Image8ToImage32(FImage, grey); break;
-            case PixTypeFloat: Image8ToImageFloat(FImage, grey); break;
-            case PixTypeComplex: Image8ToImageComplex(FImage, grey); break;
-            default: break;
+            case PixType16:
+                Image8ToImage16(FImage, grey);
+                break;
+            case PixType32:
+                Image8ToImage32(FImage, grey);
+                break;
+            case PixTypeFloat:
+                Image8ToImageFloat(FImage, grey);
+                break;
+            case PixTypeComplex:
+                Image8ToImageComplex(FImage, grey);
+                break;
+            default:
+                break;
             }
         }
     }
     ImageInfoTransfer(FImage, file);
-    if (temporary)
-        DeleteImage(temporary);
+    if (temporary) DeleteImage(temporary);
     DeleteImage(file);
 }
 
 void TImageControl::SetAutoLoad(const QString& name)
 {
     FAutoLoad = name;
-    if (!FImage || name.isEmpty())
-        return;
+    if (!FImage || name.isEmpty()) return;
     const bool owned = FAllocImage != AllocNoImage;
     ImageStruct* file = nullptr;
     if (FAutoSize) {
         file = CreateImageFile(name, 0, 0, 0);
-        if (!file)
-            return;
+        if (!file) return;
         if (owned && (file->xsize != FXSize || file->ysize != FYSize)) {
             // The owned image takes the file's size on both axes, so a
             // converted picture is neither cut nor padded.
@@ -598,16 +600,14 @@ void TImageControl::SetAutoLoad(const QString& name)
         }
         FXOffset = 0;
         FYOffset = 0;
-        resize(std::max(0, TruncToInt(static_cast<double>(FXSize) * FXScale)),
-               std::max(0, TruncToInt(static_cast<double>(FYSize) * FYScale)));
+        resize(std::max(0, orvo_real_to_int(static_cast<double>(FXSize) * FXScale)),
+            std::max(0, orvo_real_to_int(static_cast<double>(FYSize) * FYScale)));
     } else {
         ImageFileInfoStruct info;
-        if (!GetImageFileInfo(name, 0, &info))
-            return;
-        file = info.color ? NewImageRGB(FImage->xsize, FImage->ysize)
-                          : NewImage8(FImage->xsize, FImage->ysize);
-        if (!file)
-            return;
+        if (!GetImageFileInfo(name, 0, &info)) return;
+        file =
+            info.color ? NewImageRGB(FImage->xsize, FImage->ysize) : NewImage8(FImage->xsize, FImage->ysize);
+        if (!file) return;
         ImageFill(file, 0);
         if (LoadImageFile(name, 0, file, 0, 0) != 1) {
             DeleteImage(file);

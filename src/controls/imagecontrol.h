@@ -9,13 +9,13 @@
 #include <QString>
 #include <QWidget>
 
-#include "overlay.h"
-#include "pixcore.h"
+#include "controls/overlay.h"
+#include "imaging/pixcolor.h"
+#include "imaging/pixcore.h"
 
 class QPainter;
 
-class TImageControl : public QWidget
-{
+class TImageControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(AllocImageType AllocImage READ AllocImage WRITE SetAllocImage)
     Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
@@ -155,7 +155,7 @@ protected:
 
 private:
     bool DrawsDirectly() const;
-    bool DisplayColorIsWhite() const { return ColorRef(FDisplayColor) == ColorRefWhite; }
+    bool DisplayColorIsWhite() const { return ColorRef(FDisplayColor) == ORVO_COLORREF_WHITE; }
     // Returns the display image locked, or null when none could be built.
     ImageStruct* BuildTImage();
     bool ConvertInto(ImageStruct* display);

@@ -1,10 +1,11 @@
-#include "vectorcontrol.h"
+#include "controls/vectorcontrol.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "overlay.h"
-#include "pixpaint.h"
+#include "controls/overlay.h"
+#include "imaging/pixcolor.h"
+#include "imaging/pixpaint.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void FillPreview(VectorStruct* vector)
     }
 }
 
-}  // namespace
+} // namespace
 
 TVectorControl::TVectorControl(QWidget* parent) : QWidget(parent)
 {
@@ -48,8 +49,7 @@ void TVectorControl::SetAllocVector(bool on)
     } else if (on && !FAllocVector) {
         auto* vector = new VectorStruct;
         // A size the library refuses leaves an empty vector rather than none.
-        if (InitVectorSize(vector, FAllocSize) == 1)
-            SetVectorLength(vector, FAllocSize);
+        if (InitVectorSize(vector, FAllocSize) == 1) SetVectorLength(vector, FAllocSize);
         FillPreview(vector);
         FVector = vector;
         Invalidate();
@@ -71,46 +71,62 @@ void TVectorControl::SetAllocSize(int size)
 namespace {
 
 // Stores `value`; true when it differed.
-template <class T>
-bool Store(T& field, const T& value)
+template <class T> bool Store(T& field, const T& value)
 {
-    if (field == value)
-        return false;
+    if (field == value) return false;
     field = value;
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void TVectorControl::SetVertical(bool on) { if (Store(FVertical, on)) Invalidate(); }
-void TVectorControl::SetVectorColor(const QColor& color) { if (Store(FVectorColor, color)) Invalidate(); }
-void TVectorControl::SetColor(const QColor& color) { if (Store(FColor, color)) Invalidate(); }
-void TVectorControl::SetTopDown(bool on) { if (Store(FTopDown, on)) Invalidate(); }
-void TVectorControl::SetReversed(bool on) { if (Store(FReversed, on)) Invalidate(); }
-void TVectorControl::SetAutoMin(bool on) { if (Store(FAutoMin, on)) Invalidate(); }
-void TVectorControl::SetAutoMax(bool on) { if (Store(FAutoMax, on)) Invalidate(); }
+void TVectorControl::SetVertical(bool on)
+{
+    if (Store(FVertical, on)) Invalidate();
+}
+void TVectorControl::SetVectorColor(const QColor& color)
+{
+    if (Store(FVectorColor, color)) Invalidate();
+}
+void TVectorControl::SetColor(const QColor& color)
+{
+    if (Store(FColor, color)) Invalidate();
+}
+void TVectorControl::SetTopDown(bool on)
+{
+    if (Store(FTopDown, on)) Invalidate();
+}
+void TVectorControl::SetReversed(bool on)
+{
+    if (Store(FReversed, on)) Invalidate();
+}
+void TVectorControl::SetAutoMin(bool on)
+{
+    if (Store(FAutoMin, on)) Invalidate();
+}
+void TVectorControl::SetAutoMax(bool on)
+{
+    if (Store(FAutoMax, on)) Invalidate();
+}
 
 void TVectorControl::SetMin(float value)
 {
     const bool changed = value != FMin;
     FMin = value;
     // While AutoMin is on the stored value is not drawn.
-    if (changed && !FAutoMin)
-        Invalidate();
+    if (changed && !FAutoMin) Invalidate();
 }
 
 void TVectorControl::SetMax(float value)
 {
     const bool changed = value != FMax;
     FMax = value;
-    if (changed && !FAutoMax)
-        Invalidate();
+    if (changed && !FAutoMax) Invalidate();
 }
 
 void TVectorControl::SetTransparent(bool on)
 {
-    if (on == FTransparent)
-        return;
+    if (on == FTransparent) return;
     FTransparent = on;
     // An opaque control paints its whole area; a transparent one only its curve.
     setAttribute(Qt::WA_OpaquePaintEvent, !on);
@@ -125,20 +141,16 @@ void TVectorControl::Invalidate()
 
 void TVectorControl::PaintWindow(QPainter* painter)
 {
-    if (!FTransparent)
-        painter->fillRect(rect(), FColor);
-    if (!FVector)
-        return;
+    if (!FTransparent) painter->fillRect(rect(), FColor);
+    if (!FVector) return;
     float low = FMin;
     float high = FMax;
     if (FAutoMin || FAutoMax) {
         float vmin = 0;
         float vmax = 0;
         if (VectorStatistics(&vmin, &vmax, nullptr, nullptr, FVector) == 1) {
-            if (FAutoMin)
-                low = vmin;
-            if (FAutoMax)
-                high = vmax;
+            if (FAutoMin) low = vmin;
+            if (FAutoMax) high = vmax;
         }
     }
     const auto W = static_cast<float>(width());
@@ -146,12 +158,10 @@ void TVectorControl::PaintWindow(QPainter* painter)
     const uint32_t color = ColorRef(FVectorColor);
     if (!FVertical) {
         DrawVectorHorizontal(painter, FVector, FReversed ? W : 0.0f, FTopDown ? H : 0.0f,
-                             FReversed ? -1.0f : 1.0f, FTopDown ? -1.0f : 1.0f, W, H, low, high,
-                             color);
+            FReversed ? -1.0f : 1.0f, FTopDown ? -1.0f : 1.0f, W, H, low, high, color);
     } else {
         DrawVectorVertical(painter, FVector, FTopDown ? W : 0.0f, FReversed ? H : 0.0f,
-                           FTopDown ? -1.0f : 1.0f, FReversed ? -1.0f : 1.0f, W, H, low, high,
-                           color);
+            FTopDown ? -1.0f : 1.0f, FReversed ? -1.0f : 1.0f, W, H, low, high, color);
     }
 }
 
@@ -163,8 +173,7 @@ void TVectorControl::paintEvent(QPaintEvent*)
 
 void TVectorControl::moveEvent(QMoveEvent* event)
 {
-    if (FTransparent)
-        Invalidate();
+    if (FTransparent) Invalidate();
     QWidget::moveEvent(event);
 }
 

@@ -5,12 +5,11 @@
 #include <QColor>
 #include <QWidget>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 class QPainter;
 
-class TVectorControl : public QWidget
-{
+class TVectorControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool AllocVector READ AllocVector WRITE SetAllocVector)
     Q_PROPERTY(int AllocSize READ AllocSize WRITE SetAllocSize)

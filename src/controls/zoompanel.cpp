@@ -1,14 +1,14 @@
-#include "zoompanel.h"
-
-#include <algorithm>
+#include "controls/zoompanel.h"
 
 #include <QApplication>
 #include <QMetaMethod>
 #include <QWheelEvent>
+#include <algorithm>
 
-#include "graphicslistcontrol.h"
-#include "imagecontrol.h"
-#include "overlay.h"
+#include "base/orvo_numbers.h"
+#include "controls/graphicslistcontrol.h"
+#include "controls/imagecontrol.h"
+#include "controls/overlay.h"
 
 namespace {
 
@@ -16,33 +16,26 @@ namespace {
 // negative scale: an empty or mirrored picture.
 constexpr float MinZoomFactor = 0.05f;
 
-template <class Control>
-void BindHooks(Control* control, TZoomPanel* panel, bool on)
+template <class Control> void BindHooks(Control* control, TZoomPanel* panel, bool on)
 {
     if (on) {
         control->OnAutoMouseDown.Owner = panel;
         control->OnAutoMouseDown.Call = [panel](QWidget* sender, Qt::MouseButton button,
-                                                Qt::KeyboardModifiers shift, int x, int y) {
-            panel->ChildMouseDown(sender, button, shift, x, y);
-        };
+                                            Qt::KeyboardModifiers shift, int x,
+                                            int y) { panel->ChildMouseDown(sender, button, shift, x, y); };
         control->OnAutoMouseUp.Owner = panel;
         control->OnAutoMouseUp.Call = [panel](QWidget* sender, Qt::MouseButton button,
-                                              Qt::KeyboardModifiers shift, int x, int y) {
-            panel->ChildMouseUp(sender, button, shift, x, y);
-        };
+                                          Qt::KeyboardModifiers shift, int x,
+                                          int y) { panel->ChildMouseUp(sender, button, shift, x, y); };
         control->OnAutoMouseMove.Owner = panel;
         control->OnAutoMouseMove.Call = [panel](QWidget* sender, Qt::MouseButtons buttons,
-                                                Qt::KeyboardModifiers shift, int x, int y) {
-            panel->ChildMouseMove(sender, buttons, shift, x, y);
-        };
+                                            Qt::KeyboardModifiers shift, int x,
+                                            int y) { panel->ChildMouseMove(sender, buttons, shift, x, y); };
         return;
     }
-    if (control->OnAutoMouseDown.Owner == panel)
-        control->OnAutoMouseDown.Clear();
-    if (control->OnAutoMouseUp.Owner == panel)
-        control->OnAutoMouseUp.Clear();
-    if (control->OnAutoMouseMove.Owner == panel)
-        control->OnAutoMouseMove.Clear();
+    if (control->OnAutoMouseDown.Owner == panel) control->OnAutoMouseDown.Clear();
+    if (control->OnAutoMouseUp.Owner == panel) control->OnAutoMouseUp.Clear();
+    if (control->OnAutoMouseMove.Owner == panel) control->OnAutoMouseMove.Clear();
 }
 
 void BindChild(QObject* child, TZoomPanel* panel, bool on)
@@ -53,7 +46,7 @@ void BindChild(QObject* child, TZoomPanel* panel, bool on)
         BindHooks(list, panel, on);
 }
 
-}  // namespace
+} // namespace
 
 TZoomPanel::TZoomPanel(QWidget* parent) : QFrame(parent)
 {
@@ -75,8 +68,7 @@ int TZoomPanel::ChildCount() const
 {
     int n = 0;
     for (QObject* child : children())
-        if (child->isWidgetType())
-            ++n;
+        if (child->isWidgetType()) ++n;
     return n;
 }
 
@@ -108,15 +100,13 @@ void TZoomPanel::SetResizeChildren(bool on)
 void TZoomPanel::connectNotify(const QMetaMethod& signal)
 {
     // A new listener hears the current zoom at once.
-    if (signal == QMetaMethod::fromSignal(&TZoomPanel::zoomed))
-        Resize();
+    if (signal == QMetaMethod::fromSignal(&TZoomPanel::zoomed)) Resize();
 }
 
 void TZoomPanel::SetAutoMouse(bool on)
 {
     const int n = ChildCount();
-    if (on == FAutoMouse && n == FBoundChildren)
-        return;
+    if (on == FAutoMouse && n == FBoundChildren) return;
     FBoundChildren = n;
     FAutoMouse = on;
     for (QObject* child : children())
@@ -134,17 +124,16 @@ void TZoomPanel::Resize()
             int h = height();
             if (FClientRatio > 0) {
                 if (static_cast<double>(h) > static_cast<double>(w) / FClientRatio)
-                    h = TruncToInt(static_cast<double>(w) / FClientRatio);
+                    h = orvo_real_to_int(static_cast<double>(w) / FClientRatio);
                 else
-                    w = TruncToInt(static_cast<double>(FClientRatio) * h);
+                    w = orvo_real_to_int(static_cast<double>(FClientRatio) * h);
             }
             FWidth = w;
             FHeight = h;
             FLeft = (width() - w) / 2;
             FTop = (height() - h) / 2;
             for (QObject* child : children())
-                if (child->isWidgetType())
-                    static_cast<QWidget*>(child)->setGeometry(FLeft, FTop, w, h);
+                if (child->isWidgetType()) static_cast<QWidget*>(child)->setGeometry(FLeft, FTop, w, h);
         } else {
             const QRect client = contentsRect();
             FLeft = client.left();
@@ -164,8 +153,7 @@ void TZoomPanel::resizeEvent(QResizeEvent* event)
 
 void TZoomPanel::AdoptNewChildren()
 {
-    if (ChildCount() == FBoundChildren)
-        return;
+    if (ChildCount() == FBoundChildren) return;
     SetAutoMouse(FAutoMouse);
     Resize();
 }
@@ -182,8 +170,7 @@ void TZoomPanel::childEvent(QChildEvent* event)
     // Opaque children may cover the panel so that it is never painted; a
     // child is also adopted when it is first shown (polished), by then fully
     // constructed.
-    if (event->type() == QEvent::ChildPolished)
-        AdoptNewChildren();
+    if (event->type() == QEvent::ChildPolished) AdoptNewChildren();
 }
 
 // ---------------------------------------------------------------------------
@@ -191,10 +178,8 @@ void TZoomPanel::childEvent(QChildEvent* event)
 
 void TZoomPanel::ClampOffset(double scale, double& offset)
 {
-    if (offset > 0)
-        offset = 0;
-    if (scale + offset < 1)
-        offset = 1 - scale;
+    if (offset > 0) offset = 0;
+    if (scale + offset < 1) offset = 1 - scale;
 }
 
 void TZoomPanel::Reset()
@@ -207,20 +192,16 @@ void TZoomPanel::Move(int dx, int dy)
 {
     if (FXEnable && FWidth > 0) {
         FZoom.XOffset += static_cast<float>(dx) / static_cast<float>(FWidth);
-        if (FXNoEmptyBorder)
-            ClampOffset(FZoom.XScale, FZoom.XOffset);
+        if (FXNoEmptyBorder) ClampOffset(FZoom.XScale, FZoom.XOffset);
     }
     if (FYEnable && FHeight > 0) {
         FZoom.YOffset += static_cast<float>(dy) / static_cast<float>(FHeight);
-        if (FYNoEmptyBorder)
-            ClampOffset(FZoom.YScale, FZoom.YOffset);
+        if (FYNoEmptyBorder) ClampOffset(FZoom.YScale, FZoom.YOffset);
     }
-    if (FXEnable || FYEnable)
-        generateZoomEvent();
+    if (FXEnable || FYEnable) generateZoomEvent();
 }
 
-void TZoomPanel::ScaleAxis(double& scale, double& offset, float u, float f,
-                           bool noEmptyBorder) const
+void TZoomPanel::ScaleAxis(double& scale, double& offset, float u, float f, bool noEmptyBorder) const
 {
     if (FMaxScale == 0 || f > 0 || scale < FMaxScale) {
         const float k = std::max(1 - f * FScaleSpeed, MinZoomFactor);
@@ -228,10 +209,9 @@ void TZoomPanel::ScaleAxis(double& scale, double& offset, float u, float f,
         offset = u + (offset - u) * k;
         scale = k * scale;
     }
-    if (FMinScale != 0 && scale < FMinScale)
-        scale = FMinScale;
+    if (FMinScale != 0 && scale < FMinScale) scale = FMinScale;
     if (scale < 1)
-        offset = (1 - scale) * 0.5;  // a smaller picture sits in the middle
+        offset = (1 - scale) * 0.5; // a smaller picture sits in the middle
     else if (noEmptyBorder)
         ClampOffset(scale, offset);
 }
@@ -240,25 +220,21 @@ void TZoomPanel::Scale(int x, int y, int d)
 {
     const bool xZooms = FXEnable && FXScaleEnable;
     const bool yZooms = FYEnable && FYScaleEnable;
-    if (FHeight <= 0)
-        return;  // no area to zoom in
+    if (FHeight <= 0) return; // no area to zoom in
     const float f = static_cast<float>(d) / static_cast<float>(FHeight);
     if (xZooms && FWidth > 0)
-        ScaleAxis(FZoom.XScale, FZoom.XOffset, static_cast<float>(x) / static_cast<float>(FWidth),
-                  f, FXNoEmptyBorder);
+        ScaleAxis(FZoom.XScale, FZoom.XOffset, static_cast<float>(x) / static_cast<float>(FWidth), f,
+            FXNoEmptyBorder);
     if (yZooms)
-        ScaleAxis(FZoom.YScale, FZoom.YOffset,
-                  static_cast<float>(y) / static_cast<float>(FHeight), f, FYNoEmptyBorder);
-    if (xZooms || yZooms)
-        generateZoomEvent();
+        ScaleAxis(FZoom.YScale, FZoom.YOffset, static_cast<float>(y) / static_cast<float>(FHeight), f,
+            FYNoEmptyBorder);
+    if (xZooms || yZooms) generateZoomEvent();
 }
 
 void TZoomPanel::SetFracScale(double scale)
 {
-    if (FXEnable && FXScaleEnable)
-        FZoom.XScale = scale;
-    if (FYEnable && FYScaleEnable)
-        FZoom.YScale = scale;
+    if (FXEnable && FXScaleEnable) FZoom.XScale = scale;
+    if (FYEnable && FYScaleEnable) FZoom.YScale = scale;
     Scale(width() / 2, height() / 2, 0);
 }
 
@@ -267,8 +243,7 @@ void TZoomPanel::SetFracScale(double scale)
 
 void TZoomPanel::StartMove(int x, int y)
 {
-    if (FMode != MouseIdle)
-        return;
+    if (FMode != MouseIdle) return;
     FMode = MouseMoving;
     FLastX = x;
     FLastY = y;
@@ -276,8 +251,7 @@ void TZoomPanel::StartMove(int x, int y)
 
 void TZoomPanel::StartScale(int x, int y)
 {
-    if (FMode != MouseIdle)
-        return;
+    if (FMode != MouseIdle) return;
     FMode = MouseScaling;
     FLastY = y;
     FCentreX = x;
@@ -286,14 +260,12 @@ void TZoomPanel::StartScale(int x, int y)
 
 void TZoomPanel::StopMove()
 {
-    if (FMode == MouseMoving)
-        FMode = MouseIdle;
+    if (FMode == MouseMoving) FMode = MouseIdle;
 }
 
 void TZoomPanel::StopScale()
 {
-    if (FMode == MouseScaling)
-        FMode = MouseIdle;
+    if (FMode == MouseScaling) FMode = MouseIdle;
 }
 
 void TZoomPanel::PointMove(int x, int y)
@@ -311,8 +283,7 @@ void TZoomPanel::PointMove(int x, int y)
 
 // The child keeps the mouse from press to release (Qt's implicit grab), so a
 // right-button drag goes on reaching it outside its bounds.
-void TZoomPanel::ChildMouseDown(QWidget*, Qt::MouseButton button, Qt::KeyboardModifiers, int x,
-                                int y)
+void TZoomPanel::ChildMouseDown(QWidget*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
     if (button == Qt::LeftButton)
         StartMove(x, y);
@@ -342,10 +313,8 @@ void TZoomPanel::generateZoomEvent()
         TImageControl* reference = nullptr;
         for (QObject* child : children()) {
             auto* image = qobject_cast<TImageControl*>(child);
-            if (!image || image->XSize() <= 0 || image->YSize() <= 0)
-                continue;
-            if (!reference || (image->Image() && !reference->Image()))
-                reference = image;
+            if (!image || image->XSize() <= 0 || image->YSize() <= 0) continue;
+            if (!reference || (image->Image() && !reference->Image())) reference = image;
         }
         if (reference) {
             const double W = reference->width();
@@ -389,10 +358,8 @@ bool TZoomPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TZoomPanel::AppEventsMessage(QObject* watched, QEvent* event, bool& handled)
 {
-    if (event->type() != QEvent::Wheel || !watched->isWidgetType())
-        return;
-    if (ProcessMouseWheelMessage(static_cast<QWidget*>(watched),
-                                 *static_cast<QWheelEvent*>(event)))
+    if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return;
+    if (ProcessMouseWheelMessage(static_cast<QWidget*>(watched), *static_cast<QWheelEvent*>(event)))
         handled = true;
 }
 
@@ -404,11 +371,9 @@ bool TZoomPanel::ProcessMouseWheelMessage(QWidget* receiver, const QWheelEvent& 
     QWidget* window = receiver->window();
     const QPoint global = event.globalPosition().toPoint();
     QWidget* control = window->childAt(window->mapFromGlobal(global));
-    if (!control)
-        return false;
+    if (!control) return false;
     auto* panel = qobject_cast<TZoomPanel*>(control->parentWidget());
-    if (!panel || !panel->ScaleWheel())
-        return false;
+    if (!panel || !panel->ScaleWheel()) return false;
     const QPoint local = control->mapFromGlobal(global);
     const int delta = event.angleDelta().y();
     panel->Scale(local.x(), local.y(), (delta * -control->height()) / 2400);

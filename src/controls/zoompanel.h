@@ -21,8 +21,7 @@ struct TZoom {
 };
 Q_DECLARE_METATYPE(TZoom)
 
-class TZoomPanel : public QFrame
-{
+class TZoomPanel : public QFrame {
     Q_OBJECT
     Q_PROPERTY(bool MoveAuto MEMBER FMoveAuto)
     Q_PROPERTY(bool ScaleAuto MEMBER FScaleAuto)
@@ -93,12 +92,9 @@ public:
     void PointMove(int x, int y);
 
     // The hooks bound to the children.
-    void ChildMouseDown(QWidget* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                        int x, int y);
-    void ChildMouseUp(QWidget* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                      int y);
-    void ChildMouseMove(QWidget* sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
-                        int x, int y);
+    void ChildMouseDown(QWidget* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void ChildMouseUp(QWidget* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void ChildMouseMove(QWidget* sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
 
     // Pushes the zoom into the children and tells listeners.
     void generateZoomEvent();

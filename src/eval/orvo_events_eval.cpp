@@ -1,4 +1,4 @@
-#include "orvo_events_eval.h"
+#include "eval/orvo_events_eval.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "orvo_require.h"
+#include "base/orvo_require.h"
 
 namespace {
 
@@ -84,10 +84,8 @@ void prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_num
   // its exact capacity: no growth slack across a long sequence.
   frame->gt.events.reserve(EE->gt_index.events_of(frame_number).size());
   frame->e.events.reserve(EE->e_index.events_of(frame_number).size());
-  orvo_event_set_select_indexed(&frame->gt, &EE->gt, EE->gt_index, frame_number, filter.types,
-                                filter.count);
-  orvo_event_set_select_indexed(&frame->e, &EE->e, EE->e_index, frame_number, filter.types,
-                                filter.count);
+  orvo_event_set_select_indexed(&frame->gt, &EE->gt, EE->gt_index, frame_number, filter.types, filter.count);
+  orvo_event_set_select_indexed(&frame->e, &EE->e, EE->e_index, frame_number, filter.types, filter.count);
   finish_prepare(frame);
 }
 
@@ -102,8 +100,8 @@ uint32_t overlapping_e(const Box& g, Workspace& ws) {
   uint32_t* hits = ws.hits.data();
   uint32_t n = 0;
   for (uint32_t k = 0; k < count; ++k) {
-    const bool overlap = (std::max(x0[k], g.x0) <= std::min(x1[k], g.x1)) &
-                         (std::max(y0[k], g.y0) <= std::min(y1[k], g.y1));
+    const bool overlap =
+        (std::max(x0[k], g.x0) <= std::min(x1[k], g.x1)) & (std::max(y0[k], g.y0) <= std::min(y1[k], g.y1));
     hits[n] = k;
     n += overlap;
   }
@@ -112,8 +110,8 @@ uint32_t overlapping_e(const Box& g, Workspace& ws) {
 
 // cells_zero: the matrix was just sized by the preparation, so its cells are
 // already 0 and need not be cleared again.
-void compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold,
-             Workspace& ws, bool cells_zero) {
+void compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold, Workspace& ws,
+             bool cells_zero) {
   frame->fp = frame->fn = frame->mt = frame->mo = frame->cd = 0;
   frame->fit = frame->fio = 0;
   const uint32_t gt_boxes = frame->gt.count(), e_boxes = frame->e.count();
@@ -226,8 +224,7 @@ constexpr uint32_t kFramesPerChunk = 64;
 template <class Work>
 void for_each_frame(uint32_t count, const Work& work) {
   const uint32_t chunks = (count + kFramesPerChunk - 1) / kFramesPerChunk;
-  const uint32_t threads =
-      std::min({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, chunks});
+  const uint32_t threads = std::min({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, chunks});
   std::atomic<uint64_t> next{0};
   std::mutex error_mutex;
   std::exception_ptr error;
@@ -259,8 +256,7 @@ void for_each_frame(uint32_t count, const Work& work) {
   if (error) std::rethrow_exception(error);
 }
 
-void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids,
-                 std::vector<uint32_t>& event_position) {
+void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids, std::vector<uint32_t>& event_position) {
   std::unordered_map<int32_t, uint32_t> position_of;
   ids.clear();
   event_position.resize(set.events.size());
@@ -470,9 +466,8 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
   for (uint32_t j = 0; j < gt_ids; ++j) {
     const int32_t present = EE->gt_frames[j];
     EE->gt_purity[j] = present == 0 ? 0.0f : column_max[j] / static_cast<float>(present);
-    EE->gt_fmeasure[j] = column_coverings[j] == 0
-                             ? 0.0f
-                             : column_fsum[j] / static_cast<float>(column_coverings[j]);
+    EE->gt_fmeasure[j] =
+        column_coverings[j] == 0 ? 0.0f : column_fsum[j] / static_cast<float>(column_coverings[j]);
     f_sum += EE->gt_fmeasure[j];
     op_sum += EE->gt_purity[j];
     if (EE->gt_purity[j] > 0.0f) ++op_count;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvo_event_set.h"
-#include "orvo_frame_index.h"
+#include "events/orvo_event_set.h"
+#include "events/orvo_frame_index.h"
 
 struct orvoEventsEval;
 
@@ -25,9 +25,7 @@ struct orvoIdMatrix {
 
   uint32_t gt_count() const { return static_cast<uint32_t>(gt_ids.size()); }
   uint32_t e_count() const { return static_cast<uint32_t>(e_ids.size()); }
-  float at(uint32_t row, uint32_t col) const {
-    return cells[static_cast<size_t>(row) * gt_ids.size() + col];
-  }
+  float at(uint32_t row, uint32_t col) const { return cells[static_cast<size_t>(row) * gt_ids.size() + col]; }
 };
 
 // One GT frame's result. The selections point into the context's sets and go
@@ -35,10 +33,10 @@ struct orvoIdMatrix {
 struct orvoFrameEval {
   orvoEventsEval* eval = nullptr;  // owner, not owned
   int32_t frame = 0;
-  orvoEventSelection gt;           // the frame's GT boxes after the type filter
-  orvoEventSelection e;            // the frame's E boxes after the type filter
-  orvoIdMatrix fmeasure;           // box F-measure, E box (row) against GT box (column)
-  std::vector<int32_t> occluded;   // per GT box: 1 when occluded
+  orvoEventSelection gt;          // the frame's GT boxes after the type filter
+  orvoEventSelection e;           // the frame's E boxes after the type filter
+  orvoIdMatrix fmeasure;          // box F-measure, E box (row) against GT box (column)
+  std::vector<int32_t> occluded;  // per GT box: 1 when occluded
   int32_t occluded_count = 0;
   int32_t fp = 0, fn = 0, mt = 0, mo = 0, cd = 0;  // configuration errors; cd is signed
   int32_t fit = 0, fio = 0;                        // identification errors
@@ -50,8 +48,8 @@ struct orvoEventsEval {
   std::vector<orvoFrameEval> frames;  // one per entry of gt.frames at the last init
   std::vector<int32_t> types;         // the user's type filter; empty: none
 
-  orvoIdMatrix id_map;    // coverings of object (column) by tracker (row)
-  orvoIdMatrix fsum_map;  // sums of the F-measures of those coverings
+  orvoIdMatrix id_map;             // coverings of object (column) by tracker (row)
+  orvoIdMatrix fsum_map;           // sums of the F-measures of those coverings
   std::vector<int32_t> gt_frames;  // per column: GT boxes of the object over the evaluated frames
   std::vector<int32_t> e_frames;   // per row: E boxes of the tracker over the evaluated frames
   std::vector<float> gt_fmeasure;  // per column: mean F-measure of the object's coverings
@@ -109,8 +107,7 @@ int orvo_events_eval_frame_free(orvoFrameEval* frame);
 int orvo_events_eval_frame_prepare(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number);
 // Fills the F-measure matrix and the occlusion flags and counts the
 // configuration errors. 0, or -1 for a null record.
-int orvo_events_eval_frame_compute(orvoFrameEval* frame, float coverage_threshold,
-                                   float occlusion_threshold);
+int orvo_events_eval_frame_compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold);
 
 orvoIdMatrix* orvo_events_eval_matrix_new();
 // Sizes to gt_count columns and e_count rows, every entry 0. -1 when the

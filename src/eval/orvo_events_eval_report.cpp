@@ -1,14 +1,11 @@
-#include "orvo_events_eval_report.h"
+#include "eval/orvo_events_eval_report.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "orvo_files.h"
-#include "orvo_require.h"
+#include "base/orvo_files.h"
+#include "base/orvo_require.h"
 
 namespace {
 
@@ -134,12 +131,10 @@ void append_format(std::string& into, const char* format, ...) {
 std::string brief_line(const orvoEventsEval* EE, const std::string& name) {
   orvoClassicLocale classic;
   std::string line;
-  append_format(line,
-                "%s; %f; %d; %d; %d; %d; %d; %f; %f; %f; %f; %f; %d; %d; %f; %f; %f; %f; \n",
-                name.c_str(), real(EE->fmeasure), EE->fn, EE->fp, EE->mt, EE->mo, EE->cd,
-                real(EE->fnbar), real(EE->fpbar), real(EE->mtbar), real(EE->mobar),
-                real(EE->cdbar), EE->fit, EE->fio, real(EE->fitbar), real(EE->fiobar),
-                real(EE->tpbar), real(EE->opbar));
+  append_format(line, "%s; %f; %d; %d; %d; %d; %d; %f; %f; %f; %f; %f; %d; %d; %f; %f; %f; %f; \n",
+                name.c_str(), real(EE->fmeasure), EE->fn, EE->fp, EE->mt, EE->mo, EE->cd, real(EE->fnbar),
+                real(EE->fpbar), real(EE->mtbar), real(EE->mobar), real(EE->cdbar), EE->fit, EE->fio,
+                real(EE->fitbar), real(EE->fiobar), real(EE->tpbar), real(EE->opbar));
   return line;
 }
 
@@ -196,34 +191,7 @@ int orvo_events_eval_save_brief(const std::string& path, const orvoEventsEval* E
   if (path.empty()) return fail(why, path, "no file name given");
   const std::string line = brief_line(EE, orvo_events_eval_sequence_name(sequence_path));
 
-  // Plain descriptors: the text goes out in one write, and a regular file
-  // that takes only part of it is cut back, so it never keeps half a line.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(why, path, std::string("cannot be opened: ") + std::strerror(errno));
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(why, path, std::string("cannot be opened: ") + std::strerror(err));
-  }
-  const bool regular = S_ISREG(st.st_mode);
-  const std::string text = st.st_size == 0 ? kBriefHeader + line : line;
-  size_t written = 0;
-  int err = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : EIO;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (err != 0 && written > 0 && regular) {
-    const int cut = ftruncate(fd, st.st_size);
-    (void)cut;  // best effort: the write error is reported either way
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return fail(why, path, std::string("could not be written: ") + std::strerror(err));
-  return 1;
+  orvoAppendingFile file;
+  if (!file.open(path, why)) return -1;
+  return file.append(file.was_empty() ? kBriefHeader + line : line, why) ? 1 : -1;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "orvo_events_eval.h"
+#include "eval/orvo_events_eval.h"
 
 // The name printed for a sequence: what follows the last "/" or "\" of the
 // path; the whole path without one; the separator itself when the path ends

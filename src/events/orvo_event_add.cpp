@@ -1,4 +1,4 @@
-#include "orvo_event_add.h"
+#include "events/orvo_event_add.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "orvo_numbers.h"
-#include "orvo_require.h"
+#include "base/orvo_files.h"
+#include "base/orvo_numbers.h"
+#include "base/orvo_require.h"
+#include "events/orvo_event_files.h"
 
 int orvo_event_set_offset_ids(orvoEventSet* set, int32_t offset) {
   ORVO_REQUIRE(set);
@@ -31,8 +33,8 @@ float CatmullRom(float p0, float p1, float p2, float p3, float t) {
 
 namespace {
 
-int32_t spline(int32_t _orvoEvent::*field, const _orvoEvent& p0, const _orvoEvent& p1,
-               const _orvoEvent& p2, const _orvoEvent& p3, float t) {
+int32_t spline(int32_t _orvoEvent::*field, const _orvoEvent& p0, const _orvoEvent& p1, const _orvoEvent& p2,
+               const _orvoEvent& p3, float t) {
   return orvo_real_to_int(CatmullRom(static_cast<float>(p0.*field), static_cast<float>(p1.*field),
                                      static_cast<float>(p2.*field), static_cast<float>(p3.*field), t));
 }
@@ -49,9 +51,8 @@ int interpolate(orvoEventSet* set) {
   }
   uint64_t total = 0;
   for (auto& group : groups) {
-    std::stable_sort(group.begin(), group.end(), [&](uint32_t a, uint32_t b) {
-      return set->events[a].frame < set->events[b].frame;
-    });
+    std::stable_sort(group.begin(), group.end(),
+                     [&](uint32_t a, uint32_t b) { return set->events[a].frame < set->events[b].frame; });
     total += uint64_t(int64_t{set->events[group.back()].frame} - set->events[group.front()].frame) + 1;
   }
   if (total > std::numeric_limits<uint32_t>::max()) return -1;
@@ -81,9 +82,8 @@ int interpolate(orvoEventSet* set) {
   std::vector<int32_t> frames;
   frames.reserve(out.size());
   for (const _orvoEvent& e : out) frames.push_back(e.frame);
-  std::sort(frames.begin(), frames.end(), [](int32_t a, int32_t b) {
-    return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
-  });
+  std::sort(frames.begin(), frames.end(),
+            [](int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
 
   set->events = std::move(out);
@@ -104,4 +104,21 @@ int InterpolateEventSet(orvoEventSet* set) {
   } catch (const std::length_error&) {
     return -1;
   }
+}
+
+int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
+                            std::string* why) {
+  ORVO_REQUIRE(target);
+  orvoEventSet fresh;
+  fresh.default_type = options.type;
+  if (orvo_event_set_load(&fresh, path, why) != 1) return -1;
+  orvo_event_set_offset_ids(&fresh, options.offset);
+  if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
+    if (why) {
+      *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
+    }
+    return -1;
+  }
+  orvo_event_set_merge(target, &fresh);
+  return 1;
 }

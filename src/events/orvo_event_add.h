@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "orvo_event_set.h"
+#include "events/orvo_event_set.h"
 
 // Adds offset to every id when offset > 0 (wrapping at the 32-bit range, so
 // distinct IDs stay distinct); an offset of 0 or below changes nothing.
@@ -16,3 +17,17 @@ int orvo_event_set_offset_ids(orvoEventSet* set, int32_t offset);
 int InterpolateEventSet(orvoEventSet* set);
 
 float CatmullRom(float p0, float p1, float p2, float p3, float t);
+
+// How a file is added to a set.
+struct orvoAddOptions {
+  int32_t type = 0;    // given to the events of a text file
+  int32_t offset = 0;  // added to every ID when above 0
+  bool interpolate = false;
+};
+
+// Adding a file to a set: reads it into a fresh set, shifts its IDs,
+// interpolates when asked and merges the result into target. -1, with target
+// untouched and *why naming the file and the reason, when the file cannot be
+// read or its interpolation would not fit in memory.
+int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
+                            std::string* why = nullptr);

@@ -1,10 +1,10 @@
-#include "orvo_event_set.h"
+#include "events/orvo_event_set.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
-#include "orvo_require.h"
+#include "base/orvo_require.h"
 
 orvoEventSet* orvo_event_set_new() { return new orvoEventSet(); }
 
@@ -24,34 +24,6 @@ int orvo_event_set_reset(orvoEventSet* set, uint32_t n) {
 bool orvo_event_set_is_empty(const orvoEventSet* set) {
   ORVO_REQUIRE(set);
   return set->events.empty();
-}
-
-bool orvo_event_set_is_xml_name(const std::string& path) {
-  // The three characters after the last dot, and only those; without a dot
-  // the name is compared from its start.
-  size_t dot = path.rfind('.');
-  size_t from = dot == std::string::npos ? 0 : dot + 1;
-  return path.compare(from, 3, "xml") == 0;
-}
-
-int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why) {
-  ORVO_REQUIRE(set);
-  return orvo_event_set_is_xml_name(path) ? orvo_event_set_load_xml(set, path, why)
-                                          : orvo_event_set_load_txt(set, path, why);
-}
-
-int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,
-                        std::string* why) {
-  ORVO_REQUIRE(set);
-  switch (save_type) {
-    case ORVO_SAVE_TXT:
-      return orvo_event_set_save_txt(set, base_name, why);
-    case ORVO_SAVE_XML:
-      return orvo_event_set_save_xml(set, base_name, why);
-    default:
-      if (why) *why = "unknown save type " + std::to_string(save_type);
-      return -1;
-  }
 }
 
 namespace {
@@ -86,9 +58,8 @@ int orvo_event_set_merge(orvoEventSet* EDst, const orvoEventSet* ESrc) {
 int orvo_event_set_sort_frames(orvoEventSet* set) {
   ORVO_REQUIRE(set);
   // Stable, so equal values keep their order as a pairwise-swap sort would.
-  std::stable_sort(set->frames.begin(), set->frames.end(), [](int32_t a, int32_t b) {
-    return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
-  });
+  std::stable_sort(set->frames.begin(), set->frames.end(),
+                   [](int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
   return 1;
 }
 

@@ -39,26 +39,12 @@ struct orvoEventSelection {
   uint32_t count() const { return static_cast<uint32_t>(events.size()); }
 };
 
-// Save types of orvo_event_set_save.
-enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
-
 orvoEventSet* orvo_event_set_new();
 int orvo_event_set_free(orvoEventSet* set);
 // Resizes the event array to n zeroed records and clears frames and types;
 // keeps default_type.
 int orvo_event_set_reset(orvoEventSet* set, uint32_t n);
 bool orvo_event_set_is_empty(const orvoEventSet* set);
-
-// Loads a file with the reader its name chooses (".xml" as the three characters
-// after the last dot, case-sensitive, goes to the XML reader). Returns the
-// reader's result; on -1 the set is untouched and *why, when given, says in a
-// user's words what is wrong with the file.
-int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
-// True when orvo_event_set_load would give the path to the XML reader.
-bool orvo_event_set_is_xml_name(const std::string& path);
-// base_name has no extension; each writer appends its own.
-int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,
-                        std::string* why = nullptr);
 
 // Appends ESrc's events to EDst; new frames join EDst's frame list (sorted
 // again), new types are appended in ESrc's order. ESrc is unchanged.
@@ -81,12 +67,3 @@ double orvo_event_set_fmeasure(const _orvoEvent* a, const _orvoEvent* b);
 // with `event` strictly above the threshold.
 bool orvo_event_set_is_occluded(const _orvoEvent* event, const orvoEventSelection* selection,
                                 double threshold);
-
-// The readers and writers behind load and save. The readers replace the set's
-// content after a successful open; on -1 the set is untouched.
-int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
-int orvo_event_set_save_txt(const orvoEventSet* set, const std::string& base_name,
-                            std::string* why = nullptr);
-int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
-int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_name,
-                            std::string* why = nullptr);

@@ -6,11 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "orvo_event_set.h"
-#include "orvo_files.h"
-#include "orvo_frame_index.h"
-#include "orvo_numbers.h"
-#include "orvo_require.h"
+#include "base/orvo_files.h"
+#include "base/orvo_numbers.h"
+#include "base/orvo_require.h"
+#include "events/orvo_event_files.h"
+#include "events/orvo_frame_index.h"
 
 namespace {
 
@@ -90,25 +90,58 @@ class TxtReader {
     bool frame_written = false;
     if (begins_with(p, end, "frame")) {
       LineScan(p, end).literal("frame\t").integer(frame_, &frame_written);
-    } else if (begins_with(p, end, "object") &&
-               LineScan(p, end).literal("object\t").integer(id_).literal(" ").real(cx_).literal(" ")
-                       .real(cy_).literal(" ").real(hw_).literal(" ").real(hh_).result() != 0) {
+    } else if (begins_with(p, end, "object") && LineScan(p, end)
+                                                        .literal("object\t")
+                                                        .integer(id_)
+                                                        .literal(" ")
+                                                        .real(cx_)
+                                                        .literal(" ")
+                                                        .real(cy_)
+                                                        .literal(" ")
+                                                        .real(hw_)
+                                                        .literal(" ")
+                                                        .real(hh_)
+                                                        .result() != 0) {
       x0_ = (cx_ - hw_) * 2.0f;
       y0_ = (cy_ - hh_) * 2.0f;
       x1_ = (cx_ + hw_) * 2.0f;
       y1_ = (cy_ + hh_) * 2.0f;
       event = true;
-    } else if (begins_with(p, end, "image") &&
-               LineScan(p, end).literal("image").integer(frame_, &frame_written).literal(".").word()
-                       .literal(" ").integer(id_).literal(" ").real(x0_).literal(" ").real(y0_)
-                       .literal(" ").real(x1_).literal(" ").real(y1_).result() != 0) {
+    } else if (begins_with(p, end, "image") && LineScan(p, end)
+                                                       .literal("image")
+                                                       .integer(frame_, &frame_written)
+                                                       .literal(".")
+                                                       .word()
+                                                       .literal(" ")
+                                                       .integer(id_)
+                                                       .literal(" ")
+                                                       .real(x0_)
+                                                       .literal(" ")
+                                                       .real(y0_)
+                                                       .literal(" ")
+                                                       .real(x1_)
+                                                       .literal(" ")
+                                                       .real(y1_)
+                                                       .result() != 0) {
       event = true;
     } else {
       // An object or image line that scanned nothing fails here too, without
       // filling anything, since its first character is no digit.
-      event = LineScan(p, end).integer(frame_, &frame_written).literal(" ").integer(id_).literal(" ")
-                  .real(confidence).literal(" ").real(x0_).literal(" ").real(y0_).literal(" ")
-                  .real(x1_).literal(" ").real(y1_).result() == 7;
+      event = LineScan(p, end)
+                  .integer(frame_, &frame_written)
+                  .literal(" ")
+                  .integer(id_)
+                  .literal(" ")
+                  .real(confidence)
+                  .literal(" ")
+                  .real(x0_)
+                  .literal(" ")
+                  .real(y0_)
+                  .literal(" ")
+                  .real(x1_)
+                  .literal(" ")
+                  .real(y1_)
+                  .result() == 7;
     }
     frame_known_ = frame_known_ || frame_written;
 
@@ -163,14 +196,14 @@ int32_t half_scale_half(int32_t low, int32_t high) {
 
 int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why) {
   ORVO_REQUIRE(set);
-  FILE* file = orvo_open_for_reading(path, why);
+  const orvoFilePtr file = orvo_open_for_reading(path, why);
   if (!file) return -1;
 
   TxtReader reader(set->default_type);
   std::vector<char> buffer(1 << 20);
   std::string carry;  // a line that spans buffer refills
   size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
     const char* p = buffer.data();
     const char* end = p + got;
     while (p < end) {
@@ -189,9 +222,7 @@ int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::str
       p = newline + 1;
     }
   }
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
+  if (std::ferror(file.get()) != 0) {
     if (why) *why = orvo_file_message(path, "could not be read to its end");
     return -1;
   }

@@ -1,9 +1,5 @@
 // XML event files. The reader walks a libxml2 tree: root element, its first
 // "File" child, one "Event" per event. The writer produces the same shape.
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -15,10 +11,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "orvo_event_set.h"
-#include "orvo_files.h"
-#include "orvo_numbers.h"
-#include "orvo_require.h"
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include "base/orvo_files.h"
+#include "base/orvo_numbers.h"
+#include "base/orvo_require.h"
+#include "events/orvo_event_files.h"
 
 namespace {
 
@@ -26,9 +26,6 @@ namespace {
 // nothing but itself, and the parser's default limits stay in force.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
 struct ContextFreer {
   void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
@@ -106,8 +103,7 @@ struct EventValues {
       }
       for (const Slot& slot : slots) {
         if (xmlStrcmp(attr->name, BAD_CAST slot.name) == 0) {
-          (this->*slot.axis)[static_cast<size_t>(slot.index)] =
-              parse_real(direct_text(attr->children));
+          (this->*slot.axis)[static_cast<size_t>(slot.index)] = parse_real(direct_text(attr->children));
           break;
         }
       }
@@ -120,8 +116,7 @@ struct EventValues {
         frame = orvo_parse_long(direct_text(child->children).c_str());
       } else if (is_element(child, "ID")) {
         // Types are one byte: 256 reads as 0, -1 as 255.
-        const uint32_t value =
-            static_cast<uint32_t>(orvo_parse_long(direct_text(child->children).c_str()));
+        const uint32_t value = static_cast<uint32_t>(orvo_parse_long(direct_text(child->children).c_str()));
         type = static_cast<int32_t>(value & 0xFFu);
       } else if (is_element(child, "Parameters")) {
         parameters(child);
@@ -196,8 +191,7 @@ std::string parse_error_reason(xmlParserCtxt* context, const Source& source) {
   if (source.bytes == 0) return "is empty, not an XML event file";
   const xmlError* error = xmlCtxtGetLastError(context);
   if (!error || error->code == XML_ERR_OK) return "could not be parsed as XML";
-  if (error->code == XML_ERR_DOCUMENT_EMPTY)
-    return "has no XML root element, not an XML event file";
+  if (error->code == XML_ERR_DOCUMENT_EMPTY) return "has no XML root element, not an XML event file";
   if (error->code == XML_ERR_NO_MEMORY) return "is too large to load: out of memory";
   // libxml2 ends its messages with a line break and puts some on two lines.
   std::string message = error->message ? error->message : "unknown error";
@@ -230,7 +224,7 @@ class QuietGenericErrors {
 
 int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why) {
   ORVO_REQUIRE(set);
-  std::unique_ptr<FILE, FileCloser> file(orvo_open_for_reading(path, why));
+  const orvoFilePtr file = orvo_open_for_reading(path, why);
   if (!file) return -1;
 
   auto fail = [&](const std::string& reason) {
@@ -245,8 +239,8 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
   std::unique_ptr<xmlDoc, DocFreer> doc;
   {
     QuietGenericErrors quiet;
-    doc.reset(xmlCtxtReadIO(context.get(), read_source, nullptr, &source, path.c_str(), nullptr,
-                            kParseOptions));
+    doc.reset(
+        xmlCtxtReadIO(context.get(), read_source, nullptr, &source, path.c_str(), nullptr, kParseOptions));
   }
   if (!doc || source.failed) return fail(parse_error_reason(context.get(), source));
 
@@ -278,8 +272,7 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
   return 1;
 }
 
-int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_name,
-                            std::string* why) {
+int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_name, std::string* why) {
   ORVO_REQUIRE(set);
   const std::string path = base_name + ".xml";
   orvoReplacingFile out;
@@ -292,18 +285,16 @@ int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_nam
   for (const _orvoEvent& e : set->events) {
     int written;
     if (e.type == 4) {
-      written =
-          std::fprintf(file,
-                       "<Event><Time>%d</Time><ID>%d</ID><Parameters Object=\"%d\" X1=\"%d\" "
-                       "Y1=\"%d\" X2=\"%d\" Y2=\"%d\" X3=\"%d\" Y3=\"%d\" X4=\"%d\" Y4=\"%d\"/>"
-                       "</Event>\n",
-                       e.frame, e.type, e.id, e.x0, e.y0, e.x1, e.y0, e.x1, e.y1, e.x0, e.y1);
+      written = std::fprintf(file,
+                             "<Event><Time>%d</Time><ID>%d</ID><Parameters Object=\"%d\" X1=\"%d\" "
+                             "Y1=\"%d\" X2=\"%d\" Y2=\"%d\" X3=\"%d\" Y3=\"%d\" X4=\"%d\" Y4=\"%d\"/>"
+                             "</Event>\n",
+                             e.frame, e.type, e.id, e.x0, e.y0, e.x1, e.y0, e.x1, e.y1, e.x0, e.y1);
     } else {
-      written =
-          std::fprintf(file,
-                       "<Event><Time>%d</Time><ID>%d</ID><Parameters Object=\"%d\" MinX=\"%d\" "
-                       "MinY=\"%d\" MaxX=\"%d\" MaxY=\"%d\"/></Event>\n",
-                       e.frame, e.type, e.id, e.x0, e.y0, e.x1, e.y1);
+      written = std::fprintf(file,
+                             "<Event><Time>%d</Time><ID>%d</ID><Parameters Object=\"%d\" MinX=\"%d\" "
+                             "MinY=\"%d\" MaxX=\"%d\" MaxY=\"%d\"/></Event>\n",
+                             e.frame, e.type, e.id, e.x0, e.y0, e.x1, e.y1);
     }
     if (written < 0) break;  // commit() reports the error
   }

@@ -1,8 +1,8 @@
-#include "orvo_frame_index.h"
+#include "events/orvo_frame_index.h"
 
 #include <algorithm>
 
-#include "orvo_require.h"
+#include "base/orvo_require.h"
 
 void orvoFrameIndex::build(const orvoEventSet& set) {
   slot_.clear();
@@ -42,8 +42,8 @@ std::span<const uint32_t> orvoFrameIndex::events_of(int32_t frame) const {
 }
 
 int orvo_event_set_select_indexed(orvoEventSelection* selection, const orvoEventSet* set,
-                                  const orvoFrameIndex& index, int32_t frame,
-                                  const int32_t* types, uint32_t type_count) {
+                                  const orvoFrameIndex& index, int32_t frame, const int32_t* types,
+                                  uint32_t type_count) {
   ORVO_REQUIRE(selection);
   ORVO_REQUIRE(set);
   selection->events.clear();

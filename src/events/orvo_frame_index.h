@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvo_event_set.h"
+#include "events/orvo_event_set.h"
 
 class orvoFrameIndex {
  public:
@@ -27,5 +27,5 @@ class orvoFrameIndex {
 
 // orvo_event_set_select through an index built from the same, unchanged set.
 int orvo_event_set_select_indexed(orvoEventSelection* selection, const orvoEventSet* set,
-                                  const orvoFrameIndex& index, int32_t frame,
-                                  const int32_t* types, uint32_t type_count);
+                                  const orvoFrameIndex& index, int32_t frame, const int32_t* types,
+                                  uint32_t type_count);

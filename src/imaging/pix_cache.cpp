@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ struct Entry {
   void* block = nullptr;  // null once discarded: the record is a tombstone
   std::size_t bytes = 0;
   int locks = 0;
-  uint64_t used = 0;      // tick of the last lock, for least recently used
+  uint64_t used = 0;  // tick of the last lock, for least recently used
 };
 
 class Cache {
@@ -131,9 +131,7 @@ Cache& cache() {
 
 }  // namespace
 
-void* CacheAllocLock(ImageStruct* image, std::size_t bytes) {
-  return cache().allocate(image, bytes);
-}
+void* CacheAllocLock(ImageStruct* image, std::size_t bytes) { return cache().allocate(image, bytes); }
 
 void CacheUnlockFree(ImageStruct* image, void*) { cache().release(image); }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -15,8 +15,10 @@ class Window {
       : min_(min), range_(static_cast<double>(max) - static_cast<double>(min)) {
     dead_ = !std::isfinite(min) || !std::isfinite(max);
     log_ = log && range_ > 0;
-    if (log_) log_range_ = std::log1p(range_);
-    else if (range_ != 0) scale_ = 255.0 / range_;
+    if (log_)
+      log_range_ = std::log1p(range_);
+    else if (range_ != 0)
+      scale_ = 255.0 / range_;
   }
 
   uint8_t operator()(double v) const {
@@ -63,8 +65,7 @@ uint16_t kind(const ImageStruct* image) { return static_cast<uint16_t>(image->ty
 // Runs fn(dst_pixel, src_pixel) over the area both images share, after checking
 // their kinds.
 template <class Fn>
-int each_pixel(ImageStruct* dst, uint16_t dst_kind, const ImageStruct* src, uint16_t src_kind,
-               Fn fn) {
+int each_pixel(ImageStruct* dst, uint16_t dst_kind, const ImageStruct* src, uint16_t src_kind, Fn fn) {
   if (dst == nullptr || src == nullptr) return -1;
   if (kind(dst) != dst_kind || kind(src) != src_kind) return -1;
   int32_t w = std::min(dst->xsize, src->xsize);
@@ -79,8 +80,8 @@ int each_pixel(ImageStruct* dst, uint16_t dst_kind, const ImageStruct* src, uint
 }
 
 template <class Read>
-int to8(ImageStruct* dst, const ImageStruct* src, uint16_t src_kind, float min, float max,
-        bool log, Read read) {
+int to8(ImageStruct* dst, const ImageStruct* src, uint16_t src_kind, float min, float max, bool log,
+        Read read) {
   Window window(min, max, log);
   return each_pixel(dst, PixType8, src, src_kind,
                     [&](uint8_t* d, const uint8_t* s) { *d = window(read(s)); });
@@ -94,9 +95,7 @@ double complex_power(const uint8_t* s) {
   return re * re + im * im;
 }
 
-uint8_t tint(uint8_t value, uint32_t factor) {
-  return static_cast<uint8_t>((value * factor + 127) / 255);
-}
+uint8_t tint(uint8_t value, uint32_t factor) { return static_cast<uint8_t>((value * factor + 127) / 255); }
 
 }  // namespace
 
@@ -110,8 +109,7 @@ int Image16ToImage8(ImageStruct* dst, const ImageStruct* src, float min, float m
 }
 
 int Image32ToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
-  return to8(dst, src, PixType32, min, max, false,
-             [](const uint8_t* s) { return double(load<int32_t>(s)); });
+  return to8(dst, src, PixType32, min, max, false, [](const uint8_t* s) { return double(load<int32_t>(s)); });
 }
 
 int ImageFloatToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
@@ -120,8 +118,7 @@ int ImageFloatToImage8(ImageStruct* dst, const ImageStruct* src, float min, floa
 }
 
 int ImageFloatLogToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
-  return to8(dst, src, PixTypeFloat, min, max, true,
-             [](const uint8_t* s) { return double(load<float>(s)); });
+  return to8(dst, src, PixTypeFloat, min, max, true, [](const uint8_t* s) { return double(load<float>(s)); });
 }
 
 int ImageComplexReToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
@@ -144,8 +141,7 @@ int ImageComplexPowerToImage8(ImageStruct* dst, const ImageStruct* src, float mi
   return to8(dst, src, PixTypeComplex, min, max, false, complex_power);
 }
 
-int ImageComplexPowerLogToImage8(ImageStruct* dst, const ImageStruct* src, float min,
-                                 float max) {
+int ImageComplexPowerLogToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
   return to8(dst, src, PixTypeComplex, min, max, true, complex_power);
 }
 
@@ -153,8 +149,7 @@ int ImageRGBToImageRGB(ImageStruct* dst, const ImageStruct* src, float min, floa
   return ImageRGBToImageRGBColor(dst, src, 0xFFFFFFu, min, max);
 }
 
-int ImageRGBToImageRGBColor(ImageStruct* dst, const ImageStruct* src, uint32_t color, float min,
-                            float max) {
+int ImageRGBToImageRGBColor(ImageStruct* dst, const ImageStruct* src, uint32_t color, float min, float max) {
   Window window(min, max, false);
   // Pixel bytes are blue, green, red; the colour value is 0x00BBGGRR.
   const uint32_t factor[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};
@@ -165,9 +160,8 @@ int ImageRGBToImageRGBColor(ImageStruct* dst, const ImageStruct* src, uint32_t c
 }
 
 int ImageRGBToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
-  return to8(dst, src, PixTypeRGB, min, max, false, [](const uint8_t* s) {
-    return (299.0 * s[2] + 587.0 * s[1] + 114.0 * s[0]) / 1000.0;
-  });
+  return to8(dst, src, PixTypeRGB, min, max, false,
+             [](const uint8_t* s) { return (299.0 * s[2] + 587.0 * s[1] + 114.0 * s[0]) / 1000.0; });
 }
 
 int Image8ToImage16(ImageStruct* dst, const ImageStruct* src) {

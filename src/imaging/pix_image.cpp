@@ -5,7 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "pixcore.h"
+#include "base/orvo_numbers.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ bool block_bytes(int32_t x, int32_t y, int bytes, bool bitmap, uint64_t* row, ui
 }
 
 // Points data and steps into a block of `rows` bytes: bottom-up for bitmaps.
-void lay_out(ImageStruct* image, uint8_t* base, int32_t x, int32_t y, uint16_t type,
-             uint64_t row, bool bitmap) {
+void lay_out(ImageStruct* image, uint8_t* base, int32_t x, int32_t y, uint16_t type, uint64_t row,
+             bool bitmap) {
   image->xsize = x;
   image->ysize = y;
   image->type = type;
@@ -77,8 +78,8 @@ ImageStruct* new_owned(int32_t x, int32_t y, uint16_t type, bool bitmap) {
   }
 }
 
-ImageStruct* new_paired(int32_t x, int32_t y, int32_t header, uint16_t type,
-                        ImageAllocateFn allocate, ImageReleaseFn release) {
+ImageStruct* new_paired(int32_t x, int32_t y, int32_t header, uint16_t type, ImageAllocateFn allocate,
+                        ImageReleaseFn release) {
   if (allocate == nullptr || release == nullptr || header < 0) return nullptr;
   uint64_t row = 0;
   uint64_t total = 0;
@@ -113,16 +114,6 @@ void for_shared_rows(ImageStruct* dst, const ImageStruct* src, Fn fn) {
   for (int32_t j = 0; j < h; ++j) fn(ImagePixel(dst, 0, j), ImagePixel(src, 0, j), w);
 }
 
-template <class T>
-T saturate(double v) {
-  if (std::isnan(v)) return T(0);
-  double lo = static_cast<double>(std::numeric_limits<T>::lowest());
-  double hi = static_cast<double>(std::numeric_limits<T>::max());
-  if (v <= lo) return std::numeric_limits<T>::lowest();
-  if (v >= hi) return std::numeric_limits<T>::max();
-  return static_cast<T>(v);
-}
-
 }  // namespace
 
 ImageStruct* NewImage8(int32_t x, int32_t y) { return new_owned(x, y, PixTypeBitmap8, true); }
@@ -130,9 +121,7 @@ ImageStruct* NewImage16(int32_t x, int32_t y) { return new_owned(x, y, PixType16
 ImageStruct* NewImage32(int32_t x, int32_t y) { return new_owned(x, y, PixType32, false); }
 ImageStruct* NewImageFloat(int32_t x, int32_t y) { return new_owned(x, y, PixTypeFloat, false); }
 ImageStruct* NewImageRGB(int32_t x, int32_t y) { return new_owned(x, y, PixTypeBitmapRGB, true); }
-ImageStruct* NewImageComplex(int32_t x, int32_t y) {
-  return new_owned(x, y, PixTypeComplex, false);
-}
+ImageStruct* NewImageComplex(int32_t x, int32_t y) { return new_owned(x, y, PixTypeComplex, false); }
 
 ImageStruct* NewImage8Alloc(int32_t x, int32_t y, int32_t header, ImageAllocateFn allocate,
                             ImageReleaseFn release) {
@@ -145,8 +134,8 @@ ImageStruct* NewImageRGBAlloc(int32_t x, int32_t y, int32_t header, ImageAllocat
 }
 
 ImageStruct* NewImageReferenceExternal(int32_t x, int32_t y, std::ptrdiff_t pixel_step,
-                                       std::ptrdiff_t line_step, uint16_t type, void* data, int,
-                                       int, int, int) {
+                                       std::ptrdiff_t line_step, uint16_t type, void* data, int, int, int,
+                                       int) {
   if (x < 0 || y < 0 || !known_kind(type)) return nullptr;
   bool empty = x == 0 || y == 0;
   if (data == nullptr && !empty) return nullptr;
@@ -178,14 +167,16 @@ int ImageFill(ImageStruct* image, double value) {
   if (image->data == nullptr || image->xsize <= 0 || image->ysize <= 0) return 1;
   uint8_t pattern[8] = {};
   switch (image->type & PixTypeMask) {
-    case PixType8: pattern[0] = saturate<uint8_t>(value); break;
+    case PixType8:
+      pattern[0] = orvo_saturate<uint8_t>(value);
+      break;
     case PixType16: {
-      uint16_t v = saturate<uint16_t>(value);
+      uint16_t v = orvo_saturate<uint16_t>(value);
       std::memcpy(pattern, &v, sizeof v);
       break;
     }
     case PixType32: {
-      int32_t v = saturate<int32_t>(value);
+      int32_t v = orvo_saturate<int32_t>(value);
       std::memcpy(pattern, &v, sizeof v);
       break;
     }
@@ -195,7 +186,7 @@ int ImageFill(ImageStruct* image, double value) {
       break;
     }
     case PixTypeRGB: {
-      uint8_t g = saturate<uint8_t>(value);
+      uint8_t g = orvo_saturate<uint8_t>(value);
       pattern[0] = pattern[1] = pattern[2] = g;
       break;
     }
@@ -214,14 +205,13 @@ int ImageFill(ImageStruct* image, double value) {
   return 1;
 }
 
-int SetTempReference(ImageStruct* record, const ImageStruct* image, int32_t x, int32_t y,
-                     int32_t w, int32_t h) {
+int SetTempReference(ImageStruct* record, const ImageStruct* image, int32_t x, int32_t y, int32_t w,
+                     int32_t h) {
   if (record == nullptr || image == nullptr || record == image) return -1;
   if (record->ownership == ImageOwnership::Owned && !record->storage.empty()) return -1;
   if (record->ownership == ImageOwnership::Pair) return -1;
   if (x < 0 || y < 0 || w < 0 || h < 0) return -1;
-  if (static_cast<int64_t>(x) + w > image->xsize || static_cast<int64_t>(y) + h > image->ysize)
-    return -1;
+  if (static_cast<int64_t>(x) + w > image->xsize || static_cast<int64_t>(y) + h > image->ysize) return -1;
   record->storage.clear();
   record->ownership = ImageOwnership::View;
   record->block = nullptr;
@@ -246,8 +236,7 @@ int ImageTransfer(ImageStruct* dst, const ImageStruct* src) {
       std::memmove(d, s, bytes * static_cast<std::size_t>(w));
       return;
     }
-    for (int32_t i = 0; i < w; ++i, d += dst->pixel_step, s += src->pixel_step)
-      std::memmove(d, s, bytes);
+    for (int32_t i = 0; i < w; ++i, d += dst->pixel_step, s += src->pixel_step) std::memmove(d, s, bytes);
   });
   return 1;
 }

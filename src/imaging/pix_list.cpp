@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ int AddPointToList(GraphicsListStruct* list, uint32_t color, float x, float y) {
   return append(list, item);
 }
 
-int AddArcToList(GraphicsListStruct* list, uint32_t color, float cx, float cy, float radius,
-                 float start, float end) {
+int AddArcToList(GraphicsListStruct* list, uint32_t color, float cx, float cy, float radius, float start,
+                 float end) {
   GraphicsItemStruct item;
   item.type = GraphicsArc;
   item.color = color;

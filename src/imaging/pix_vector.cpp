@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 int InitVectorSize(VectorStruct* vector, int32_t n) {
   if (vector == nullptr || n < 0 || n > PixMaxVectorLength) return -1;
@@ -33,8 +33,7 @@ int DestroyVector(VectorStruct* vector) {
   return 1;
 }
 
-int VectorStatistics(float* min, float* max, float* mean, float* deviation,
-                     const VectorStruct* vector) {
+int VectorStatistics(float* min, float* max, float* mean, float* deviation, const VectorStruct* vector) {
   // Welford's running mean and squared deviations: no cancellation for large values.
   double lo = 0, hi = 0, average = 0, spread = 0;
   std::size_t counted = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pixcache.h"
+#include "imaging/pixcache.h"
 
 // ---------------------------------------------------------------------------
 // Pixel types
@@ -68,18 +68,18 @@ enum class ImageOwnership : uint8_t {
 struct ImageInfoStruct {
   double x_origin = 0;  // position of pixel (0, 0) in the picture's own units
   double y_origin = 0;
-  double x_pitch = 1;   // size of a pixel in those units
+  double x_pitch = 1;  // size of a pixel in those units
   double y_pitch = 1;
-  std::string title;    // e.g. the file the picture came from
+  std::string title;  // e.g. the file the picture came from
 };
 
 struct ImageStruct {
-  uint8_t* data = nullptr;       // top-left pixel (null for an empty image)
-  int32_t xsize = 0;             // width in pixels
-  int32_t ysize = 0;             // height in pixels
-  std::ptrdiff_t pixel_step = 0; // bytes from a pixel to its right neighbour
-  std::ptrdiff_t line_step = 0;  // bytes from a row to the one below; negative: rows run upwards
-  uint16_t type = 0;             // type code, see above
+  uint8_t* data = nullptr;        // top-left pixel (null for an empty image)
+  int32_t xsize = 0;              // width in pixels
+  int32_t ysize = 0;              // height in pixels
+  std::ptrdiff_t pixel_step = 0;  // bytes from a pixel to its right neighbour
+  std::ptrdiff_t line_step = 0;   // bytes from a row to the one below; negative: rows run upwards
+  uint16_t type = 0;              // type code, see above
   ImageInfoStruct info;
 
   // Ownership, set by the constructors; callers leave these alone.
@@ -127,8 +127,8 @@ ImageStruct* NewImageRGBAlloc(int32_t x, int32_t y, int32_t header, ImageAllocat
 // masked code is none of the six, or null data with a non-empty size. The four
 // trailing arguments are reserved (pass 0). DeleteImage frees only the record.
 ImageStruct* NewImageReferenceExternal(int32_t x, int32_t y, std::ptrdiff_t pixel_step,
-                                       std::ptrdiff_t line_step, uint16_t type, void* data,
-                                       int r0 = 0, int r1 = 0, int r2 = 0, int r3 = 0);
+                                       std::ptrdiff_t line_step, uint16_t type, void* data, int r0 = 0,
+                                       int r1 = 0, int r2 = 0, int r3 = 0);
 
 // Frees the record and whatever pixels it owns. A view made by
 // SetTempReference is caller storage: refused (-1).
@@ -143,8 +143,8 @@ int ImageFill(ImageStruct* image, double value);
 // w x h area of `image` at (x, y): same type and steps, no pixels of its own.
 // The area must lie inside the image (w, h may be 0); -1 otherwise, and for a
 // record that owns pixels. Never DeleteImage a view; it needs no release.
-int SetTempReference(ImageStruct* record, const ImageStruct* image, int32_t x, int32_t y,
-                     int32_t w, int32_t h);
+int SetTempReference(ImageStruct* record, const ImageStruct* image, int32_t x, int32_t y, int32_t w,
+                     int32_t h);
 
 // Copies the pixels of the area both images share (top-left aligned); both
 // must have the same masked type. Descriptive data are not copied.
@@ -185,8 +185,7 @@ int ImageComplexPowerLogToImage8(ImageStruct* dst, const ImageStruct* src, float
 int ImageRGBToImageRGB(ImageStruct* dst, const ImageStruct* src, float min, float max);
 // The same, then tinted by `color`, a Windows RGB value 0x00BBGGRR: each
 // channel is scaled by the colour's channel / 255 (white: no change).
-int ImageRGBToImageRGBColor(ImageStruct* dst, const ImageStruct* src, uint32_t color, float min,
-                            float max);
+int ImageRGBToImageRGBColor(ImageStruct* dst, const ImageStruct* src, uint32_t color, float min, float max);
 // RGB into 8-bit grey: luminance (299 R + 587 G + 114 B) / 1000, then the window.
 int ImageRGBToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max);
 
@@ -218,8 +217,7 @@ int SetVectorLength(VectorStruct* vector, int32_t n);
 int DestroyVector(VectorStruct* vector);
 // Extremes, mean and standard deviation of the values in use, NaN skipped.
 // Any output pointer may be null. -1 (outputs 0) when no value counts.
-int VectorStatistics(float* min, float* max, float* mean, float* deviation,
-                     const VectorStruct* vector);
+int VectorStatistics(float* min, float* max, float* mean, float* deviation, const VectorStruct* vector);
 
 // ---------------------------------------------------------------------------
 // Graphics lists: points, lines, rectangles and arcs in list coordinates.
@@ -246,7 +244,7 @@ struct GraphicsItemStruct {
   float p3 = 0;
   float p4 = 0;
   float p5 = 0;
-  int32_t spare = 0;   // free for the application
+  int32_t spare = 0;  // free for the application
 };
 
 struct GraphicsLineStruct {
@@ -286,8 +284,8 @@ int ClearList(GraphicsListStruct* list);
 int AddRectangleToList(GraphicsListStruct* list, const GraphicsRectangleStruct* rectangle);
 int AddLineToList(GraphicsListStruct* list, const GraphicsLineStruct* line);
 int AddPointToList(GraphicsListStruct* list, uint32_t color, float x, float y);
-int AddArcToList(GraphicsListStruct* list, uint32_t color, float cx, float cy, float radius,
-                 float start, float end);
+int AddArcToList(GraphicsListStruct* list, uint32_t color, float cx, float cy, float radius, float start,
+                 float end);
 int AddItemToList(GraphicsListStruct* list, const GraphicsItemStruct* item);
 // Item `index` becomes the line; the count grows to index + 1 if needed, the
 // items in between being GraphicsEmpty. -1 for index < 0 or > PixMaxListIndex.

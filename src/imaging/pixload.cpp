@@ -1,11 +1,10 @@
 // Image files through Qt's image readers.
-#include "pixload.h"
-
-#include <algorithm>
-#include <new>
+#include "imaging/pixload.h"
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -29,8 +28,7 @@ bool is_grey(const QImage& picture) {
 }
 
 // Puts the picture into an 8-bit or RGB image at (x, y), clipped.
-int put_picture(const QImage& picture, const QString& name, ImageStruct* image, int32_t x,
-                int32_t y) {
+int put_picture(const QImage& picture, const QString& name, ImageStruct* image, int32_t x, int32_t y) {
   uint16_t kind = ImageKind(image);
   if (kind != PixType8 && kind != PixTypeRGB) return -1;
   QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
@@ -74,8 +72,7 @@ int GetImageFileInfo(const QString& name, int, ImageFileInfoStruct* info) {
   if (!reader.canRead()) return 0;
   QSize size = reader.size();
   QImage::Format format = reader.imageFormat();
-  bool decided = size.isValid() && format != QImage::Format_Invalid &&
-                 format != QImage::Format_Indexed8;
+  bool decided = size.isValid() && format != QImage::Format_Invalid && format != QImage::Format_Indexed8;
   bool grey = grey_format(format);
   if (!decided) {
     QImage picture = read_picture(name);

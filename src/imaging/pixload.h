@@ -3,11 +3,10 @@
 // corrupt files fail; nothing is changed then.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
-#include <QString>
-
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 struct ImageFileInfoStruct {
   int32_t width = 0;
@@ -24,8 +23,7 @@ int GetImageFileInfo(const QString& name, int flags, ImageFileInfoStruct* info);
 // RGB image, its top-left pixel at image pixel (x, y), clipped to the image;
 // pixels beyond the picture keep their values. The title of the image's info
 // becomes the file name. 1 on success, -1 (image unchanged) on failure.
-int LoadImageFile(const QString& name, int flags, ImageStruct* image, int32_t x = 0,
-                  int32_t y = 0);
+int LoadImageFile(const QString& name, int flags, ImageStruct* image, int32_t x = 0, int32_t y = 0);
 
 // A new image of the file's size holding its picture: 8-bit for a grey file,
 // RGB for a colour one; null on failure. The three ints are reserved (pass 0).

@@ -1,34 +1,26 @@
 // Drawing of images, vectors and graphics lists with a QPainter.
-#include "pixpaint.h"
+#include "imaging/pixpaint.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRect>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPaintDevice>
-#include <QPen>
-#include <QRect>
-#include <QTransform>
+#include "base/orvo_numbers.h"
+#include "imaging/pixcolor.h"
 
 namespace {
 
-QColor windows_color(uint32_t c) {
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-// Truncation toward zero, saturated to the 32-bit range; NaN gives 0.
-int64_t trunc_device(double v) {
-  if (std::isnan(v)) return 0;
-  if (v <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  return static_cast<int64_t>(v);
-}
+int64_t trunc_device(double v) { return orvo_real_to_int(v); }
 
 // The painter's device area in its own coordinates, narrowed by its clip.
 QRectF visible_area(QPainter* p) {
@@ -61,14 +53,11 @@ QRect integer_bounds(QPainter* p) {
                int(std::ceil(area.width())) + 4, int(std::ceil(area.height())) + 4);
 }
 
-uint8_t tint(uint8_t value, uint32_t factor) {
-  return static_cast<uint8_t>((value * factor + 127) / 255);
-}
+uint8_t tint(uint8_t value, uint32_t factor) { return static_cast<uint8_t>((value * factor + 127) / 255); }
 
 // Copies columns [i0, i1) and rows [j0, j1) of an 8-bit or RGB image into an
 // RGB32 picture, tinted by `color`.
-QImage extract(const ImageStruct* image, int32_t i0, int32_t i1, int32_t j0, int32_t j1,
-               uint32_t color) {
+QImage extract(const ImageStruct* image, int32_t i0, int32_t i1, int32_t j0, int32_t j1, uint32_t color) {
   QImage out(i1 - i0, j1 - j0, QImage::Format_RGB32);
   if (out.isNull()) return out;
   bool grey = (image->type & PixTypeMask) == PixType8;
@@ -122,10 +111,10 @@ bool smoothing_wanted(uint32_t flags, float xscale, float yscale) {
 
 // One axis of a vector graph: which device pixel a position along it lands on.
 struct Axis {
-  bool along_x;    // positions run along device x, else along device y
-  double origin;   // x0 or y0
-  double sense;    // +1 or -1
-  double height;   // device row of the box's bottom edge (for y)
+  bool along_x;   // positions run along device x, else along device y
+  double origin;  // x0 or y0
+  double sense;   // +1 or -1
+  double height;  // device row of the box's bottom edge (for y)
 
   int64_t device(int64_t k) const {
     double pos = origin + sense * (double(k) + 0.5);
@@ -141,13 +130,16 @@ int draw_vector(QPainter* p, const VectorStruct* vector, Axis index_axis, int64_
   double range = double(max) - double(min);
   auto level = [&](float v) -> int64_t {
     double f = 0;
-    if (!window_ok) f = 0;
-    else if (range == 0) f = v > min ? 1 : 0;
-    else f = std::clamp((double(v) - min) / range, 0.0, 1.0);
+    if (!window_ok)
+      f = 0;
+    else if (range == 0)
+      f = v > min ? 1 : 0;
+    else
+      f = std::clamp((double(v) - min) / range, 0.0, 1.0);
     return static_cast<int64_t>(std::floor(f * double(value_pixels - 1) + 0.5));
   };
 
-  QColor c = windows_color(color);
+  QColor c = PixColor(color);
   QRect bounds = integer_bounds(p);
   const float* values = vector->values.data();
   bool joined = false;
@@ -181,8 +173,10 @@ int draw_vector(QPainter* p, const VectorStruct* vector, Axis index_axis, int64_
     int64_t at = index_axis.device(col);
     int64_t from = value_axis.device(low);
     int64_t to = value_axis.device(high);
-    if (index_axis.along_x) fill_span(p, at, from, at, to, bounds, c);
-    else fill_span(p, from, at, to, at, bounds, c);
+    if (index_axis.along_x)
+      fill_span(p, at, from, at, to, bounds, c);
+    else
+      fill_span(p, from, at, to, at, bounds, c);
     previous = last;
     joined = true;
   }
@@ -204,8 +198,7 @@ double segment_distance(DevicePoint p, DevicePoint a, DevicePoint b) {
 
 // Device points along an arc, with y growing downward (angles counter-clockwise
 // on screen).
-std::vector<DevicePoint> arc_points(double cx, double cy, double rx, double ry, double start,
-                                    double span) {
+std::vector<DevicePoint> arc_points(double cx, double cy, double rx, double ry, double start, double span) {
   double extent = std::max(rx, ry) * std::fabs(span) * M_PI / 180.0;
   int segments = static_cast<int>(std::clamp(std::ceil(extent / 2.0), 8.0, 4096.0));
   std::vector<DevicePoint> points;
@@ -217,14 +210,12 @@ std::vector<DevicePoint> arc_points(double cx, double cy, double rx, double ry, 
   return points;
 }
 
-double arc_span(float start, float end) {
-  return std::clamp(double(end) - double(start), -360.0, 360.0);
-}
+double arc_span(float start, float end) { return std::clamp(double(end) - double(start), -360.0, 360.0); }
 
 }  // namespace
 
-int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, float xscale,
-              float yscale, uint32_t color, uint32_t flags, uint32_t border_color) {
+int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, float xscale, float yscale,
+              uint32_t color, uint32_t flags, uint32_t border_color) {
   auto* p = static_cast<QPainter*>(dc);
   if (p == nullptr || image == nullptr) return -1;
   uint16_t kind = ImageKind(image);
@@ -243,11 +234,11 @@ int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, 
     outside.setFillRule(Qt::OddEvenFill);
     outside.addRect(area);
     outside.addRect(placed.intersected(area));
-    p->fillPath(outside, windows_color(border_color));
+    p->fillPath(outside, PixColor(border_color));
   }
 
-  bool drawable = xscale != 0 && yscale != 0 && image->xsize > 0 && image->ysize > 0 &&
-                  image->data != nullptr;
+  bool drawable =
+      xscale != 0 && yscale != 0 && image->xsize > 0 && image->ysize > 0 && image->data != nullptr;
   if (drawable) {
     int32_t i0, i1, j0, j1;
     visible_indices(area.left(), area.right(), xoffset, xscale, image->xsize, &i0, &i1);
@@ -255,8 +246,7 @@ int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, 
     if (i0 < i1 && j0 < j1) {
       QImage picture = extract(image, i0, i1, j0, j1, color);
       if (!picture.isNull()) {
-        p->setRenderHint(QPainter::SmoothPixmapTransform,
-                         smoothing_wanted(flags, xscale, yscale));
+        p->setRenderHint(QPainter::SmoothPixmapTransform, smoothing_wanted(flags, xscale, yscale));
         p->translate(double(xoffset) + double(i0) * xscale, double(yoffset) + double(j0) * yscale);
         p->scale(xscale, yscale);
         p->drawImage(QPointF(0, 0), picture);
@@ -267,10 +257,9 @@ int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, 
   return 1;
 }
 
-int ImageExtent(void*, const ImageStruct* image, float xoffset, float yoffset, float* left,
-                float* top, float* right, float* bottom, float xscale, float yscale) {
-  if (image == nullptr || left == nullptr || top == nullptr || right == nullptr ||
-      bottom == nullptr)
+int ImageExtent(void*, const ImageStruct* image, float xoffset, float yoffset, float* left, float* top,
+                float* right, float* bottom, float xscale, float yscale) {
+  if (image == nullptr || left == nullptr || top == nullptr || right == nullptr || bottom == nullptr)
     return -1;
   auto span = [](double offset, double size, double scale, float* first, float* last) {
     double a = offset, b = offset + size * scale;
@@ -293,8 +282,8 @@ namespace {
 // Both orientations share one drawing: only which device axis carries the
 // index differs.
 int draw_vector_oriented(void* dc, const VectorStruct* vector, bool horizontal, float x0, float y0,
-                         float xsense, float ysense, float width, float height, float min,
-                         float max, uint32_t color) {
+                         float xsense, float ysense, float width, float height, float min, float max,
+                         uint32_t color) {
   auto* p = static_cast<QPainter*>(dc);
   if (p == nullptr || vector == nullptr) return -1;
   if (!finite_all({x0, y0, width, height})) return -1;
@@ -312,18 +301,14 @@ int draw_vector_oriented(void* dc, const VectorStruct* vector, bool horizontal, 
 
 }  // namespace
 
-int DrawVectorHorizontal(void* dc, const VectorStruct* vector, float x0, float y0, float xsense,
-                         float ysense, float width, float height, float min, float max,
-                         uint32_t color) {
-  return draw_vector_oriented(dc, vector, true, x0, y0, xsense, ysense, width, height, min, max,
-                              color);
+int DrawVectorHorizontal(void* dc, const VectorStruct* vector, float x0, float y0, float xsense, float ysense,
+                         float width, float height, float min, float max, uint32_t color) {
+  return draw_vector_oriented(dc, vector, true, x0, y0, xsense, ysense, width, height, min, max, color);
 }
 
-int DrawVectorVertical(void* dc, const VectorStruct* vector, float x0, float y0, float xsense,
-                       float ysense, float width, float height, float min, float max,
-                       uint32_t color) {
-  return draw_vector_oriented(dc, vector, false, x0, y0, xsense, ysense, width, height, min, max,
-                              color);
+int DrawVectorVertical(void* dc, const VectorStruct* vector, float x0, float y0, float xsense, float ysense,
+                       float width, float height, float min, float max, uint32_t color) {
+  return draw_vector_oriented(dc, vector, false, x0, y0, xsense, ysense, width, height, min, max, color);
 }
 
 int DrawList(void* dc, const GraphicsListStruct* list, float xoffset, float yoffset, float xscale,
@@ -343,7 +328,7 @@ int DrawList(void* dc, const GraphicsListStruct* list, float xoffset, float yoff
   auto dy = [&](float v) { return trunc_device(double(yoffset) + double(v) * yscale); };
   for (int32_t k = first; k < end; ++k) {
     const GraphicsItemStruct& item = list->items[static_cast<std::size_t>(k)];
-    QColor c = windows_color(item.color);
+    QColor c = PixColor(item.color);
     switch (item.type) {
       case GraphicsPoint: {
         int64_t x = dx(item.p2), y = dy(item.p3);
@@ -372,8 +357,7 @@ int DrawList(void* dc, const GraphicsListStruct* list, float xoffset, float yoff
         double cx = double(xoffset) + double(item.p1) * xscale;
         double cy = double(yoffset) + double(item.p2) * yscale;
         double rx = std::fabs(double(item.p3) * xscale), ry = std::fabs(double(item.p3) * yscale);
-        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
-          break;
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) break;
         std::vector<DevicePoint> points = arc_points(cx, cy, rx, ry, item.p4, arc_span(item.p4, item.p5));
         QPolygonF polygon;
         polygon.reserve(qsizetype(points.size()));
@@ -399,11 +383,9 @@ bool ItemHit(void*, const GraphicsItemStruct* item, float xoffset, float yoffset
   const double tolerance = ItemHitTolerance;
   switch (item->type) {
     case GraphicsPoint:
-      return std::fabs(x - dx(item->p2)) <= tolerance + 1 &&
-             std::fabs(y - dy(item->p3)) <= tolerance + 1;
+      return std::fabs(x - dx(item->p2)) <= tolerance + 1 && std::fabs(y - dy(item->p3)) <= tolerance + 1;
     case GraphicsLine:
-      return segment_distance(at, {dx(item->p1), dy(item->p2)}, {dx(item->p3), dy(item->p4)}) <=
-             tolerance;
+      return segment_distance(at, {dx(item->p1), dy(item->p2)}, {dx(item->p3), dy(item->p4)}) <= tolerance;
     case GraphicsRectangle: {
       DevicePoint a{dx(item->p1), dy(item->p2)}, b{dx(item->p3), dy(item->p2)};
       DevicePoint c{dx(item->p3), dy(item->p4)}, d{dx(item->p1), dy(item->p4)};
@@ -414,8 +396,7 @@ bool ItemHit(void*, const GraphicsItemStruct* item, float xoffset, float yoffset
       double cx = double(xoffset) + double(item->p1) * xscale;
       double cy = double(yoffset) + double(item->p2) * yscale;
       double rx = std::fabs(double(item->p3) * xscale), ry = std::fabs(double(item->p3) * yscale);
-      if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
-        return false;
+      if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return false;
       std::vector<DevicePoint> points = arc_points(cx, cy, rx, ry, item->p4, arc_span(item->p4, item->p5));
       for (std::size_t k = 1; k < points.size(); ++k)
         if (segment_distance(at, points[k - 1], points[k]) <= tolerance) return true;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 // Flag bits of DrawImage: bit i is element i of the image control's drawing
 // methods. Only those that change the picture are named here; the others are
@@ -33,15 +33,15 @@ enum : uint32_t {
 // device is filled with `border_color`. Only the visible part of the image is
 // read. -1 (nothing painted) for another pixel type, no dc, or a non-finite
 // offset or scale.
-int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, float xscale,
-              float yscale, uint32_t color, uint32_t flags, uint32_t border_color);
+int DrawImage(void* dc, const ImageStruct* image, float xoffset, float yoffset, float xscale, float yscale,
+              uint32_t color, uint32_t flags, uint32_t border_color);
 
 // The first and last device column (left, right) and row (top, bottom) that
 // DrawImage covers, clipped to what the caller preset (0, 0, width, height of
 // the control). The outputs are whole numbers as floats. With nothing covered,
 // right < left or bottom < top. dc is not used (may be null).
-int ImageExtent(void* dc, const ImageStruct* image, float xoffset, float yoffset, float* left,
-                float* top, float* right, float* bottom, float xscale, float yscale);
+int ImageExtent(void* dc, const ImageStruct* image, float xoffset, float yoffset, float* left, float* top,
+                float* right, float* bottom, float xscale, float yscale);
 
 // A graph of the vector's values inside the box from device (0, 0) to (width,
 // height). The box's own axes: x grows to the right, y grows upward from the
@@ -60,12 +60,10 @@ int ImageExtent(void* dc, const ImageStruct* image, float xoffset, float yoffset
 // edge, so they stay visible); min == max: above min at the high end, else the
 // low end; a NaN or infinite window puts every value at the low end; NaN
 // values leave their slots out. -1 for no dc or vector, or a non-finite box.
-int DrawVectorHorizontal(void* dc, const VectorStruct* vector, float x0, float y0, float xsense,
-                         float ysense, float width, float height, float min, float max,
-                         uint32_t color);
-int DrawVectorVertical(void* dc, const VectorStruct* vector, float x0, float y0, float xsense,
-                       float ysense, float width, float height, float min, float max,
-                       uint32_t color);
+int DrawVectorHorizontal(void* dc, const VectorStruct* vector, float x0, float y0, float xsense, float ysense,
+                         float width, float height, float min, float max, uint32_t color);
+int DrawVectorVertical(void* dc, const VectorStruct* vector, float x0, float y0, float xsense, float ysense,
+                       float width, float height, float min, float max, uint32_t color);
 
 // Draws items start ... start + count - 1 (count <= 0: to the end; start < 0
 // counts as 0), each in its colour, one pixel wide: a point as a 3 x 3 square
@@ -81,5 +79,5 @@ inline constexpr float ItemHitTolerance = 3.0f;
 // as DrawList draws it: a point's position, a line segment, a rectangle's
 // outline (not its inside: clicks inside a box belong to what lies beneath),
 // an arc's curve. Empty and unknown items never hit. dc is not used (may be null).
-bool ItemHit(void* dc, const GraphicsItemStruct* item, float xoffset, float yoffset, float x,
-             float y, float xscale, float yscale);
+bool ItemHit(void* dc, const GraphicsItemStruct* item, float xoffset, float yoffset, float x, float y,
+             float xscale, float yscale);

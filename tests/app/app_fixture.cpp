@@ -1,11 +1,11 @@
-#include "app_fixture.h"
+#include "app/app_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
-#include "orvo_handler.h"
+#include "platform/ui/orvo_handler.h"
 
 const char kHandGt[] = "1 1 1.0 0 0 10 10\n2 1 1.0 0 0 10 10\n2 2 1.0 100 0 110 10\n";
 const char kHandE[] = "1 7 0.9 0 0 10 10\n2 7 0.9 0 0 10 10\n2 9 0.9 200 0 210 10\n";
@@ -47,7 +47,8 @@ bool AppTest::LoadThroughDialog(const char* command, const QString& file, std::o
 
 void AppTest::CancelDialog(const char* command)
 {
-    QTimer::singleShot(0, &Add(), [&] { Add().findChild<QPushButton*>(QStringLiteral("cancel_bt"))->click(); });
+    QTimer::singleShot(
+        0, &Add(), [&] { Add().findChild<QPushButton*>(QStringLiteral("cancel_bt"))->click(); });
     Trigger(command);
 }
 
@@ -62,14 +63,16 @@ void AppTest::Trigger(const char* command)
 QString AppTest::Row(TStringGrid* grid, int row)
 {
     QStringList cells;
-    for (int c = 0; c < grid->ColCount(); ++c) cells << grid->Cells(c, row);
+    for (int c = 0; c < grid->ColCount(); ++c)
+        cells << grid->Cells(c, row);
     return cells.join(QLatin1Char('|'));
 }
 
 QString AppTest::Column(TStringGrid* grid, int col)
 {
     QStringList cells;
-    for (int r = 0; r < grid->RowCount(); ++r) cells << grid->Cells(col, r);
+    for (int r = 0; r < grid->RowCount(); ++r)
+        cells << grid->Cells(col, r);
     return cells.join(QLatin1Char('|'));
 }
 
@@ -89,4 +92,7 @@ QStringList AppTest::TakeExceptions()
     return fresh;
 }
 
-void AppTest::PressEnter(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Return); }
+void AppTest::PressEnter(QLineEdit* edit)
+{
+    QTest::keyClick(edit, Qt::Key_Return);
+}

@@ -2,64 +2,62 @@
 // real controls with scripted dialog answers.
 #pragma once
 
+#include <QAction>
+#include <QLineEdit>
+#include <QLocale>
+#include <QString>
 #include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QLineEdit>
-#include <QLocale>
-#include <QString>
-
-#include "orvo_application.h"
-#include "orvo_scripted_ui_services.h"
-#include "orvo_string_grid.h"
-#include "temp_dir.h"
+#include "app/orvo_application.h"
+#include "platform/ui/orvo_scripted_ui_services.h"
+#include "platform/ui/orvo_string_grid.h"
+#include "support/temp_dir.h"
 
 class AppTest : public ::testing::Test {
- protected:
-  AppTest();
-  ~AppTest() override;
+protected:
+    AppTest();
+    ~AppTest() override;
 
-  TFormMain& Main() { return *forms_->FormMain; }
-  TAdd_frm& Add() { return *forms_->Add_frm; }
-  orvoEventsEval& Context() { return *Main().EvalContext; }
+    TFormMain& Main() { return *forms_->FormMain; }
+    TAdd_frm& Add() { return *forms_->Add_frm; }
+    orvoEventsEval& Context() { return *Main().EvalContext; }
 
-  template <typename T>
-  T* Find(const char* name)
-  {
-      T* found = Main().findChild<T*>(QLatin1String(name));
-      if (!found) ADD_FAILURE() << "no control " << name;
-      return found;
-  }
-  QAction* Item(const char* name) { return Find<QAction>(name); }
-  TStringGrid* Grid(const char* name) { return Find<TStringGrid>(name); }
+    template <typename T> T* Find(const char* name)
+    {
+        T* found = Main().findChild<T*>(QLatin1String(name));
+        if (!found) ADD_FAILURE() << "no control " << name;
+        return found;
+    }
+    QAction* Item(const char* name) { return Find<QAction>(name); }
+    TStringGrid* Grid(const char* name) { return Find<TStringGrid>(name); }
 
-  // Runs a set command; inside the "Add objects" dialog presses Load, which
-  // asks for the file and, for a text file, the event type. Returns whether
-  // the dialog was still open after Load (it is then cancelled).
-  bool LoadThroughDialog(const char* command, const QString& file,
-                         std::optional<QString> type = QStringLiteral("0"));
-  // A menu item or, by its name, a tool button.
-  void Trigger(const char* command);
-  // The same command closed with Cancel.
-  void CancelDialog(const char* command);
+    // Runs a set command; inside the "Add objects" dialog presses Load, which
+    // asks for the file and, for a text file, the event type. Returns whether
+    // the dialog was still open after Load (it is then cancelled).
+    bool LoadThroughDialog(
+        const char* command, const QString& file, std::optional<QString> type = QStringLiteral("0"));
+    // A menu item or, by its name, a tool button.
+    void Trigger(const char* command);
+    // The same command closed with Cancel.
+    void CancelDialog(const char* command);
 
-  // Row r of a grid, its cells joined by "|".
-  static QString Row(TStringGrid* grid, int row);
-  static QString Column(TStringGrid* grid, int col);
+    // Row r of a grid, its cells joined by "|".
+    static QString Row(TStringGrid* grid, int row);
+    static QString Column(TStringGrid* grid, int col);
 
-  // Texts of message boxes and exception boxes shown since the last call.
-  QStringList TakeMessages();
-  QStringList TakeExceptions();
+    // Texts of message boxes and exception boxes shown since the last call.
+    QStringList TakeMessages();
+    QStringList TakeExceptions();
 
-  void PressEnter(QLineEdit* edit);
+    void PressEnter(QLineEdit* edit);
 
-  TempDir dir_;
-  TScriptedUiServices ui_;
-  std::unique_ptr<TOrvoApplication> forms_;
-  size_t seen_ = 0, seen_exceptions_ = 0;
+    TempDir dir_;
+    TScriptedUiServices ui_;
+    std::unique_ptr<TOrvoApplication> forms_;
+    size_t seen_ = 0, seen_exceptions_ = 0;
 };
 
 // GT: object 1 in frames 1 and 2, object 2 in frame 2. E: tracker 7 on object

@@ -1,15 +1,15 @@
 // Set commands, the "Add objects" dialog, the type list and the frame
 // browser's guards.
-#include "app_fixture.h"
-
-#include <QTest>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QSlider>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include "app/app_fixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const QString kNoE = QStringLiteral("No data in E set. Load them first.");
 const QString kChanged = QStringLiteral("Evaluation parameters have changed. Evaluate the sequence again.");
 const QString kEvaluate = QStringLiteral("Evaluate the sequence first.");
 
-}  // namespace
+} // namespace
 
 TEST_F(AppTest, FrameBrowserRefusesInItsOrder)
 {
@@ -93,7 +93,8 @@ TEST_F(AppTest, SetCommandsEnableEvaluationOnlyWithBothSets)
 TEST_F(AppTest, TrackBarFollowsTheGtFrames)
 {
     std::string many;
-    for (int f = 100; f < 200; ++f) many += std::to_string(f) + " 1 1.0 0 0 10 10\n";
+    for (int f = 100; f < 200; ++f)
+        many += std::to_string(f) + " 1 1.0 0 0 10 10\n";
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", many))));
     auto* track = Find<QSlider>("tb_frame");
     EXPECT_EQ(track->maximum(), 99);
@@ -103,7 +104,8 @@ TEST_F(AppTest, TrackBarFollowsTheGtFrames)
     TakeMessages();
 
     std::string few;
-    for (int f = 0; f < 49; ++f) few += std::to_string(f) + " 1 1.0 0 0 10 10\n";
+    for (int f = 0; f < 49; ++f)
+        few += std::to_string(f) + " 1 1.0 0 0 10 10\n";
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("few.txt", few))));
     EXPECT_EQ(track->maximum(), 48);
     EXPECT_EQ(track->tickInterval(), 0);
@@ -136,16 +138,17 @@ TEST_F(AppTest, AddDialogOffsetsAsksForTextTypesOnlyAndKeepsItsSettings)
 
     // An XML file is not asked about; a name ending in upper-case XML is text.
     const std::string xml = TempDir::read(ORVO_SAMPLE_DIR "/gt.xml");
-    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.xml", xml)), std::nullopt));
+    ASSERT_FALSE(
+        LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.xml", xml)), std::nullopt));
     EXPECT_GT(Context().e.event_count(), 0u);
-    ASSERT_FALSE(LoadThroughDialog("mm_E_Add", QString::fromStdString(dir_.write("e.XML", "1 3 1 0 0 5 5\n")),
-                                   QStringLiteral("2")));
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_E_Add", QString::fromStdString(dir_.write("e.XML", "1 3 1 0 0 5 5\n")), QStringLiteral("2")));
 
     auto* interpolate = Add().findChild<QCheckBox*>(QStringLiteral("interpolate_chb"));
     interpolate->setChecked(true);
     offset->setText(QStringLiteral("0"));
-    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load",
-                                   QString::fromStdString(dir_.write("key.txt", "10 1 1 0 0 5 5\n13 1 1 30 0 35 5\n"))));
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_GT_Load", QString::fromStdString(dir_.write("key.txt", "10 1 1 0 0 5 5\n13 1 1 30 0 35 5\n"))));
     ASSERT_EQ(Context().gt.event_count(), 4u) << "frames 10 to 13";
     EXPECT_EQ(Context().gt.events[1].x0, 8);
     EXPECT_TRUE(interpolate->isChecked());
@@ -187,24 +190,25 @@ TEST_F(AppTest, AddDialogStaysOpenAndMergesNothingWhenLoadFails)
 
 TEST_F(AppTest, TypeListSortsAsTextAndItsClickDropsTheResults)
 {
-    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("a.txt", "1 1 1 0 0 10 10\n")),
-                                   QStringLiteral("2")));
-    ASSERT_FALSE(LoadThroughDialog("mm_GT_Add", QString::fromStdString(dir_.write("b.txt", "1 2 1 20 0 30 10\n")),
-                                   QStringLiteral("10")));
-    ASSERT_FALSE(LoadThroughDialog("mm_GT_Add", QString::fromStdString(dir_.write("c.txt", "1 3 1 40 0 50 10\n")),
-                                   QStringLiteral("1")));
-    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", "1 7 1 0 0 10 10\n")),
-                                   QStringLiteral("1")));
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_GT_Load", QString::fromStdString(dir_.write("a.txt", "1 1 1 0 0 10 10\n")), QStringLiteral("2")));
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Add",
+        QString::fromStdString(dir_.write("b.txt", "1 2 1 20 0 30 10\n")), QStringLiteral("10")));
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_GT_Add", QString::fromStdString(dir_.write("c.txt", "1 3 1 40 0 50 10\n")), QStringLiteral("1")));
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_E_Load", QString::fromStdString(dir_.write("e.txt", "1 7 1 0 0 10 10\n")), QStringLiteral("1")));
     auto* types = Find<QListWidget>("lb_types");
     ASSERT_EQ(types->count(), 3);
-    EXPECT_EQ(types->item(0)->text() + types->item(1)->text() + types->item(2)->text(), QStringLiteral("1102"));
+    EXPECT_EQ(
+        types->item(0)->text() + types->item(1)->text() + types->item(2)->text(), QStringLiteral("1102"));
     EXPECT_EQ(types->selectedItems().size(), 3);
 
     Item("mm_eval_sequence")->trigger();
     EXPECT_EQ(Grid("errout_sg")->Cells(1, 1), QStringLiteral("2")) << "two objects of the three missed";
     EXPECT_TRUE(Item("mm_eval_saveresult")->isEnabled());
 
-    types->item(0)->setSelected(false);  // type 1 left out
+    types->item(0)->setSelected(false); // type 1 left out
     EXPECT_FALSE(Main().evaluated);
     EXPECT_FALSE(Item("mm_eval_saveresult")->isEnabled());
     EXPECT_EQ(TakeMessages(), QStringList{kEvaluate});
@@ -226,7 +230,7 @@ TEST_F(AppTest, BadThresholdStopsTheCommandWithNoStaleFrameLeft)
     ASSERT_TRUE(Main().evaluated);
 
     auto* coverage = Find<QLineEdit>("lbl_ed_thresh_C");
-    coverage->setText(QStringLiteral("0,33"));  // not a number in the point locale
+    coverage->setText(QStringLiteral("0,33")); // not a number in the point locale
     Item("mm_eval_sequence")->trigger();
     EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("'0,33' is not a valid floating point value")});
     EXPECT_TRUE(Main().evaluated) << "a refused evaluation changes nothing";

@@ -1,22 +1,24 @@
 // The evaluation command and the tables it and the frame browser fill, on a
 // sequence checked by hand.
-#include "app_fixture.h"
-
 #include <QLabel>
 #include <QSlider>
+
+#include "app/app_fixture.h"
 
 namespace {
 
 class EvaluatedTest : public AppTest {
- protected:
-  void LoadHandSequence()
-  {
-      ASSERT_FALSE(LoadThroughDialog("ToolBtn_Open_Annotation", QString::fromStdString(dir_.write("gt.txt", kHandGt))));
-      ASSERT_FALSE(LoadThroughDialog("ToolBtn_Open_Tracking", QString::fromStdString(dir_.write("e.txt", kHandE))));
-  }
+protected:
+    void LoadHandSequence()
+    {
+        ASSERT_FALSE(LoadThroughDialog(
+            "ToolBtn_Open_Annotation", QString::fromStdString(dir_.write("gt.txt", kHandGt))));
+        ASSERT_FALSE(
+            LoadThroughDialog("ToolBtn_Open_Tracking", QString::fromStdString(dir_.write("e.txt", kHandE))));
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
 {
@@ -83,10 +85,11 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
 
 TEST_F(EvaluatedTest, NegativeIdsAndTheWeightOfASingleBox)
 {
-    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write(
-                                                     "gt.txt", "1 -4 1 0 0 10 10\n2 -4 1 50 50 60 60\n"))));
-    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write(
-                                                    "e.txt", "1 -4 1 0 0 10 10\n2 5 1 0 0 10 10\n2 6 1 300 0 310 10\n"))));
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load",
+        QString::fromStdString(dir_.write("gt.txt", "1 -4 1 0 0 10 10\n2 -4 1 50 50 60 60\n"))));
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load",
+        QString::fromStdString(
+            dir_.write("e.txt", "1 -4 1 0 0 10 10\n2 5 1 0 0 10 10\n2 6 1 300 0 310 10\n"))));
     Item("mm_eval_sequence")->trigger();
     EXPECT_EQ(Grid("IDmap_sg")->Cells(1, 0), QStringLiteral("-4"));
 

@@ -1,7 +1,5 @@
 // The error graphs: their vectors through the set commands and the
 // evaluation, the cursor, the mouse moving the frame, and the labels.
-#include "app_fixture.h"
-
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
@@ -9,55 +7,57 @@
 #include <QSlider>
 #include <QTest>
 
-#include "errorgraphs.h"
-#include "graphicslistcontrol.h"
-#include "vectorcontrol.h"
+#include "app/app_fixture.h"
+#include "app/errorgraphs.h"
+#include "controls/graphicslistcontrol.h"
+#include "controls/vectorcontrol.h"
 
 namespace {
 
 using Curve = TErrorGraphs::TCurve;
 
 class GraphsTest : public AppTest {
- protected:
-  void LoadTen()
-  {
-      ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", kTenGt))));
-      ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", kTenE))));
-  }
-  void Evaluate()
-  {
-      LoadTen();
-      Item("mm_eval_sequence")->trigger();
-      ASSERT_TRUE(Main().evaluated);
-  }
-  TErrorGraphs& Graphs() { return Main().ErrorGraphs(); }
-  std::vector<float> Values(Curve c) { return Graphs().Curve(c)->Vector()->values; }
-  QSlider* Track() { return Find<QSlider>("tb_frame"); }
-  TGraphicsListControl* Glc() { return Find<TGraphicsListControl>("graph_glc"); }
+protected:
+    void LoadTen()
+    {
+        ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", kTenGt))));
+        ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", kTenE))));
+    }
+    void Evaluate()
+    {
+        LoadTen();
+        Item("mm_eval_sequence")->trigger();
+        ASSERT_TRUE(Main().evaluated);
+    }
+    TErrorGraphs& Graphs() { return Main().ErrorGraphs(); }
+    std::vector<float> Values(Curve c) { return Graphs().Curve(c)->Vector()->values; }
+    QSlider* Track() { return Find<QSlider>("tb_frame"); }
+    TGraphicsListControl* Glc() { return Find<TGraphicsListControl>("graph_glc"); }
 
-  void Press(Qt::MouseButton button, int x)
-  {
-      QTest::mousePress(Glc(), button, {}, QPoint(x, 50));
-      QTest::mouseRelease(Glc(), button, {}, QPoint(x, 50));
-  }
-  void Move(Qt::MouseButtons buttons, int x)
-  {
-      QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), Glc()->mapToGlobal(QPointF(x, 50)), Qt::NoButton, buttons,
-                       Qt::NoModifier);
-      QApplication::sendEvent(Glc(), &move);
-  }
-  // Pixels of the graph area as the group box draws them.
-  QImage GraphArea() { return Find<QGroupBox>("graph_gb")->grab().toImage().copy(8, 16, 673, 104); }
-  static int CountColor(const QImage& image, QColor color)
-  {
-      int n = 0;
-      for (int y = 0; y < image.height(); ++y)
-          for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == color;
-      return n;
-  }
+    void Press(Qt::MouseButton button, int x)
+    {
+        QTest::mousePress(Glc(), button, {}, QPoint(x, 50));
+        QTest::mouseRelease(Glc(), button, {}, QPoint(x, 50));
+    }
+    void Move(Qt::MouseButtons buttons, int x)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), Glc()->mapToGlobal(QPointF(x, 50)), Qt::NoButton,
+            buttons, Qt::NoModifier);
+        QApplication::sendEvent(Glc(), &move);
+    }
+    // Pixels of the graph area as the group box draws them.
+    QImage GraphArea() { return Find<QGroupBox>("graph_gb")->grab().toImage().copy(8, 16, 673, 104); }
+    static int CountColor(const QImage& image, QColor color)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == color;
+        return n;
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GraphsTest, VectorsFollowTheGtCommandsAndTheEvaluation)
 {
@@ -90,17 +90,20 @@ TEST_F(GraphsTest, VectorsFollowTheGtCommandsAndTheEvaluation)
 
     // A GT command resets them to the new frame count.
     Trigger("mm_GT_Reset");
-    for (int c = 0; c < TErrorGraphs::CurveCount; ++c) EXPECT_TRUE(Values(Curve(c)).empty()) << c;
+    for (int c = 0; c < TErrorGraphs::CurveCount; ++c)
+        EXPECT_TRUE(Values(Curve(c)).empty()) << c;
     TakeMessages();
 }
 
 TEST_F(GraphsTest, CursorAndMouseMapToFrames)
 {
     // Before any frames: one value, and nowhere but frame 0.
-    for (int x : {0, 336, 672}) EXPECT_EQ(Graphs().FrameAt(x), 0) << x;
+    for (int x : {0, 336, 672})
+        EXPECT_EQ(Graphs().FrameAt(x), 0) << x;
     Trigger("mm_GT_Reset");
     TakeMessages();
-    for (int x : {0, 336, 672}) EXPECT_EQ(Graphs().FrameAt(x), 0) << "no frames, x = " << x;
+    for (int x : {0, 336, 672})
+        EXPECT_EQ(Graphs().FrameAt(x), 0) << "no frames, x = " << x;
 
     Evaluate();
     struct Case {
@@ -121,7 +124,7 @@ TEST_F(GraphsTest, CursorAndMouseMapToFrames)
 
     Press(Qt::LeftButton, 336);
     EXPECT_EQ(Track()->value(), 4);
-    EXPECT_EQ(GetFromList(Glc()->List(), 0)->p1, 269.0f);  // 673 * 4 / 10
+    EXPECT_EQ(GetFromList(Glc()->List(), 0)->p1, 269.0f); // 673 * 4 / 10
     EXPECT_EQ(Main().StatusText(), QStringLiteral("Frame Evaluation done."));
 
     // A left click on the cursor line selects the line; a right one moves.
@@ -147,7 +150,8 @@ TEST_F(GraphsTest, CursorAndCurvesAsDrawn)
     const int x = Graphs().CursorX(2);
     ASSERT_EQ(x, 134);
     QImage area = GraphArea();
-    for (int y : {5, 50, 100}) EXPECT_EQ(area.pixelColor(x, y), red) << y;
+    for (int y : {5, 50, 100})
+        EXPECT_EQ(area.pixelColor(x, y), red) << y;
     EXPECT_NE(area.pixelColor(x - 2, 50), red);
     EXPECT_NE(area.pixelColor(x + 2, 50), red);
     EXPECT_GT(CountColor(area, maroon), 0) << "the FP curve rises at frame 2";
@@ -181,8 +185,9 @@ TEST_F(GraphsTest, ControlsAreStackedInOneRectangle)
     for (QObject* child : box->children())
         if (auto* w = qobject_cast<QWidget*>(child); w && w->geometry() == QRect(8, 16, 673, 104))
             stack << w->objectName();
-    EXPECT_EQ(stack.join(QLatin1Char(' ')), QStringLiteral("graphBG_vc graphFIT_vc graphFIO_vc graphCD_vc graphFP_vc "
-                                                           "graphFN_vc graphMO_vc graphMT_vc graph_glc"));
+    EXPECT_EQ(stack.join(QLatin1Char(' ')),
+        QStringLiteral("graphBG_vc graphFIT_vc graphFIO_vc graphCD_vc graphFP_vc "
+                       "graphFN_vc graphMO_vc graphMT_vc graph_glc"));
     auto* bg = Find<TVectorControl>("graphBG_vc");
     EXPECT_FALSE(bg->Transparent());
     EXPECT_EQ(bg->Vector(), nullptr);
@@ -200,7 +205,7 @@ TEST_F(GraphsTest, ControlsAreStackedInOneRectangle)
         int y;
     };
     for (LabelAt l : {LabelAt{"graphFP_lb", "  FP error  ", 12}, LabelAt{"graphMT_lb", "  MT error  ", 57},
-                      LabelAt{"graphFIO_lb", "  FIO error  ", 103}}) {
+             LabelAt{"graphFIO_lb", "  FIO error  ", 103}}) {
         auto* label = Find<TClickLabel>(l.name);
         EXPECT_EQ(label->text(), QLatin1String(l.caption)) << l.name;
         EXPECT_EQ(label->pos(), QPoint(699, l.y)) << l.name;

@@ -1,10 +1,10 @@
 // The history window and the help window.
-#include "app_fixture.h"
-
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include "app/app_fixture.h"
 
 TEST(HistoryFile, ReadsLinesInPiecesOf1023Characters)
 {
@@ -28,7 +28,8 @@ TEST(HistoryWindow, ShowsTheFileOrNothing)
 {
     TempDir dir;
     Tfrm_History shown(QString::fromStdString(dir.write("history.txt", "a\nb\n")));
-    EXPECT_EQ(shown.findChild<QPlainTextEdit*>(QStringLiteral("mem_History"))->toPlainText(), QStringLiteral("a\nb"));
+    EXPECT_EQ(shown.findChild<QPlainTextEdit*>(QStringLiteral("mem_History"))->toPlainText(),
+        QStringLiteral("a\nb"));
     EXPECT_EQ(shown.windowTitle(), QStringLiteral("Evaluator History"));
     EXPECT_EQ(shown.size(), QSize(511, 442));
     Tfrm_History empty(QString::fromStdString(dir.path("missing.txt")));
@@ -56,11 +57,13 @@ TEST_F(AppTest, HelpShowsTheHtmlFileOrSaysItIsMissing)
     EXPECT_TRUE(missing[0].contains(QStringLiteral("ORVO_EVALUATOR.HLP"))) << missing[0].toStdString();
     EXPECT_EQ(ui_.Requests().back().caption, QStringLiteral("Error"));
 
-    dir_.write("ORVO_EVALUATOR.HLP", "<html><body><h1>Loading sets</h1><p>FP counts boxes on nothing.</p></body></html>");
+    dir_.write("ORVO_EVALUATOR.HLP",
+        "<html><body><h1>Loading sets</h1><p>FP counts boxes on nothing.</p></body></html>");
     Item("mm_help_evaluator")->trigger();
     auto* window = Main().findChild<QDialog*>(QStringLiteral("HelpWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("FP counts boxes")));
+    EXPECT_TRUE(
+        window->findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("FP counts boxes")));
     EXPECT_EQ(TakeMessages(), QStringList());
 }

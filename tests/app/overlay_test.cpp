@@ -1,46 +1,45 @@
 // The video view: the start image, the zoom panel, and the boxes drawn over
 // the picture for the shown frame and the clicked grid row.
-#include "app_fixture.h"
-
-#include <string>
-
 #include <QImage>
 #include <QSlider>
+#include <string>
 
-#include "graphicslistcontrol.h"
-#include "imagecontrol.h"
-#include "overlay.h"
-#include "pixcore.h"
-#include "zoompanel.h"
+#include "app/app_fixture.h"
+#include "base/orvo_numbers.h"
+#include "controls/graphicslistcontrol.h"
+#include "controls/imagecontrol.h"
+#include "controls/overlay.h"
+#include "controls/zoompanel.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
 const QColor kRed(255, 0, 0), kGreen(0, 0x80, 0), kWhite(255, 255, 255);
 
 class OverlayTest : public AppTest {
- protected:
-  void Evaluate(const char* gt, const char* e)
-  {
-      ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", gt))));
-      ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", e))));
-      Item("mm_eval_sequence")->trigger();
-      ASSERT_TRUE(Main().evaluated);
-  }
-  TGraphicsListControl* Glc() { return Find<TGraphicsListControl>("vid_glc"); }
-  GraphicsListStruct& List() { return *Glc()->List(); }
+protected:
+    void Evaluate(const char* gt, const char* e)
+    {
+        ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", gt))));
+        ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", e))));
+        Item("mm_eval_sequence")->trigger();
+        ASSERT_TRUE(Main().evaluated);
+    }
+    TGraphicsListControl* Glc() { return Find<TGraphicsListControl>("vid_glc"); }
+    GraphicsListStruct& List() { return *Glc()->List(); }
 
-  // Colour of the video view at image point (x, y), as the zoom panel draws it.
-  QColor At(const QImage& view, float x, float y)
-  {
-      const QPoint origin = Glc()->pos();
-      const int dx = TruncToInt(double(Glc()->XOffset()) + double(x) * Glc()->XScale());
-      const int dy = TruncToInt(double(Glc()->YOffset()) + double(y) * Glc()->YScale());
-      return view.pixelColor(origin.x() + dx, origin.y() + dy);
-  }
-  QImage View() { return Find<TZoomPanel>("vid_zp")->grab().toImage(); }
+    // Colour of the video view at image point (x, y), as the zoom panel draws it.
+    QColor At(const QImage& view, float x, float y)
+    {
+        const QPoint origin = Glc()->pos();
+        const int dx = orvo_real_to_int(double(Glc()->XOffset()) + double(x) * Glc()->XScale());
+        const int dy = orvo_real_to_int(double(Glc()->YOffset()) + double(y) * Glc()->YScale());
+        return view.pixelColor(origin.x() + dx, origin.y() + dy);
+    }
+    QImage View() { return Find<TZoomPanel>("vid_zp")->grab().toImage(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OverlayTest, StartsWithABlack720By576PictureInItsRatio)
 {

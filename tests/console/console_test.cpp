@@ -1,11 +1,11 @@
 // Runs the real orvo-console binary: arguments, exit codes, where the output goes.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST_F(ConsoleTest, PrintsTheReportWithoutReportFile) {
 TEST_F(ConsoleTest, WritesReportAndAppendsBriefLines) {
   const std::string report = dir_.path("report.txt"), brief = dir_.path("brief.txt");
   for (int i = 0; i < 2; ++i) {
-    RunResult r = run("-c 0.5 -o 0.2 --name /data/run/seq7.txt -r " + report + " -b " + brief + " " +
-                gt_ + " " + e_);
+    RunResult r =
+        run("-c 0.5 -o 0.2 --name /data/run/seq7.txt -r " + report + " -b " + brief + " " + gt_ + " " + e_);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
@@ -75,7 +75,8 @@ TEST_F(ConsoleTest, OptionValuesMayBeNegativeNumbers) {
 }
 
 TEST_F(ConsoleTest, OffsetAndInterpolationApplyToTheirOwnFile) {
-  const std::string sparse = dir_.write("sparse.txt", "frame 1\nobject 1 10 10 5 5\nframe 4\nobject 1 10 10 5 5\n");
+  const std::string sparse =
+      dir_.write("sparse.txt", "frame 1\nobject 1 10 10 5 5\nframe 4\nobject 1 10 10 5 5\n");
   RunResult r = run("--gt-interpolate --gt-offset 10 " + sparse + " " + e_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("---  Identification errors (    4 frames)"), std::string::npos) << r.out;
@@ -85,8 +86,8 @@ TEST_F(ConsoleTest, OffsetAndInterpolationApplyToTheirOwnFile) {
 TEST_F(ConsoleTest, UsageErrorsExitWithTwo) {
   for (const std::string& args :
        {std::string("--bogus ") + gt_ + " " + e_, "-c abc " + gt_ + " " + e_, "-c nan " + gt_ + " " + e_,
-        "-o 0.1x " + gt_ + " " + e_, "--types 1,,2 " + gt_ + " " + e_, "--gt-offset x " + gt_ + " " + e_,
-        gt_, std::string("")}) {
+        "-o 0.1x " + gt_ + " " + e_, "--types 1,,2 " + gt_ + " " + e_, "--gt-offset x " + gt_ + " " + e_, gt_,
+        std::string("")}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args;

@@ -2,8 +2,6 @@
 // counting, and pixels of what a widget shows.
 #pragma once
 
-#include <memory>
-
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +10,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 // Lets queued updates reach the screen.
 inline void Settle()
@@ -24,14 +23,12 @@ inline void Settle()
 }
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
+class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) : FWidget(widget) { widget->installEventFilter(this); }
     ~PaintCounter() override
     {
-        if (FWidget)
-            FWidget->removeEventFilter(this);
+        if (FWidget) FWidget->removeEventFilter(this);
     }
     int Count() const { return FCount; }
     // Settles, then forgets what came so far.
@@ -49,8 +46,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++FCount;
+        if (event->type() == QEvent::Paint) ++FCount;
         return false;
     }
 

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
 
-#include "controls_support.h"
-#include "graphicslistcontrol.h"
-#include "pixcore.h"
+#include <gtest/gtest.h>
+
+#include "controls/controls_support.h"
+#include "controls/graphicslistcontrol.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
 using GLC = TGraphicsListControl;
 
-class GraphicsListControlTest : public testing::Test
-{
+class GraphicsListControlTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,8 +38,7 @@ protected:
     GLC* control = nullptr;
 };
 
-class Mirror : public TGLCNotifyObject
-{
+class Mirror : public TGLCNotifyObject {
 public:
     void cbSelect() override { ++selects; }
     void cbChange() override { ++changes; }
@@ -54,7 +52,7 @@ public:
     int deletes = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GraphicsListControlTest, EditorsLayTheirGripsOut)
 {
@@ -64,13 +62,17 @@ TEST_F(GraphicsListControlTest, EditorsLayTheirGripsOut)
     struct Expected {
         float x, y;
         GLC::TGripOrientation orientation;
-        int screenX, screenY;  // e = Size + 1 = 6 away from the point
+        int screenX, screenY; // e = Size + 1 = 6 away from the point
     };
     const Expected rectangle[] = {
-        {10, 20, GLC::GripAboveLeft, 4, 14},   {35, 20, GLC::GripAbove, 35, 14},
-        {60, 20, GLC::GripAboveRight, 66, 14}, {60, 35, GLC::GripRight, 66, 35},
-        {60, 50, GLC::GripBelowRight, 66, 56}, {35, 50, GLC::GripBelow, 35, 56},
-        {10, 50, GLC::GripBelowLeft, 4, 56},   {10, 35, GLC::GripLeft, 4, 35},
+        {10, 20, GLC::GripAboveLeft, 4, 14},
+        {35, 20, GLC::GripAbove, 35, 14},
+        {60, 20, GLC::GripAboveRight, 66, 14},
+        {60, 35, GLC::GripRight, 66, 35},
+        {60, 50, GLC::GripBelowRight, 66, 56},
+        {35, 50, GLC::GripBelow, 35, 56},
+        {10, 50, GLC::GripBelowLeft, 4, 56},
+        {10, 35, GLC::GripLeft, 4, 35},
         {20, 20, GLC::GripBelow, 20, 26},
     };
     for (int i = 0; i < 9; ++i) {
@@ -138,7 +140,7 @@ TEST_F(GraphicsListControlTest, RectangleHandleMovesByWholeUnits)
     const int item = AddRectangle(1, 2, 6, 5);
     QSignalSpy changes(control, &GLC::changed);
     QSignalSpy selections(control, &GLC::selected);
-    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(10, 35));  // left edge
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(10, 35)); // left edge
     ASSERT_EQ(selections.count(), 1);
     EXPECT_EQ(selections.at(0).at(0).toInt(), item);
     ASSERT_EQ(control->EditedItem(), item);
@@ -150,7 +152,7 @@ TEST_F(GraphicsListControlTest, RectangleHandleMovesByWholeUnits)
     QTest::mouseMove(control, QPoint(47, 26));
     EXPECT_FLOAT_EQ(control->Grips[0].X, 3);
     EXPECT_FLOAT_EQ(control->Grips[4].X, 8);
-    EXPECT_FLOAT_EQ(control->Grips[8].X, 4);  // snapped, not 4.7
+    EXPECT_FLOAT_EQ(control->Grips[8].X, 4); // snapped, not 4.7
     EXPECT_FLOAT_EQ(control->Grips[1].X, 5.5);
     QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(47, 26));
     EXPECT_EQ(control->DraggedGrip(), -1);
@@ -172,8 +174,8 @@ TEST_F(GraphicsListControlTest, CornerAndSideGripsReshapeTheRectangle)
     const GraphicsItemStruct* shape = GetFromList(control->List(), item);
     EXPECT_FLOAT_EQ(shape->p3, 65);
     EXPECT_FLOAT_EQ(shape->p4, 57);
-    EXPECT_FLOAT_EQ(control->Grips[2].X, 65);  // top-right follows in x
-    EXPECT_FLOAT_EQ(control->Grips[6].Y, 57);  // bottom-left follows in y
+    EXPECT_FLOAT_EQ(control->Grips[2].X, 65); // top-right follows in x
+    EXPECT_FLOAT_EQ(control->Grips[6].Y, 57); // bottom-left follows in y
     EXPECT_FLOAT_EQ(control->Grips[3].Y, 38.5);
     // Left side, drawn at (4, 38.5 -> 38), dragged right by 4: both left corners.
     Drag({4, 38}, {8, 38});
@@ -192,7 +194,7 @@ TEST_F(GraphicsListControlTest, LineMiddleGripMovesTheLineByWholeUnits)
     control->DrawGrips();
     // Grip 1 at list (10, 20), screen (20, 40); 5 pixels are 2.5 units.
     Drag({20, 40}, {25, 40});
-    EXPECT_FLOAT_EQ(control->Grips[1].X, 12.5);  // stays where dragged
+    EXPECT_FLOAT_EQ(control->Grips[1].X, 12.5); // stays where dragged
     const GraphicsItemStruct* moved = GetFromList(control->List(), item);
     EXPECT_FLOAT_EQ(moved->p1, 2);
     EXPECT_FLOAT_EQ(moved->p3, 32);
@@ -278,8 +280,7 @@ TEST_F(GraphicsListControlTest, HooksRunOnlyWhileTheSignalIsUnconnected)
 {
     AddRectangle(10, 10, 50, 50);
     int hookPresses = 0;
-    control->OnAutoMouseDown.Call = [&](QWidget* sender, Qt::MouseButton, Qt::KeyboardModifiers,
-                                        int, int) {
+    control->OnAutoMouseDown.Call = [&](QWidget* sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         EXPECT_EQ(sender, control);
         ++hookPresses;
     };
@@ -316,12 +317,12 @@ TEST_F(GraphicsListControlTest, NotifyObjectsHearSelectionChangeAndDeletion)
     Mirror mirror;
     mirror.RegisterTo(control, 0);
     Mirror outside;
-    outside.RegisterTo(control, 4);  // beyond the table: ignored, and not registered
+    outside.RegisterTo(control, 4); // beyond the table: ignored, and not registered
     EXPECT_EQ(outside.ListControl, nullptr);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(10, 30));
     EXPECT_EQ(mirror.selects, 1);
     Drag({control->Grips[8].ScreenX, control->Grips[8].ScreenY},
-         {control->Grips[8].ScreenX + 3, control->Grips[8].ScreenY});
+        {control->Grips[8].ScreenX + 3, control->Grips[8].ScreenY});
     EXPECT_EQ(mirror.changes, 1);
     {
         // A mirror destroyed while registered leaves nothing behind; the one
@@ -368,9 +369,9 @@ TEST_F(GraphicsListControlTest, DrawsEveryItemOfACrowdedList)
     ASSERT_EQ(control->List()->count(), 150);
     control->Invalidate();
     QImage image = Grab(control);
-    EXPECT_EQ(PixelAt(image, 10, 20), QColor(255, 0, 0));          // first box, left edge
-    EXPECT_EQ(PixelAt(image, 10 + 14 * 25, 245), QColor(0, 255, 0));  // box 149
-    EXPECT_EQ(PixelAt(image, 15, 20), QColor(Qt::white));          // inside a box
+    EXPECT_EQ(PixelAt(image, 10, 20), QColor(255, 0, 0)); // first box, left edge
+    EXPECT_EQ(PixelAt(image, 10 + 14 * 25, 245), QColor(0, 255, 0)); // box 149
+    EXPECT_EQ(PixelAt(image, 15, 20), QColor(Qt::white)); // inside a box
 
     control->SetDisplayStart(149);
     control->SetDisplayCount(1);

@@ -1,21 +1,23 @@
-#include <gtest/gtest.h>
-
+#include <QVariant>
 #include <cstring>
 #include <vector>
 
-#include <QVariant>
+#include <gtest/gtest.h>
 
-#include "controls_support.h"
-#include "imagecontrol.h"
-#include "pixcache.h"
-#include "pixcore.h"
-#include "temp_dir.h"
+#include "controls/controls_support.h"
+#include "controls/imagecontrol.h"
+#include "imaging/pixcache.h"
+#include "imaging/pixcore.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using IC = TImageControl;
 
-int Grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
+int Grey(const QImage& image, int x, int y)
+{
+    return qRed(image.pixel(x, y));
+}
 
 // Pixel storage that outlives the control showing it.
 struct ExternalImage {
@@ -24,11 +26,9 @@ struct ExternalImage {
 
     // A w x h 8-bit image with rows `step` bytes apart; a negative step puts
     // the top row last in memory.
-    ExternalImage(int w, int h, int step, uint16_t type)
-        : bytes(static_cast<std::size_t>(std::abs(step) * h))
+    ExternalImage(int w, int h, int step, uint16_t type) : bytes(static_cast<std::size_t>(std::abs(step) * h))
     {
-        uint8_t* top = step < 0 ? bytes.data() + static_cast<std::ptrdiff_t>(-step) * (h - 1)
-                                : bytes.data();
+        uint8_t* top = step < 0 ? bytes.data() + static_cast<std::ptrdiff_t>(-step) * (h - 1) : bytes.data();
         image = NewImageReferenceExternal(w, h, 1, step, type, top);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -43,7 +43,7 @@ struct BudgetGuard {
     ~BudgetGuard() { CacheSetBudget(saved); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(ImageControl, StartsWithAnOwnedBlack8BitImageOfItsSize)
 {
@@ -65,8 +65,10 @@ TEST(ImageControl, AllocatesEachKindAtItsSizeAndResizingReallocates)
         uint16_t type;
     };
     const Case cases[] = {
-        {IC::AllocImage16, PixType16},       {IC::AllocImage32, PixType32},
-        {IC::AllocImageFloat, PixTypeFloat}, {IC::AllocImageRGB, PixTypeRGB},
+        {IC::AllocImage16, PixType16},
+        {IC::AllocImage32, PixType32},
+        {IC::AllocImageFloat, PixTypeFloat},
+        {IC::AllocImageRGB, PixTypeRGB},
         {IC::AllocImageComplex, PixTypeComplex},
     };
     for (const Case& c : cases) {
@@ -100,7 +102,7 @@ TEST(ImageControl, CallersImageIsShownNotOwnedAndSizesFollowIt)
         EXPECT_EQ(control.Image(), mine.image);
         EXPECT_EQ(mine.image->xsize, 5);
     }
-    EXPECT_EQ(*ImagePixel(mine.image, 1, 1), 60);  // still the caller's, still alive
+    EXPECT_EQ(*ImagePixel(mine.image, 1, 1), 60); // still the caller's, still alive
 }
 
 TEST(ImageControl, SettersRepaintOnlyOnChange)
@@ -139,7 +141,7 @@ TEST(ImageControl, SettersRepaintOnlyOnChange)
 TEST(ImageControl, ScaleAndOffsetRepaintWithoutRebuildingTheWindowDoes)
 {
     IC control;
-    control.SetMin(1);  // converted path
+    control.SetMin(1); // converted path
     (void)Grab(&control);
     EXPECT_FALSE(control.NeedsRebuild());
     control.SetXScale(2);
@@ -268,10 +270,10 @@ TEST(ImageControl, PixelsThroughScaleAndOffsetWithBorderAround)
         EXPECT_EQ(Grey(shown, 10 + 3 * i + 2, 8), 10 * i + 50) << i;
     }
     const QColor blue(0, 0, 255);
-    EXPECT_EQ(PixelAt(shown, 9, 6), blue);   // left strip
-    EXPECT_EQ(PixelAt(shown, 12, 4), blue);  // top strip
-    EXPECT_EQ(PixelAt(shown, 12, 9), blue);  // bottom strip
-    EXPECT_EQ(PixelAt(shown, 22, 6), blue);  // right strip
+    EXPECT_EQ(PixelAt(shown, 9, 6), blue); // left strip
+    EXPECT_EQ(PixelAt(shown, 12, 4), blue); // top strip
+    EXPECT_EQ(PixelAt(shown, 12, 9), blue); // bottom strip
+    EXPECT_EQ(PixelAt(shown, 22, 6), blue); // right strip
     EXPECT_EQ(PixelAt(shown, 39, 19), blue);
 }
 
@@ -329,7 +331,7 @@ TEST(ImageControl, DisplayImageFollowsASizeOrKindChange)
 {
     IC control;
     control.resize(6, 6);
-    control.SetMin(1);  // converted path for 8-bit
+    control.SetMin(1); // converted path for 8-bit
     control.SetXSize(6);
     control.SetYSize(6);
     (void)Grab(&control);
@@ -367,8 +369,7 @@ TEST(ImageControl, QuadrantSwapOfAnOddSizedFloatImage)
     const int imageRow[3] = {2, 0, 1};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(Grey(shown, x, y), 10 * imageColumn[x] + 50 * imageRow[y])
-                << x << "," << y;
+            EXPECT_EQ(Grey(shown, x, y), 10 * imageColumn[x] + 50 * imageRow[y]) << x << "," << y;
     control.SetDisplay(IC::DisplayNormal);
     EXPECT_EQ(Grey(Grab(&control), 0, 2), 100);
 }
@@ -381,8 +382,8 @@ TEST(ImageControl, ComplexPartsAndValueWindow)
     control.SetYSize(1);
     control.SetAllocImage(IC::AllocImageComplex);
     auto* value = reinterpret_cast<float*>(control.Image()->data);
-    value[0] = 30;  // real
-    value[1] = 40;  // imaginary
+    value[0] = 30; // real
+    value[1] = 40; // imaginary
     struct Case {
         IC::DisplayType display;
         float max;
@@ -413,7 +414,7 @@ TEST(ImageControl, AutoLoadBringsAFileIntoTheControlsImage)
     const QString grey = QString::fromStdString(dir.path("grey.png"));
     ASSERT_TRUE(file.save(grey));
 
-    {  // An owned 8-bit image is replaced by one of its size holding the file.
+    { // An owned 8-bit image is replaced by one of its size holding the file.
         IC control;
         ImageFill(control.Image(), 7);
         control.SetAutoLoad(grey);
@@ -423,7 +424,7 @@ TEST(ImageControl, AutoLoadBringsAFileIntoTheControlsImage)
         EXPECT_EQ(*ImagePixel(control.Image(), 5, 3), 90);
         EXPECT_EQ(*ImagePixel(control.Image(), 6, 3), 0);
     }
-    {  // A float image takes the converted values at its own size.
+    { // A float image takes the converted values at its own size.
         IC control;
         control.SetXSize(8);
         control.SetYSize(8);
@@ -433,7 +434,7 @@ TEST(ImageControl, AutoLoadBringsAFileIntoTheControlsImage)
         EXPECT_EQ(*reinterpret_cast<float*>(ImagePixel(control.Image(), 5, 3)), 90);
         EXPECT_EQ(*reinterpret_cast<float*>(ImagePixel(control.Image(), 7, 7)), 0);
     }
-    {  // With AutoSize an owned image takes the file's size on both axes.
+    { // With AutoSize an owned image takes the file's size on both axes.
         IC control;
         control.SetAllocImage(IC::AllocImage16);
         control.SetAutoSize(true);
@@ -444,7 +445,7 @@ TEST(ImageControl, AutoLoadBringsAFileIntoTheControlsImage)
         EXPECT_EQ(control.width(), 12);
         EXPECT_EQ(*reinterpret_cast<uint16_t*>(ImagePixel(control.Image(), 5, 3)), 90);
     }
-    {  // A caller's image is filled, never released.
+    { // A caller's image is filled, never released.
         ExternalImage mine(3, 3, -4, PixTypeBitmap8);
         IC control;
         control.SetImage(mine.image);
@@ -453,7 +454,7 @@ TEST(ImageControl, AutoLoadBringsAFileIntoTheControlsImage)
         EXPECT_EQ(*ImagePixel(mine.image, 2, 2), 90);
         control.SetImage(nullptr);
     }
-    {  // A missing file changes nothing.
+    { // A missing file changes nothing.
         IC control;
         ImageStruct* before = control.Image();
         control.SetAutoLoad(QString::fromStdString(dir.path("missing.png")));

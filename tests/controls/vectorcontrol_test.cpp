@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <QVariant>
 
-#include "controls_support.h"
-#include "vectorcontrol.h"
+#include <gtest/gtest.h>
+
+#include "controls/controls_support.h"
+#include "controls/vectorcontrol.h"
 
 namespace {
 
@@ -11,20 +11,18 @@ namespace {
 int FirstRowOfColour(const QImage& image, int column, QColor colour)
 {
     for (int y = 0; y < image.height(); ++y)
-        if (PixelAt(image, column, y) == colour)
-            return y;
+        if (PixelAt(image, column, y) == colour) return y;
     return -1;
 }
 
 int FirstColumnOfColour(const QImage& image, int row, QColor colour)
 {
     for (int x = 0; x < image.width(); ++x)
-        if (PixelAt(image, x, row) == colour)
-            return x;
+        if (PixelAt(image, x, row) == colour) return x;
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VectorControl, StartsWithTheTriangleWavePreview)
 {
@@ -61,11 +59,16 @@ TEST(VectorControl, SettersRepaintOnlyOnChange)
         QVariant value;
     };
     const Case cases[] = {
-        {"Vertical", true},        {"VectorColor", QColor(Qt::red)},
-        {"TopDown", true},         {"Reversed", true},
-        {"AutoMin", true},         {"AutoMax", true},
-        {"Min", 3.0f},             {"Max", 10.0f},
-        {"Transparent", true},     {"Color", QColor(Qt::gray)},
+        {"Vertical", true},
+        {"VectorColor", QColor(Qt::red)},
+        {"TopDown", true},
+        {"Reversed", true},
+        {"AutoMin", true},
+        {"AutoMax", true},
+        {"Min", 3.0f},
+        {"Max", 10.0f},
+        {"Transparent", true},
+        {"Color", QColor(Qt::gray)},
     };
     auto host = ShownHost(300, 100);
     for (const Case& c : cases) {
@@ -122,8 +125,8 @@ TEST(VectorControl, TopDownAndReversedMirrorTheirAxes)
     auto host = ShownHost(100, 50);
     const QColor blue(0, 0, 255);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "vertical " << c.vertical << " topDown " << c.topDown
-                                        << " reversed " << c.reversed);
+        SCOPED_TRACE(testing::Message()
+            << "vertical " << c.vertical << " topDown " << c.topDown << " reversed " << c.reversed);
         auto* control = new TVectorControl(host.get());
         control->setGeometry(0, 0, 100, 50);
         control->SetVectorColor(blue);

@@ -1,19 +1,18 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
-#include "controls_support.h"
-#include "graphicslistcontrol.h"
-#include "imagecontrol.h"
-#include "pixcore.h"
-#include "zoompanel.h"
+#include <gtest/gtest.h>
+
+#include "controls/controls_support.h"
+#include "controls/graphicslistcontrol.h"
+#include "controls/imagecontrol.h"
+#include "controls/zoompanel.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
-class WheelCounter : public QWidget
-{
+class WheelCounter : public QWidget {
 public:
     using QWidget::QWidget;
     int wheels = 0;
@@ -30,7 +29,7 @@ protected:
 void Wheel(QWidget* target, QPoint pos, int delta)
 {
     QWheelEvent event(QPointF(pos), QPointF(target->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -42,8 +41,7 @@ void Show(TZoomPanel& panel, int width, int height)
 }
 
 // A 200 x 200 panel shown in a window, with a video image and a box overlay.
-class ZoomPanelTest : public testing::Test
-{
+class ZoomPanelTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,7 +63,7 @@ protected:
     TGraphicsListControl* overlay = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST(ZoomPanel, LaysItsChildrenOutInTheRatioItKeeps)
 {
@@ -75,7 +73,7 @@ TEST(ZoomPanel, LaysItsChildrenOutInTheRatioItKeeps)
         QRect area;
     };
     const Case cases[] = {
-        {320, 255, 1.25f, {1, 0, 318, 255}},  // 255 > 320 / 1.25 = 256 is false
+        {320, 255, 1.25f, {1, 0, 318, 255}}, // 255 > 320 / 1.25 = 256 is false
         {200, 400, 1.0f, {0, 100, 200, 200}},
         {401, 200, 1.0f, {100, 0, 200, 200}},
         {300, 100, -1.0f, {0, 0, 300, 100}},
@@ -104,8 +102,13 @@ TEST(ZoomPanel, ScaleLimitsAreCorrectedBySetters)
         float given, stored;
     };
     const Case cases[] = {
-        {false, 2, 1}, {false, -1, 1}, {false, 0.5f, 0.5f}, {false, 0, 0},
-        {true, 0.5f, 1}, {true, 0, 0}, {true, 3, 3},
+        {false, 2, 1},
+        {false, -1, 1},
+        {false, 0.5f, 0.5f},
+        {false, 0, 0},
+        {true, 0.5f, 1},
+        {true, 0, 0},
+        {true, 3, 3},
     };
     TZoomPanel panel;
     for (const Case& c : cases) {
@@ -172,7 +175,7 @@ TEST(ZoomPanel, DisabledAxesStayPut)
     panel.setProperty("XEnable", false);
     panel.Move(-50, -50);
     EXPECT_NEAR(panel.Zoom().XOffset, -0.1, 1e-6);
-    EXPECT_EQ(panel.Zoom().YOffset, 0);  // scale 1 leaves no room to pan
+    EXPECT_EQ(panel.Zoom().YOffset, 0); // scale 1 leaves no room to pan
 }
 
 TEST(ZoomPanel, PanningStopsAtThePicturesEdges)
@@ -205,12 +208,12 @@ TEST(ZoomPanel, PushesOneMappingIntoItsChildrenAndTellsListeners)
     panel.SetAutoMouse(true);
     panel.SetClientRatio(1.25f);
     QSignalSpy zooms(&panel, &TZoomPanel::zoomed);
-    EXPECT_EQ(zooms.count(), 1);  // a new listener hears the zoom at once
+    EXPECT_EQ(zooms.count(), 1); // a new listener hears the zoom at once
     panel.Reset();
     EXPECT_FLOAT_EQ(video->XScale(), 318.0f / 720);
     EXPECT_FLOAT_EQ(video->YScale(), 255.0f / 576);
     EXPECT_FALSE(video->AutoScale());
-    panel.Scale(159, 100, -51);  // 1.4 around the middle column
+    panel.Scale(159, 100, -51); // 1.4 around the middle column
     for (float scale : {video->XScale(), boxes->XScale()})
         EXPECT_FLOAT_EQ(scale, static_cast<float>(318 * panel.Zoom().XScale / 720));
     for (float offset : {video->XOffset(), boxes->XOffset()})
@@ -228,7 +231,7 @@ TEST(ZoomPanel, ReferenceIsTheFirstImageControlUnlessALaterOneHasAnImage)
     empty->SetAllocImage(TImageControl::AllocNoImage);
     empty->SetXSize(50);
     auto* shown = new TImageControl(&panel);
-    shown->SetXSize(25);  // owned image of 25 x 256
+    shown->SetXSize(25); // owned image of 25 x 256
     auto* boxes = new TGraphicsListControl(&panel);
     Show(panel, 100, 100);
     panel.SetAutoMouse(true);
@@ -249,7 +252,7 @@ TEST_F(ZoomPanelTest, LeftDragPansRightDragZoomsAroundThePress)
     QTest::mouseRelease(image, Qt::RightButton, {}, QPoint(100, 100));
     QTest::mouseMove(image, QPoint(80, 110));
     EXPECT_NEAR(panel->Zoom().XOffset, -0.1, 1e-6);
-    EXPECT_EQ(panel->Zoom().YOffset, 0);  // the top edge stays at the top
+    EXPECT_EQ(panel->Zoom().YOffset, 0); // the top edge stays at the top
     QTest::mouseMove(image, QPoint(70, 90));
     EXPECT_NEAR(panel->Zoom().XOffset, -0.15, 1e-6);
     EXPECT_NEAR(panel->Zoom().YOffset, -0.1, 1e-6);
@@ -264,7 +267,7 @@ TEST_F(ZoomPanelTest, LeftDragPansRightDragZoomsAroundThePress)
     EXPECT_EQ(panel->MouseMode(), TZoomPanel::MouseScaling);
     QTest::mouseMove(overlay, QPoint(60, 90));
     EXPECT_NEAR(panel->Zoom().XScale, 1.1, 1e-6);
-    EXPECT_NEAR(panel->Zoom().XOffset, -0.025, 1e-6);  // around x = 50, not 60
+    EXPECT_NEAR(panel->Zoom().XOffset, -0.025, 1e-6); // around x = 50, not 60
     QTest::mouseRelease(overlay, Qt::RightButton, {}, QPoint(60, 90));
     EXPECT_EQ(panel->MouseMode(), TZoomPanel::MouseIdle);
     EXPECT_FLOAT_EQ(overlay->XScale(), image->XScale());

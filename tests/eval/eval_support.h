@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "orvo_event_set.h"
-#include "orvo_events_eval.h"
-#include "orvo_events_eval_report.h"
+#include "eval/orvo_events_eval.h"
+#include "eval/orvo_events_eval_report.h"
+#include "events/orvo_event_set.h"
 
 inline _orvoEvent box(int32_t frame, int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                       int32_t type = 0) {
@@ -18,8 +18,8 @@ inline _orvoEvent box(int32_t frame, int32_t id, int32_t x0, int32_t y0, int32_t
 }
 
 // The boxes of one object or tracker standing still from frame `from` to `to`.
-inline std::vector<_orvoEvent> track(int32_t id, int32_t from, int32_t to, int32_t x0, int32_t y0,
-                                     int32_t x1, int32_t y1, int32_t type = 0) {
+inline std::vector<_orvoEvent> track(int32_t id, int32_t from, int32_t to, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1, int32_t type = 0) {
   std::vector<_orvoEvent> boxes;
   for (int32_t f = from; f <= to; ++f) boxes.push_back(box(f, id, x0, y0, x1, y1, type));
   return boxes;
@@ -51,9 +51,8 @@ using EvalPtr = std::unique_ptr<orvoEventsEval, decltype(&orvo_events_eval_free)
 inline EvalPtr make_eval() { return EvalPtr(orvo_events_eval_new(), &orvo_events_eval_free); }
 
 // A context with both sets filled, initialised and processed.
-inline EvalPtr evaluate(std::vector<_orvoEvent> gt, std::vector<_orvoEvent> e,
-                        std::vector<int32_t> frames, float coverage = 0.33f, float occlusion = 0.1f,
-                        std::vector<int32_t> types = {}) {
+inline EvalPtr evaluate(std::vector<_orvoEvent> gt, std::vector<_orvoEvent> e, std::vector<int32_t> frames,
+                        float coverage = 0.33f, float occlusion = 0.1f, std::vector<int32_t> types = {}) {
   EvalPtr EE = make_eval();
   std::vector<int32_t> e_frames;
   for (const _orvoEvent& ev : e) {

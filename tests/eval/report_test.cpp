@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <csignal>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "eval_support.h"
-#include "temp_dir.h"
+#include "eval/eval_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -156,10 +156,14 @@ TEST(Report, SequenceNameIsTheLastPathComponent) {
     const char* path;
     const char* name;
   } cases[] = {
-      {"D:/data/seq1.txt", "seq1.txt"}, {"D:\\data\\seq1.txt", "seq1.txt"},
-      {"a\\b/c.xml", "c.xml"},          {"a/b\\c.xml", "c.xml"},
-      {"seq1.txt", "seq1.txt"},         {"data/", "/"},
-      {"data\\", "\\"},                 {"", ""},
+      {"D:/data/seq1.txt", "seq1.txt"},
+      {"D:\\data\\seq1.txt", "seq1.txt"},
+      {"a\\b/c.xml", "c.xml"},
+      {"a/b\\c.xml", "c.xml"},
+      {"seq1.txt", "seq1.txt"},
+      {"data/", "/"},
+      {"data\\", "\\"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(orvo_events_eval_sequence_name(c.path), c.name) << c.path;
 }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 
-#include "orvo_event_add.h"
+#include <gtest/gtest.h>
+
+#include "events/orvo_event_add.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(AddOffset, OnlyPositiveOffsetsShiftIds) {
 TEST(AddCatmullRom, PassesThroughTheControlPoints) {
   EXPECT_EQ(CatmullRom(3, 7.25f, -4, 9, 0.0f), 7.25f);
   EXPECT_EQ(CatmullRom(3, 7.25f, -4, 9, 1.0f), -4.0f);
-  EXPECT_EQ(CatmullRom(3, 7.25f, -4, 9, 5.0f), -4.0f);   // t clamped
+  EXPECT_EQ(CatmullRom(3, 7.25f, -4, 9, 5.0f), -4.0f);  // t clamped
   EXPECT_EQ(CatmullRom(3, 7.25f, -4, 9, -1.0f), 7.25f);
   EXPECT_FLOAT_EQ(CatmullRom(0, 0, 30, 30, 1.0f / 3.0f), 80.0f / 9.0f);
 }
@@ -50,7 +50,7 @@ TEST(AddInterpolate, FillsEveryFrameOfEachObjectsSpan) {
   EXPECT_EQ(frame_and_x0(set),
             (std::vector<std::pair<int32_t, int32_t>>{{10, 0}, {11, 8}, {12, 21}, {13, 30}}));
   EXPECT_EQ(set.events[1].y1, 27);  // every coordinate is splined on its own: 10 + 60 * 8/27
-  EXPECT_EQ(set.events[3].y1, 70);              // the last annotation is kept unchanged
+  EXPECT_EQ(set.events[3].y1, 70);  // the last annotation is kept unchanged
   EXPECT_EQ(set.events[2].type, 2);
   EXPECT_EQ(set.frames, (std::vector<int32_t>{10, 11, 12, 13}));
   EXPECT_EQ(set.types, std::vector<int32_t>{2});
@@ -63,8 +63,8 @@ TEST(AddInterpolate, GroupsByObjectInOrderOfFirstAppearance) {
   ASSERT_EQ(InterpolateEventSet(&set), 1);
   std::vector<std::pair<int32_t, int32_t>> ids_frames;
   for (const _orvoEvent& e : set.events) ids_frames.emplace_back(e.id, e.frame);
-  EXPECT_EQ(ids_frames, (std::vector<std::pair<int32_t, int32_t>>{
-                            {2, 5}, {2, 6}, {2, 7}, {1, 3}, {1, 4}, {9, 40}}));
+  EXPECT_EQ(ids_frames,
+            (std::vector<std::pair<int32_t, int32_t>>{{2, 5}, {2, 6}, {2, 7}, {1, 3}, {1, 4}, {9, 40}}));
   EXPECT_EQ(set.frames, (std::vector<int32_t>{3, 4, 5, 6, 7, 40}));
   EXPECT_EQ(set.events[5].x0, 50);  // a lone annotation is copied
 }

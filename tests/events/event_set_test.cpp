@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <random>
 
-#include "orvo_event_set.h"
-#include "orvo_frame_index.h"
-#include "temp_dir.h"
+#include <gtest/gtest.h>
+
+#include "events/orvo_event_files.h"
+#include "events/orvo_frame_index.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-_orvoEvent box(int32_t frame, int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-               int32_t type = 0) {
+_orvoEvent box(int32_t frame, int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t type = 0) {
   return {frame, id, type, x0, y0, x1, y1};
 }
 
@@ -45,9 +44,9 @@ TEST(EventSetSelect, FiltersByFrameAndTypeInSetOrder) {
       {1, nullptr, 0, {10, 12, 13}},  // no list: every type
       {1, type0, 1, {}},              // a type the frame lacks
       {1, type1, 1, {10, 13}},
-      {1, both, 2, {10, 12, 13}},     // set order, not list order
-      {1, both, 0, {}},               // a given list with count 0 takes nothing
-      {3, nullptr, 0, {}},            // a frame without events
+      {1, both, 2, {10, 12, 13}},  // set order, not list order
+      {1, both, 0, {}},            // a given list with count 0 takes nothing
+      {3, nullptr, 0, {}},         // a frame without events
   };
   const orvoFrameIndex index(set);
   for (const Case& c : cases) {
@@ -64,8 +63,8 @@ TEST(EventSetSelect, IndexedEqualsPlainOnShuffledSet) {
   orvoEventSet set;
   for (int i = 0; i < 3000; ++i) {
     int32_t frame = static_cast<int32_t>(rng() % 40) - 5;  // negative frames too
-    set.events.push_back(box(frame, static_cast<int32_t>(rng() % 9), 0, 0, 1, 1,
-                             static_cast<int32_t>(rng() % 3)));
+    set.events.push_back(
+        box(frame, static_cast<int32_t>(rng() % 9), 0, 0, 1, 1, static_cast<int32_t>(rng() % 3)));
   }
   const orvoFrameIndex index(set);
   const int32_t types[] = {2, 0};
@@ -131,12 +130,12 @@ TEST(EventSetGeometry, AreaOverlapAndFmeasure) {
     _orvoEvent a, b;
     double overlap, fmeasure;
   } cases[] = {
-      {box(0, 1, 0, 0, 10, 10), box(0, 2, 10, 0, 20, 10), 0, 0},       // touching
+      {box(0, 1, 0, 0, 10, 10), box(0, 2, 10, 0, 20, 10), 0, 0},  // touching
       {box(0, 1, 0, 0, 10, 10), box(0, 2, 5, 0, 15, 10), 50, 0.5},
       {box(0, 1, 0, 0, 10, 10), box(0, 2, 0, 0, 10, 10), 100, 1},
-      {box(0, 1, 0, 0, 10, 10), box(0, 2, 20, 20, 30, 30), 0, 0},      // disjoint
-      {box(0, 1, 5, 5, 5, 5), box(0, 2, 5, 5, 5, 5), 0, 0},            // both areas 0
-      {box(0, 1, 10, 10, 0, 0), box(0, 2, 0, 0, 10, 10), 0, 0},        // reversed edges
+      {box(0, 1, 0, 0, 10, 10), box(0, 2, 20, 20, 30, 30), 0, 0},  // disjoint
+      {box(0, 1, 5, 5, 5, 5), box(0, 2, 5, 5, 5, 5), 0, 0},        // both areas 0
+      {box(0, 1, 10, 10, 0, 0), box(0, 2, 0, 0, 10, 10), 0, 0},    // reversed edges
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(orvo_event_set_intersection(&c.a, &c.b), c.overlap);
@@ -174,9 +173,8 @@ TEST(EventSetLoad, ChoosesTheReaderByTheThreeCharactersAfterTheLastDot) {
   struct Case {
     const char* path;
     bool xml;
-  } cases[] = {{"a.xml", true},      {"a.xmlx", true},   {"a.XML", false}, {"a.xml.bak", false},
-               {"a.txt", false},     {"xmlfile", true},  {"a", false},
-               {"a.xm", false},      {"", false}};
+  } cases[] = {{"a.xml", true},   {"a.xmlx", true}, {"a.XML", false}, {"a.xml.bak", false}, {"a.txt", false},
+               {"xmlfile", true}, {"a", false},     {"a.xm", false},  {"", false}};
   for (const Case& c : cases) EXPECT_EQ(orvo_event_set_is_xml_name(c.path), c.xml) << c.path;
 }
 

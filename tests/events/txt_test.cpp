@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <random>
 
-#include "orvo_event_set.h"
-#include "event_asserts.h"
-#include "temp_dir.h"
+#include <gtest/gtest.h>
+
+#include "events/orvo_event_files.h"
+#include "support/event_asserts.h"
+#include "support/temp_dir.h"
 
 using namespace std::string_literals;
 
@@ -60,7 +60,10 @@ TEST(TxtRead, LineForms) {
        "frame 1\nobject 1 10 10 2 2\nimage7.jpg 3\n",
        {{1, 1, 0, 16, 16, 24, 24}, {7, 3, 0, 16, 16, 24, 24}},
        {1, 7}},
-      {"image name without a dot after the number", "image12_a.png 4 1 2 3 4\n", {{12, 0, 0, 0, 0, 0, 0}}, {12}},
+      {"image name without a dot after the number",
+       "image12_a.png 4 1 2 3 4\n",
+       {{12, 0, 0, 0, 0, 0, 0}},
+       {12}},
       {"object line that scans nothing is skipped", "frame 1\nobjects 3 4\nobjectx\n", {}, {1}},
       {"event before any frame belongs to frame 0", "object 1 5 5 1 1\n", {{0, 1, 0, 8, 8, 12, 12}}, {0}},
       {"line before any frame registers nothing", "# comment\n\nframe 4\n", {}, {4}},
@@ -69,11 +72,18 @@ TEST(TxtRead, LineForms) {
       {"dropped line sets the frame for the next line", "15 3 0.2 1 2 3 4\n\n", {}, {15}},
       {"dropped line alone registers nothing", "15 3 0.2 1 2 3 4\n", {}, {}},
       {"NaN confidence is dropped", "1 1 nan 1 2 3 4\n", {}, {}},
-      {"huge values saturate", "1 1 1 1e30 -1e30 5 99999999999\n", {{1, 1, 0, INT_MAX, INT_MIN, 5, INT_MAX}}, {1}},
-      {"NUL ends the line for the scan", "frame 4\0 7\nobject 1 5 5 1 1 \0 9\n"s,
-       {{4, 1, 0, 8, 8, 12, 12}}, {4}},
+      {"huge values saturate",
+       "1 1 1 1e30 -1e30 5 99999999999\n",
+       {{1, 1, 0, INT_MAX, INT_MIN, 5, INT_MAX}},
+       {1}},
+      {"NUL ends the line for the scan",
+       "frame 4\0 7\nobject 1 5 5 1 1 \0 9\n"s,
+       {{4, 1, 0, 8, 8, 12, 12}},
+       {4}},
       {"frames are sorted by unsigned value, each once",
-       "frame 9\nframe 2\nframe 9\nframe 5\n", {}, {2, 5, 9}},
+       "frame 9\nframe 2\nframe 9\nframe 5\n",
+       {},
+       {2, 5, 9}},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -98,8 +108,8 @@ TEST(TxtRead, ReadsLinesOfAnyLengthAsOneLine) {
   // Longer than the reader's buffer, so the line spans refills.
   const std::string padding(3 << 20, ' ');
   const std::string long_name = "image00042." + std::string(100000, 'j');
-  orvoEventSet set = load_text(dir, "frame" + padding + "9\n" + long_name + " 4 10 20 30 40\n" +
-                                        std::string(5000, '7') + "\n");
+  orvoEventSet set = load_text(
+      dir, "frame" + padding + "9\n" + long_name + " 4 10 20 30 40\n" + std::string(5000, '7') + "\n");
   expect_events(set.events, {{42, 4, 0, 10, 20, 30, 40}}, "long lines");
   // The run of sevens is one saturated numeric field, not several lines.
   EXPECT_EQ(set.frames, (std::vector<int32_t>{9, 42, INT_MAX}));
@@ -150,9 +160,9 @@ TEST(TxtWrite, FramesThenObjectsAtHalfScale) {
 TEST(TxtWrite, ReadBackGivesFramesIdsAndEvenBoxes) {
   TempDir dir;
   orvoEventSet set;
-  set.events = {{2, 5, 4, 10, 20, 30, 40},   // even edges, sides multiple of 4: exact
-                {1, 6, 0, 10, 20, 28, 40},   // width 18: comes back 10..26
-                {-3, 7, 0, 0, 0, 8, 8},      // negative frame: written, not read back
+  set.events = {{2, 5, 4, 10, 20, 30, 40},  // even edges, sides multiple of 4: exact
+                {1, 6, 0, 10, 20, 28, 40},  // width 18: comes back 10..26
+                {-3, 7, 0, 0, 0, 8, 8},     // negative frame: written, not read back
                 {1, 8, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
   set.frames = {1, 2, 4, -3};
   set.types = {4, 0};
@@ -162,8 +172,8 @@ TEST(TxtWrite, ReadBackGivesFramesIdsAndEvenBoxes) {
   ASSERT_EQ(orvo_event_set_load(&back, dir.path("round.txt")), 1);
   ASSERT_EQ(back.event_count(), 3u);
   expect_events({back.events[0], back.events[1]},
-                {{1, 6, 7, 10, 20, 26, 40}, {1, 8, 7, back.events[1].x0, back.events[1].y0,
-                                              back.events[1].x1, back.events[1].y1}},
+                {{1, 6, 7, 10, 20, 26, 40},
+                 {1, 8, 7, back.events[1].x0, back.events[1].y0, back.events[1].x1, back.events[1].y1}},
                 "frame 1 in set order");
   expect_events({back.events[2]}, {{2, 5, 7, 10, 20, 30, 40}}, "frame 2");
   EXPECT_EQ(back.frames, (std::vector<int32_t>{1, 2, 4}));

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <random>
 #include <set>
 
-#include "orvo_event_set.h"
-#include "event_asserts.h"
-#include "temp_dir.h"
+#include <gtest/gtest.h>
+
+#include "events/orvo_event_files.h"
+#include "support/event_asserts.h"
+#include "support/temp_dir.h"
 
 using namespace std::string_literals;
 
@@ -20,8 +20,7 @@ std::string doc(const std::string& events) {
 }
 
 std::string event(const std::string& time, const std::string& id, const std::string& parameters) {
-  return "<Event><Time>" + time + "</Time><ID>" + id + "</ID><Parameters " + parameters +
-         "/></Event>\n";
+  return "<Event><Time>" + time + "</Time><ID>" + id + "</ID><Parameters " + parameters + "/></Event>\n";
 }
 
 // A set with content, to see that a failed load leaves all of it alone.
@@ -53,67 +52,104 @@ TEST(XmlRead, Events) {
   } cases[] = {
       {"box from the extremes, truncated",
        doc(event("12", "0", "Object=\"3\" MinX=\"10.9\" MinY=\"20\" MaxX=\"30\" MaxY=\"40.5\"")),
-       {{12, 3, 0, 10, 20, 30, 40}}, {12}, {0}},
+       {{12, 3, 0, 10, 20, 30, 40}},
+       {12},
+       {0}},
       {"type 1 keeps first above second",
        doc(event("1", "1", "Object=\"2\" MinX=\"30\" MinY=\"40\" MaxX=\"10\" MaxY=\"20\"")),
-       {{1, 2, 1, 30, 40, 10, 20}}, {1}, {1}},
+       {{1, 2, 1, 30, 40, 10, 20}},
+       {1},
+       {1}},
       {"type 4 is the bounding box of the corners, truncated toward zero",
-       doc(event("1", "4", "Object=\"5\" X1=\"30\" Y1=\"7.9\" X2=\"10\" Y2=\"40.9\" X3=\"-5.5\" "
-                           "Y3=\"20\" X4=\"12\" Y4=\"8\"")),
-       {{1, 5, 4, -5, 7, 30, 40}}, {1}, {4}},
+       doc(event("1", "4",
+                 "Object=\"5\" X1=\"30\" Y1=\"7.9\" X2=\"10\" Y2=\"40.9\" X3=\"-5.5\" "
+                 "Y3=\"20\" X4=\"12\" Y4=\"8\"")),
+       {{1, 5, 4, -5, 7, 30, 40}},
+       {1},
+       {4}},
       {"type 4 with missing corners takes them as 0",
-       doc(event("1", "4", "X1=\"10\" Y1=\"-10\"")), {{1, 0, 4, 0, -10, 10, 0}}, {1}, {4}},
+       doc(event("1", "4", "X1=\"10\" Y1=\"-10\"")),
+       {{1, 0, 4, 0, -10, 10, 0}},
+       {1},
+       {4}},
       {"other types have no box but are events",
        doc(event("2", "2", "Object=\"1\" MinX=\"1\" MinY=\"2\" MaxX=\"3\" MaxY=\"4\"")),
-       {{2, 1, 2, 0, 0, 0, 0}}, {2}, {2}},
+       {{2, 1, 2, 0, 0, 0, 0}},
+       {2},
+       {2}},
       {"ID keeps its low 8 bits, read like atol",
        doc("<Event><ID>260</ID></Event><Event><ID>-1</ID></Event><Event><ID>256</ID></Event>"
            "<Event><ID>12.7</ID></Event><Event><ID> +7x</ID></Event><Event><ID>99999999999</ID></Event>"),
-       {{0, 0, 4, 0, 0, 0, 0}, {0, 0, 255, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 12, 0, 0, 0, 0},
-        {0, 0, 7, 0, 0, 0, 0}, {0, 0, 255, 0, 0, 0, 0}},
-       {0}, {4, 255, 0, 12, 7}},
+       {{0, 0, 4, 0, 0, 0, 0},
+        {0, 0, 255, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 12, 0, 0, 0, 0},
+        {0, 0, 7, 0, 0, 0, 0},
+        {0, 0, 255, 0, 0, 0, 0}},
+       {0},
+       {4, 255, 0, 12, 7}},
       {"frames once each, sorted by unsigned value",
        doc("<Event><Time>7</Time></Event><Event><Time>3</Time></Event><Event><Time>7</Time></Event>"
            "<Event><Time>-1</Time></Event><Event><Time>5</Time></Event><Event><Time>3</Time></Event>"),
-       {{7, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0},
-        {5, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0}},
-       {3, 5, 7, -1}, {0}},
+       {{7, 0, 0, 0, 0, 0, 0},
+        {3, 0, 0, 0, 0, 0, 0},
+        {7, 0, 0, 0, 0, 0, 0},
+        {-1, 0, 0, 0, 0, 0, 0},
+        {5, 0, 0, 0, 0, 0, 0},
+        {3, 0, 0, 0, 0, 0, 0}},
+       {3, 5, 7, -1},
+       {0}},
       {"types in order of first appearance",
        doc("<Event><ID>4</ID></Event><Event><ID>0</ID></Event><Event><ID>4</ID></Event>"
            "<Event><ID>1</ID></Event>"),
        {{0, 0, 4, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 4, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0, 0}},
-       {0}, {4, 0, 1}},
+       {0},
+       {4, 0, 1}},
       {"missing and empty values are 0",
        doc("<Event/><Event><Time></Time><ID/><Parameters Object=\"\" MinX=\"\" MaxX=\"5\"/></Event>"),
-       {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 5, 0}}, {0}, {0}},
+       {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 5, 0}},
+       {0},
+       {0}},
       {"the later of two names and of two children wins",
        doc("<Event><Time>1</Time><Time>2</Time><ID>4</ID><ID>0</ID>"
            "<Parameters MinX=\"1\" X1=\"2\" MaxY=\"9\" Y2=\"8\"/></Event>" +
            event("2", "0", "X1=\"2\" MinX=\"1\" Y2=\"8\" MaxY=\"9\"")),
-       {{2, 0, 0, 2, 0, 0, 8}, {2, 0, 0, 1, 0, 0, 9}}, {2}, {0}},
+       {{2, 0, 0, 2, 0, 0, 8}, {2, 0, 0, 1, 0, 0, 9}},
+       {2},
+       {0}},
       {"names are case-sensitive; other nodes and nested events are skipped",
        doc("<Event><time>5</time><Time>6</Time><id>1</id><!-- note --><Extra>9</Extra>"
            "<Parameters object=\"9\" Object=\"4\" minx=\"3\" MinX=\"2\"><Time>8</Time></Parameters>"
            "</Event>\n<event><Time>9</Time></event><Group><Event><Time>9</Time></Event></Group>"
            "<?pi <Event/>?>"),
-       {{6, 4, 0, 2, 0, 0, 0}}, {6}, {0}},
+       {{6, 4, 0, 2, 0, 0, 0}},
+       {6},
+       {0}},
       {"only the first File counts",
        "<Root><Other/><File>" + event("1", "0", "Object=\"1\"") + "</File><File>" +
            event("2", "0", "Object=\"2\"") + "</File></Root>",
-       {{1, 1, 0, 0, 0, 0, 0}}, {1}, {0}},
+       {{1, 1, 0, 0, 0, 0, 0}},
+       {1},
+       {0}},
       {"a root of any name after a comment, a PI and a doctype",
        "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<?tool x?>\n<!DOCTYPE Anything>\n"
-       "<Anything><File>" + event("3", "0", "Object=\"1\"") + "</File></Anything>",
-       {{3, 1, 0, 0, 0, 0, 0}}, {3}, {0}},
+       "<Anything><File>" +
+           event("3", "0", "Object=\"1\"") + "</File></Anything>",
+       {{3, 1, 0, 0, 0, 0, 0}},
+       {3},
+       {0}},
       {"text from white space, CDATA and character references",
        doc("<Event><Time> <![CDATA[1]]>&#50; </Time><Parameters MinX=\"&#49;5\" MaxX=\" 7 \"/></Event>"),
-       {{12, 0, 0, 15, 0, 7, 0}}, {12}, {0}},
+       {{12, 0, 0, 15, 0, 7, 0}},
+       {12},
+       {0}},
       {"values saturate, NaN is 0, reals read like strtod",
        doc(event("99999999999", "0",
                  "Object=\"-99999999999\" MinX=\"1e30\" MinY=\"-1e300\" MaxX=\"nan\" MaxY=\"0x10\"") +
            event("-99999999999", "1", "MinX=\"inf\" MinY=\"1e2\" MaxX=\"-2147483904\" MaxY=\"3abc\"")),
        {{INT_MAX, INT_MIN, 0, INT_MAX, INT_MIN, 0, 16}, {INT_MIN, 0, 1, INT_MAX, 100, INT_MIN, 3}},
-       {INT_MAX, INT_MIN}, {0, 1}},
+       {INT_MAX, INT_MIN},
+       {0, 1}},
       {"a File without events gives an empty set", doc(""), {}, {}, {}},
   };
   TempDir dir;
@@ -148,17 +184,14 @@ TEST(XmlRead, FailuresNameTheFileAndLeaveTheSetUntouched) {
        "not well-formed XML at line 4: "},
       {"binary garbage after a tag", dir.write("garbage.xml", "<Root>\n<File>" + garbage),
        "not well-formed XML at line "},
-      {"NUL byte", dir.write("nul.xml", "<Root><File>\0</File></Root>"s),
-       "not well-formed XML at line 1"},
+      {"NUL byte", dir.write("nul.xml", "<Root><File>\0</File></Root>"s), "not well-formed XML at line 1"},
       {"bytes that are not UTF-8", dir.write("latin.xml", "<Root>\n<File>\xFF\xFE</File></Root>"),
        "not well-formed XML at line 2: Input is not proper UTF-8"},
       {"empty file", dir.write("empty.xml", ""), "is empty"},
       {"no root element", dir.write("comment.xml", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n"),
        "has no XML root element"},
-      {"text event file", dir.write("text.xml", "frame\t1\nobject\t1 2 3 4 5\n"),
-       "has no XML root element"},
-      {"root without File",
-       dir.write("nofile.xml", "<Root><Files/><file/><Group><File/></Group></Root>"),
+      {"text event file", dir.write("text.xml", "frame\t1\nobject\t1 2 3 4 5\n"), "has no XML root element"},
+      {"root without File", dir.write("nofile.xml", "<Root><Files/><file/><Group><File/></Group></Root>"),
        "not an XML event file: the root element <Root> has no <File> element"},
       {"File as the root", dir.write("fileroot.xml", "<File><Event><Time>1</Time></Event></File>"),
        "the root element <File> has no <File> element"},
@@ -195,8 +228,8 @@ class XmlSafety : public ::testing::Test {
 
 TEST_F(XmlSafety, EntitiesAreNeverExpanded) {
   orvoEventSet set = load("internal.xml", with_doctype("<!DOCTYPE Root [<!ENTITY n \"42\">]>",
-                                                        "<Event><Time>&n;</Time><Parameters "
-                                                        "Object=\"&n;\" MinX=\"&n;\"/></Event>"));
+                                                       "<Event><Time>&n;</Time><Parameters "
+                                                       "Object=\"&n;\" MinX=\"&n;\"/></Event>"));
   expect_events(set.events, {{0, 0, 0, 0, 0, 0, 0}}, "internal entity");
 
   std::string bomb = "<!DOCTYPE Root [\n<!ENTITY l0 \"777\">\n";
@@ -224,20 +257,20 @@ TEST_F(XmlSafety, EntitiesAreNeverExpanded) {
 TEST_F(XmlSafety, ExternalEntitiesAndDtdsAreNeverLoaded) {
   const std::string secret = "file://" + dir_.write("secret.txt", "777");
   const std::string dtd =
-      "file://" + dir_.write("outside.dtd",
-                             "<!ENTITY t \"777\">\n<!ATTLIST Parameters Object CDATA \"777\">\n");
+      "file://" +
+      dir_.write("outside.dtd", "<!ENTITY t \"777\">\n<!ATTLIST Parameters Object CDATA \"777\">\n");
   const std::string broken = "file://" + dir_.write("broken.dtd", "<!ENTITY oops");
 
-  orvoEventSet set = load("system-entity.xml",
-                          with_doctype("<!DOCTYPE Root [<!ENTITY e SYSTEM \"" + secret + "\">]>",
-                                       "<Event><Time>&e;</Time><Parameters/></Event>"));
+  orvoEventSet set =
+      load("system-entity.xml", with_doctype("<!DOCTYPE Root [<!ENTITY e SYSTEM \"" + secret + "\">]>",
+                                             "<Event><Time>&e;</Time><Parameters/></Event>"));
   expect_events(set.events, {{0, 0, 0, 0, 0, 0, 0}}, "external entity");
   set = load("external-dtd.xml", with_doctype("<!DOCTYPE Root SYSTEM \"" + dtd + "\">",
                                               "<Event><Time>&t;</Time><Parameters/></Event>"));
   expect_events(set.events, {{0, 0, 0, 0, 0, 0, 0}}, "entity and default of an external DTD");
   // A DTD that were read would fail to parse.
-  set = load("broken-dtd.xml", with_doctype("<!DOCTYPE Root SYSTEM \"" + broken + "\">",
-                                            "<Event><Time>5</Time></Event>"));
+  set = load("broken-dtd.xml",
+             with_doctype("<!DOCTYPE Root SYSTEM \"" + broken + "\">", "<Event><Time>5</Time></Event>"));
   expect_events(set.events, {{5, 0, 0, 0, 0, 0, 0}}, "external DTD");
   set = load("broken-parameter.xml",
              with_doctype("<!DOCTYPE Root [<!ENTITY % p SYSTEM \"" + broken + "\"> %p;]>",
@@ -256,8 +289,7 @@ TEST_F(XmlSafety, ExternalEntitiesAndDtdsAreNeverLoaded) {
 
 TEST_F(XmlSafety, BinaryGarbageGivesADefinedResult) {
   std::mt19937 rng(5);
-  const std::string starts[] = {"", "<", "<Root><File><Event>", "\xEF\xBB\xBF<Root>",
-                                "\xFF\xFE<\0R\0"s};
+  const std::string starts[] = {"", "<", "<Root><File><Event>", "\xEF\xBB\xBF<Root>", "\xFF\xFE<\0R\0"s};
   for (int round = 0; round < 40; ++round) {
     std::string bytes = starts[round % 5];
     for (int i = 0; i < 2000; ++i) {
@@ -280,12 +312,11 @@ TEST_F(XmlSafety, BinaryGarbageGivesADefinedResult) {
 TEST(XmlWrite, ReadsBackEveryEvent) {
   TempDir dir;
   orvoEventSet set;
-  set.events = {{12, 3, 0, 10, 20, 30, 40},
-                {-1, 4, 1, 30, 40, 10, 20},           // negative frame, first above second
-                {5, -7, 4, -50, -60, 70, 80},         // corners
-                {5, INT_MAX, 4, 0, 0, 0, 0},          // corners of an empty box
-                {7, INT_MIN, 255, 0, 0, 0, 0},
-                {12, 0, 0, -16777216, 1, 16777216, -1}};
+  set.events = {
+      {12, 3, 0, 10, 20, 30, 40},    {-1, 4, 1, 30, 40, 10, 20},  // negative frame, first above second
+      {5, -7, 4, -50, -60, 70, 80},                               // corners
+      {5, INT_MAX, 4, 0, 0, 0, 0},                                // corners of an empty box
+      {7, INT_MIN, 255, 0, 0, 0, 0}, {12, 0, 0, -16777216, 1, 16777216, -1}};
   set.frames = {5, 7, 12, -1};
   set.types = {0, 1, 4, 255};
   ASSERT_EQ(orvo_event_set_save(&set, dir.path("out"), ORVO_SAVE_XML), 1);
@@ -321,8 +352,8 @@ TEST(XmlWrite, RandomSetsReadBackExactly) {
   std::set<uint32_t> frames;
   for (int i = 0; i < 5000; ++i) {
     const int32_t types[] = {0, 1, 4};
-    _orvoEvent e{value(-100, 100000), value(INT_MIN, INT_MAX), types[value(0, 2)],
-                 value(-kExact, kExact), value(-kExact, kExact), value(-kExact, kExact),
+    _orvoEvent e{value(-100, 100000),    value(INT_MIN, INT_MAX), types[value(0, 2)],
+                 value(-kExact, kExact), value(-kExact, kExact),  value(-kExact, kExact),
                  value(-kExact, kExact)};
     if (e.type == 4) {  // corners come back as their bounding box
       if (e.x0 > e.x1) std::swap(e.x0, e.x1);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -17,9 +17,7 @@ class Cache : public testing::Test {
   void TearDown() override { CacheSetBudget(saved_); }
 
   // A locked 8-bit display image of 100 x 100 (10,000 bytes of rows).
-  static ImageStruct* make() {
-    return NewImage8Alloc(100, 100, 768, CacheAllocLock, CacheUnlockFree);
-  }
+  static ImageStruct* make() { return NewImage8Alloc(100, 100, 768, CacheAllocLock, CacheUnlockFree); }
   std::size_t saved_ = 0;
 };
 
@@ -60,7 +58,7 @@ TEST_F(Cache, LockedImagesSurviveAndGoOverBudgetUntilUnlocked) {
   EXPECT_GT(CacheUsedBytes(), CacheBudget());
   ASSERT_EQ(CacheLock(a), a);  // nested lock
   EXPECT_EQ(CacheUnlock(a), 1);
-  EXPECT_NE(a->data, nullptr);  // still locked once
+  EXPECT_NE(a->data, nullptr);   // still locked once
   EXPECT_EQ(CacheUnlock(a), 1);  // now it goes at once: the cache is over budget
   EXPECT_EQ(a->data, nullptr);
   EXPECT_EQ(CacheUnlock(a), -1);

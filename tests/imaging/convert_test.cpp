@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -63,35 +63,85 @@ void setc(ImageStruct* im, int32_t i, double v) {
 
 TEST(Convert, ValueWindowsPerPixelType) {
   const std::vector<WindowCase> cases = {
-      {"8-bit full window is a copy", NewImage8, set8, Image8ToImage8, 0, 255,
-       {0, 1, 128, 254, 255}, {0, 1, 128, 254, 255}},
-      {"8-bit window 100..200", NewImage8, set8, Image8ToImage8, 100, 200,
-       {99, 100, 140, 200, 201}, {0, 0, 102, 255, 255}},
+      {"8-bit full window is a copy",
+       NewImage8,
+       set8,
+       Image8ToImage8,
+       0,
+       255,
+       {0, 1, 128, 254, 255},
+       {0, 1, 128, 254, 255}},
+      {"8-bit window 100..200",
+       NewImage8,
+       set8,
+       Image8ToImage8,
+       100,
+       200,
+       {99, 100, 140, 200, 201},
+       {0, 0, 102, 255, 255}},
       {"min == max thresholds", NewImage8, set8, Image8ToImage8, 50, 50, {49, 50, 51}, {0, 255, 255}},
       {"max < min inverts", NewImage8, set8, Image8ToImage8, 255, 0, {0, 255, 55}, {255, 0, 200}},
-      {"16-bit unsigned", NewImage16, set16, Image16ToImage8, 0, 65535, {0, 65535, 32768, 1000},
+      {"16-bit unsigned",
+       NewImage16,
+       set16,
+       Image16ToImage8,
+       0,
+       65535,
+       {0, 65535, 32768, 1000},
        {0, 255, 128, 4}},
-      {"32-bit signed", NewImage32, set32, Image32ToImage8, -100, 100, {-200, -100, -50, 100, 1e9},
+      {"32-bit signed",
+       NewImage32,
+       set32,
+       Image32ToImage8,
+       -100,
+       100,
+       {-200, -100, -50, 100, 1e9},
        {0, 0, 64, 255, 255}},
-      {"float: NaN 0, infinities clamp", NewImageFloat, setf, ImageFloatToImage8, 0, 1,
-       {kNaN, -kInf, 0.25, kInf, 2}, {0, 0, 64, 255, 0 + 255}},
-      {"float under a NaN window", NewImageFloat, setf, ImageFloatToImage8, kNaN, 1, {0, 0.5, 1},
+      {"float: NaN 0, infinities clamp",
+       NewImageFloat,
+       setf,
+       ImageFloatToImage8,
+       0,
+       1,
+       {kNaN, -kInf, 0.25, kInf, 2},
+       {0, 0, 64, 255, 0 + 255}},
+      {"float under a NaN window", NewImageFloat, setf, ImageFloatToImage8, kNaN, 1, {0, 0.5, 1}, {0, 0, 0}},
+      {"float under an infinite window",
+       NewImageFloat,
+       setf,
+       ImageFloatToImage8,
+       0,
+       kInf,
+       {0, 5, kInf},
        {0, 0, 0}},
-      {"float under an infinite window", NewImageFloat, setf, ImageFloatToImage8, 0, kInf,
-       {0, 5, kInf}, {0, 0, 0}},
-      {"float log keeps the ends", NewImageFloat, setf, ImageFloatLogToImage8, 0, 255,
-       {-1, 0, 3, 255, 300, kNaN}, {0, 0, 64, 255, 255, 0}},
-      {"float log with min == max", NewImageFloat, setf, ImageFloatLogToImage8, 5, 5, {4, 5},
-       {0, 255}},
-      {"complex real part", NewImageComplex, setc, ImageComplexReToImage8, 0, 255, {10, 300},
-       {10, 255}},
-      {"complex imaginary part", NewImageComplex, setc, ImageComplexImToImage8, 0, 255, {20, 100},
-       {10, 50}},
-      {"complex power", NewImageComplex, setc, ImageComplexPowerToImage8, 0, 255, {10, 4},
+      {"float log keeps the ends",
+       NewImageFloat,
+       setf,
+       ImageFloatLogToImage8,
+       0,
+       255,
+       {-1, 0, 3, 255, 300, kNaN},
+       {0, 0, 64, 255, 255, 0}},
+      {"float log with min == max", NewImageFloat, setf, ImageFloatLogToImage8, 5, 5, {4, 5}, {0, 255}},
+      {"complex real part", NewImageComplex, setc, ImageComplexReToImage8, 0, 255, {10, 300}, {10, 255}},
+      {"complex imaginary part", NewImageComplex, setc, ImageComplexImToImage8, 0, 255, {20, 100}, {10, 50}},
+      {"complex power",
+       NewImageComplex,
+       setc,
+       ImageComplexPowerToImage8,
+       0,
+       255,
+       {10, 4},
        {125, 20}},  // 100 + 25; 16 + 4
       {"complex real log", NewImageComplex, setc, ImageComplexReLogToImage8, 0, 255, {3}, {64}},
       {"complex imaginary log", NewImageComplex, setc, ImageComplexImLogToImage8, 0, 255, {6}, {64}},
-      {"complex power log", NewImageComplex, setc, ImageComplexPowerLogToImage8, 0, 100, {4},
+      {"complex power log",
+       NewImageComplex,
+       setc,
+       ImageComplexPowerLogToImage8,
+       0,
+       100,
+       {4},
        {168}},  // 20: 255 ln 21 / ln 101
   };
   for (const WindowCase& c : cases) {
@@ -140,8 +190,8 @@ TEST(Convert, WideningFromEightBitAcrossRowOrders) {
   Image src(NewImage8(3, 2));
   for (int32_t j = 0; j < 2; ++j)
     for (int32_t i = 0; i < 3; ++i) *ImagePixel(src.get(), i, j) = uint8_t(100 * j + 10 * i + 5);
-  Image w16(NewImage16(3, 2)), w32(NewImage32(3, 2)), wf(NewImageFloat(3, 2)),
-      wc(NewImageComplex(3, 2)), rgb(NewImageRGB(3, 2)), back(NewImage8(3, 2));
+  Image w16(NewImage16(3, 2)), w32(NewImage32(3, 2)), wf(NewImageFloat(3, 2)), wc(NewImageComplex(3, 2)),
+      rgb(NewImageRGB(3, 2)), back(NewImage8(3, 2));
   ASSERT_EQ(Image8ToImage16(w16.get(), src.get()), 1);
   ASSERT_EQ(Image8ToImage32(w32.get(), src.get()), 1);
   ASSERT_EQ(Image8ToImageFloat(wf.get(), src.get()), 1);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -25,10 +25,8 @@ TEST(Image, ConstructorsGiveTheirTypeCodesAndLayouts) {
   };
   const Case cases[] = {
       {NewImage8, 0x31, 0x11, 1, -8},  // device bitmap: bottom-up, rows padded to 4
-      {NewImage16, 0x42, 0x42, 2, 10},
-      {NewImage32, 0x104, 0x104, 4, 20},
-      {NewImageFloat, 0x404, 0x404, 4, 20},
-      {NewImageRGB, 0x3004, 0x1004, 4, -20},
+      {NewImage16, 0x42, 0x42, 2, 10},          {NewImage32, 0x104, 0x104, 4, 20},
+      {NewImageFloat, 0x404, 0x404, 4, 20},     {NewImageRGB, 0x3004, 0x1004, 4, -20},
       {NewImageComplex, 0x4008, 0x4008, 8, 40},
   };
   for (const Case& c : cases) {
@@ -57,8 +55,7 @@ TEST(Image, OversizedAndNegativeRequestsGiveNull) {
   EXPECT_EQ(NewImage8(-1, 4), nullptr);
   EXPECT_EQ(NewImageRGB(4, -1), nullptr);
   EXPECT_EQ(NewImageComplex(100000, 100000), nullptr);  // 80 GB
-  EXPECT_EQ(NewImage8(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()),
-            nullptr);
+  EXPECT_EQ(NewImage8(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()), nullptr);
   EXPECT_EQ(NewImageRGBAlloc(70000, 70000, 768, CacheAllocLock, CacheUnlockFree), nullptr);
   Image empty(NewImageFloat(0, 7));
   ASSERT_NE(empty, nullptr);
@@ -68,8 +65,7 @@ TEST(Image, OversizedAndNegativeRequestsGiveNull) {
 TEST(Image, ExternalReferenceLeavesCallerMemoryAlone) {
   uint8_t pixels[2 * 2 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
   // Bottom-up view: the top row is the second one in memory.
-  ImageStruct* image =
-      NewImageReferenceExternal(2, 2, 4, -8, PixTypeBitmapRGB, pixels + 8, 0, 0, 0, 0);
+  ImageStruct* image = NewImageReferenceExternal(2, 2, 4, -8, PixTypeBitmapRGB, pixels + 8, 0, 0, 0, 0);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(ImagePixel(image, 0, 0)[0], 7);
   EXPECT_EQ(ImagePixel(image, 1, 1)[2], 6);

@@ -1,14 +1,14 @@
 // Image files: header information, new images from files, loading into
 // existing images, and files that are missing or broken.
+#include <QImage>
+#include <QString>
 #include <fstream>
 #include <memory>
 
-#include <QImage>
-#include <QString>
 #include <gtest/gtest.h>
 
-#include "pixload.h"
-#include "temp_dir.h"
+#include "imaging/pixload.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ class Files : public testing::Test {
   void SetUp() override {
     QImage grey(3, 2, QImage::Format_Grayscale8);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) grey.setPixel(x, y, qRgb(50 * y + 10 * x, 50 * y + 10 * x, 50 * y + 10 * x));
+      for (int x = 0; x < 3; ++x)
+        grey.setPixel(x, y, qRgb(50 * y + 10 * x, 50 * y + 10 * x, 50 * y + 10 * x));
     ASSERT_TRUE(grey.save(q(grey_png_ = dir_.path("grey.png"))));
     QImage colour(2, 2, QImage::Format_RGB32);
     colour.setPixel(0, 0, qRgb(255, 0, 0));
@@ -78,8 +79,8 @@ TEST_F(Files, LoadIntoExistingImagesClipsAndKeepsTheRest) {
 
   Image shifted(NewImage8(3, 3));
   ASSERT_EQ(LoadImageFile(q(colour_png_), 0, shifted.get(), 2, 1), 1);  // grey of the colours
-  EXPECT_EQ(*ImagePixel(shifted.get(), 2, 1), 76);  // red's luminance
-  EXPECT_EQ(*ImagePixel(shifted.get(), 2, 2), 29);  // blue's
+  EXPECT_EQ(*ImagePixel(shifted.get(), 2, 1), 76);                      // red's luminance
+  EXPECT_EQ(*ImagePixel(shifted.get(), 2, 2), 29);                      // blue's
   EXPECT_EQ(*ImagePixel(shifted.get(), 1, 1), 0);
 
   Image wide(NewImage16(3, 3));

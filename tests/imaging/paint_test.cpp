@@ -1,12 +1,12 @@
 // Drawing rendered into a QImage and checked pixel by pixel.
+#include <QImage>
+#include <QPainter>
 #include <memory>
 #include <vector>
 
-#include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
-#include "pixpaint.h"
+#include "imaging/pixpaint.h"
 
 namespace {
 
@@ -46,9 +46,8 @@ uint32_t grey(int v) { return uint32_t(v) * 0x010101u; }
 
 TEST(DrawImage, DirectEightBitWithBorderOrNothingOutside) {
   Image image = gradient8(3, 2);
-  QImage out = render(8, 5, [&](void* dc) {
-    EXPECT_EQ(DrawImage(dc, image.get(), 2, 1, 1, 1, 0xFFFFFF, 0, 0x0000FF), 1);
-  });
+  QImage out = render(
+      8, 5, [&](void* dc) { EXPECT_EQ(DrawImage(dc, image.get(), 2, 1, 1, 1, 0xFFFFFF, 0, 0x0000FF), 1); });
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(at(out, 2 + i, 1 + j), grey(40 * j + 10 * i));
   EXPECT_EQ(at(out, 1, 1), 0xFF0000u);  // border colour red
@@ -76,8 +75,7 @@ TEST(DrawImage, ScaledRgbIsTheSameForEitherRowOrder) {
   const uint32_t expected[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x090909};
   for (const ImageStruct* image : {bottom_up.get(), external.get()}) {
     QImage out = render(6, 6, [&](void* dc) {
-      DrawImage(dc, image, 1, 1, 2, 2, 0xFFFFFF, DrawImageNoSmoothing | DrawImageNothingOutside,
-                0);
+      DrawImage(dc, image, 1, 1, 2, 2, 0xFFFFFF, DrawImageNoSmoothing | DrawImageNothingOutside, 0);
     });
     for (int y = 1; y < 5; ++y)
       for (int x = 1; x < 5; ++x) {
@@ -112,8 +110,12 @@ TEST(DrawImage, SmoothingFollowsTheFlagsAndColourTints) {
   EXPECT_EQ(at(tinted, 0, 0), 0xC80000u);  // red display colour
 
   Image wide(NewImage16(1, 1));
-  EXPECT_EQ(render(1, 1, [&](void* dc) { EXPECT_EQ(DrawImage(dc, wide.get(), 0, 0, 1, 1, 0xFFFFFF, 0, 0), -1); })
-                .pixel(0, 0) & 0xFFFFFF,
+  EXPECT_EQ(render(
+                1, 1,
+                [&](void* dc) {
+                  EXPECT_EQ(DrawImage(dc, wide.get(), 0, 0, 1, 1, 0xFFFFFF, 0, 0), -1);
+                }).pixel(0, 0) &
+                0xFFFFFF,
             kCanvas);
 }
 
@@ -154,9 +156,8 @@ TEST(DrawVector, StepCurveInTheNormalAndMirroredViews) {
   VectorStruct v;
   v.values = {0, 10};
   const uint32_t red = 0x0000FF;
-  QImage normal = render(10, 11, [&](void* dc) {
-    EXPECT_EQ(DrawVectorHorizontal(dc, &v, 0, 0, 1, 1, 10, 11, 0, 10, red), 1);
-  });
+  QImage normal = render(
+      10, 11, [&](void* dc) { EXPECT_EQ(DrawVectorHorizontal(dc, &v, 0, 0, 1, 1, 10, 11, 0, 10, red), 1); });
   for (int x = 0; x < 5; ++x) EXPECT_EQ(column_rows(normal, x, shown(red)), std::vector<int>{10});
   std::vector<int> all_rows;
   for (int y = 0; y <= 10; ++y) all_rows.push_back(y);
@@ -164,9 +165,8 @@ TEST(DrawVector, StepCurveInTheNormalAndMirroredViews) {
   for (int x = 6; x < 10; ++x) EXPECT_EQ(column_rows(normal, x, shown(red)), std::vector<int>{0});
 
   // TopDown and Reversed: origin (W, H), senses (-1, -1): index 0 at the right, min at the top.
-  QImage mirrored = render(10, 11, [&](void* dc) {
-    DrawVectorHorizontal(dc, &v, 10, 11, -1, -1, 10, 11, 0, 10, red);
-  });
+  QImage mirrored =
+      render(10, 11, [&](void* dc) { DrawVectorHorizontal(dc, &v, 10, 11, -1, -1, 10, 11, 0, 10, red); });
   EXPECT_EQ(column_rows(mirrored, 9, shown(red)), std::vector<int>{0});
   EXPECT_EQ(column_rows(mirrored, 0, shown(red)), std::vector<int>{10});
 }
@@ -177,9 +177,8 @@ TEST(DrawVector, ManyValuesGiveOneEnvelopeSegmentPerColumn) {
   v.values[73456] = 50;  // clamps to the top
   v.values[10] = std::numeric_limits<float>::quiet_NaN();
   const uint32_t black = 0;
-  QImage out = render(100, 21, [&](void* dc) {
-    DrawVectorHorizontal(dc, &v, 0, 0, 1, 1, 100, 21, 0, 10, black);
-  });
+  QImage out =
+      render(100, 21, [&](void* dc) { DrawVectorHorizontal(dc, &v, 0, 0, 1, 1, 100, 21, 0, 10, black); });
   // Value 2 of 0 ... 10 over 21 rows: level 4, row 16.
   EXPECT_EQ(column_rows(out, 0, 0), std::vector<int>{16});
   EXPECT_EQ(column_rows(out, 50, 0), std::vector<int>{16});
@@ -189,9 +188,8 @@ TEST(DrawVector, ManyValuesGiveOneEnvelopeSegmentPerColumn) {
   EXPECT_EQ(column_rows(out, 74, 0), std::vector<int>{16});
 
   // An upside-down window (max < min) keeps the whole envelope: 2 at row 4, the spike at 20.
-  QImage flipped = render(100, 21, [&](void* dc) {
-    DrawVectorHorizontal(dc, &v, 0, 0, 1, 1, 100, 21, 10, 0, black);
-  });
+  QImage flipped =
+      render(100, 21, [&](void* dc) { DrawVectorHorizontal(dc, &v, 0, 0, 1, 1, 100, 21, 10, 0, black); });
   std::vector<int> down;
   for (int y = 4; y <= 20; ++y) down.push_back(y);
   EXPECT_EQ(column_rows(flipped, 73, 0), down);
@@ -203,17 +201,15 @@ TEST(DrawVector, VerticalPutsTheIndexAlongY) {
   v.values = {0, 5, 10};
   const uint32_t blue = 0xFF0000;
   // Normal view: index 0 at the bottom, min at the left.
-  QImage out = render(11, 3, [&](void* dc) {
-    EXPECT_EQ(DrawVectorVertical(dc, &v, 0, 0, 1, 1, 11, 3, 0, 10, blue), 1);
-  });
+  QImage out = render(
+      11, 3, [&](void* dc) { EXPECT_EQ(DrawVectorVertical(dc, &v, 0, 0, 1, 1, 11, 3, 0, 10, blue), 1); });
   EXPECT_EQ(at(out, 0, 2), shown(blue));
   EXPECT_EQ(at(out, 10, 0), shown(blue));
   EXPECT_EQ(at(out, 5, 1), shown(blue));
   EXPECT_NE(at(out, 10, 2), shown(blue));
   VectorStruct empty;
-  QImage none = render(4, 4, [&](void* dc) {
-    DrawVectorVertical(dc, &empty, 0, 0, 1, 1, 4, 4, 0, 10, blue);
-  });
+  QImage none =
+      render(4, 4, [&](void* dc) { DrawVectorVertical(dc, &empty, 0, 0, 1, 1, 4, 4, 0, 10, blue); });
   EXPECT_EQ(none, render(4, 4, [](void*) {}));
 }
 
@@ -278,10 +274,9 @@ TEST(ItemHit, NearTheDrawnShapeOnly) {
     bool hit;
   };
   const Case cases[] = {
-      {&rect, 10, 20, true},  {&rect, 30, 32.5f, true}, {&rect, 30, 20, false},
-      {&rect, 6, 20, false},  {&line, 52, 50, true},    {&line, 55, 50, false},
-      {&point, 23, 17, true}, {&point, 25, 20, false},  {&arc, 70, 50, true},
-      {&arc, 50, 32, true},   {&arc, 30, 50, false},    {&arc, 50, 50, false},
+      {&rect, 10, 20, true}, {&rect, 30, 32.5f, true}, {&rect, 30, 20, false}, {&rect, 6, 20, false},
+      {&line, 52, 50, true}, {&line, 55, 50, false},   {&point, 23, 17, true}, {&point, 25, 20, false},
+      {&arc, 70, 50, true},  {&arc, 50, 32, true},     {&arc, 30, 50, false},  {&arc, 50, 50, false},
       {&gap, 0, 0, false},
   };
   for (const Case& c : cases)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pixcore.h"
+#include "imaging/pixcore.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo_event_set.h"
+#include "events/orvo_event_set.h"
 
 using Events = std::vector<_orvoEvent>;
 
@@ -18,9 +18,9 @@ inline bool same_event(const _orvoEvent& a, const _orvoEvent& b) {
 inline std::string show(const Events& events) {
   std::string out;
   for (const _orvoEvent& e : events) {
-    out += "(" + std::to_string(e.frame) + " " + std::to_string(e.id) + " " + std::to_string(e.type) +
-           ": " + std::to_string(e.x0) + " " + std::to_string(e.y0) + " " + std::to_string(e.x1) +
-           " " + std::to_string(e.y1) + ") ";
+    out += "(" + std::to_string(e.frame) + " " + std::to_string(e.id) + " " + std::to_string(e.type) + ": " +
+           std::to_string(e.x0) + " " + std::to_string(e.y0) + " " + std::to_string(e.x1) + " " +
+           std::to_string(e.y1) + ") ";
   }
   return out;
 }

@@ -1,22 +1,22 @@
 // The platform's UI layer: filters, the handler wrapper, the scripted
 // services and the string grid.
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-
 #include <QHeaderView>
 #include <QPushButton>
+#include <stdexcept>
 
-#include "orvo_handler.h"
-#include "orvo_scripted_ui_services.h"
-#include "orvo_string_grid.h"
-#include "orvo_ui_services.h"
+#include <gtest/gtest.h>
+
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_scripted_ui_services.h"
+#include "platform/ui/orvo_string_grid.h"
+#include "platform/ui/orvo_ui_services.h"
 
 TEST(FileFilter, TranslatesTheFrameworkFormToQts)
 {
-    EXPECT_EQ(QtFileFilter(QStringLiteral("TXT|*.txt|XML|*.xml")), QStringLiteral("TXT (*.txt);;XML (*.xml)"));
+    EXPECT_EQ(
+        QtFileFilter(QStringLiteral("TXT|*.txt|XML|*.xml")), QStringLiteral("TXT (*.txt);;XML (*.xml)"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml")),
-              QStringLiteral("Text files (*.txt);;XML files (*.xml)"));
+        QStringLiteral("Text files (*.txt);;XML files (*.xml)"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("Pictures|*.png;*.bmp")), QStringLiteral("Pictures (*.png *.bmp)"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("All Files|*.*")), QStringLiteral("All Files (*.*)"));
     EXPECT_EQ(QtFileFilter(QString()), QString());
@@ -85,7 +85,7 @@ TEST(StringGrid, LowersFixedRowsAndColumnsWhenItShrinksToOne)
     EXPECT_EQ(grid.FixedRows(), 0);
     EXPECT_EQ(grid.FixedCols(), 0);
     grid.SetRowCount(4);
-    EXPECT_EQ(grid.FixedRows(), 0);  // growing does not raise them again
+    EXPECT_EQ(grid.FixedRows(), 0); // growing does not raise them again
     grid.SetFixedRows(1);
     EXPECT_EQ(grid.FixedRows(), 1);
     EXPECT_THROW(grid.SetFixedCols(1), std::out_of_range);
@@ -121,7 +121,7 @@ TEST(StringGrid, KeepsCellsInsideAndDropsThoseCutOff)
     EXPECT_EQ(grid.ColWidths(1), 33);
     EXPECT_EQ(grid.columnWidth(0), 33);
     EXPECT_EQ(grid.verticalHeader()->width(), 21);
-    grid.SetColCount(1);  // the fixed column goes; its width stays with the column
+    grid.SetColCount(1); // the fixed column goes; its width stays with the column
     EXPECT_EQ(grid.FixedCols(), 0);
     EXPECT_EQ(grid.columnWidth(0), 21);
 }

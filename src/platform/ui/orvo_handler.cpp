@@ -1,4 +1,4 @@
-#include "orvo_handler.h"
+#include "platform/ui/orvo_handler.h"
 
 #include <exception>
 

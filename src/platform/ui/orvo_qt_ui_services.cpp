@@ -1,4 +1,4 @@
-#include "orvo_qt_ui_services.h"
+#include "platform/ui/orvo_qt_ui_services.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,8 +14,8 @@ QWidget* TQtUiServices::Owner() const
     return parent_;
 }
 
-bool TQtUiServices::RunFileDialog(bool save, const QString& title, const QString& filter,
-                                  int* filter_index, QString* file)
+bool TQtUiServices::RunFileDialog(
+    bool save, const QString& title, const QString& filter, int* filter_index, QString* file)
 {
     QFileDialog dialog(Owner(), title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -38,14 +38,12 @@ bool TQtUiServices::RunFileDialog(bool save, const QString& title, const QString
     return true;
 }
 
-bool TQtUiServices::OpenFile(const QString& title, const QString& filter, int* filter_index,
-                             QString* file)
+bool TQtUiServices::OpenFile(const QString& title, const QString& filter, int* filter_index, QString* file)
 {
     return RunFileDialog(false, title, filter, filter_index, file);
 }
 
-bool TQtUiServices::SaveFile(const QString& title, const QString& filter, int* filter_index,
-                             QString* file)
+bool TQtUiServices::SaveFile(const QString& title, const QString& filter, int* filter_index, QString* file)
 {
     return RunFileDialog(true, title, filter, filter_index, file);
 }
@@ -53,8 +51,7 @@ bool TQtUiServices::SaveFile(const QString& title, const QString& filter, int* f
 bool TQtUiServices::InputQuery(const QString& caption, const QString& prompt, QString* value)
 {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, *value, &ok);
+    const QString answer = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, *value, &ok);
     if (ok) *value = answer;
     return ok;
 }

@@ -1,4 +1,4 @@
-#include "orvo_scripted_ui_services.h"
+#include "platform/ui/orvo_scripted_ui_services.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +8,17 @@ namespace {
 const char* KindName(TScriptedUiServices::Kind kind)
 {
     switch (kind) {
-    case TScriptedUiServices::Kind::Open: return "open";
-    case TScriptedUiServices::Kind::Save: return "save";
-    case TScriptedUiServices::Kind::Text: return "text";
+    case TScriptedUiServices::Kind::Open:
+        return "open";
+    case TScriptedUiServices::Kind::Save:
+        return "save";
+    case TScriptedUiServices::Kind::Text:
+        return "text";
     }
     return "?";
 }
 
-}  // namespace
+} // namespace
 
 void TScriptedUiServices::OpenAnswer(const QString& file, int filter_index)
 {
@@ -58,16 +61,15 @@ QStringList TScriptedUiServices::Exceptions() const
     return out;
 }
 
-std::optional<TScriptedUiServices::Answer> TScriptedUiServices::Take(Kind kind,
-                                                                      const QString& question)
+std::optional<TScriptedUiServices::Answer> TScriptedUiServices::Take(Kind kind, const QString& question)
 {
     if (answers_.empty() || answers_.front().kind != kind) {
         const QString why =
             QStringLiteral("unscripted %1 question: %2%3")
                 .arg(QLatin1String(KindName(kind)), question,
-                     answers_.empty() ? QString()
-                                      : QStringLiteral(" (next answer is for a %1 question)")
-                                            .arg(QLatin1String(KindName(answers_.front().kind))));
+                    answers_.empty() ? QString()
+                                     : QStringLiteral(" (next answer is for a %1 question)")
+                                           .arg(QLatin1String(KindName(answers_.front().kind))));
         if (failure_) {
             failure_(why);
         } else {
@@ -81,11 +83,11 @@ std::optional<TScriptedUiServices::Answer> TScriptedUiServices::Take(Kind kind,
     return answer;
 }
 
-bool TScriptedUiServices::AnswerFile(Kind kind, const QString& title, const QString& filter,
-                                     int* filter_index, QString* file)
+bool TScriptedUiServices::AnswerFile(
+    Kind kind, const QString& title, const QString& filter, int* filter_index, QString* file)
 {
-    requests_.push_back({QLatin1String(KindName(kind)), title, filter,
-                         QString::number(filter_index ? *filter_index : 0)});
+    requests_.push_back(
+        {QLatin1String(KindName(kind)), title, filter, QString::number(filter_index ? *filter_index : 0)});
     const std::optional<Answer> answer = Take(kind, title);
     if (!answer || !answer->confirmed) return false;
     *file = answer->text;
@@ -93,14 +95,14 @@ bool TScriptedUiServices::AnswerFile(Kind kind, const QString& title, const QStr
     return true;
 }
 
-bool TScriptedUiServices::OpenFile(const QString& title, const QString& filter, int* filter_index,
-                                   QString* file)
+bool TScriptedUiServices::OpenFile(
+    const QString& title, const QString& filter, int* filter_index, QString* file)
 {
     return AnswerFile(Kind::Open, title, filter, filter_index, file);
 }
 
-bool TScriptedUiServices::SaveFile(const QString& title, const QString& filter, int* filter_index,
-                                   QString* file)
+bool TScriptedUiServices::SaveFile(
+    const QString& title, const QString& filter, int* filter_index, QString* file)
 {
     return AnswerFile(Kind::Save, title, filter, filter_index, file);
 }

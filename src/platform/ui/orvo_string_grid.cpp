@@ -1,125 +1,124 @@
-#include "orvo_string_grid.h"
-
-#include <algorithm>
-#include <stdexcept>
+#include "platform/ui/orvo_string_grid.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <algorithm>
+#include <stdexcept>
 
 // The view sees the cells that are not fixed; the fixed row and column are
 // its header data.
 class TStringGridModel : public QAbstractTableModel {
- public:
-  explicit TStringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+public:
+    explicit TStringGridModel(QObject* parent) : QAbstractTableModel(parent) { }
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override
-  {
-      return parent.isValid() ? 0 : rows - fixed_rows;
-  }
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override
-  {
-      return parent.isValid() ? 0 : cols - fixed_cols;
-  }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : rows - fixed_rows;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : cols - fixed_cols;
+    }
 
-  QVariant data(const QModelIndex& index, int role) const override
-  {
-      if (!index.isValid() || role != Qt::DisplayRole) return {};
-      return Text(index.column() + fixed_cols, index.row() + fixed_rows);
-  }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole) return {};
+        return Text(index.column() + fixed_cols, index.row() + fixed_rows);
+    }
 
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-  {
-      if (role != Qt::DisplayRole) return {};
-      if (orientation == Qt::Horizontal) return fixed_rows > 0 ? Text(section + fixed_cols, 0) : QString();
-      return fixed_cols > 0 ? Text(0, section + fixed_rows) : QString();
-  }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole) return {};
+        if (orientation == Qt::Horizontal) return fixed_rows > 0 ? Text(section + fixed_cols, 0) : QString();
+        return fixed_cols > 0 ? Text(0, section + fixed_rows) : QString();
+    }
 
-  QString Text(int col, int row) const
-  {
-      if (col < 0 || row < 0 || col >= cols || row >= rows) return {};
-      const auto it = cells.constFind(Key(col, row));
-      if (it != cells.constEnd()) return *it;
-      return provider ? provider(col, row) : QString();
-  }
+    QString Text(int col, int row) const
+    {
+        if (col < 0 || row < 0 || col >= cols || row >= rows) return {};
+        const auto it = cells.constFind(Key(col, row));
+        if (it != cells.constEnd()) return *it;
+        return provider ? provider(col, row) : QString();
+    }
 
-  static quint64 Key(int col, int row)
-  {
-      return (static_cast<quint64>(static_cast<quint32>(col)) << 32) | static_cast<quint32>(row);
-  }
+    static quint64 Key(int col, int row)
+    {
+        return (static_cast<quint64>(static_cast<quint32>(col)) << 32) | static_cast<quint32>(row);
+    }
 
-  // Counts that keep the fixed ones; the caller lowers those first.
-  void SetRows(int count)
-  {
-      if (count > rows) {
-          beginInsertRows(QModelIndex(), rows - fixed_rows, count - fixed_rows - 1);
-          rows = count;
-          endInsertRows();
-      } else if (count < rows) {
-          beginRemoveRows(QModelIndex(), count - fixed_rows, rows - fixed_rows - 1);
-          rows = count;
-          DropOutside();
-          endRemoveRows();
-      }
-  }
+    // Counts that keep the fixed ones; the caller lowers those first.
+    void SetRows(int count)
+    {
+        if (count > rows) {
+            beginInsertRows(QModelIndex(), rows - fixed_rows, count - fixed_rows - 1);
+            rows = count;
+            endInsertRows();
+        } else if (count < rows) {
+            beginRemoveRows(QModelIndex(), count - fixed_rows, rows - fixed_rows - 1);
+            rows = count;
+            DropOutside();
+            endRemoveRows();
+        }
+    }
 
-  void SetCols(int count)
-  {
-      if (count > cols) {
-          beginInsertColumns(QModelIndex(), cols - fixed_cols, count - fixed_cols - 1);
-          cols = count;
-          endInsertColumns();
-      } else if (count < cols) {
-          beginRemoveColumns(QModelIndex(), count - fixed_cols, cols - fixed_cols - 1);
-          cols = count;
-          DropOutside();
-          endRemoveColumns();
-      }
-  }
+    void SetCols(int count)
+    {
+        if (count > cols) {
+            beginInsertColumns(QModelIndex(), cols - fixed_cols, count - fixed_cols - 1);
+            cols = count;
+            endInsertColumns();
+        } else if (count < cols) {
+            beginRemoveColumns(QModelIndex(), count - fixed_cols, cols - fixed_cols - 1);
+            cols = count;
+            DropOutside();
+            endRemoveColumns();
+        }
+    }
 
-  void DropOutside()
-  {
-      for (auto it = cells.begin(); it != cells.end();) {
-          const int col = static_cast<int>(it.key() >> 32);
-          const int row = static_cast<int>(it.key() & 0xffffffffu);
-          if (col >= cols || row >= rows)
-              it = cells.erase(it);
-          else
-              ++it;
-      }
-  }
+    void DropOutside()
+    {
+        for (auto it = cells.begin(); it != cells.end();) {
+            const int col = static_cast<int>(it.key() >> 32);
+            const int row = static_cast<int>(it.key() & 0xffffffffu);
+            if (col >= cols || row >= rows)
+                it = cells.erase(it);
+            else
+                ++it;
+        }
+    }
 
-  void Changed(int col, int row)
-  {
-      if (row < fixed_rows && col >= fixed_cols) {
-          emit headerDataChanged(Qt::Horizontal, col - fixed_cols, col - fixed_cols);
-      } else if (col < fixed_cols && row >= fixed_rows) {
-          emit headerDataChanged(Qt::Vertical, row - fixed_rows, row - fixed_rows);
-      } else if (row >= fixed_rows && col >= fixed_cols) {
-          const QModelIndex i = index(row - fixed_rows, col - fixed_cols);
-          emit dataChanged(i, i, {Qt::DisplayRole});
-      }
-  }
+    void Changed(int col, int row)
+    {
+        if (row < fixed_rows && col >= fixed_cols) {
+            emit headerDataChanged(Qt::Horizontal, col - fixed_cols, col - fixed_cols);
+        } else if (col < fixed_cols && row >= fixed_rows) {
+            emit headerDataChanged(Qt::Vertical, row - fixed_rows, row - fixed_rows);
+        } else if (row >= fixed_rows && col >= fixed_cols) {
+            const QModelIndex i = index(row - fixed_rows, col - fixed_cols);
+            emit dataChanged(i, i, {Qt::DisplayRole});
+        }
+    }
 
-  void ChangedAll()
-  {
-      if (rowCount() > 0 && columnCount() > 0)
-          emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-      if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-      if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-  }
+    void ChangedAll()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    }
 
-  void Refix(int fixed_cols_now, int fixed_rows_now)
-  {
-      beginResetModel();
-      fixed_cols = fixed_cols_now;
-      fixed_rows = fixed_rows_now;
-      endResetModel();
-  }
+    void Refix(int fixed_cols_now, int fixed_rows_now)
+    {
+        beginResetModel();
+        fixed_cols = fixed_cols_now;
+        fixed_rows = fixed_rows_now;
+        endResetModel();
+    }
 
-  int rows = 5, cols = 5, fixed_rows = 1, fixed_cols = 1;
-  QHash<quint64, QString> cells;
-  TStringGrid::CellProvider provider;
+    int rows = 5, cols = 5, fixed_rows = 1, fixed_cols = 1;
+    QHash<quint64, QString> cells;
+    TStringGrid::CellProvider provider;
 };
 
 TStringGrid::TStringGrid(QWidget* parent)
@@ -158,10 +157,22 @@ TStringGrid::TStringGrid(QWidget* parent)
 
 TStringGrid::~TStringGrid() = default;
 
-int TStringGrid::ColCount() const { return model_->cols; }
-int TStringGrid::RowCount() const { return model_->rows; }
-int TStringGrid::FixedCols() const { return model_->fixed_cols; }
-int TStringGrid::FixedRows() const { return model_->fixed_rows; }
+int TStringGrid::ColCount() const
+{
+    return model_->cols;
+}
+int TStringGrid::RowCount() const
+{
+    return model_->rows;
+}
+int TStringGrid::FixedCols() const
+{
+    return model_->fixed_cols;
+}
+int TStringGrid::FixedRows() const
+{
+    return model_->fixed_rows;
+}
 
 // Header visibility and sizes follow the fixed row and column.
 void TStringGrid::Relayout()
@@ -233,7 +244,10 @@ void TStringGrid::SetFixedRows(int count)
     Relayout();
 }
 
-QString TStringGrid::Cells(int col, int row) const { return model_->Text(col, row); }
+QString TStringGrid::Cells(int col, int row) const
+{
+    return model_->Text(col, row);
+}
 
 void TStringGrid::SetCells(int col, int row, const QString& text)
 {
@@ -252,7 +266,10 @@ void TStringGrid::SetCellProvider(CellProvider provider)
     PlaceCorner();
 }
 
-void TStringGrid::ClearCells() { SetCellProvider(nullptr); }
+void TStringGrid::ClearCells()
+{
+    SetCellProvider(nullptr);
+}
 
 int TStringGrid::ColWidths(int col) const
 {
@@ -276,7 +293,10 @@ int TStringGrid::RowHeights(int row) const
     return verticalHeader()->sectionSize(row - model_->fixed_rows);
 }
 
-int TStringGrid::DefaultColWidth() const { return horizontalHeader()->defaultSectionSize(); }
+int TStringGrid::DefaultColWidth() const
+{
+    return horizontalHeader()->defaultSectionSize();
+}
 
 void TStringGrid::SetDefaultColWidth(int width)
 {
@@ -285,7 +305,10 @@ void TStringGrid::SetDefaultColWidth(int width)
     Relayout();
 }
 
-int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int TStringGrid::DefaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
 
 void TStringGrid::SetDefaultRowHeight(int height)
 {
@@ -303,7 +326,8 @@ int TStringGrid::SelectionTop() const
     const QModelIndexList chosen = selectionModel()->selectedIndexes();
     if (chosen.isEmpty()) return 0;
     int top = chosen.first().row();
-    for (const QModelIndex& i : chosen) top = std::min(top, i.row());
+    for (const QModelIndex& i : chosen)
+        top = std::min(top, i.row());
     return top + model_->fixed_rows;
 }
 
@@ -312,7 +336,7 @@ void TStringGrid::SetRow(int row)
     if (row < model_->fixed_rows || row >= model_->rows) throw std::out_of_range("Grid index out of range");
     const QModelIndex i = model_->index(row - model_->fixed_rows, 0);
     setCurrentIndex(i);
-    selectionModel()->select(i, QItemSelectionModel::ClearAndSelect |
-                                    (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows
-                                                                       : QItemSelectionModel::NoUpdate));
+    selectionModel()->select(i,
+        QItemSelectionModel::ClearAndSelect |
+            (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
 }

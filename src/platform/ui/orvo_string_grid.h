@@ -7,17 +7,15 @@
 // or read, so a grid of millions of cells costs no string per cell.
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QTableView>
+#include <functional>
+#include <vector>
 
 class TStringGridModel;
 
-class TStringGrid : public QTableView
-{
+class TStringGrid : public QTableView {
     Q_OBJECT
 
 public:
@@ -73,6 +71,6 @@ private:
     void PlaceCorner();
 
     TStringGridModel* model_;
-    std::vector<int> widths_;  // per grid column, fixed ones included
+    std::vector<int> widths_; // per grid column, fixed ones included
     class QLabel* corner_;
 };

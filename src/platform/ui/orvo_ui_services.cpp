@@ -1,4 +1,4 @@
-#include "orvo_ui_services.h"
+#include "platform/ui/orvo_ui_services.h"
 
 #include <QStringList>
 

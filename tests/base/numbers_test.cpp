@@ -1,20 +1,20 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "orvo_numbers.h"
+#include <gtest/gtest.h>
+
+#include "base/orvo_numbers.h"
 
 TEST(Numbers, RealToIntTruncatesSaturatesAndZeroesNaN) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     double in;
     int32_t out;
-  } cases[] = {{2.9, 2},        {-2.9, -2},       {-0.5, 0},         {1e10, INT_MAX},
-               {-1e10, INT_MIN}, {inf, INT_MAX},  {-inf, INT_MIN},   {std::nan(""), 0},
-               {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN}};
+  } cases[] = {
+      {2.9, 2},       {-2.9, -2},      {-0.5, 0},         {1e10, INT_MAX},         {-1e10, INT_MIN},
+      {inf, INT_MAX}, {-inf, INT_MIN}, {std::nan(""), 0}, {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN}};
   for (const Case& c : cases) EXPECT_EQ(orvo_real_to_int(c.in), c.out) << c.in;
 }
 
@@ -100,9 +100,14 @@ TEST(Numbers, ParseLongAndDoubleOfXmlTexts) {
     const char* text;
     int32_t integer;
     double real;
-  } cases[] = {{"12.7", 12, 12.7},   {"  -3", -3, -3.0},  {"", 0, 0.0},
-               {"abc", 0, 0.0},      {"5abc", 5, 5.0},    {"1e3", 1, 1000.0},
-               {"99999999999", INT_MAX, 99999999999.0}, {"\n 40.5 \n", 40, 40.5}};
+  } cases[] = {{"12.7", 12, 12.7},
+               {"  -3", -3, -3.0},
+               {"", 0, 0.0},
+               {"abc", 0, 0.0},
+               {"5abc", 5, 5.0},
+               {"1e3", 1, 1000.0},
+               {"99999999999", INT_MAX, 99999999999.0},
+               {"\n 40.5 \n", 40, 40.5}};
   for (const Case& c : cases) {
     EXPECT_EQ(orvo_parse_long(c.text), c.integer) << c.text;
     EXPECT_DOUBLE_EQ(orvo_parse_double(c.text), c.real) << c.text;

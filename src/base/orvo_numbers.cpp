@@ -1,4 +1,6 @@
-#include "orvo_numbers.h"
+#include "base/orvo_numbers.h"
+
+#include <locale.h>
 
 #include <charconv>
 #include <clocale>
@@ -6,18 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-
-locale_t classic_locale() {
-  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -71,9 +67,9 @@ bool read_real(const char*& p, const char* end, Real& out) {
   char* stop = nullptr;
   Real value;
   if constexpr (sizeof(Real) == sizeof(float)) {
-    value = strtof_l(copy.c_str(), &stop, classic_locale());
+    value = strtof_l(copy.c_str(), &stop, orvo_classic_locale());
   } else {
-    value = strtod_l(copy.c_str(), &stop, classic_locale());
+    value = strtod_l(copy.c_str(), &stop, orvo_classic_locale());
   }
   if (stop == copy.c_str()) return false;
   out = value;
@@ -83,11 +79,9 @@ bool read_real(const char*& p, const char* end, Real& out) {
 
 }  // namespace
 
-int32_t orvo_real_to_int(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(kMax)) return static_cast<int32_t>(kMax);
-  if (value <= static_cast<double>(kMin)) return static_cast<int32_t>(kMin);
-  return static_cast<int32_t>(value);
+locale_t orvo_classic_locale() {
+  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
 }
 
 int32_t orvo_saturate_int(int64_t value) {

@@ -2,12 +2,31 @@
 // process locale ("." is always the decimal point).
 #pragma once
 
+#include <locale.h>
+
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
-// Truncates toward zero, saturates at the 32-bit range, NaN gives 0.
-int32_t orvo_real_to_int(double value);
+// The real-to-integer rule of every layer: truncates toward zero, saturates at
+// the range of T, NaN gives 0.
+template <class T>
+T orvo_saturate(double value) {
+  if (std::isnan(value)) return T(0);
+  if (value <= static_cast<double>(std::numeric_limits<T>::lowest())) {
+    return std::numeric_limits<T>::lowest();
+  }
+  if (value >= static_cast<double>(std::numeric_limits<T>::max())) {
+    return std::numeric_limits<T>::max();
+  }
+  return static_cast<T>(value);
+}
+inline int32_t orvo_real_to_int(double value) { return orvo_saturate<int32_t>(value); }
 int32_t orvo_saturate_int(int64_t value);
+
+// The classic "C" locale, for the _l functions and uselocale.
+locale_t orvo_classic_locale();
 
 // One conversion of a scanf-style scan over [p, end). On success p moves past
 // the text that was read.

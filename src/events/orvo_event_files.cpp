@@ -1,0 +1,33 @@
+// Which reader or writer a file goes to. Kept apart from the set module so
+// that the set never calls its readers.
+#include "events/orvo_event_files.h"
+
+#include "base/orvo_require.h"
+
+bool orvo_event_set_is_xml_name(const std::string& path) {
+  // The three characters after the last dot, and only those; without a dot
+  // the name is compared from its start.
+  size_t dot = path.rfind('.');
+  size_t from = dot == std::string::npos ? 0 : dot + 1;
+  return path.compare(from, 3, "xml") == 0;
+}
+
+int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why) {
+  ORVO_REQUIRE(set);
+  return orvo_event_set_is_xml_name(path) ? orvo_event_set_load_xml(set, path, why)
+                                          : orvo_event_set_load_txt(set, path, why);
+}
+
+int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,
+                        std::string* why) {
+  ORVO_REQUIRE(set);
+  switch (save_type) {
+    case ORVO_SAVE_TXT:
+      return orvo_event_set_save_txt(set, base_name, why);
+    case ORVO_SAVE_XML:
+      return orvo_event_set_save_xml(set, base_name, why);
+    default:
+      if (why) *why = "unknown save type " + std::to_string(save_type);
+      return -1;
+  }
+}

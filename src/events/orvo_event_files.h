@@ -1,0 +1,30 @@
+// Event files: the reader or writer a file goes to, and the readers and
+// writers behind that choice.
+#pragma once
+
+#include <string>
+
+#include "events/orvo_event_set.h"
+
+// Save types of orvo_event_set_save.
+enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
+
+// Loads a file with the reader its name chooses (".xml" as the three characters
+// after the last dot, case-sensitive, goes to the XML reader). Returns the
+// reader's result; on -1 the set is untouched and *why, when given, says in a
+// user's words what is wrong with the file.
+int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
+// True when orvo_event_set_load would give the path to the XML reader.
+bool orvo_event_set_is_xml_name(const std::string& path);
+// base_name has no extension; each writer appends its own.
+int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,
+                        std::string* why = nullptr);
+
+// The readers and writers behind load and save. The readers replace the set's
+// content after a successful open; on -1 the set is untouched.
+int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
+int orvo_event_set_save_txt(const orvoEventSet* set, const std::string& base_name,
+                            std::string* why = nullptr);
+int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
+int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_name,
+                            std::string* why = nullptr);
