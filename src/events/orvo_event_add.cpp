@@ -107,11 +107,11 @@ int InterpolateEventSet(orvoEventSet* set) {
 }
 
 int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
-                            std::string* why) {
+                            std::string* why, std::vector<std::string>* warnings) {
   ORVO_REQUIRE(target);
   orvoEventSet fresh;
   fresh.default_type = options.type;
-  if (orvo_event_set_load(&fresh, path, why) != 1) return -1;
+  if (orvo_event_set_load(&fresh, path, why, warnings) != 1) return -1;
   orvo_event_set_offset_ids(&fresh, options.offset);
   if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
     if (why) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "events/orvo_event_set.h"
 
@@ -30,4 +31,4 @@ struct orvoAddOptions {
 // untouched and *why naming the file and the reason, when the file cannot be
 // read or its interpolation would not fit in memory.
 int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
-                            std::string* why = nullptr);
+                            std::string* why = nullptr, std::vector<std::string>* warnings = nullptr);

@@ -12,10 +12,11 @@ bool orvo_event_set_is_xml_name(const std::string& path) {
   return path.compare(from, 3, "xml") == 0;
 }
 
-int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why) {
+int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why,
+                        orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
-  return orvo_event_set_is_xml_name(path) ? orvo_event_set_load_xml(set, path, why)
-                                          : orvo_event_set_load_txt(set, path, why);
+  return orvo_event_set_is_xml_name(path) ? orvo_event_set_load_xml(set, path, why, warnings)
+                                          : orvo_event_set_load_txt(set, path, why, warnings);
 }
 
 int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "events/orvo_event_set.h"
+
+// What a reader noticed in a file it could read (lines that matched no form,
+// duplicate IDs ...), each a message that names the file. Warnings never make
+// a load fail.
+using orvoWarnings = std::vector<std::string>;
 
 // Save types of orvo_event_set_save.
 enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
@@ -13,7 +19,8 @@ enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
 // after the last dot, case-sensitive, goes to the XML reader). Returns the
 // reader's result; on -1 the set is untouched and *why, when given, says in a
 // user's words what is wrong with the file.
-int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
+int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
+                        orvoWarnings* warnings = nullptr);
 // True when orvo_event_set_load would give the path to the XML reader.
 bool orvo_event_set_is_xml_name(const std::string& path);
 // base_name has no extension; each writer appends its own.
@@ -22,9 +29,11 @@ int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, i
 
 // The readers and writers behind load and save. The readers replace the set's
 // content after a successful open; on -1 the set is untouched.
-int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
+int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
+                            orvoWarnings* warnings = nullptr);
 int orvo_event_set_save_txt(const orvoEventSet* set, const std::string& base_name,
                             std::string* why = nullptr);
-int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why = nullptr);
+int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
+                            orvoWarnings* warnings = nullptr);
 int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_name,
                             std::string* why = nullptr);

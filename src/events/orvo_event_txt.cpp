@@ -194,7 +194,8 @@ int32_t half_scale_half(int32_t low, int32_t high) {
 
 }  // namespace
 
-int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why) {
+int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why,
+                            orvoWarnings* /*warnings*/) {
   ORVO_REQUIRE(set);
   const orvoFilePtr file = orvo_open_for_reading(path, why);
   if (!file) return -1;

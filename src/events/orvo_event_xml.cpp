@@ -222,7 +222,8 @@ class QuietGenericErrors {
 
 }  // namespace
 
-int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why) {
+int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why,
+                            orvoWarnings* /*warnings*/) {
   ORVO_REQUIRE(set);
   const orvoFilePtr file = orvo_open_for_reading(path, why);
   if (!file) return -1;
