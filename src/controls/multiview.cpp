@@ -174,24 +174,24 @@ void TMultiView::ButtonClick()
     if (allow) SetActiveClient(wanted);
 }
 
-void TMultiView::SetColCount(int count)
+void TMultiView::SetGridCount(int& field, int count, int most)
 {
-    count = std::clamp(count, 1, MaxColCount);
-    if (count == FColCount) return;
-    FColCount = count;
+    count = std::clamp(count, 1, most);
+    if (count == field) return;
+    field = count;
     SetActiveClient(FActive);
     ResizeFunc();
     Invalidate();
 }
 
+void TMultiView::SetColCount(int count)
+{
+    SetGridCount(FColCount, count, MaxColCount);
+}
+
 void TMultiView::SetRowCount(int count)
 {
-    count = std::clamp(count, 1, MaxRowCount);
-    if (count == FRowCount) return;
-    FRowCount = count;
-    SetActiveClient(FActive);
-    ResizeFunc();
-    Invalidate();
+    SetGridCount(FRowCount, count, MaxRowCount);
 }
 
 void TMultiView::SetZoomed(bool on)

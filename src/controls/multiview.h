@@ -149,6 +149,8 @@ protected:
 
 private:
     void ButtonClick();
+    // Stores a column or row count within 1 ... most and keeps the active pane on the grid.
+    void SetGridCount(int& field, int count, int most);
 
     std::array<TMultiViewClient*, 9> FClients{};
     QButtonGroup* FGroup;
