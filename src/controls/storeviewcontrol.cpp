@@ -127,29 +127,30 @@ void TStoreViewControl::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
 }
 
-void TStoreViewControl::mousePressEvent(QMouseEvent* event)
+// The view's own signal first; a zoom panel's hook only while nothing listens to it.
+template <class Buttons>
+void TStoreViewControl::RouteMouse(
+    void (TStoreViewControl::*signal)(Buttons, Qt::KeyboardModifiers, int, int),
+    const TMouseHook<Buttons>& hook, Buttons buttons, QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (isSignalConnected(QMetaMethod::fromSignal(&TStoreViewControl::mousePressed)))
-        emit mousePressed(event->button(), event->modifiers(), p.x(), p.y());
-    else if (OnAutoMouseDown)
-        OnAutoMouseDown.Call(this, event->button(), event->modifiers(), p.x(), p.y());
+    if (isSignalConnected(QMetaMethod::fromSignal(signal)))
+        emit(this->*signal)(buttons, event->modifiers(), p.x(), p.y());
+    else if (hook)
+        hook.Call(this, buttons, event->modifiers(), p.x(), p.y());
+}
+
+void TStoreViewControl::mousePressEvent(QMouseEvent* event)
+{
+    RouteMouse(&TStoreViewControl::mousePressed, OnAutoMouseDown, event->button(), event);
 }
 
 void TStoreViewControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    if (isSignalConnected(QMetaMethod::fromSignal(&TStoreViewControl::mouseMoved)))
-        emit mouseMoved(event->buttons(), event->modifiers(), p.x(), p.y());
-    else if (OnAutoMouseMove)
-        OnAutoMouseMove.Call(this, event->buttons(), event->modifiers(), p.x(), p.y());
+    RouteMouse(&TStoreViewControl::mouseMoved, OnAutoMouseMove, event->buttons(), event);
 }
 
 void TStoreViewControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    if (isSignalConnected(QMetaMethod::fromSignal(&TStoreViewControl::mouseReleased)))
-        emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
-    else if (OnAutoMouseUp)
-        OnAutoMouseUp.Call(this, event->button(), event->modifiers(), p.x(), p.y());
+    RouteMouse(&TStoreViewControl::mouseReleased, OnAutoMouseUp, event->button(), event);
 }

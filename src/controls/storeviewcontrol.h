@@ -84,6 +84,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    template <class Buttons>
+    void RouteMouse(void (TStoreViewControl::*signal)(Buttons, Qt::KeyboardModifiers, int, int),
+        const TMouseHook<Buttons>& hook, Buttons buttons, QMouseEvent* event);
     static int DrawCallback(void* context, AbstractStruct* entry, float x, float y, float xScale,
         float yScale, const char* tag, void* user);
 

@@ -334,4 +334,24 @@ TEST(StoreViewControl, SettersRepaintOnlyOnChange)
     EXPECT_EQ(view->XScale(), 2);
 }
 
+TEST(StoreViewControl, MouseGoesToItsSignalOrElseAZoomPanelsHook)
+{
+    auto host = ShownHost(100, 100);
+    auto* view = new TStoreViewControl(host.get());
+    view->setGeometry(0, 0, 50, 50);
+    view->show();
+    Settle();
+    int hooked = 0;
+    view->OnAutoMouseDown.Call = [&](QWidget*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        ++hooked;
+        EXPECT_EQ(QPoint(x, y), QPoint(7, 9));
+    };
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(7, 9));
+    EXPECT_EQ(hooked, 1);
+    QSignalSpy pressed(view, &TStoreViewControl::mousePressed);
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(3, 4));
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(hooked, 1);
+}
+
 } // namespace
