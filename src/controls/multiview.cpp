@@ -107,6 +107,8 @@ void TMultiViewClient::Fit()
     // The control normally lives beside the view, on the view's parent.
     const QPoint at = FControl->parentWidget() == FView ? FArea.topLeft() : FView->pos() + FArea.topLeft();
     FControl->setGeometry(at.x(), at.y(), std::max(width, 0), std::max(height, 0));
+    // A control given to a hidden pane, or when Resize comes on, must not stay in sight.
+    FControl->setVisible(FShown);
 }
 
 void TMultiViewClient::Show(bool shown)

@@ -30,7 +30,10 @@ TStoreViewControl::TStoreViewControl(QWidget* parent) : QWidget(parent)
 
 void TStoreViewControl::SetStore(TStoreComponent* store)
 {
+    disconnect(FStoreGone);
     FStore = store;
+    // A component that goes away takes its entries out of sight.
+    if (store) FStoreGone = connect(store, &QObject::destroyed, this, &TStoreViewControl::Invalidate);
     Invalidate();
 }
 

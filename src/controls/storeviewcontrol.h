@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -91,6 +92,7 @@ private:
         float yScale, const char* tag, void* user);
 
     QPointer<TStoreComponent> FStore;
+    QMetaObject::Connection FStoreGone;
     QStringList FStrings;
     float FXScale = 1;
     float FYScale = 1;

@@ -178,8 +178,13 @@ TEST(MultiView, HiddenPanesHideTheirControlsAndDeletedControlsAreForgotten)
     view->Client(33)->SetControl(control);
     view->SetColCount(2);
     EXPECT_TRUE(control->isHidden());
+    auto* late = new QWidget(host.get());
+    late->show();
+    view->Client(13)->SetControl(late); // given to a pane off the grid: out of sight at once
+    EXPECT_TRUE(late->isHidden());
     view->SetColCount(3);
     EXPECT_FALSE(control->isHidden());
+    EXPECT_FALSE(late->isHidden());
     delete control;
     EXPECT_EQ(view->Client(33)->Control(), nullptr);
     view->resize(310, 250); // no dangling control to place

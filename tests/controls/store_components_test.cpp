@@ -272,11 +272,11 @@ TEST(StoreEntryControl, ControlsAreCreatedOnFirstShowAndRenamedWithThePanel)
 
 TEST(StoreViewControl, DrawsTheNamedEntriesAtItsScaleAndOffset)
 {
-    TStoreComponent store;
+    auto store = std::make_unique<TStoreComponent>();
     ImageStruct* image = NewImage8(2, 2);
     ImageFill(image, 200);
-    StoreToStore(store.StoreData(), "img", NewAbstractImage(image));
-    StoreToStore(store.StoreData(), "mine", NewAbstractText("drawn by the application"));
+    StoreToStore(store->StoreData(), "img", NewAbstractImage(image));
+    StoreToStore(store->StoreData(), "mine", NewAbstractText("drawn by the application"));
 
     auto host = ShownHost(120, 120);
     auto* view = new TStoreViewControl(host.get());
@@ -286,7 +286,7 @@ TEST(StoreViewControl, DrawsTheNamedEntriesAtItsScaleAndOffset)
     Settle();
     EXPECT_EQ(PixelAt(Grab(view), 5, 5), QColor(0, 0, 255)); // no store: the background only
 
-    view->SetStore(&store);
+    view->SetStore(store.get());
     view->SetStrings({QStringLiteral("img"), QStringLiteral("mine")});
     view->SetXOffset(10);
     view->SetYOffset(20);
@@ -307,6 +307,10 @@ TEST(StoreViewControl, DrawsTheNamedEntriesAtItsScaleAndOffset)
     EXPECT_EQ(PixelAt(shown, 9, 22), QColor(0, 0, 255));
     EXPECT_EQ(PixelAt(shown, 10, 20), QColor(0, 255, 0)); // the text, drawn by the listener over the image
     EXPECT_EQ(PixelAt(shown, 0, 0), QColor(0, 0, 255));
+
+    store.reset(); // the component goes: so do its entries
+    EXPECT_EQ(view->Store(), nullptr);
+    EXPECT_EQ(PixelAt(Grab(view), 12, 22), QColor(0, 0, 255));
 }
 
 TEST(StoreViewControl, SettersRepaintOnlyOnChange)
