@@ -358,4 +358,21 @@ TEST(StoreViewControl, MouseGoesToItsSignalOrElseAZoomPanelsHook)
     EXPECT_EQ(hooked, 1);
 }
 
+TEST(StoreViewControl, TransparentShowsWhatLiesBeneath)
+{
+    auto host = ShownHost(60, 60);
+    QPalette red = host->palette();
+    red.setColor(QPalette::Window, QColor(255, 0, 0));
+    host->setPalette(red);
+    host->setAutoFillBackground(true);
+    auto* view = new TStoreViewControl(host.get());
+    view->setGeometry(10, 10, 30, 30);
+    view->show();
+    Settle();
+    EXPECT_EQ(PixelAt(Grab(host.get()), 20, 20), QColor(0, 0, 0)); // opaque: its border colour
+    view->SetTransparent(true);
+    Settle();
+    EXPECT_EQ(PixelAt(Grab(host.get()), 20, 20), QColor(255, 0, 0));
+}
+
 } // namespace
