@@ -251,36 +251,25 @@ void TGraphicsListControl::StdEditRectangleGripMove(int grip)
     TGrip& g2 = Grips[2];
     TGrip& g4 = Grips[4];
     TGrip& g6 = Grips[6];
-    switch (grip) {
-    case 0:
-        g2.Y = g0.Y;
-        g6.X = g0.X;
-        break;
-    case 2:
-        g0.Y = g2.Y;
-        g4.X = g2.X;
-        break;
-    case 4:
-        g2.X = g4.X;
-        g6.Y = g4.Y;
-        break;
-    case 6:
-        g0.X = g6.X;
-        g4.Y = g6.Y;
-        break;
-    case 1:
-        g0.Y = g2.Y = Grips[1].Y;
-        break;
-    case 3:
-        g2.X = g4.X = Grips[3].X;
-        break;
-    case 5:
-        g4.Y = g6.Y = Grips[5].Y;
-        break;
-    case 7:
-        g0.X = g6.X = Grips[7].X;
-        break;
-    case 8: {
+    if (grip >= 0 && grip < 8 && grip % 2 == 0) {
+        // A corner drags the two edges that meet in it: the corner beside it
+        // on its top or bottom edge takes its y, the one on its side its x.
+        static constexpr int SharesY[4] = {2, 0, 6, 4};
+        static constexpr int SharesX[4] = {6, 4, 2, 0};
+        const TGrip& corner = Grips[grip];
+        Grips[SharesY[grip / 2]].Y = corner.Y;
+        Grips[SharesX[grip / 2]].X = corner.X;
+    } else if (grip >= 0 && grip < 8) {
+        // A side grip moves its edge, the corners on either side of it:
+        // 1 and 5 the top and bottom edges, 3 and 7 the right and left ones.
+        const TGrip& side = Grips[grip];
+        TGrip& before = Grips[grip - 1];
+        TGrip& after = Grips[(grip + 1) % 8];
+        if (grip == 1 || grip == 5)
+            before.Y = after.Y = side.Y;
+        else
+            before.X = after.X = side.X;
+    } else if (grip == 8) {
         // Whole list units, so a drag snaps the rectangle to the unit grid.
         const auto dx = static_cast<float>(orvo_real_to_int(Grips[8].X - (4.0 * g0.X + g2.X) * 0.2));
         const auto dy = static_cast<float>(orvo_real_to_int(static_cast<double>(Grips[8].Y) - g0.Y));
@@ -288,10 +277,6 @@ void TGraphicsListControl::StdEditRectangleGripMove(int grip)
             g->X += dx;
             g->Y += dy;
         }
-        break;
-    }
-    default:
-        break;
     }
     Grips[1].X = static_cast<float>((g0.X + g2.X) * 0.5);
     Grips[1].Y = g0.Y;

@@ -5,32 +5,18 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <iterator>
 
 #include "base/orvo_numbers.h"
 #include "imaging/pixpaint.h"
 
 namespace {
 
-ImageStruct* NewImageOfKind(TImageControl::AllocImageType kind, int x, int y)
-{
-    switch (kind) {
-    case TImageControl::AllocImage8:
-        return NewImage8(x, y);
-    case TImageControl::AllocImage16:
-        return NewImage16(x, y);
-    case TImageControl::AllocImage32:
-        return NewImage32(x, y);
-    case TImageControl::AllocImageFloat:
-        return NewImageFloat(x, y);
-    case TImageControl::AllocImageRGB:
-        return NewImageRGB(x, y);
-    case TImageControl::AllocImageComplex:
-        return NewImageComplex(x, y);
-    case TImageControl::AllocNoImage:
-        break;
-    }
-    return nullptr;
-}
+// The constructor of each AllocImageType, in the enumeration's order.
+using NewImageFn = ImageStruct* (*)(int32_t x, int32_t y);
+constexpr NewImageFn NewImageOfKind[] = {
+    nullptr, NewImage8, NewImage16, NewImage32, NewImageFloat, NewImageRGB, NewImageComplex};
+static_assert(std::size(NewImageOfKind) == TImageControl::AllocImageComplex + 1);
 
 // The scale that fits `size` pixels into `extent` device pixels; 0 without pixels.
 float ScaleToFit(int extent, int size)
@@ -69,7 +55,8 @@ void TImageControl::SetAllocImage(AllocImageType kind)
     if (kind == FAllocImage) return;
     // The old image goes before the new one is made.
     if (FAllocImage != AllocNoImage) Own(nullptr);
-    ImageOwner image(NewImageOfKind(kind, FXSize, FYSize));
+    const NewImageFn make = NewImageOfKind[kind];
+    ImageOwner image(make ? make(FXSize, FYSize) : nullptr);
     if (image) ImageFill(image.get(), 0);
     // Switching from a caller's image to an owned kind replaces it.
     if (kind != AllocNoImage) Own(std::move(image));
