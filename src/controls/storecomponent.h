@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-struct StoreStruct;
+#include "imaging/pixstore.h"
 
 class TStoreComponent : public QObject {
     Q_OBJECT
@@ -14,12 +14,11 @@ class TStoreComponent : public QObject {
 
 public:
     explicit TStoreComponent(QObject* parent = nullptr);
-    ~TStoreComponent() override;
 
     QString StoreName() const { return FStoreName; }
     bool AllocStore() const { return FAllocStore; }
     // The store, null while AllocStore is off.
-    StoreStruct* StoreData() const { return FStoreData; }
+    StoreStruct* StoreData() const { return FStoreData.get(); }
 
     // Renames the store too.
     void SetStoreName(const QString& name);
@@ -29,5 +28,5 @@ public:
 private:
     QString FStoreName;
     bool FAllocStore = false;
-    StoreStruct* FStoreData = nullptr;
+    StoreOwner FStoreData;
 };

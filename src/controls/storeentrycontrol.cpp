@@ -5,17 +5,11 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPalette>
-
-#include "imaging/pixstore.h"
+#include <utility>
 
 TStoreEntryControl::TStoreEntryControl(QWidget* parent)
     : QFrame(parent), FBackColor(palette().color(QPalette::Window))
 {
-}
-
-TStoreEntryControl::~TStoreEntryControl()
-{
-    SetAbstract(nullptr);
 }
 
 QLabel* TStoreEntryControl::zlabName() const
@@ -100,18 +94,16 @@ void TStoreEntryControl::SetName(const QString& name)
 
 void TStoreEntryControl::SetAbstract(AbstractStruct* reference)
 {
-    if (reference == FAbstract) return;
-    if (FAbstract) DeleteAbstract(FAbstract);
-    FAbstract = nullptr;
-    if (!reference) return;
-    if (CheckAbstractType(reference)) {
-        FAbstract = reference;
-        AbstractChanged();
-    } else {
-        DeleteAbstract(reference);
-        AbstractChanged();
-        emit entryIsOfBadType();
-    }
+    if (reference == FAbstract.get()) return;
+    FAbstract.reset();
+    AbstractOwner taken(reference);
+    if (!taken) return;
+    const bool accepted = CheckAbstractType(taken.get());
+    if (accepted) FAbstract = std::move(taken);
+    // A refused reference goes here; the value lives on in whatever else holds it.
+    taken.reset();
+    AbstractChanged();
+    if (!accepted) emit entryIsOfBadType();
 }
 
 void TStoreEntryControl::StoreEntryChanged()

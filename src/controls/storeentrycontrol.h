@@ -14,7 +14,6 @@
 #include "controls/storecomponent.h"
 
 class QLineEdit;
-struct AbstractStruct;
 
 class TStoreEntryControl : public QFrame {
     Q_OBJECT
@@ -34,7 +33,6 @@ public:
     Q_ENUM(TChangeNotificationReason)
 
     explicit TStoreEntryControl(QWidget* parent = nullptr);
-    ~TStoreEntryControl() override;
 
     QString EntryName() const { return FEntryName; }
     TStoreComponent* Store() const { return FStore; }
@@ -61,7 +59,7 @@ public:
     void SetName(const QString& name);
 
     // The value held (null: none); valid until the next SetAbstract.
-    AbstractStruct* Abstract() const { return FAbstract; }
+    AbstractStruct* Abstract() const { return FAbstract.get(); }
     // Takes over `reference`: the held one is released and `reference` held
     // if CheckAbstractType accepts it, else released at once (the store keeps
     // its own reference) and entryIsOfBadType told.
@@ -110,7 +108,7 @@ private:
     int FVerticalGap = 4;
     int FHorizontalGap = 5;
     bool FControlsPending = true;
-    AbstractStruct* FAbstract = nullptr;
+    AbstractOwner FAbstract;
 };
 
 class TColoredStoreEntryControl : public TStoreEntryControl {

@@ -31,7 +31,7 @@ Payload* payload_of(const AbstractStruct* reference) {
 
 AbstractStruct* NewAbstractImage(ImageStruct* image) {
   if (image == nullptr || image->ownership == ImageOwnership::View) return nullptr;
-  std::unique_ptr<ImageStruct, AbstractImageDeleter> owned(image);
+  ImageOwner owned(image);
   return new_value(std::move(owned));
 }
 
@@ -80,7 +80,7 @@ int32_t AbstractType(const AbstractStruct* reference) {
 }
 
 ImageStruct* AbstractGetImage(const AbstractStruct* reference) {
-  auto* image = payload_of<std::unique_ptr<ImageStruct, AbstractImageDeleter>>(reference);
+  auto* image = payload_of<ImageOwner>(reference);
   return image ? image->get() : nullptr;
 }
 VectorStruct* AbstractGetVector(const AbstractStruct* reference) {
@@ -132,7 +132,7 @@ AbstractStruct* RecallFromStore(const StoreStruct* store, const char* name) {
 
 int StoreToStore(StoreStruct* store, const char* name, AbstractStruct* reference) {
   // Taken over whatever happens below.
-  std::unique_ptr<AbstractStruct> taken(reference);
+  AbstractOwner taken(reference);
   const char* key = or_empty(name);
   if (store == nullptr || *key == '\0' || !taken || !taken->value) return -1;
   try {

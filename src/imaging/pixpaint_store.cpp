@@ -4,17 +4,12 @@
 #include <QRectF>
 #include <QString>
 #include <cmath>
-#include <memory>
 
 #include "imaging/pixcolor.h"
 #include "imaging/pixpaint.h"
 #include "imaging/pixpaintstore.h"
 
 namespace {
-
-struct ReferenceDeleter {
-  void operator()(AbstractStruct* reference) const { DeleteAbstract(reference); }
-};
 
 // Where an entry lands on the device.
 struct Placed {
@@ -83,7 +78,7 @@ int StoreDraw(void* dc, const StoreStruct* store, const char* const* names, floa
   if (names == nullptr) return 1;
   for (const char* const* name = names; *name != nullptr; ++name) {
     // Our own reference keeps the value alive even if the callback changes the store.
-    std::unique_ptr<AbstractStruct, ReferenceDeleter> entry(RecallFromStore(store, *name));
+    AbstractOwner entry(RecallFromStore(store, *name));
     if (!entry) continue;
     const AbstractPlacement& placement = *AbstractGetPlacement(entry.get());
     const Placed at{xoffset + placement.x * xscale, yoffset + placement.y * yscale, xscale * placement.xscale,

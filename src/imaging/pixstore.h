@@ -17,7 +17,7 @@
 #include <string>
 #include <variant>
 
-#include "imaging/pixcore.h"
+#include "imaging/pixowners.h"
 
 enum AbstractKind : int32_t {
   AbstractImage = 1,
@@ -43,16 +43,9 @@ struct AbstractPlacement {
   std::string tag;
 };
 
-// Deleting an image with DeleteImage is what the value's end needs.
-struct AbstractImageDeleter {
-  void operator()(ImageStruct* image) const { DeleteImage(image); }
-};
-
 // One shared value. The payload's alternative gives its kind.
 struct AbstractValue {
-  std::variant<std::unique_ptr<ImageStruct, AbstractImageDeleter>, VectorStruct, GraphicsListStruct, double,
-               std::string>
-      payload;
+  std::variant<ImageOwner, VectorStruct, GraphicsListStruct, double, std::string> payload;
   AbstractPlacement placement;
 };
 
@@ -106,3 +99,13 @@ AbstractStruct* RecallFromStore(const StoreStruct* store, const char* name);
 int StoreToStore(StoreStruct* store, const char* name, AbstractStruct* reference);
 // Drops the entry; -1 when there is none.
 int RemoveFromStore(StoreStruct* store, const char* name);
+
+// Owners of a store and of a reference, for callers that hold one.
+struct StoreDeleter {
+  void operator()(StoreStruct* store) const { DeleteStore(store); }
+};
+using StoreOwner = std::unique_ptr<StoreStruct, StoreDeleter>;
+struct AbstractDeleter {
+  void operator()(AbstractStruct* reference) const { DeleteAbstract(reference); }
+};
+using AbstractOwner = std::unique_ptr<AbstractStruct, AbstractDeleter>;

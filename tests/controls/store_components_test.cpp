@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "controls/controls_support.h"
+#include "controls/imagecontrol.h"
 #include "controls/layouts.h"
 #include "controls/storecomponent.h"
 #include "controls/storeentrycontrol.h"
 #include "controls/storeviewcontrol.h"
+#include "controls/zoompanel.h"
 #include "imaging/pixstore.h"
 
 namespace {
@@ -373,6 +375,25 @@ TEST(StoreViewControl, TransparentShowsWhatLiesBeneath)
     view->SetTransparent(true);
     Settle();
     EXPECT_EQ(PixelAt(Grab(host.get()), 20, 20), QColor(255, 0, 0));
+}
+
+TEST(StoreViewControl, AZoomPanelZoomsItWithTheImage)
+{
+    auto host = ShownHost(240, 140);
+    auto* panel = new TZoomPanel(host.get());
+    panel->setGeometry(0, 0, 200, 100);
+    auto* image = new TImageControl(panel);
+    image->SetXSize(100);
+    image->SetYSize(50);
+    auto* view = new TStoreViewControl(panel);
+    panel->SetAutoMouse(true);
+    panel->show();
+    Settle();
+    panel->SetFracScale(2);
+    EXPECT_FLOAT_EQ(view->XScale(), 4); // 200 x 2 / 100
+    EXPECT_FLOAT_EQ(view->YScale(), 4);
+    EXPECT_FLOAT_EQ(view->XOffset(), image->XOffset());
+    EXPECT_TRUE(static_cast<bool>(view->OnAutoMouseDown));
 }
 
 } // namespace

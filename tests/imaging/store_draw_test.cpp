@@ -11,10 +11,7 @@
 
 namespace {
 
-struct StoreDeleter {
-  void operator()(StoreStruct* store) const { DeleteStore(store); }
-};
-using Store = std::unique_ptr<StoreStruct, StoreDeleter>;
+using Store = StoreOwner;
 
 constexpr uint32_t kCanvas = 0x123456;
 

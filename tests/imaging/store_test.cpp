@@ -7,10 +7,7 @@
 
 namespace {
 
-struct StoreDeleter {
-  void operator()(StoreStruct* store) const { DeleteStore(store); }
-};
-using Store = std::unique_ptr<StoreStruct, StoreDeleter>;
+using Store = StoreOwner;
 
 std::weak_ptr<AbstractValue> Watch(const AbstractStruct* reference) { return reference->value; }
 
