@@ -72,6 +72,7 @@ class ContainerVideo final : public orvoVideoSource {
   bool flowing_ = false;  // decoding can go on from current_ without a seek
   bool draining_ = false;
   int64_t counter_ = 0;  // ordinal: number of the next decoded frame
+  int64_t last_stamp_ = AV_NOPTS_VALUE;  // of the last frame decoded since the seek
 };
 
 bool ContainerVideo::OpenInput() {
@@ -104,7 +105,9 @@ bool ContainerVideo::Ready() {
 
 void ContainerVideo::BuildIndex() {
   AVStream* stream = input_->streams[index_];
-  if (avi_) {
+  // An AVI's own index counts when it lists as many frames as the header:
+  // without idx1 it holds only what was read so far.
+  if (avi_ && avformat_index_get_entries_count(stream) == stream->nb_frames) {
     const int count = avformat_index_get_entries_count(stream);
     for (int i = 0; i < count; ++i) {
       const AVIndexEntry* e = avformat_index_get_entry(stream, i);
@@ -179,6 +182,7 @@ bool ContainerVideo::SeekTo(int64_t entry) {
   avcodec_flush_buffers(decoder_.get());
   draining_ = false;
   counter_ = 0;
+  last_stamp_ = AV_NOPTS_VALUE;
   flowing_ = true;
   return true;
 }
@@ -189,6 +193,9 @@ ContainerVideo::Outcome ContainerVideo::DecodeUntil(int64_t entry) {
     int result;
     while ((result = avcodec_receive_frame(decoder_.get(), incoming_.get())) == 0) {
       int64_t stamp = ordinal_ ? counter_++ : frame_timestamp(incoming_.get());
+      // The frames a decoder gives out at the end carry no time: they follow
+      // the one before.
+      if (stamp == AV_NOPTS_VALUE && last_stamp_ != AV_NOPTS_VALUE) stamp = last_stamp_ + 1;
       if (timeline_ && !calibrated_) {
         // The first frame decoded from the start is sample first: B-frames
         // delay what the decoder stamps on every frame by the same amount.
@@ -196,6 +203,7 @@ ContainerVideo::Outcome ContainerVideo::DecodeUntil(int64_t entry) {
         calibrated_ = true;
         stamp = target;
       }
+      last_stamp_ = stamp;
       if (stamp == AV_NOPTS_VALUE || stamp < target) {
         av_frame_unref(incoming_.get());
         continue;

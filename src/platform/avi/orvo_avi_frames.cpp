@@ -11,7 +11,8 @@ struct orvoAviGetFrame::Impl {
   int bits = 32;
   std::vector<uint8_t> dib;  // header, then the rows
   orvoSwsPtr scaler;
-  int32_t position = -1;  // the frame in dib
+  int32_t position = 0;  // the frame in dib, when `held`
+  bool held = false;
 
   bool Convert(const AVFrame* frame);
 };
@@ -108,10 +109,11 @@ std::unique_ptr<orvoAviGetFrame> orvoAviGetFrame::Open(orvoAviStream& stream, or
 const orvoBitmapInfoHeader* orvoAviGetFrame::GetFrame(int32_t position) {
   Impl& d = *impl_;
   const auto* header = reinterpret_cast<const orvoBitmapInfoHeader*>(d.dib.data());
-  if (position == d.position) return header;
+  if (d.held && position == d.position) return header;
   const AVFrame* frame = d.source->Frame(position);
-  d.position = -1;
+  d.held = false;
   if (!frame || !d.Convert(frame)) return nullptr;
   d.position = position;
+  d.held = true;
   return header;
 }
