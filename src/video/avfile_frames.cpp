@@ -47,7 +47,8 @@ const orvoBitmapInfoHeader* TAVFile::MakeFrameDIB(const uint8_t* frame) {
 
 ImageStruct* TAVFile::MakeFrameImage(uint8_t* frame) {
   image.reset();
-  image.reset(NewImageReferenceExternal(width, height, 4, std::ptrdiff_t(width) * 4, PixTypeBitmapRGB, frame));
+  image.reset(
+      NewImageReferenceExternal(width, height, 4, std::ptrdiff_t(width) * 4, PixTypeBitmapRGB, frame));
   if (!image) throw AVFileErrorMemory();
   return image.get();
 }

@@ -190,8 +190,8 @@ void TAVIFile::CreateVideo(const std::string& file_name) {
   orvoAviCompressOptions options;
   options.quality = 7500;
   options.flags = orvoAviCompressValid;
-  if (!chooser_ || !chooser_->ChooseCompression(orvo_avi_encoders(), orvoAviChooseKeyFrames | orvoAviChooseDataRate,
-                                                &options)) {
+  if (!chooser_ || !chooser_->ChooseCompression(orvo_avi_encoders(),
+                                                orvoAviChooseKeyFrames | orvoAviChooseDataRate, &options)) {
     video_stream.reset();
     return;
   }

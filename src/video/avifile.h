@@ -19,8 +19,8 @@ struct TCodecAlignment {
   int height_multiple;
 };
 inline constexpr TCodecAlignment codec_alignment[] = {
-    {"mpg4", 4, 2}, {"mp42", 4, 2}, {"mp43", 4, 2}, {"div3", 4, 2}, {"divx", 4, 2},
-    {"h264", 2, 2},  // 4:2:0 encoders take even sizes only
+    {"mpg4", 4, 2}, {"mp42", 4, 2}, {"mp43", 4, 2},
+    {"div3", 4, 2}, {"divx", 4, 2}, {"h264", 2, 2},  // 4:2:0 encoders take even sizes only
 };
 // The multiples for a four-character code (1 and 1 outside the table).
 TCodecAlignment orvo_codec_alignment(uint32_t fourcc);

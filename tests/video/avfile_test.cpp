@@ -1,11 +1,12 @@
 // TAVFile's defaults: operations derived from the native ones, frame
 // conversions into bitmaps and images, images written as frames.
+#include "video/avfile.h"
+
 #include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
 
-#include "video/avfile.h"
 #include "video/video_support.h"
 
 using namespace video_test;
@@ -200,7 +201,8 @@ TEST(AvFile, PutFrameImageWritesWhatTheImageHoldsAndBlackBeyond) {
 TEST(AvFile, FrameImageOfBitmapsOfOtherDepths) {
   FakeFile file(AVNativeGetFrameDIB);
   file.OpenAs(AVModeRead, AVStreamVideo);
-  auto make_bitmap = [](uint16_t bits, int32_t height, std::vector<uint8_t> table, std::vector<uint8_t> rows) {
+  auto make_bitmap = [](uint16_t bits, int32_t height, std::vector<uint8_t> table,
+                        std::vector<uint8_t> rows) {
     orvoBitmapInfoHeader header = orvo_bitmap_header(2, height, bits);
     std::vector<uint8_t> bitmap(reinterpret_cast<uint8_t*>(&header), reinterpret_cast<uint8_t*>(&header + 1));
     bitmap.insert(bitmap.end(), table.begin(), table.end());
@@ -225,7 +227,8 @@ TEST(AvFile, FrameImageOfBitmapsOfOtherDepths) {
   // 32-bit: a view of the bitmap's own pixels.
   file.bitmap_ = make_bitmap(32, 2, {}, {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0, 4, 4, 4, 0});
   image = file.GetFrameImage();
-  EXPECT_EQ(ImagePixel(image, 0, 0), orvo_bitmap_pixels(reinterpret_cast<orvoBitmapInfoHeader*>(file.bitmap_.data())) + 8);
+  EXPECT_EQ(ImagePixel(image, 0, 0),
+            orvo_bitmap_pixels(reinterpret_cast<orvoBitmapInfoHeader*>(file.bitmap_.data())) + 8);
   // A compressed bitmap cannot be drawn.
   header = orvo_bitmap_header(2, 2, 24);
   header.compression = orvo_fourcc('M', 'J', 'P', 'G');

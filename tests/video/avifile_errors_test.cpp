@@ -109,7 +109,8 @@ TEST(AviChecks, FailedOpensLeaveTheObjectClosed) {
   Fixture f;
   const std::string audio_only = f.dir.path("audio.avi");
   ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=0.5 -c:a pcm_s16le '" +
-                         audio_only + "'").c_str()),
+                         audio_only + "'")
+                            .c_str()),
             0);
   const std::string garbage = f.dir.write("garbage.avi", std::string(5000, '\x5a'));
   const std::string missing = f.dir.path("missing.avi");
@@ -140,9 +141,8 @@ TEST(AviChecks, FailedOpensLeaveTheObjectClosed) {
     EXPECT_EQ(file.GetStreams() & AVStreamAudio, 0u);
   }
   TAVIFile file;
-  EXPECT_EQ(Failure<TAVFile::AVFileErrorOpen>([&] {
-              file.Open(f.dir.path("no/such/folder/x.avi"), AVModeWrite, AVStreamVideo, false);
-            }),
+  EXPECT_EQ(Failure<TAVFile::AVFileErrorOpen>(
+                [&] { file.Open(f.dir.path("no/such/folder/x.avi"), AVModeWrite, AVStreamVideo, false); }),
             "Could not open file!");
   EXPECT_EQ(Failure<TAVFile::AVFileErrorOpen>([&] { file.Open(f.video, 7, AVStreamVideo, true); }),
             "Invalid open mode!");
@@ -203,7 +203,8 @@ TEST(AviChecks, ExceptionFamilyCatchesByBranch) {
   EXPECT_EQ(branch([] { throw TAVFile::AVFileErrorPutAudio("Could not compress audio!"); }), "write");
   // The window's handler shows what() of any std::exception.
   EXPECT_EQ(branch([] { throw TAVFile::AVFileErrorMemory(); }), "other: Could not allocate memory!");
-  EXPECT_EQ(branch([] { throw TAVFile::AVFileErrorNotImplemented(); }), "other: Function is not implemented!");
+  EXPECT_EQ(branch([] { throw TAVFile::AVFileErrorNotImplemented(); }),
+            "other: Function is not implemented!");
   EXPECT_STREQ(TAVFile::AVFileErrorOpen().what(), "Could not open file!");
   EXPECT_STREQ(TAVFile::AVFileErrorOpenVideo().what(), "Could not open video stream!");
   EXPECT_STREQ(TAVFile::AVFileErrorOpenAudio().what(), "Could not open audio stream!");

@@ -52,16 +52,16 @@ TEST_P(WriteEncoder, FramesComeBackAndFfprobeAgrees) {
   EXPECT_EQ(file.GetVideoPosition(), kFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllEncoders, WriteEncoder,
-    ::testing::Values(EncoderCase{0, "rawvideo", 0}, EncoderCase{orvo_fourcc('F', 'F', 'V', '1'), "ffv1", 0},
-                      EncoderCase{orvo_fourcc('H', 'F', 'Y', 'U'), "huffyuv", 0},
-                      EncoderCase{orvo_fourcc('M', 'J', 'P', 'G'), "mjpeg", 4},
-                      EncoderCase{orvo_fourcc('D', 'I', 'V', 'X'), "mpeg4", 4},
-                      EncoderCase{orvo_fourcc('X', 'V', 'I', 'D'), "mpeg4", 4},
-                      EncoderCase{orvo_fourcc('M', 'P', '4', '2'), "msmpeg4v2", 4},
-                      EncoderCase{orvo_fourcc('D', 'I', 'V', '3'), "msmpeg4v3", 4},
-                      EncoderCase{orvo_fourcc('H', '2', '6', '4'), "h264", 4}));
+INSTANTIATE_TEST_SUITE_P(AllEncoders, WriteEncoder,
+                         ::testing::Values(EncoderCase{0, "rawvideo", 0},
+                                           EncoderCase{orvo_fourcc('F', 'F', 'V', '1'), "ffv1", 0},
+                                           EncoderCase{orvo_fourcc('H', 'F', 'Y', 'U'), "huffyuv", 0},
+                                           EncoderCase{orvo_fourcc('M', 'J', 'P', 'G'), "mjpeg", 4},
+                                           EncoderCase{orvo_fourcc('D', 'I', 'V', 'X'), "mpeg4", 4},
+                                           EncoderCase{orvo_fourcc('X', 'V', 'I', 'D'), "mpeg4", 4},
+                                           EncoderCase{orvo_fourcc('M', 'P', '4', '2'), "msmpeg4v2", 4},
+                                           EncoderCase{orvo_fourcc('D', 'I', 'V', '3'), "msmpeg4v3", 4},
+                                           EncoderCase{orvo_fourcc('H', '2', '6', '4'), "h264", 4}));
 
 TEST(WriteAvi, OfferedEncodersIncludeTheRequiredOnesWithTheirTags) {
   std::vector<std::string> tags;
@@ -71,7 +71,7 @@ TEST(WriteAvi, OfferedEncodersIncludeTheRequiredOnesWithTheirTags) {
   for (const char* wanted : {"MJPG", "FFV1", "HFYU", "DIVX", "XVID", "MP42", "DIV3"}) {
     EXPECT_NE(std::find(tags.begin(), tags.end(), wanted), tags.end()) << wanted;
   }
-  EXPECT_EQ(tags.front(), std::string(4, '\0'));  // full frames first
+  EXPECT_EQ(tags.front(), std::string(4, '\0'));                               // full frames first
   EXPECT_NE(orvo_avi_find_encoder(orvo_fourcc('d', 'i', 'v', 'x')), nullptr);  // case ignored
   EXPECT_EQ(orvo_avi_find_encoder(orvo_fourcc('W', 'H', 'A', 'T')), nullptr);
 }
@@ -94,8 +94,9 @@ TEST(WriteAvi, AlignmentTableCutsFramesForItsCodecsOnly) {
     uint32_t fourcc;
     int width, height;
   };
-  for (const Case& c : {Case{orvo_fourcc('d', 'i', 'v', 'x'), 320, 240}, Case{orvo_fourcc('D', 'I', 'V', 'X'), 320, 240},
-                        Case{orvo_fourcc('F', 'F', 'V', '1'), 321, 241}}) {
+  for (const Case& c :
+       {Case{orvo_fourcc('d', 'i', 'v', 'x'), 320, 240}, Case{orvo_fourcc('D', 'I', 'V', 'X'), 320, 240},
+        Case{orvo_fourcc('F', 'F', 'V', '1'), 321, 241}}) {
     const std::string path = dir.path("odd.avi");
     WriteVideo(path, c.fourcc, 321, 241, 3);
     const auto probe = Probe(path);
@@ -113,7 +114,8 @@ TEST(WriteAvi, AlignmentTableCutsFramesForItsCodecsOnly) {
     const std::vector<uint8_t> written = MakeFrame(321, 241, 2);
     std::vector<uint8_t> expected;
     for (int y = 0; y < c.height; ++y) {
-      expected.insert(expected.end(), written.begin() + y * 321 * 4, written.begin() + (y * 321 + c.width) * 4);
+      expected.insert(expected.end(), written.begin() + y * 321 * 4,
+                      written.begin() + (y * 321 + c.width) * 4);
     }
     const double difference = MeanDifference(frame.data(), expected.data(), frame.size() / 4);
     EXPECT_LT(difference, c.width == 321 ? 0.001 : 4.0);
@@ -135,8 +137,8 @@ TEST(WriteAvi, KeyFrameIntervalOfTheChoiceIsKept) {
   TempDir dir;
   const std::string path = dir.path("keys.avi");
   WriteVideo(path, orvo_fourcc('D', 'I', 'V', 'X'), 320, 240, 25, 10);
-  const std::string flags =
-      RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + path + "'");
+  const std::string flags = RunCommand(
+      "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + path + "'");
   std::string keys;  // one character a packet: K for a key frame
   for (size_t start = 0; start < flags.size(); start = flags.find('\n', start) + 1) {
     keys += flags[start] == 'K' ? 'K' : '.';

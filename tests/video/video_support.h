@@ -126,7 +126,8 @@ inline std::map<std::string, std::string> Probe(const std::string& path) {
 
 // The frames of MakeFrame encoded by the ffmpeg tool with `options` (codec
 // and container settings) into `path`.
-inline void FfmpegVideo(const std::string& path, int width, int height, int count, const std::string& options) {
+inline void FfmpegVideo(const std::string& path, int width, int height, int count,
+                        const std::string& options) {
   const std::string raw = path + ".raw";
   {
     std::ofstream out(raw, std::ios::binary);
@@ -135,9 +136,9 @@ inline void FfmpegVideo(const std::string& path, int width, int height, int coun
       out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
     }
   }
-  const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(width) +
-                              "x" + std::to_string(height) + " -r 25 -i '" + raw + "' " + options + " '" + path +
-                              "'";
+  const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " +
+                              std::to_string(width) + "x" + std::to_string(height) + " -r 25 -i '" + raw +
+                              "' " + options + " '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::remove(raw.c_str());
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 orvoBitmapInfoHeader orvo_bitmap_header(int32_t width, int32_t height, uint16_t bit_count) {
   orvoBitmapInfoHeader header;
   header.width = width;

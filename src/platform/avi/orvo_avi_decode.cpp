@@ -71,7 +71,7 @@ class ContainerVideo final : public orvoVideoSource {
   int64_t current_ = -1;  // the entry in frame_
   bool flowing_ = false;  // decoding can go on from current_ without a seek
   bool draining_ = false;
-  int64_t counter_ = 0;  // ordinal: number of the next decoded frame
+  int64_t counter_ = 0;                  // ordinal: number of the next decoded frame
   int64_t last_stamp_ = AV_NOPTS_VALUE;  // of the last frame decoded since the seek
 };
 
@@ -111,7 +111,8 @@ void ContainerVideo::BuildIndex() {
     const int count = avformat_index_get_entries_count(stream);
     for (int i = 0; i < count; ++i) {
       const AVIndexEntry* e = avformat_index_get_entry(stream, i);
-      if (e && e->size > 0) entries_.push_back({e->timestamp, e->timestamp, (e->flags & AVINDEX_KEYFRAME) != 0});
+      if (e && e->size > 0)
+        entries_.push_back({e->timestamp, e->timestamp, (e->flags & AVINDEX_KEYFRAME) != 0});
     }
   }
   if (entries_.empty()) {

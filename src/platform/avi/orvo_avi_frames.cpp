@@ -80,7 +80,8 @@ std::unique_ptr<orvoAviGetFrame> orvoAviGetFrame::Open(orvoAviStream& stream, or
   impl->height = own.height;
   switch (request) {
     case orvoAviFrameRequest::wished:
-      if (!wished || wished->compression != orvoBitmapRgb || (wished->bit_count != 24 && wished->bit_count != 32)) {
+      if (!wished || wished->compression != orvoBitmapRgb ||
+          (wished->bit_count != 24 && wished->bit_count != 32)) {
         return nullptr;
       }
       impl->width = wished->width;

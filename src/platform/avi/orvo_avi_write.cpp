@@ -81,7 +81,8 @@ bool orvoAviCompressedStream::Impl::Open(const orvoBitmapInfoHeader& format) {
     full_range = true;
   }
   const AVPixelFormat from = format.bit_count == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
-  scaler.reset(sws_getContext(width, height, from, width, height, target, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  scaler.reset(
+      sws_getContext(width, height, from, width, height, target, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler) return false;
   sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                            sws_getCoefficients(SWS_CS_DEFAULT), full_range ? 1 : 0, 0, 1 << 16, 1 << 16);
@@ -104,8 +105,8 @@ orvoAviCompressedStream::~orvoAviCompressedStream() {
   if (impl_ && impl_->stream && avcodec_send_frame(impl_->context.get(), nullptr) >= 0) impl_->Drain();
 }
 
-std::unique_ptr<orvoAviCompressedStream> orvoAviCompressedStream::Make(orvoAviStream& stream,
-                                                                       const orvoAviCompressOptions& options) {
+std::unique_ptr<orvoAviCompressedStream> orvoAviCompressedStream::Make(
+    orvoAviStream& stream, const orvoAviCompressOptions& options) {
   const orvoAviEncoder* encoder = orvo_avi_find_encoder(options.handler);
   if (!stream.sink_ || stream.info_.type != orvoStreamTypeVideo || !encoder) return nullptr;
   std::unique_ptr<orvoAviCompressedStream> compressed(new orvoAviCompressedStream());

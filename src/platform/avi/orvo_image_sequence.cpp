@@ -19,7 +19,8 @@ std::string lower(std::string text) {
 }
 
 bool image_extension(const std::string& extension) {
-  static const char* const known[] = {".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff", ".ppm", ".pgm", ".pnm"};
+  static const char* const known[] = {".jpg",  ".jpeg", ".png", ".bmp", ".tif",
+                                      ".tiff", ".ppm",  ".pgm", ".pnm"};
   return std::any_of(std::begin(known), std::end(known), [&](const char* e) { return extension == e; });
 }
 

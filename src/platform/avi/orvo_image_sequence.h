@@ -11,7 +11,7 @@
 struct orvoImageSequence {
   std::string folder;                                   // where the images are
   std::vector<std::pair<int32_t, std::string>> images;  // frame number and file name, ascending
-  uint32_t rate = 25;  // frames per second = rate / scale
+  uint32_t rate = 25;                                   // frames per second = rate / scale
   uint32_t scale = 1;
 };
 
