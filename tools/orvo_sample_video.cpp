@@ -67,18 +67,26 @@ void draw_figure(const _orvoEvent& box, int32_t width, int32_t height, std::vect
 
 }  // namespace
 
-void orvo_sample_video_frame(const orvoSynthSequence& sequence, int32_t width, int32_t height, int32_t frame,
-                             std::vector<uint8_t>* pixels) {
-  pixels->assign(static_cast<size_t>(width) * height * 4, 0);
-  draw_ground(width, height, pixels);
-  std::vector<_orvoEvent> boxes;
+orvoSampleVideo::orvoSampleVideo(const orvoSynthSequence& sequence, int32_t width, int32_t height)
+    : width_(width), height_(height) {
+  ground_.assign(static_cast<size_t>(width) * height * 4, 0);
+  draw_ground(width, height, &ground_);
   for (const _orvoEvent& e : sequence.truth) {
-    if (e.frame == frame) boxes.push_back(e);
+    if (e.frame < 0) continue;
+    if (static_cast<size_t>(e.frame) >= boxes_.size()) boxes_.resize(static_cast<size_t>(e.frame) + 1);
+    boxes_[e.frame].push_back(e);
   }
   // Nearer objects (lower in the view) hide those behind them.
-  std::stable_sort(boxes.begin(), boxes.end(),
-                   [](const _orvoEvent& a, const _orvoEvent& b) { return a.y1 < b.y1; });
-  for (const _orvoEvent& box : boxes) draw_figure(box, width, height, pixels);
+  for (auto& frame : boxes_) {
+    std::stable_sort(frame.begin(), frame.end(),
+                     [](const _orvoEvent& a, const _orvoEvent& b) { return a.y1 < b.y1; });
+  }
+}
+
+void orvoSampleVideo::Frame(int32_t frame, std::vector<uint8_t>* pixels) const {
+  *pixels = ground_;
+  if (frame < 0 || static_cast<size_t>(frame) >= boxes_.size()) return;
+  for (const _orvoEvent& box : boxes_[frame]) draw_figure(box, width_, height_, pixels);
 }
 
 bool orvo_sample_video_write(const std::string& path, const orvoSynthSequence& sequence, int32_t width,
@@ -87,12 +95,13 @@ bool orvo_sample_video_write(const std::string& path, const orvoSynthSequence& s
   orvoAviFixedChooser chooser(fourcc, key_frame_every, quality);
   TAVIFile file;
   file.SetCompressionChooser(&chooser);
+  const orvoSampleVideo video(sequence, width, height);
   std::vector<uint8_t> pixels;
   try {
     file.SetVideoFormat(width, height, 25, 1);
     file.Open(path, AVModeWrite, AVStreamVideo, true);
     for (int32_t frame = 0; frame < frames; ++frame) {
-      orvo_sample_video_frame(sequence, width, height, frame, &pixels);
+      video.Frame(frame, &pixels);
       file.PutFrame(pixels.data());
     }
     file.Close();

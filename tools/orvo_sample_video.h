@@ -10,10 +10,19 @@
 
 #include "tools/orvo_synth.h"
 
-// Frame `frame` as a raw 32-bit frame (blue, green, red, 0; top row first)
-// of width x height pixels.
-void orvo_sample_video_frame(const orvoSynthSequence& sequence, int32_t width, int32_t height, int32_t frame,
-                             std::vector<uint8_t>* pixels);
+class orvoSampleVideo {
+ public:
+  orvoSampleVideo(const orvoSynthSequence& sequence, int32_t width, int32_t height);
+  // Frame `frame` as a raw 32-bit frame (blue, green, red, 0; top row first)
+  // of width x height pixels.
+  void Frame(int32_t frame, std::vector<uint8_t>* pixels) const;
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  std::vector<uint8_t> ground_;
+  std::vector<std::vector<_orvoEvent>> boxes_;  // by frame, nearest last
+};
 
 // Frames 0 ... frames - 1 written as an AVI through the video classes, with
 // the encoder of `fourcc` at `quality` (0 ... 10000) and a key frame every
