@@ -182,6 +182,34 @@ TEST(WriteAvi, AFileWithoutFramesIsAValidEmptyVideo) {
   EXPECT_THROW(file.ReadFrameImage(image.get()), TAVFile::AVFileErrorGetVideo);
 }
 
+TEST(WriteAvi, LengthWhileWritingCountsTheFramesPut) {
+  TempDir dir;
+  orvoAviFixedChooser chooser(orvo_fourcc('M', 'J', 'P', 'G'));
+  TAVIFile file;
+  file.SetCompressionChooser(&chooser);
+  file.Open(dir.path("growing.avi"), AVModeWrite, AVStreamVideo, true);
+  EXPECT_EQ(file.GetVideoLength(), 0);
+  const std::vector<uint8_t> frame = MakeFrame(320, 240, 0);
+  file.PutFrame(frame.data());
+  file.PutFrame(frame.data());
+  EXPECT_EQ(file.GetVideoLength(), 2);
+  EXPECT_EQ(file.GetVideoPosition(), 2);
+  // Frames go into the file in order: one put back at an earlier place fails
+  // and leaves the position.
+  file.SetVideoPosition(1);
+  try {
+    file.PutFrame(frame.data());
+    ADD_FAILURE() << "no exception";
+  } catch (const TAVFile::AVFileErrorPutVideo& e) {
+    EXPECT_STREQ(e.what(), "Could not put frame!");
+  }
+  EXPECT_EQ(file.GetVideoPosition(), 1);
+  file.SetVideoPosition(2);
+  file.PutFrame(frame.data());
+  file.Close();
+  EXPECT_EQ(Probe(dir.path("growing.avi")).at("nb_read_frames"), "3");
+}
+
 TEST(WriteAvi, PutFrameImageWritesGreyAndFloatImages) {
   TempDir dir;
   const std::string path = dir.path("grey.avi");

@@ -124,6 +124,7 @@ std::unique_ptr<orvoAviStream> orvoAviFile::CreateStream(const orvoAviStreamInfo
   std::unique_ptr<orvoAviStream> stream(new orvoAviStream());
   stream->info_ = info;
   stream->sink_ = sink_;
+  stream->written_ = std::make_shared<int32_t>(0);
   return stream;
 }
 
@@ -138,7 +139,7 @@ std::vector<uint8_t> orvoAviStream::ReadFormat(int32_t position) const {
 
 int32_t orvoAviStream::Length() {
   if (video_) return video_->Length();
-  return sink_ ? 0 : -1;
+  return written_ ? *written_ : -1;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,9 +88,10 @@ class orvoAviStream {
   // The stream's format at a sample: for video a bitmap header (width, height,
   // bit count, codec); empty when there is none.
   std::vector<uint8_t> ReadFormat(int32_t position) const;
-  // Samples (frames) in the stream. For video this is the number of frames
-  // that can be shown, counted from the stream when its container does not
-  // say or says wrong; -1 when the stream cannot be read at all.
+  // Samples (frames) in the stream. For video read this is the number of
+  // frames that can be shown, counted from the stream when its container
+  // does not say or says wrong; -1 when the stream cannot be read at all.
+  // For a stream being written: the samples written so far.
   int32_t Length();
 
  private:
@@ -103,6 +104,7 @@ class orvoAviStream {
   std::vector<uint8_t> format_;
   std::shared_ptr<orvoVideoSource> video_;  // reading video
   std::shared_ptr<orvoAviSink> sink_;       // writing
+  std::shared_ptr<int32_t> written_;        // writing: samples so far
 };
 
 // What a decompressor is asked to produce.

@@ -22,6 +22,7 @@ AVPixelFormat encoder_format(const orvoAviEncoder& encoder) {
 
 struct orvoAviCompressedStream::Impl {
   std::shared_ptr<orvoAviSink> sink;
+  std::shared_ptr<int32_t> written;  // the stream's length
   orvoAviStreamInfo info;
   orvoAviCompressOptions options;
   orvoAviEncoder encoder;
@@ -95,9 +96,9 @@ bool orvoAviCompressedStream::Impl::Drain() {
     const int result = avcodec_receive_packet(context.get(), packet.get());
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) return false;
-    const bool written = sink->Write(stream, packet.get(), context->time_base);
+    const bool stored = sink->Write(stream, packet.get(), context->time_base);
     av_packet_unref(packet.get());
-    if (!written) return false;
+    if (!stored) return false;
   }
 }
 
@@ -113,6 +114,7 @@ std::unique_ptr<orvoAviCompressedStream> orvoAviCompressedStream::Make(
   compressed->impl_ = std::make_unique<Impl>();
   Impl& d = *compressed->impl_;
   d.sink = stream.sink_;
+  d.written = stream.written_;
   d.info = stream.info_;
   d.options = options;
   d.encoder = *encoder;
@@ -156,6 +158,7 @@ bool orvoAviCompressedStream::Write(int32_t position, int32_t samples, const voi
   }
   frame->pts = position;
   if (d.context->flags & AV_CODEC_FLAG_QSCALE) frame->quality = d.context->global_quality;
-  if (avcodec_send_frame(d.context.get(), frame.get()) < 0) return false;
-  return d.Drain();
+  if (avcodec_send_frame(d.context.get(), frame.get()) < 0 || !d.Drain()) return false;
+  *d.written = std::max(*d.written, position + 1);
+  return true;
 }
