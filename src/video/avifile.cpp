@@ -1,6 +1,5 @@
 #include "video/avifile.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -13,12 +12,8 @@ int round_up_4(int64_t bytes) { return static_cast<int>((bytes + 3) / 4 * 4); }
 
 TCodecAlignment orvo_codec_alignment(uint32_t fourcc) {
   for (const TCodecAlignment& entry : codec_alignment) {
-    bool same = true;
-    for (int i = 0; i < 4 && same; ++i) {
-      const auto c = static_cast<unsigned char>(fourcc >> (8 * i));
-      same = std::tolower(c) == std::tolower(static_cast<unsigned char>(entry.fourcc[i]));
-    }
-    if (same) return entry;
+    const char* c = entry.fourcc;
+    if (orvo_fourcc_same(fourcc, orvo_fourcc(c[0], c[1], c[2], c[3]))) return entry;
   }
   return {"", 1, 1};
 }

@@ -1,6 +1,7 @@
 #include "platform/avi/orvo_avi_bitmap.h"
 
 #include <bit>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,15 @@ orvoBitmapInfoHeader orvo_bitmap_header(int32_t width, int32_t height, uint16_t 
   const int64_t bytes = orvo_bitmap_row_stride(width, bit_count) * std::llabs(height);
   header.size_image = bytes >= 0 && bytes <= orvoMaxFrameBytes ? static_cast<uint32_t>(bytes) : 0;
   return header;
+}
+
+bool orvo_fourcc_same(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int ca = std::tolower(static_cast<unsigned char>(a >> shift));
+    const int cb = std::tolower(static_cast<unsigned char>(b >> shift));
+    if (ca != cb) return false;
+  }
+  return true;
 }
 
 bool orvo_frame_size_ok(long long width, long long height) {

@@ -16,6 +16,9 @@ constexpr uint32_t orvo_fourcc(char a, char b, char c, char d) {
          static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
 }
 
+// Whether two four-character codes are the same, ignoring case.
+bool orvo_fourcc_same(uint32_t a, uint32_t b);
+
 // Compression values of the header.
 inline constexpr uint32_t orvoBitmapRgb = 0;        // uncompressed
 inline constexpr uint32_t orvoBitmapBitfields = 3;  // uncompressed, channel masks after the header

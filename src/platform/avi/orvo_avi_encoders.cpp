@@ -1,7 +1,6 @@
 #include "platform/avi/orvo_avi_encoders.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/avi/orvo_ffmpeg.h"
 
@@ -47,15 +46,6 @@ const Candidate kCandidates[] = {
     {orvo_fourcc('H', '2', '6', '4'), {"libx264", "libopenh264"}, "H.264", false, orvoAviQualityKind::crf},
 };
 
-uint32_t fold_case(uint32_t fourcc) {
-  uint32_t out = 0;
-  for (int i = 0; i < 4; ++i) {
-    const auto c = static_cast<unsigned char>(fourcc >> (8 * i));
-    out |= static_cast<uint32_t>(std::tolower(c)) << (8 * i);
-  }
-  return out;
-}
-
 }  // namespace
 
 const std::vector<orvoAviEncoder>& orvo_avi_encoders() {
@@ -76,9 +66,8 @@ const std::vector<orvoAviEncoder>& orvo_avi_encoders() {
 
 const orvoAviEncoder* orvo_avi_find_encoder(uint32_t fourcc) {
   const std::vector<orvoAviEncoder>& encoders = orvo_avi_encoders();
-  const auto it = std::find_if(encoders.begin(), encoders.end(), [&](const orvoAviEncoder& e) {
-    return fold_case(e.fourcc) == fold_case(fourcc);
-  });
+  const auto it = std::find_if(encoders.begin(), encoders.end(),
+                               [&](const orvoAviEncoder& e) { return orvo_fourcc_same(e.fourcc, fourcc); });
   return it == encoders.end() ? nullptr : &*it;
 }
 
@@ -98,7 +87,7 @@ int orvo_avi_quality_value(orvoAviQualityKind kind, uint32_t quality) {
 bool orvoAviFixedChooser::ChooseCompression(const std::vector<orvoAviEncoder>& encoders, unsigned choose,
                                             orvoAviCompressOptions* options) {
   const bool offered = std::any_of(encoders.begin(), encoders.end(), [&](const orvoAviEncoder& e) {
-    return fold_case(e.fourcc) == fold_case(fourcc_);
+    return orvo_fourcc_same(e.fourcc, fourcc_);
   });
   if (!offered) return false;
   options->handler = fourcc_;
