@@ -19,6 +19,13 @@ struct ParametersFree {
   void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
 };
 
+// Timestamps come from files: sums of them saturate instead of overflowing.
+int64_t add(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 int64_t frame_timestamp(const AVFrame* frame) {
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE) return frame->best_effort_timestamp;
   if (frame->pts != AV_NOPTS_VALUE) return frame->pts;
@@ -142,8 +149,8 @@ void ContainerVideo::BuildIndex() {
   if (avi_ && !ordinal_ && count > 0) {
     // Samples without data (dropped frames) leave gaps; a span far beyond the
     // frames that have data is a broken index, not gaps.
-    const int64_t span = entries_.back().pts - entries_.front().pts + 1;
-    if (span <= 4 * count + 16) {
+    const int64_t span = add(add(entries_.back().pts, -entries_.front().pts), 1);
+    if (span > 0 && span <= 4 * count + 16) {
       timeline_ = true;
       count = span;
     }
@@ -154,7 +161,7 @@ void ContainerVideo::BuildIndex() {
 
 int64_t ContainerVideo::EntryFor(int32_t n) const {
   if (!timeline_) return n;
-  const int64_t sample = entries_.front().pts + n;
+  const int64_t sample = add(entries_.front().pts, n);
   const auto after = std::upper_bound(entries_.begin(), entries_.end(), sample,
                                       [](int64_t s, const Entry& e) { return s < e.pts; });
   return (after - entries_.begin()) - 1;
@@ -189,18 +196,18 @@ bool ContainerVideo::SeekTo(int64_t entry) {
 }
 
 ContainerVideo::Outcome ContainerVideo::DecodeUntil(int64_t entry) {
-  const int64_t target = ordinal_ ? entry : entries_[entry].pts + (timeline_ ? offset_ : 0);
+  const int64_t target = ordinal_ ? entry : add(entries_[entry].pts, timeline_ ? offset_ : 0);
   for (;;) {
     int result;
     while ((result = avcodec_receive_frame(decoder_.get(), incoming_.get())) == 0) {
       int64_t stamp = ordinal_ ? counter_++ : frame_timestamp(incoming_.get());
       // The frames a decoder gives out at the end carry no time: they follow
       // the one before.
-      if (stamp == AV_NOPTS_VALUE && last_stamp_ != AV_NOPTS_VALUE) stamp = last_stamp_ + 1;
+      if (stamp == AV_NOPTS_VALUE && last_stamp_ != AV_NOPTS_VALUE) stamp = add(last_stamp_, 1);
       if (timeline_ && !calibrated_) {
         // The first frame decoded from the start is sample first: B-frames
         // delay what the decoder stamps on every frame by the same amount.
-        offset_ = stamp - entries_.front().pts;
+        offset_ = stamp == AV_NOPTS_VALUE ? 0 : add(stamp, -entries_.front().pts);
         calibrated_ = true;
         stamp = target;
       }
