@@ -1,6 +1,7 @@
 // TAVFile's frame conversions: raw frames to frame bitmaps and images, a
 // bitmap of any layout to 32-bit pixels, frames into and out of the caller's
 // images.
+#include <algorithm>
 #include <cstring>
 
 #include "base/orvo_numbers.h"

@@ -1,5 +1,6 @@
 #include "video/avifile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

@@ -1,10 +1,7 @@
 // The compressing stream: bottom-up 24- or 32-bit frames converted by
 // libswscale into the encoder's layout, encoded and put into the AVI.
+#include <algorithm>
 #include <cstring>
-
-extern "C" {
-#include <libavutil/opt.h>
-}
 
 #include "platform/avi/orvo_avi_internal.h"
 
