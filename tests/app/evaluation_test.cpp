@@ -1,6 +1,7 @@
 // The evaluation command and the tables it and the frame browser fill, on a
 // sequence checked by hand.
 #include <QLabel>
+#include <QListWidget>
 #include <QSlider>
 
 #include "app/app_fixture.h"
@@ -81,6 +82,28 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
     EXPECT_EQ(Context().id_map.at(0, 0), 0.0f);
     EXPECT_EQ(Row(map, 1), QStringLiteral("7|2|0|1.00000"));
     EXPECT_EQ(Row(map, 3), QStringLiteral("OP|1.00000|0.00000|"));
+}
+
+TEST_F(EvaluatedTest, ResultGridsKeepTheLastResultsWhenTheContextMovesOn)
+{
+    LoadHandSequence();
+    Item("mm_eval_sequence")->trigger();
+    Find<QSlider>("tb_frame")->setValue(1);
+    TStringGrid* map = Grid("IDmap_sg");
+    TStringGrid* fmeasure = Grid("Fmeas_sg");
+
+    // A click in the type list re-initialises the context and shows no frame.
+    Find<QListWidget>("lb_types")->item(0)->setSelected(false);
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Evaluate the sequence first.")});
+    EXPECT_EQ(Context().frames[1].fmeasure.e_count(), 0u);
+    EXPECT_EQ(Row(fmeasure, 1), QStringLiteral("7|1.0000|0.0000"));
+    EXPECT_EQ(Row(map, 1), QStringLiteral("7|2|0|1.00000"));
+
+    // Closing frees the context; the grids still paint what they showed.
+    Main().close();
+    EXPECT_EQ(Row(fmeasure, 0), QStringLiteral("|1|2"));
+    EXPECT_EQ(Row(fmeasure, 2), QStringLiteral("9|0.0000|0.0000"));
+    EXPECT_EQ(Row(map, 4), QStringLiteral("F-meas.|1.00000|0.00000|"));
 }
 
 TEST_F(EvaluatedTest, NegativeIdsAndTheWeightOfASingleBox)
