@@ -32,6 +32,11 @@ void TFormMain::btn_eval_setClick()
             ResetErrorGraphs();
             FillErrorGraphs();
         }
+        // The frame view shows the frame at the track bar with its results at
+        // once rather than what it showed before the evaluation.
+        const int index = tb_frame->value();
+        if (index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
+            ShowFrame(EvalContext.get(), index);
     }
     SetResultSavingEnabled(true);
     SetStatusText(QStringLiteral("Sequence Evaluation done."));

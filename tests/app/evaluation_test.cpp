@@ -5,6 +5,8 @@
 #include <QSlider>
 
 #include "app/app_fixture.h"
+#include "controls/graphicslistcontrol.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -49,8 +51,8 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
     EXPECT_EQ(Row(map, 3), QStringLiteral("OP|1.00000|0.00000|"));
     EXPECT_EQ(Row(map, 4), QStringLiteral("F-meas.|1.00000|0.00000|"));
 
-    // The view is refreshed only by the browser.
-    EXPECT_EQ(Grid("sg_objects_data_gt")->RowCount(), 1);
+    // The evaluation shows the frame at the track bar, frame 1.
+    EXPECT_EQ(Row(Grid("sg_objects_data_gt"), 1), QStringLiteral("1|0|0|0|10|10"));
     Find<QSlider>("tb_frame")->setValue(1);
     EXPECT_EQ(Find<QLabel>("lbl__frame_act")->text(), QStringLiteral("Frame 2 / 2"));
     TStringGrid* gt = Grid("sg_objects_data_gt");
@@ -82,6 +84,26 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
     EXPECT_EQ(Context().id_map.at(0, 0), 0.0f);
     EXPECT_EQ(Row(map, 1), QStringLiteral("7|2|0|1.00000"));
     EXPECT_EQ(Row(map, 3), QStringLiteral("OP|1.00000|0.00000|"));
+}
+
+TEST_F(EvaluatedTest, EvaluationShowsTheCurrentFrame)
+{
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", kTenGt))));
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", kTenE))));
+    Find<QSlider>("tb_frame")->setValue(2);
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Evaluate the sequence first.")});
+
+    Item("mm_eval_sequence")->trigger();
+    // Frame 3: object 1 under tracker 7, tracker 8 on nothing.
+    EXPECT_EQ(Grid("sg_objects_data_e")->RowCount(), 3);
+    EXPECT_EQ(Row(Grid("sg_objects_data_e"), 2), QStringLiteral("8|0|400|300|600|500"));
+    EXPECT_EQ(Row(Grid("Fmeas_sg"), 2), QStringLiteral("8|0.0000"));
+    EXPECT_EQ(Row(Grid("frame_errors_sg"), 1), QStringLiteral("FP|1|1.000000"));
+    const GraphicsItemStruct* cursor = GetFromList(Find<TGraphicsListControl>("graph_glc")->List(), 0);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->p1, 134.0f) << "the graph cursor at frame index 2";
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Sequence Evaluation done."));
+    EXPECT_EQ(TakeMessages(), QStringList());
 }
 
 TEST_F(EvaluatedTest, ResultGridsKeepTheLastResultsWhenTheContextMovesOn)
