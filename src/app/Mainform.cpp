@@ -50,7 +50,7 @@ TFormMain::TFormMain(TUiServices& ui, QWidget* parent)
     statusBar()->addWidget(StatusText_lbl, 1);
 
     // 1.
-    setWindowTitle(QStringLiteral("Orvo Tracking Evalutor") + QStringLiteral(" 1.3"));
+    setWindowTitle(QStringLiteral("Orvo Tracking Evaluator") + QStringLiteral(" 1.3"));
     // 2.
     params_changed = false;
     video_open = false;
