@@ -80,15 +80,29 @@ void TFormMain::ClearFrameView()
     ResetErrorGraphs();
 }
 
+namespace {
+
+const int kObjectColWidths[] = {20, 20, 33, 33, 33, 33};
+
+// The ID and type columns take the width their texts need (an ID may have ten
+// digits), never less than designed.
+void FitObjectIdColumns(TStringGrid* grid)
+{
+    for (int c : {0, 1})
+        grid->FitColWidth(c, kObjectColWidths[c]);
+}
+
+} // namespace
+
 void TFormMain::InitObjectGrid(TStringGrid* grid)
 {
     grid->SetFixedRows(1);
     const char* headers[] = {"ID", "Type", "x0", "y0", "x1", "y2"};
-    const int widths[] = {20, 20, 33, 33, 33, 33};
     for (int c = 0; c < 6; ++c) {
         grid->SetCells(c, 0, QLatin1String(headers[c]));
-        grid->SetColWidths(c, widths[c]);
+        grid->SetColWidths(c, kObjectColWidths[c]);
     }
+    FitObjectIdColumns(grid);
 }
 
 void TFormMain::FillObjectGrid(TStringGrid* grid, const orvoEventSelection* selection)
@@ -105,6 +119,7 @@ void TFormMain::FillObjectGrid(TStringGrid* grid, const orvoEventSelection* sele
         grid->SetCells(4, i + 1, IntToStr(e.x1));
         grid->SetCells(5, i + 1, IntToStr(e.y1));
     }
+    FitObjectIdColumns(grid);
 }
 
 void TFormMain::FillFmeasureTable(size_t index, const orvoFrameEval& record)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
+#include <QStyle>
 
 #include "app/app_fixture.h"
 #include "controls/graphicslistcontrol.h"
@@ -104,6 +105,40 @@ TEST_F(EvaluatedTest, EvaluationShowsTheCurrentFrame)
     EXPECT_EQ(cursor->p1, 134.0f) << "the graph cursor at frame index 2";
     EXPECT_EQ(Main().StatusText(), QStringLiteral("Sequence Evaluation done."));
     EXPECT_EQ(TakeMessages(), QStringList());
+}
+
+TEST_F(EvaluatedTest, IdAndTypeColumnsFitTheirTexts)
+{
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load",
+        QString::fromStdString(dir_.write("gt.txt", "1 100 1 0 0 10 10\n2 1 1 0 0 10 10\n")),
+        QStringLiteral("255")));
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load",
+        QString::fromStdString(dir_.write("e.txt", "1 -4 1 0 0 10 10\n2 7 1 0 0 10 10\n")),
+        QStringLiteral("255")));
+    Item("mm_eval_sequence")->trigger();
+    TStringGrid* gt = Grid("sg_objects_data_gt");
+    TStringGrid* e = Grid("sg_objects_data_e");
+    // A cell shows its text whole when the column holds the text and the
+    // item view's margins.
+    const auto needs = [](TStringGrid* grid, const QString& text) {
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        return grid->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    };
+    struct Case {
+        TStringGrid* grid;
+        int col;
+        const char* text;
+    };
+    for (Case c : {Case{gt, 0, "100"}, Case{gt, 1, "255"}, Case{e, 0, "4294967292"}}) {
+        EXPECT_EQ(c.grid->Cells(c.col, 1), QLatin1String(c.text));
+        EXPECT_GE(c.grid->ColWidths(c.col), needs(c.grid, QLatin1String(c.text))) << c.text;
+    }
+
+    // Short texts again: the designed width.
+    Find<QSlider>("tb_frame")->setValue(1);
+    EXPECT_EQ(e->Cells(0, 1), QStringLiteral("7"));
+    EXPECT_EQ(e->ColWidths(0), 20);
+    EXPECT_EQ(e->ColWidths(2), 33);
 }
 
 TEST_F(EvaluatedTest, ResultGridsKeepTheLastResultsWhenTheContextMovesOn)
