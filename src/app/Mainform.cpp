@@ -12,17 +12,11 @@
 
 #include "app/errorgraphs.h"
 #include "app/orvo_numbers_ui.h"
-#include "imaging/pixcore.h"
 #include "platform/ui/orvo_ui_services.h"
 
 void TEvalContextFree::operator()(orvoEventsEval* context) const
 {
     orvo_events_eval_free(context);
-}
-
-void TImageDelete::operator()(ImageStruct* image) const
-{
-    DeleteImage(image);
 }
 
 TFormMain::TFormMain(TUiServices& ui, QWidget* parent)

@@ -15,6 +15,7 @@
 #include "app/Addform.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_files.h"
+#include "imaging/pixowners.h"
 #include "platform/ui/orvo_handler.h"
 
 class QAction;
@@ -35,14 +36,10 @@ class TGraphicsListControl;
 class TImageControl;
 class TShownResults;
 class TZoomPanel;
-struct ImageStruct;
 
-// The releases of the two library records the window owns.
+// The release of the evaluation context the window owns.
 struct TEvalContextFree {
     void operator()(orvoEventsEval* context) const;
-};
-struct TImageDelete {
-    void operator()(ImageStruct* image) const;
 };
 
 class TFormMain : public QMainWindow, public TAddHost {
@@ -205,7 +202,7 @@ private:
     QDialog* help_window_ = nullptr;
     std::shared_ptr<TShownResults> shown_results_; // the grids' results while the context holds them
     std::unique_ptr<TErrorGraphs> graphs_;
-    std::unique_ptr<ImageStruct, TImageDelete> video_image_;
+    ImageOwner video_image_;
     QString added_warnings_; // what the reader noticed in the file the dialog added
 
 public:
