@@ -9,16 +9,14 @@
 #include "events/orvo_event_add.h"
 #include "events/orvo_event_files.h"
 
-namespace {
-
 // As adding a file in the window does: empty the target, read the file into a
 // fresh set, shift its IDs, interpolate if asked, merge.
 bool load_set(orvoEventSet* target, const SetSource& source, const char* which, std::string& error) {
   orvo_event_set_reset(target, 0);
   std::string why;
   std::vector<std::string> warnings;
-  const int added = orvo_event_set_add_file(target, source.path, {source.type, source.offset, source.interpolate},
-                                            &why, &warnings);
+  const int added = orvo_event_set_add_file(
+      target, source.path, {source.type, source.offset, source.interpolate}, &why, &warnings);
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
   }
@@ -29,14 +27,12 @@ bool load_set(orvoEventSet* target, const SetSource& source, const char* which, 
   return true;
 }
 
-}  // namespace
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "orvo-console: %s\n", message.c_str());
   return kExitFailure;
 }
 
-int evaluate(const Options& options) {
+int evaluate(const Options& options, const std::function<int(const orvoEventsEval&)>& after) {
   const float coverage = parse_threshold(options.coverage, "--coverage");
   const float occlusion = parse_threshold(options.occlusion, "--occlusion");
   const std::vector<int32_t> types =
@@ -67,5 +63,5 @@ int evaluate(const Options& options) {
   if (!options.brief.empty() && orvo_events_eval_save_brief(options.brief, context.get(), name, &why) != 1) {
     return fail("brief result " + why);
   }
-  return 0;
+  return after ? after(*context) : 0;
 }

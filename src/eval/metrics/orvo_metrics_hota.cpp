@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 #include "eval/metrics/orvo_assignment.h"
@@ -42,24 +43,49 @@ int thresholds_passed(double similarity) {
   return passed;
 }
 
+// A term of a long vector that is zero elsewhere.
+struct SparseTerm {
+  uint64_t index;
+  double value;
+};
+
+// The sum of such a vector (terms sorted by index, within [first, first +
+// count)) added in the order in which the reference's numerical library adds
+// a contiguous array: halves down to blocks of at most 128, each block in
+// eight running sums. The zeros add nothing, so only the terms are visited;
+// the result agrees with the reference to the last digit.
+double pairwise_sum(const SparseTerm* begin, const SparseTerm* end, uint64_t first, uint64_t count) {
+  if (begin == end) return 0.0;
+  if (count < 8) {
+    double sum = 0.0;
+    for (const SparseTerm* t = begin; t != end; ++t) sum += t->value;
+    return sum;
+  }
+  if (count <= 128) {
+    double lanes[8] = {};
+    const uint64_t blocked = count - count % 8;
+    const SparseTerm* t = begin;
+    for (; t != end && t->index - first < blocked; ++t) lanes[(t->index - first) % 8] += t->value;
+    double sum =
+        ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; t != end; ++t) sum += t->value;
+    return sum;
+  }
+  uint64_t half = count / 2;
+  half -= half % 8;
+  const SparseTerm* middle = std::lower_bound(
+      begin, end, first + half, [](const SparseTerm& t, uint64_t index) { return t.index < index; });
+  return pairwise_sum(begin, middle, first, half) + pairwise_sum(middle, end, first + half, count - half);
+}
+
 }  // namespace
 
 double orvo_hota_alpha(int a) { return 0.05 + static_cast<double>(a) * 0.05; }
 
 double orvo_hota_mean(const orvoHotaCurve& curve) {
-  // Summed in the order of the reference's numerical library (eight running
-  // sums, then the rest), so that the last digits agree as well.
-  static_assert(kHotaAlphas >= 8 && kHotaAlphas < 128);
-  double lanes[8];
-  std::copy(curve.begin(), curve.begin() + 8, lanes);
-  int i = 8;
-  for (; i + 8 <= kHotaAlphas; i += 8) {
-    for (int j = 0; j < 8; ++j) lanes[j] += curve[i + j];
-  }
-  double sum =
-      ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-  for (; i < kHotaAlphas; ++i) sum += curve[i];
-  return sum / kHotaAlphas;
+  std::vector<SparseTerm> terms;
+  for (int a = 0; a < kHotaAlphas; ++a) terms.push_back({static_cast<uint64_t>(a), curve[a]});
+  return pairwise_sum(terms.data(), terms.data() + terms.size(), 0, kHotaAlphas) / kHotaAlphas;
 }
 
 orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
@@ -136,21 +162,33 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
   }
 
   // Association: for each match, how well its GT ID and tracker ID agree over
-  // the whole sequence at this threshold.
+  // the whole sequence at this threshold; summed over the ID pairs in the
+  // order of the reference's dense GT x tracker matrix.
+  const uint64_t tracker_ids = sequence.tracker_id_count;
+  std::vector<uint32_t> by_cell(pair_count);
+  std::iota(by_cell.begin(), by_cell.end(), 0u);
+  auto cell = [&](uint32_t k) {
+    return uint64_t{sequence.id_pairs[k].first} * tracker_ids + sequence.id_pairs[k].second;
+  };
+  std::sort(by_cell.begin(), by_cell.end(), [&](uint32_t a, uint32_t b) { return cell(a) < cell(b); });
+  const uint64_t cells = uint64_t{sequence.gt_id_count} * tracker_ids;
+  std::vector<SparseTerm> assa, assre, asspr;
   for (int a = 0; a < kHotaAlphas; ++a) {
-    double assa = 0.0, assre = 0.0, asspr = 0.0;
-    for (size_t k = 0; k < pair_count; ++k) {
-      const double count = matched[k * kHotaAlphas + a];
+    assa.clear();
+    assre.clear();
+    asspr.clear();
+    for (uint32_t k : by_cell) {
+      const double count = matched[size_t{k} * kHotaAlphas + a];
       if (count == 0) continue;
       const double g = gt_count[sequence.id_pairs[k].first], d = tracker_count[sequence.id_pairs[k].second];
-      assa += count * (count / std::max(1.0, g + d - count));
-      assre += count * (count / std::max(1.0, g));
-      asspr += count * (count / std::max(1.0, d));
+      assa.push_back({cell(k), count * (count / std::max(1.0, g + d - count))});
+      assre.push_back({cell(k), count * (count / std::max(1.0, g))});
+      asspr.push_back({cell(k), count * (count / std::max(1.0, d))});
     }
     const double tp = std::max(1.0, r.hota_tp[a]);
-    r.assa[a] = assa / tp;
-    r.assre[a] = assre / tp;
-    r.asspr[a] = asspr / tp;
+    r.assa[a] = pairwise_sum(assa.data(), assa.data() + assa.size(), 0, cells) / tp;
+    r.assre[a] = pairwise_sum(assre.data(), assre.data() + assre.size(), 0, cells) / tp;
+    r.asspr[a] = pairwise_sum(asspr.data(), asspr.data() + asspr.size(), 0, cells) / tp;
     r.loca[a] = std::max(1e-10, r.loca[a]) / std::max(1e-10, r.hota_tp[a]);
   }
   derive(r);
