@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <unordered_set>
 
@@ -116,9 +117,86 @@ std::string line_message(size_t number, const std::string& what) {
   return text + ": " + what;
 }
 
+// A plain decimal ("-12", "1134.563") of at most 15 digits, exactly as a
+// correctly rounded parse gives it: both the digits and the power of ten are
+// exact doubles, and one division rounds once. Anything else is left to
+// from_chars.
+const char* parse_short_decimal(const char* p, const char* end, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; q < end; ++q) {
+    if (*q >= '0' && *q <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+      ++count;
+      decimals += point ? 1 : 0;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || count > 15 || (q < end && (*q == 'e' || *q == 'E'))) return nullptr;
+  value = static_cast<double>(digits) / kPowers[decimals];
+  if (negative) value = -value;
+  return q;
+}
+
+// The common line in one pass: at least six comma-separated finite numbers,
+// no "+" signs. Anything else is left to the careful path, which also names
+// what is wrong.
+bool parse_plain(std::string_view line, double values[9]) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  size_t count = 0;
+  bool comma = false;
+  while (true) {
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end) return comma && count >= 6;  // after a trailing comma
+    double value = 0.0;
+    const char* next = parse_short_decimal(p, end, value);
+    if (!next) {
+      const auto [stop, ec] = std::from_chars(p, end, value);
+      if (ec != std::errc() || !std::isfinite(value)) return false;
+      next = stop;
+    }
+    if (count < 9) values[count] = value;
+    ++count;
+    p = next;
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end) return comma && count >= 6;
+    if (*p != ',') return false;
+    comma = true;
+    ++p;
+  }
+}
+
+void fill_row(const double values[9], orvoMotRow* row) {
+  row->left = values[2];
+  row->top = values[3];
+  row->width = values[4];
+  row->height = values[5];
+  row->confidence = values[6];
+  row->object_class = orvo_real_to_int(values[7]);
+  row->visibility = values[8];
+}
+
 }  // namespace
 
 bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, std::string* reason) {
+  double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+  if (parse_plain(line, values) && whole_number(values[0], row->frame) && whole_number(values[1], row->id)) {
+    *blank = false;
+    fill_row(values, row);
+    return true;
+  }
+  std::fill(values, values + 9, 0.0);
+  values[6] = values[7] = values[8] = 1.0;
   thread_local std::vector<std::string_view> fields;
   *blank = trim(line).empty();
   if (*blank) return false;
@@ -128,7 +206,6 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
               ", a box needs at least 6 (frame, id, left, top, width, height)";
     return false;
   }
-  double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
   for (size_t i = 0; i < fields.size(); ++i) {
     double value = 0.0;
     if (!parse_number(fields[i], value)) {
@@ -149,18 +226,15 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
     *reason = "the id (\"" + std::string(fields[1]) + "\") is not a whole number";
     return false;
   }
-  row->left = values[2];
-  row->top = values[3];
-  row->width = values[4];
-  row->height = values[5];
-  row->confidence = values[6];
-  row->object_class = orvo_real_to_int(values[7]);
-  row->visibility = values[8];
+  fill_row(values, row);
   return true;
 }
 
 bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why) {
   rows->clear();
+  std::error_code unknown;
+  const uintmax_t bytes = std::filesystem::file_size(path, unknown);
+  if (!unknown) rows->reserve(static_cast<size_t>(bytes / 48));  // a typical line's length
   std::string error;
   const bool read = for_each_line(path, why, [&](std::string_view text, size_t number) {
     orvoMotRow row;

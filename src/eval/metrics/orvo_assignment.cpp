@@ -219,31 +219,53 @@ int32_t orvoFrameMatcher::find(int32_t node) {
 const std::vector<orvoFrameMatcher::Edge>& orvoFrameMatcher::match(int32_t rows, int32_t cols,
                                                                    std::span<const Edge> edges) {
   matches_.clear();
-  if (edges.empty()) return matches_;
-  if (edges.size() == 1) {
-    matches_.push_back(edges[0]);
+  auto by_row = [](const Edge& a, const Edge& b) { return a.row < b.row; };
+  // Rows are nodes 0..rows-1, columns rows..rows+cols-1.
+  const size_t nodes = static_cast<size_t>(rows) + cols;
+  local_.assign(nodes, -1);
+  bool shared = false;  // does any row or column have two edges?
+  for (const Edge& e : edges) {
+    shared = shared || ++local_[e.row] > 0 || ++local_[rows + e.col] > 0;
+  }
+  if (!shared) {
+    // Every edge is alone in its component, so every edge is matched.
+    matches_.assign(edges.begin(), edges.end());
+    if (!std::is_sorted(matches_.begin(), matches_.end(), by_row)) {
+      std::stable_sort(matches_.begin(), matches_.end(), by_row);
+    }
     return matches_;
   }
-  // Rows are nodes 0..rows-1, columns rows..rows+cols-1.
-  parent_.resize(static_cast<size_t>(rows) + cols);
+  parent_.resize(nodes);
   std::iota(parent_.begin(), parent_.end(), 0);
   for (const Edge& e : edges) {
     const int32_t a = find(e.row), b = find(rows + e.col);
     if (a != b) parent_[a] = b;
   }
+  // Components numbered in order of their first edge; edges grouped by
+  // component, in their order.
+  local_.assign(nodes, -1);
   root_.resize(edges.size());
-  for (size_t k = 0; k < edges.size(); ++k) root_[k] = find(edges[k].row);
+  int32_t components = 0;
+  for (size_t k = 0; k < edges.size(); ++k) {
+    int32_t& number = local_[find(edges[k].row)];
+    if (number < 0) number = components++;
+    root_[k] = number;
+  }
+  std::vector<uint32_t>& start = comp_start_;
+  start.assign(static_cast<size_t>(components) + 1, 0);
+  for (int32_t c : root_) ++start[c + 1];
+  for (int32_t c = 0; c < components; ++c) start[c + 1] += start[c];
   order_.resize(edges.size());
-  std::iota(order_.begin(), order_.end(), 0u);
-  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return root_[a] < root_[b]; });
-  local_.assign(static_cast<size_t>(rows) + cols, -1);
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (uint32_t k = 0; k < edges.size(); ++k) order_[fill[root_[k]]++] = k;
+  }
+  local_.assign(nodes, -1);
 
-  for (size_t first = 0; first < order_.size();) {
-    size_t last = first;
-    while (last < order_.size() && root_[order_[last]] == root_[order_[first]]) ++last;
+  for (int32_t c = 0; c < components; ++c) {
+    const size_t first = start[c], last = start[c + 1];
     if (last - first == 1) {
       matches_.push_back(edges[order_[first]]);
-      first = last;
       continue;
     }
     comp_rows_.clear();
@@ -273,14 +295,13 @@ const std::vector<orvoFrameMatcher::Edge>& orvoFrameMatcher::match(int32_t rows,
       cost_[cell] = -e.score;
       cell_edge_[cell] = static_cast<int32_t>(order_[k]);
     }
-    for (const auto& [r, c] : solver_.solve(nr, nc, cost_.data())) {
-      const int32_t edge = cell_edge_[static_cast<size_t>(r) * nc + c];
+    for (const auto& [r, col] : solver_.solve(nr, nc, cost_.data())) {
+      const int32_t edge = cell_edge_[static_cast<size_t>(r) * nc + col];
       if (edge >= 0) matches_.push_back(edges[edge]);
     }
     for (int32_t row : comp_rows_) local_[row] = -1;
     for (int32_t col : comp_cols_) local_[rows + col] = -1;
-    first = last;
   }
-  std::sort(matches_.begin(), matches_.end(), [](const Edge& a, const Edge& b) { return a.row < b.row; });
+  std::sort(matches_.begin(), matches_.end(), by_row);
   return matches_;
 }

@@ -64,7 +64,7 @@ class orvoFrameMatcher {
 
   orvoAssignmentSolver solver_;
   std::vector<int32_t> parent_, root_, local_;
-  std::vector<uint32_t> order_;
+  std::vector<uint32_t> order_, comp_start_;
   std::vector<int32_t> comp_rows_, comp_cols_;
   std::vector<double> cost_;
   std::vector<int32_t> cell_edge_;

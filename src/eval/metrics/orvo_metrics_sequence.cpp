@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 #include "base/orvo_files.h"
 #include "base/orvo_numbers.h"
@@ -61,37 +60,145 @@ Grouped group_rows(const std::vector<orvoMotRow>& rows, const std::vector<uint32
   return grouped;
 }
 
-// Checks that no ID comes twice among the rows [first, last) of one frame.
-bool unique_ids(const orvoMetricsSource& side, const uint32_t* first, const uint32_t* last,
-                std::string* why) {
-  thread_local std::vector<int32_t> ids;
-  ids.clear();
-  for (const uint32_t* k = first; k != last; ++k) ids.push_back(side.rows[*k].id);
-  std::sort(ids.begin(), ids.end());
-  const auto twice = std::adjacent_find(ids.begin(), ids.end());
-  if (twice == ids.end()) return true;
-  if (why) {
-    *why = orvo_file_message(side.name, "frame " + std::to_string(side.rows[*first].frame) + " has ID " +
-                                            std::to_string(*twice) + " more than once");
+// The distinct IDs of one side in ascending order, and each row's rank among
+// them. IDs are usually small numbers from 1 up: a table then replaces the sort.
+struct IdRanks {
+  std::vector<int32_t> ids;
+  std::vector<uint32_t> of_row;
+};
+
+IdRanks rank_ids(const std::vector<orvoMotRow>& rows) {
+  IdRanks ranks;
+  ranks.of_row.resize(rows.size());
+  if (rows.empty()) return ranks;
+  const auto [low, high] = std::minmax_element(
+      rows.begin(), rows.end(), [](const orvoMotRow& a, const orvoMotRow& b) { return a.id < b.id; });
+  const uint64_t span = static_cast<uint64_t>(int64_t{high->id} - low->id) + 1;
+  if (span <= 4 * rows.size() + 1024) {
+    std::vector<uint32_t> table(span, 0);
+    for (const orvoMotRow& row : rows) table[row.id - low->id] = 1;
+    for (uint64_t k = 0; k < span; ++k) {
+      if (!table[k]) continue;
+      table[k] = static_cast<uint32_t>(ranks.ids.size());
+      ranks.ids.push_back(static_cast<int32_t>(low->id + static_cast<int64_t>(k)));
+    }
+    for (size_t k = 0; k < rows.size(); ++k) ranks.of_row[k] = table[rows[k].id - low->id];
+    return ranks;
   }
-  return false;
+  ranks.ids.reserve(rows.size());
+  for (const orvoMotRow& row : rows) ranks.ids.push_back(row.id);
+  std::sort(ranks.ids.begin(), ranks.ids.end());
+  ranks.ids.erase(std::unique(ranks.ids.begin(), ranks.ids.end()), ranks.ids.end());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    ranks.of_row[k] = static_cast<uint32_t>(std::lower_bound(ranks.ids.begin(), ranks.ids.end(), rows[k].id) -
+                                            ranks.ids.begin());
+  }
+  return ranks;
 }
 
-// Sorted distinct IDs, and the dense number of each.
-std::vector<int32_t> distinct(std::vector<int32_t> ids) {
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
+// One side's rows of a frame: the same ID twice is an error naming the file.
+class DuplicateCheck {
+ public:
+  explicit DuplicateCheck(size_t ids) : stamp_(ids, 0) {}
+  bool unique(const orvoMetricsSource& side, const IdRanks& ranks, const uint32_t* first,
+              const uint32_t* last, uint32_t frame_number, std::string* why) {
+    for (const uint32_t* k = first; k != last; ++k) {
+      uint32_t& stamp = stamp_[ranks.of_row[*k]];
+      if (stamp != frame_number) {
+        stamp = frame_number;
+        continue;
+      }
+      if (why) {
+        *why = orvo_file_message(side.name, "frame " + std::to_string(side.rows[*k].frame) + " has ID " +
+                                                std::to_string(side.rows[*k].id) + " more than once");
+      }
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<uint32_t> stamp_;
+};
+
+// The IDs that remain after preprocessing, numbered densely in file-ID order.
+void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::vector<uint32_t>& kept_ranks,
+              std::vector<uint32_t>& dense_ids, std::vector<int32_t>& file_ids) {
+  std::vector<uint32_t> dense(ranks.ids.size(), 0);
+  for (size_t r = 0; r < ranks.ids.size(); ++r) {
+    if (!kept[r]) continue;
+    dense[r] = static_cast<uint32_t>(file_ids.size());
+    file_ids.push_back(ranks.ids[r]);
+  }
+  dense_ids.resize(kept_ranks.size());
+  for (size_t k = 0; k < kept_ranks.size(); ++k) dense_ids[k] = dense[kept_ranks[k]];
 }
 
-void renumber(std::vector<uint32_t>& dense, const std::vector<int32_t>& file_ids,
-              const std::vector<int32_t>& raw) {
-  dense.resize(raw.size());
-  for (size_t k = 0; k < raw.size(); ++k) {
-    dense[k] =
-        static_cast<uint32_t>(std::lower_bound(file_ids.begin(), file_ids.end(), raw[k]) - file_ids.begin());
+// The boxes of a frame as coordinate arrays, for the overlap test of all pairs.
+struct FrameBoxes {
+  std::vector<Box> boxes;
+  std::vector<double> x1, y1, x2, y2;
+  void fill(const std::vector<orvoMotRow>& rows, const uint32_t* first, const uint32_t* last) {
+    boxes.clear();
+    x1.clear();
+    y1.clear();
+    x2.clear();
+    y2.clear();
+    for (const uint32_t* k = first; k != last; ++k) {
+      const Box b = box_of(rows[*k]);
+      boxes.push_back(b);
+      x1.push_back(b.x1);
+      y1.push_back(b.y1);
+      x2.push_back(b.x2);
+      y2.push_back(b.y2);
+    }
+  }
+};
+
+// Every pair of a GT and a tracker box that overlap, score = IoU, by GT then tracker.
+void overlapping_pairs(const FrameBoxes& gt, const FrameBoxes& tracker,
+                       std::vector<orvoFrameMatcher::Edge>& edges, std::vector<char>& touch) {
+  edges.clear();
+  const size_t count = tracker.boxes.size();
+  touch.resize(count);
+  for (size_t i = 0; i < gt.boxes.size(); ++i) {
+    const double gx1 = gt.x1[i], gy1 = gt.y1[i], gx2 = gt.x2[i], gy2 = gt.y2[i];
+    // Branch-free, so that the compiler can test several boxes at once.
+    for (size_t j = 0; j < count; ++j) {
+      touch[j] = static_cast<char>((std::min(gx2, tracker.x2[j]) > std::max(gx1, tracker.x1[j])) &
+                                   (std::min(gy2, tracker.y2[j]) > std::max(gy1, tracker.y1[j])));
+    }
+    for (size_t j = 0; j < count; ++j) {
+      if (!touch[j]) continue;
+      const double iou = box_iou(gt.boxes[i], tracker.boxes[j]);
+      if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
+    }
   }
 }
+
+// Numbers each (GT ID, tracker ID) pair that overlaps somewhere. Consecutive
+// frames mostly repeat a GT ID's pair, so each GT ID remembers its last one.
+class PairIndex {
+ public:
+  PairIndex(uint32_t gt_ids, std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+      : last_(gt_ids, kNone), of_gt_(gt_ids), pairs_(pairs) {}
+  uint32_t index(uint32_t g, uint32_t t) {
+    if (last_[g] != kNone && pairs_[last_[g]].second == t) return last_[g];
+    for (uint32_t k : of_gt_[g]) {
+      if (pairs_[k].second == t) return last_[g] = k;
+    }
+    const uint32_t k = static_cast<uint32_t>(pairs_.size());
+    pairs_.emplace_back(g, t);
+    of_gt_[g].push_back(k);
+    return last_[g] = k;
+  }
+
+ private:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> last_;
+  std::vector<std::vector<uint32_t>> of_gt_;
+  std::vector<std::pair<uint32_t, uint32_t>>& pairs_;
+};
 
 }  // namespace
 
@@ -118,7 +225,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     for (const orvoMetricsSource* side : {&gt, &tracker}) {
       for (const orvoMotRow& row : side->rows) frames.push_back(row.frame);
     }
-    frames = distinct(std::move(frames));
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   }
   const size_t steps = length > 0 ? static_cast<size_t>(length) : frames.size();
   auto timesteps_of = [&](const std::vector<orvoMotRow>& rows) {
@@ -133,16 +241,19 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   };
   const Grouped gt_rows = group_rows(gt.rows, timesteps_of(gt.rows), steps);
   const Grouped tracker_rows = group_rows(tracker.rows, timesteps_of(tracker.rows), steps);
+  const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
 
   orvoMetricsSequence& seq = *sequence;
   seq = orvoMetricsSequence{};
   seq.gt_start.reserve(steps + 1);
   seq.tracker_start.reserve(steps + 1);
   seq.pair_start.reserve(steps + 1);
-  std::vector<int32_t> gt_raw, tracker_raw;  // the kept boxes' file IDs
-  std::vector<Box> gt_boxes, tracker_boxes;
-  std::vector<orvoFrameMatcher::Edge> edges;
-  std::vector<char> removed;
+  std::vector<uint32_t> gt_kept, tracker_kept;  // ranks of the boxes that remain
+  std::vector<char> gt_id_kept(gt_ranks.ids.size(), 0), tracker_id_kept(tracker_ranks.ids.size(), 0);
+  DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
+  FrameBoxes gt_boxes, tracker_boxes;
+  std::vector<orvoFrameMatcher::Edge> edges, candidates;
+  std::vector<char> removed, touch;
   std::vector<int32_t> gt_local, tracker_local;
   orvoFrameMatcher matcher;
 
@@ -151,28 +262,23 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     const uint32_t* gt_last = gt_rows.rows.data() + gt_rows.start[t + 1];
     const uint32_t* tr_first = tracker_rows.rows.data() + tracker_rows.start[t];
     const uint32_t* tr_last = tracker_rows.rows.data() + tracker_rows.start[t + 1];
-    if (!unique_ids(tracker, tr_first, tr_last, why) || !unique_ids(gt, gt_first, gt_last, why)) return false;
+    const uint32_t stamp = static_cast<uint32_t>(t + 1);
+    if (!tracker_duplicates.unique(tracker, tracker_ranks, tr_first, tr_last, stamp, why) ||
+        !gt_duplicates.unique(gt, gt_ranks, gt_first, gt_last, stamp, why)) {
+      return false;
+    }
     const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
     const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
-
-    gt_boxes.clear();
-    tracker_boxes.clear();
-    for (const uint32_t* k = gt_first; k != gt_last; ++k) gt_boxes.push_back(box_of(gt.rows[*k]));
-    for (const uint32_t* k = tr_first; k != tr_last; ++k) tracker_boxes.push_back(box_of(tracker.rows[*k]));
-    edges.clear();  // every overlapping pair, score = IoU
-    for (int32_t i = 0; i < gt_count; ++i) {
-      for (int32_t j = 0; j < tr_count; ++j) {
-        const double iou = box_iou(gt_boxes[i], tracker_boxes[j]);
-        if (iou > 0.0) edges.push_back({i, j, iou, 0});
-      }
-    }
+    gt_boxes.fill(gt.rows, gt_first, gt_last);
+    tracker_boxes.fill(tracker.rows, tr_first, tr_last);
+    overlapping_pairs(gt_boxes, tracker_boxes, edges, touch);
 
     // Tracker boxes on distractors go before GT outside the evaluated class.
     removed.assign(tr_count, 0);
     const bool any_distractor = std::any_of(
         gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
     if (preprocessing != orvoPreprocessing::none && any_distractor) {
-      std::vector<orvoFrameMatcher::Edge> candidates;
+      candidates.clear();
       for (const orvoFrameMatcher::Edge& e : edges) {
         if (e.score >= 0.5 - kEps) candidates.push_back(e);
       }
@@ -187,17 +293,20 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     int32_t kept = 0;
     for (int32_t i = 0; i < gt_count; ++i) {
       const orvoMotRow& row = gt.rows[gt_first[i]];
-      const bool considered = orvo_real_to_int(row.confidence) != 0;  // truncated, as the format means it
+      // The consider flag, truncated as the format means it.
+      const bool considered = orvo_real_to_int(row.confidence) != 0;
       if (considered && (preprocessing == orvoPreprocessing::none || row.object_class == 1)) {
         gt_local[i] = kept++;
-        gt_raw.push_back(row.id);
+        gt_kept.push_back(gt_ranks.of_row[gt_first[i]]);
+        gt_id_kept[gt_kept.back()] = 1;
       }
     }
     kept = 0;
     for (int32_t j = 0; j < tr_count; ++j) {
       if (!removed[j]) {
         tracker_local[j] = kept++;
-        tracker_raw.push_back(tracker.rows[tr_first[j]].id);
+        tracker_kept.push_back(tracker_ranks.of_row[tr_first[j]]);
+        tracker_id_kept[tracker_kept.back()] = 1;
       }
     }
     for (const orvoFrameMatcher::Edge& e : edges) {
@@ -206,29 +315,22 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
                              static_cast<uint32_t>(tracker_local[e.col]), 0, e.score});
       }
     }
-    seq.gt_start.push_back(gt_raw.size());
-    seq.tracker_start.push_back(tracker_raw.size());
+    seq.gt_start.push_back(gt_kept.size());
+    seq.tracker_start.push_back(tracker_kept.size());
     seq.pair_start.push_back(seq.pairs.size());
   }
 
-  // Dense IDs in ascending order of the file IDs that remain.
-  seq.gt_file_ids = distinct(gt_raw);
-  seq.tracker_file_ids = distinct(tracker_raw);
+  renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
+  renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);
   seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());
   seq.tracker_id_count = static_cast<uint32_t>(seq.tracker_file_ids.size());
-  renumber(seq.gt_ids, seq.gt_file_ids, gt_raw);
-  renumber(seq.tracker_ids, seq.tracker_file_ids, tracker_raw);
 
-  std::unordered_map<uint64_t, uint32_t> pair_index;
+  PairIndex pair_index(seq.gt_id_count, seq.id_pairs);
   for (size_t t = 0; t < steps; ++t) {
     for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
       orvoMetricsPair& p = seq.pairs[k];
-      const uint32_t g = seq.gt_ids[seq.gt_start[t] + p.gt];
-      const uint32_t r = seq.tracker_ids[seq.tracker_start[t] + p.tracker];
-      const auto [it, added] =
-          pair_index.try_emplace(uint64_t{g} << 32 | r, static_cast<uint32_t>(seq.id_pairs.size()));
-      if (added) seq.id_pairs.emplace_back(g, r);
-      p.ids = it->second;
+      p.ids = pair_index.index(seq.gt_ids[seq.gt_start[t] + p.gt],
+                               seq.tracker_ids[seq.tracker_start[t] + p.tracker]);
     }
   }
   return true;

@@ -123,7 +123,10 @@ std::string csv_field(const std::string& text) {
 
 void add_csv_row(std::string& out, const std::string& name, const std::vector<orvoMetricValue>& values) {
   out += csv_field(name);
-  for (const orvoMetricValue& v : values) out += "," + orvo_metrics_value_text(v);
+  for (const orvoMetricValue& v : values) {
+    out += ',';
+    out += orvo_metrics_value_text(v);
+  }
   out += "\r\n";
 }
 
@@ -217,7 +220,10 @@ std::string orvo_metrics_detailed_csv(std::span<const orvoMetricsRow> sequences,
 
   const std::vector<orvoMetricValue> combined_values = orvo_metrics_values(combined, true);
   std::string out = "seq";
-  for (const orvoMetricValue& v : combined_values) out += "," + csv_field(v.name);
+  for (const orvoMetricValue& v : combined_values) {
+    out += ',';
+    out += csv_field(v.name);
+  }
   out += "\r\n";
   for (const orvoMetricsRow* row : order)
     add_csv_row(out, row->name, orvo_metrics_values(row->result, false));
