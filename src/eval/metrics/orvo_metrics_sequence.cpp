@@ -155,26 +155,53 @@ struct FrameBoxes {
   }
 };
 
-// Every pair of a GT and a tracker box that overlap, score = IoU, by GT then tracker.
-void overlapping_pairs(const FrameBoxes& gt, const FrameBoxes& tracker,
-                       std::vector<orvoFrameMatcher::Edge>& edges, std::vector<char>& touch) {
-  edges.clear();
-  const size_t count = tracker.boxes.size();
-  touch.resize(count);
-  for (size_t i = 0; i < gt.boxes.size(); ++i) {
-    const double gx1 = gt.x1[i], gy1 = gt.y1[i], gx2 = gt.x2[i], gy2 = gt.y2[i];
-    // Branch-free, so that the compiler can test several boxes at once.
-    for (size_t j = 0; j < count; ++j) {
-      touch[j] = static_cast<char>((std::min(gx2, tracker.x2[j]) > std::max(gx1, tracker.x1[j])) &
-                                   (std::min(gy2, tracker.y2[j]) > std::max(gy1, tracker.y1[j])));
+// Every pair of a GT and a tracker box that overlap, score = IoU, by GT then
+// tracker. With the tracker boxes sorted by their left edge, each GT box is
+// tested only against those whose left edge lies within the widest tracker
+// box's width to its left, up to its own right edge.
+class OverlapFinder {
+ public:
+  void find(const FrameBoxes& gt, const FrameBoxes& tracker, std::vector<orvoFrameMatcher::Edge>& edges) {
+    edges.clear();
+    order_.clear();
+    double widest = 0.0;
+    for (uint32_t j = 0; j < tracker.boxes.size(); ++j) {
+      // A box without width or height overlaps nothing.
+      if (!(tracker.x2[j] > tracker.x1[j] && tracker.y2[j] > tracker.y1[j])) continue;
+      order_.push_back(j);
+      widest = std::max(widest, tracker.x2[j] - tracker.x1[j]);
     }
-    for (size_t j = 0; j < count; ++j) {
-      if (!touch[j]) continue;
-      const double iou = box_iou(gt.boxes[i], tracker.boxes[j]);
-      if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
+    std::sort(order_.begin(), order_.end(),
+              [&](uint32_t a, uint32_t b) { return tracker.x1[a] < tracker.x1[b]; });
+    left_.resize(order_.size());
+    for (size_t k = 0; k < order_.size(); ++k) left_[k] = tracker.x1[order_[k]];
+    for (uint32_t i = 0; i < gt.boxes.size(); ++i) {
+      const double gx1 = gt.x1[i], gy1 = gt.y1[i], gx2 = gt.x2[i], gy2 = gt.y2[i];
+      if (!(gx2 > gx1 && gy2 > gy1)) continue;
+      // Widened a little, so that rounding in x1 + width never hides a pair.
+      const double reach = gx1 - widest - 1e-9 * (std::abs(gx1) + widest + 1.0);
+      const size_t from = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
+      const size_t to = std::lower_bound(left_.begin(), left_.end(), gx2) - left_.begin();
+      columns_.clear();
+      for (size_t k = from; k < to; ++k) {
+        const uint32_t j = order_[k];
+        if (std::min(gx2, tracker.x2[j]) > std::max(gx1, tracker.x1[j]) &&
+            std::min(gy2, tracker.y2[j]) > std::max(gy1, tracker.y1[j])) {
+          columns_.push_back(j);
+        }
+      }
+      std::sort(columns_.begin(), columns_.end());
+      for (uint32_t j : columns_) {
+        const double iou = box_iou(gt.boxes[i], tracker.boxes[j]);
+        if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
+      }
     }
   }
-}
+
+ private:
+  std::vector<uint32_t> order_, columns_;
+  std::vector<double> left_;
+};
 
 // Numbers each (GT ID, tracker ID) pair that overlaps somewhere. Consecutive
 // frames mostly repeat a GT ID's pair, so each GT ID remembers its last one.
@@ -253,7 +280,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
   FrameBoxes gt_boxes, tracker_boxes;
   std::vector<orvoFrameMatcher::Edge> edges, candidates;
-  std::vector<char> removed, touch;
+  std::vector<char> removed;
+  OverlapFinder overlaps;
   std::vector<int32_t> gt_local, tracker_local;
   orvoFrameMatcher matcher;
 
@@ -271,7 +299,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
     gt_boxes.fill(gt.rows, gt_first, gt_last);
     tracker_boxes.fill(tracker.rows, tr_first, tr_last);
-    overlapping_pairs(gt_boxes, tracker_boxes, edges, touch);
+    overlaps.find(gt_boxes, tracker_boxes, edges);
 
     // Tracker boxes on distractors go before GT outside the evaluated class.
     removed.assign(tr_count, 0);
