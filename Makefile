@@ -43,8 +43,9 @@ fuzz:
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench metrics-bench
 	$(BENCH_BUILD)/bench/orvo-bench
+	$(BENCH_BUILD)/bench/metrics-bench
 
 # Regenerates the bundled sample sequence.
 sample: build

@@ -163,7 +163,7 @@ int measure(const Size& size, const std::string& gt_path, const std::string& tra
 
 int main(int argc, char** argv) {
   // 150 k and 1.9 M GT boxes; about 4,600 GT IDs and 16,000 tracker IDs in the larger.
-  const Size sizes[] = {{3000, 50, 430, 120, 0.15}, {20000, 95, 430, 150, 0.2}};
+  const Size sizes[] = {{3000, 50, 430, 120, 0.15}, {20000, 95, 430, 250, 0.2}};
   // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory apart.
   const int only = argc > 1 ? std::atoi(argv[1]) : 0;
   std::printf(
