@@ -144,8 +144,7 @@ int run_batch(const BatchOptions& options) {
   const orvoPreprocessing default_preprocessing = bench == "MOT20"   ? orvoPreprocessing::mot20
                                                   : bench == "MOT15" ? orvoPreprocessing::none
                                                                      : orvoPreprocessing::mot17;
-  const MetricsChoice choice =
-      parse_metrics_choice(options.metrics, kBatchMetrics, false, default_preprocessing);
+  const MetricsChoice choice = parse_metrics_choice(options.metrics, false, default_preprocessing);
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const orvoMotLayout& layout = options.layout;
 

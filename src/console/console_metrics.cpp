@@ -169,6 +169,7 @@ const char* preprocessing_name(orvoPreprocessing preprocessing) {
 }
 
 void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics) {
+  options.metrics = default_metrics;
   app.add_option("--metrics", options.metrics,
                  "comma-separated metric families: seed (the full report), clear, identity, hota, count "
                  "(default: " +
@@ -188,11 +189,11 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
                  "write the standard metrics to FILE as CSV with the reference's columns");
 }
 
-MetricsChoice parse_metrics_choice(const MetricsOptions& options, const std::string& default_metrics,
-                                   bool allow_seed, orvoPreprocessing default_preprocessing) {
+MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
+                                   orvoPreprocessing default_preprocessing) {
   MetricsChoice choice;
   choice.settings.families = 0;
-  const std::string list = options.metrics.empty() ? default_metrics : options.metrics;
+  const std::string& list = options.metrics;
   size_t start = 0;
   while (start <= list.size()) {
     const size_t comma = std::min(list.find(',', start), list.size());
@@ -230,7 +231,7 @@ MetricsChoice parse_metrics_choice(const MetricsOptions& options, const std::str
 }
 
 int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics) {
-  const MetricsChoice choice = parse_metrics_choice(metrics, kDefaultMetrics, true, orvoPreprocessing::mot17);
+  const MetricsChoice choice = parse_metrics_choice(metrics, true, orvoPreprocessing::mot17);
   if (!choice.seed && (!options.report.empty() || !options.brief.empty())) {
     throw UsageError{"--report and --brief write the full report: add seed to --metrics"};
   }

@@ -12,7 +12,7 @@ class App;
 }
 
 struct MetricsOptions {
-  std::string metrics;  // comma-separated families; empty: the command's default
+  std::string metrics;  // comma-separated families; the command's default until given
   std::string iou = "0.5";
   std::string preprocessing;  // empty: the command's default
   std::string seqinfo;
@@ -33,8 +33,8 @@ void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std
 void add_metrics_options(CLI::App& app, MetricsOptions& options);
 
 // Throws UsageError for a bad value; seed only where allow_seed.
-MetricsChoice parse_metrics_choice(const MetricsOptions& options, const std::string& default_metrics,
-                                   bool allow_seed, orvoPreprocessing default_preprocessing);
+MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
+                                   orvoPreprocessing default_preprocessing);
 const char* preprocessing_name(orvoPreprocessing preprocessing);
 
 // Writes text to path, replacing it only once complete.
