@@ -268,7 +268,8 @@ int batch_main(int argc, char** argv) {
   app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core)");
   app.add_flag("--keep-going", options.keep_going,
                "skip a sequence whose files are missing or broken, say so in the table, and exit with 1");
-  add_metric_choice_options(app, options.metrics, kBatchMetrics);
+  add_metric_choice_options(app, options.metrics, kBatchMetrics,
+                            "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

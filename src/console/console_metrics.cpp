@@ -168,25 +168,28 @@ const char* preprocessing_name(orvoPreprocessing preprocessing) {
   return "none";
 }
 
-void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics) {
+void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
+                               const std::string& default_preprocessing) {
   options.metrics = default_metrics;
+  const bool seed = default_metrics == kDefaultMetrics;
   app.add_option("--metrics", options.metrics,
-                 "comma-separated metric families: seed (the full report), clear, identity, hota, count "
-                 "(default: " +
-                     default_metrics + ")");
+                 std::string("comma-separated metric families: ") + (seed ? "seed (the full report), " : "") +
+                     "clear, identity, hota, count (default: " + default_metrics + ")");
   app.add_option("--iou", options.iou, "IoU a match needs in CLEAR and Identity, above 0 and at most 1")
       ->default_val("0.5");
   app.add_option("--preproc", options.preprocessing,
-                 "MOTChallenge preprocessing of the standard metrics: mot17, mot20 or none");
+                 "MOTChallenge preprocessing of the standard metrics: mot17, mot20 or none (default: " +
+                     default_preprocessing + ")");
 }
 
 void add_metrics_options(CLI::App& app, MetricsOptions& options) {
-  add_metric_choice_options(app, options, kDefaultMetrics);
+  add_metric_choice_options(app, options, kDefaultMetrics, "mot17");
   app.add_option("--seqinfo", options.seqinfo,
                  "seqinfo.ini of the sequence: the standard metrics count frames 1 to its seqLength");
   app.add_option("--json", options.json, "write every computed value to FILE as JSON");
   app.add_option("--csv", options.csv,
                  "write the standard metrics to FILE as CSV with the reference's columns");
+  app.footer("orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.");
 }
 
 MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,

@@ -27,7 +27,8 @@ struct MetricsChoice {
 };
 
 // --metrics, --iou and --preproc, shared with the batch command.
-void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics);
+void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
+                               const std::string& default_preprocessing);
 // The options of the single evaluation: the above with default "seed", and
 // --seqinfo, --json, --csv.
 void add_metrics_options(CLI::App& app, MetricsOptions& options);
