@@ -44,8 +44,13 @@ void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice
     orvoMetricsResult part = result;
     part.families = family.bit;
     std::printf("\n%s", boxed_title(std::string("Standard metrics: ") + family.title).c_str());
-    std::printf("---  IoU threshold: %g, preprocessing: %s, fractions in %%\n", choice.settings.iou,
-                preprocessing_name(choice.settings.preprocessing));
+    if (family.bit == ORVO_METRICS_HOTA) {
+      std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n",
+                  preprocessing_name(choice.settings.preprocessing));
+    } else {
+      std::printf("---  IoU threshold: %g, preprocessing: %s, fractions in %%\n", choice.settings.iou,
+                  preprocessing_name(choice.settings.preprocessing));
+    }
     for (const auto& [name, text] : orvo_metrics_summary(part)) {
       std::printf("---  %-12s %s\n", (name + ":").c_str(), text.c_str());
     }
