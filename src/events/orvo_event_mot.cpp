@@ -11,12 +11,11 @@
 #include <unordered_set>
 
 #include "base/orvo_files.h"
+#include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -24,49 +23,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// Calls line(text, number) for every line of the file, line ends removed
-// and a leading byte-order mark skipped; stops when it returns false.
-template <class Line>
-bool for_each_line(const std::string& path, std::string* why, Line line) {
-  const orvoFilePtr file = orvo_open_for_reading(path, why);
-  if (!file) return false;
-  std::vector<char> buffer(1 << 20);
-  std::string carry;  // a line that spans buffer refills
-  size_t number = 0;
-  auto deliver = [&](std::string_view text) {
-    if (++number == 1 && text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-    return line(text, number);
-  };
-  size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (!newline) {
-        carry.append(p, end);
-        break;
-      }
-      bool go_on = true;
-      if (carry.empty()) {
-        go_on = deliver(std::string_view(p, newline - p));
-      } else {
-        carry.append(p, newline);
-        go_on = deliver(carry);
-        carry.clear();
-      }
-      if (!go_on) return true;
-      p = newline + 1;
-    }
-  }
-  if (std::ferror(file.get()) != 0) {
-    if (why) *why = orvo_file_message(path, "could not be read to its end");
-    return false;
-  }
-  if (!carry.empty()) deliver(carry);
-  return true;
 }
 
 // Splits a line into its fields: by commas when it has any, else by white
@@ -236,7 +192,7 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
   const uintmax_t bytes = std::filesystem::file_size(path, unknown);
   if (!unknown) rows->reserve(static_cast<size_t>(bytes / 48));  // a typical line's length
   std::string error;
-  const bool read = for_each_line(path, why, [&](std::string_view text, size_t number) {
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
     orvoMotRow row;
     bool blank = false;
     std::string reason;
@@ -257,7 +213,7 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
 
 bool orvo_mot_is_mot_file(const std::string& path) {
   bool mot = false;
-  for_each_line(path, nullptr, [&](std::string_view text, size_t) {
+  orvo_read_lines(path, nullptr, [&](std::string_view text, size_t) {
     if (trim(text).empty()) return true;
     std::vector<std::string_view> fields;
     split_fields(text, fields);
@@ -307,7 +263,7 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
 bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why) {
   std::string section;
   std::string value;
-  const bool read = for_each_line(path, why, [&](std::string_view text, size_t) {
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t) {
     text = trim(text);
     if (text.empty() || text.front() == ';' || text.front() == '#') return true;
     if (text.front() == '[') {
@@ -338,7 +294,7 @@ bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string
 
 bool orvo_mot_read_seqmap(const std::string& path, std::vector<std::string>* names, std::string* why) {
   names->clear();
-  return for_each_line(path, why, [&](std::string_view text, size_t number) {
+  return orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
     const std::string_view name = trim(text.substr(0, text.find(',')));
     if (number > 1 && !name.empty()) names->emplace_back(name);
     return true;
