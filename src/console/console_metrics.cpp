@@ -44,12 +44,14 @@ void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice
     orvoMetricsResult part = result;
     part.families = family.bit;
     std::printf("\n%s", boxed_title(std::string("Standard metrics: ") + family.title).c_str());
+    const char* preprocessing = preprocessing_name(choice.settings.preprocessing);
     if (family.bit == ORVO_METRICS_HOTA) {
-      std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n",
-                  preprocessing_name(choice.settings.preprocessing));
+      std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n", preprocessing);
+    } else if (family.bit == ORVO_METRICS_COUNT) {
+      std::printf("---  after preprocessing: %s\n", preprocessing);
     } else {
       std::printf("---  IoU threshold: %g, preprocessing: %s, fractions in %%\n", choice.settings.iou,
-                  preprocessing_name(choice.settings.preprocessing));
+                  preprocessing);
     }
     for (const auto& [name, text] : orvo_metrics_summary(part)) {
       std::printf("---  %-12s %s\n", (name + ":").c_str(), text.c_str());
