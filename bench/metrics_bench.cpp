@@ -73,8 +73,11 @@ bool generate(const Size& size, const std::string& gt_path, const std::string& t
         t.gt_id = next_gt++;
         t.tracker_id = next_tracker++;
       }
-      t.x = std::clamp(t.x + t.vx, 0.0, kWidth - t.w);
-      t.y = std::clamp(t.y + t.vy, 0.0, kHeight - t.h);
+      // Objects turn back at the borders of the view.
+      if (t.x + t.vx < 0.0 || t.x + t.vx > kWidth - t.w) t.vx = -t.vx;
+      if (t.y + t.vy < 0.0 || t.y + t.vy > kHeight - t.h) t.vy = -t.vy;
+      t.x += t.vx;
+      t.y += t.vy;
       // Mostly pedestrians; some distractors and zero-marked boxes.
       const double kind = unit(random);
       std::fprintf(gt.get(), "%d,%d,%.2f,%.2f,%.2f,%.2f,%d,%d,%.2f\n", frame, t.gt_id, t.x, t.y, t.w, t.h,

@@ -203,28 +203,51 @@ class OverlapFinder {
   std::vector<double> left_;
 };
 
-// Numbers each (GT ID, tracker ID) pair that overlaps somewhere. Consecutive
-// frames mostly repeat a GT ID's pair, so each GT ID remembers its last one.
+// Numbers each (GT ID, tracker ID) pair that overlaps somewhere, in order of
+// first appearance: an open-addressing hash table of the pairs' keys.
 class PairIndex {
  public:
-  PairIndex(uint32_t gt_ids, std::vector<std::pair<uint32_t, uint32_t>>& pairs)
-      : last_(gt_ids, kNone), of_gt_(gt_ids), pairs_(pairs) {}
+  explicit PairIndex(std::vector<std::pair<uint32_t, uint32_t>>& pairs) : pairs_(pairs) { resize(10); }
   uint32_t index(uint32_t g, uint32_t t) {
-    if (last_[g] != kNone && pairs_[last_[g]].second == t) return last_[g];
-    for (uint32_t k : of_gt_[g]) {
-      if (pairs_[k].second == t) return last_[g] = k;
+    const uint64_t key = uint64_t{g} << 32 | t;
+    for (size_t i = slot_of(key);; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return slots_[i].index;
+      if (slots_[i].key != kEmpty) continue;
+      const uint32_t index = static_cast<uint32_t>(pairs_.size());
+      pairs_.emplace_back(g, t);
+      slots_[i] = {key, index};
+      if (2 * pairs_.size() > slots_.size()) resize(bits_ + 1);
+      return index;
     }
-    const uint32_t k = static_cast<uint32_t>(pairs_.size());
-    pairs_.emplace_back(g, t);
-    of_gt_[g].push_back(k);
-    return last_[g] = k;
   }
 
  private:
-  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> last_;
-  std::vector<std::vector<uint32_t>> of_gt_;
+  struct Slot {
+    uint64_t key;
+    uint32_t index;
+  };
+  // No pair has both IDs at the largest number.
+  static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();
+
+  size_t slot_of(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  void resize(int bits) {
+    bits_ = bits;
+    mask_ = (size_t{1} << bits) - 1;
+    slots_.assign(size_t{1} << bits, {kEmpty, 0});
+    for (uint32_t k = 0; k < pairs_.size(); ++k) {
+      const uint64_t key = uint64_t{pairs_[k].first} << 32 | pairs_[k].second;
+      size_t i = slot_of(key);
+      while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
+      slots_[i] = {key, k};
+    }
+  }
+
   std::vector<std::pair<uint32_t, uint32_t>>& pairs_;
+  std::vector<Slot> slots_;
+  int bits_ = 0;
+  size_t mask_ = 0;
 };
 
 }  // namespace
@@ -353,7 +376,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());
   seq.tracker_id_count = static_cast<uint32_t>(seq.tracker_file_ids.size());
 
-  PairIndex pair_index(seq.gt_id_count, seq.id_pairs);
+  PairIndex pair_index(seq.id_pairs);
   for (size_t t = 0; t < steps; ++t) {
     for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
       orvoMetricsPair& p = seq.pairs[k];
