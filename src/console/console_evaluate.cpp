@@ -15,8 +15,8 @@ bool load_set(orvoEventSet* target, const SetSource& source, const char* which, 
   orvo_event_set_reset(target, 0);
   std::string why;
   std::vector<std::string> warnings;
-  const int added = orvo_event_set_add_file(
-      target, source.path, {source.type, source.offset, source.interpolate}, &why, &warnings);
+  const int added = orvo_event_set_add_file(target, source.path, {source.type, source.offset, source.interpolate},
+                                            &why, &warnings);
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
   }
