@@ -97,29 +97,42 @@ bool side_rows(const SetSource& source, const orvoEventSet* loaded, const std::v
   return true;
 }
 
-int standard_metrics(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
-                     const orvoEventsEval* context) {
+// Prepares the sequence and computes the families chosen.
+bool compute(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
+             const orvoEventsEval* context, orvoMetricsResult& result, uint32_t& frames, std::string& error) {
   const std::vector<int32_t> types =
       options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
-  std::string why, error;
+  std::string why;
   int32_t length = 0;
   if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &length, &why)) {
-    return fail("sequence information " + why);
+    error = "sequence information " + why;
+    return false;
   }
   std::vector<orvoMotRow> gt_rows, e_rows;
   if (!side_rows(options.gt, context ? &context->gt : nullptr, types, "Ground Truth", gt_rows, error) ||
       !side_rows(options.e, context ? &context->e : nullptr, types, "Estimation", e_rows, error)) {
-    return fail(error);
+    return false;
   }
   orvoMetricsSequence sequence;
   if (!orvo_metrics_prepare({gt_rows, options.gt.path}, {e_rows, options.e.path}, length,
-                            choice.settings.preprocessing, &sequence, &why)) {
-    return fail(why);
+                            choice.settings.preprocessing, &sequence, &error)) {
+    return false;
   }
-  const orvoMetricsResult result =
-      orvo_metrics_evaluate(sequence, choice.settings.families, choice.settings.iou);
-  print_sections(result, choice);
-  if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
+  result = orvo_metrics_evaluate(sequence, choice.settings.families, choice.settings.iou);
+  frames = sequence.frame_count();
+  return true;
+}
+
+int standard_metrics(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
+                     const orvoEventsEval* context) {
+  orvoMetricsResult result;
+  uint32_t frames = 0;
+  std::string why;
+  if (choice.settings.families != 0) {
+    if (!compute(options, metrics, choice, context, result, frames, why)) return fail(why);
+    print_sections(result, choice);
+    if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
+  }
 
   const std::string name = options.name.empty() ? options.e.path : options.name;
   if (!metrics.csv.empty()) {
@@ -139,7 +152,7 @@ int standard_metrics(const Options& options, const MetricsOptions& metrics, cons
       nlohmann::ordered_json standard;
       standard["iou_threshold"] = choice.settings.iou;
       standard["preprocessing"] = preprocessing_name(choice.settings.preprocessing);
-      standard["frames"] = sequence.frame_count();
+      standard["frames"] = frames;
       for (const orvoMetricValue& v : orvo_metrics_values(result, false)) {
         if (v.whole) {
           standard[v.name] = static_cast<int64_t>(v.value);

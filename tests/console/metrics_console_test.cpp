@@ -97,6 +97,13 @@ TEST_F(MetricsConsoleTest, JsonAndCsvFiles) {
   EXPECT_NE(text.find("\"F-Measure\": "), std::string::npos);
   EXPECT_NE(text.find("\"CLR_Frames\": 9"), std::string::npos);
   EXPECT_NE(text.find("\"preprocessing\": \"none\""), std::string::npos);
+
+  // The full report alone, as JSON; the standard metrics are not computed.
+  r = run("--json " + json + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  text = TempDir::read(json);
+  EXPECT_NE(text.find("\"FIT\": "), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"standard\""), std::string::npos);
 }
 
 TEST_F(MetricsConsoleTest, EventFilesOfOtherFormsGiveStandardMetricsToo) {
