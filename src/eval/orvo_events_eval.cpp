@@ -55,13 +55,10 @@ struct TypeFilter {
   uint32_t count;
 };
 
-// The user's filter, else the GT set's own types. An empty GT type list is
-// still a list: it takes nothing, so that E boxes are only ever evaluated for
-// types that the GT set has.
 TypeFilter filter_of(const orvoEventsEval* EE) {
-  static const int32_t kNone = 0;
-  const std::vector<int32_t>& list = EE->has_type_filter() ? EE->types : EE->gt.types;
-  return {list.empty() ? &kNone : list.data(), static_cast<uint32_t>(list.size())};
+  TypeFilter filter;
+  filter.types = orvo_events_eval_types(EE, &filter.count);
+  return filter;
 }
 
 // Steps of the preparation after the selections are made.
@@ -291,6 +288,16 @@ int orvo_events_eval_free(orvoEventsEval* EE) {
   ORVO_REQUIRE(EE);
   delete EE;
   return 1;
+}
+
+const int32_t* orvo_events_eval_types(const orvoEventsEval* EE, uint32_t* count) {
+  ORVO_REQUIRE(EE);
+  // An empty GT type list is still a list: it takes nothing, so that E boxes
+  // are only ever evaluated for types that the GT set has.
+  static const int32_t kNone = 0;
+  const std::vector<int32_t>& list = EE->has_type_filter() ? EE->types : EE->gt.types;
+  *count = static_cast<uint32_t>(list.size());
+  return list.empty() ? &kNone : list.data();
 }
 
 int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold,
