@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr int kRowHeight = 16;
+constexpr int kRowHeight = 18;
+constexpr int kNameWidth = 82;
+constexpr int kValueWidth = 58;
 
 struct Family {
     unsigned bit;
@@ -52,15 +54,15 @@ TStringGrid* MakeFamilyGrid(QGroupBox* box, const char* name, unsigned bit)
     grid->SetColCount(2);
     grid->SetRowCount(static_cast<int>(names.size()));
     grid->SetFixedCols(1);
-    grid->SetColWidths(0, 76);
-    grid->SetColWidths(1, 58);
+    grid->SetColWidths(0, kNameWidth);
+    grid->SetColWidths(1, kValueWidth);
     grid->SetDefaultRowHeight(kRowHeight);
     for (size_t r = 0; r < names.size(); ++r)
         grid->SetCells(0, static_cast<int>(r), QString::fromStdString(names[r].first));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(
-        76 + 58 + 2 * grid->frameWidth(), grid->RowCount() * kRowHeight + 2 * grid->frameWidth());
+    grid->setFixedSize(kNameWidth + kValueWidth + 2 * grid->frameWidth(),
+        grid->RowCount() * kRowHeight + 2 * grid->frameWidth());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->addWidget(grid);
@@ -72,19 +74,6 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title)
     auto* box = new QGroupBox(QLatin1String(title), parent);
     box->setObjectName(QLatin1String(name));
     return box;
-}
-
-const char* PreprocessingName(orvoPreprocessing preprocessing)
-{
-    switch (preprocessing) {
-    case orvoPreprocessing::mot17:
-        return "MOT17";
-    case orvoPreprocessing::mot20:
-        return "MOT20";
-    case orvoPreprocessing::none:
-        break;
-    }
-    return "none";
 }
 
 } // namespace
@@ -111,7 +100,7 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     auto* preproc_lbl = new QLabel(QStringLiteral("Preprocessing:"), this);
     preproc_cb = new QComboBox(this);
     preproc_cb->setObjectName(QStringLiteral("preproc_cb"));
-    preproc_cb->addItem(QStringLiteral("None"), static_cast<int>(orvoPreprocessing::none));
+    preproc_cb->addItem(QStringLiteral("none"), static_cast<int>(orvoPreprocessing::none));
     preproc_cb->addItem(QStringLiteral("MOT17"), static_cast<int>(orvoPreprocessing::mot17));
     preproc_cb->addItem(QStringLiteral("MOT20"), static_cast<int>(orvoPreprocessing::mot20));
     preproc_cb->setCurrentIndex(input_.mot_gt ? 1 : 0);
@@ -214,9 +203,8 @@ void TMetricsForm::Compute(double iou)
         result_ = has_values_ ? orvo_metrics_evaluate(sequence, ORVO_METRICS_ALL, iou) : orvoMetricsResult{};
     }
     if (has_values_)
-        state_lbl->setText(
-            QStringLiteral("IoU threshold %1, preprocessing %2.")
-                .arg(locale_.toString(iou, 'g', 15), QLatin1String(PreprocessingName(preprocessing))));
+        state_lbl->setText(QStringLiteral("IoU threshold %1, preprocessing %2.")
+                               .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText()));
     else
         state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
     ShowValues();

@@ -46,7 +46,7 @@ public:
     bool HasValues() const { return has_values_; }
 
     QLineEdit* iou_ed;
-    QComboBox* preproc_cb; // "None", "MOT17", "MOT20"
+    QComboBox* preproc_cb; // "none", "MOT17", "MOT20"
     QPushButton* recompute_bt;
     QPushButton* copy_bt;
     QPushButton* close_bt;

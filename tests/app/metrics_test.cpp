@@ -41,14 +41,6 @@ QStringList ReadLines(const QString& path)
 
 class MetricsTest : public AppTest {
 protected:
-    void LoadAndEvaluate(const char* gt, const char* e)
-    {
-        ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", gt))));
-        ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", e))));
-        Item("mm_eval_sequence")->trigger();
-        ASSERT_TRUE(Main().evaluated);
-    }
-
     // Opens the dialog through the menu and runs body while it is shown.
     void WithDialog(const std::function<void(TMetricsForm&)>& body)
     {
@@ -72,7 +64,7 @@ TEST_F(MetricsTest, ItemIsEnabledWhileTheEvaluationIsCurrent)
     QAction* item = Item("mm_eval_metrics");
     EXPECT_EQ(item->text(), QStringLiteral("&Standard metrics..."));
     EXPECT_FALSE(item->isEnabled());
-    LoadAndEvaluate(kFourGt, kFourPerfect);
+    Evaluate(kFourGt, kFourPerfect);
     EXPECT_TRUE(item->isEnabled());
 
     // A threshold edit leaves it as it leaves the saving items.
@@ -108,10 +100,10 @@ TEST_F(MetricsTest, HandCheckedValues)
     for (const Case& c : {Case{kFourPerfect, "100", "100", "100", "0", "0"},
              Case{kFourMissed, "75", "85,714", "75", "1", "1"}}) {
         SCOPED_TRACE(c.tracker);
-        LoadAndEvaluate(kFourGt, c.tracker);
+        Evaluate(kFourGt, c.tracker);
         WithDialog([&](TMetricsForm& form) {
             EXPECT_EQ(form.iou_ed->text(), QStringLiteral("0,5"));
-            EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("None")) << "no MOTChallenge data";
+            EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("none")) << "no MOTChallenge data";
             EXPECT_EQ(Value(form.clear_sg, "MOTA"), QLatin1String(c.mota));
             EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("100"));
             EXPECT_EQ(Value(form.clear_sg, "CLR_FN"), QLatin1String(c.fn));
@@ -128,7 +120,7 @@ TEST_F(MetricsTest, HandCheckedValues)
 TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
 {
     Main().SetLocale(QLocale(QLocale::German, QLocale::Germany));
-    LoadAndEvaluate(kFourGt, kFourShort);
+    Evaluate(kFourGt, kFourShort);
     WithDialog([&](TMetricsForm& form) {
         EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("100"));
         EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("60"));
@@ -154,7 +146,7 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
 
 TEST_F(MetricsTest, DuplicateIdIsShownInPlaceOfTheValues)
 {
-    LoadAndEvaluate("1 1 1 0 0 10 10\n2 1 1 0 0 10 10\n2 1 1 50 0 60 10\n", kFourPerfect);
+    Evaluate("1 1 1 0 0 10 10\n2 1 1 0 0 10 10\n2 1 1 50 0 60 10\n", kFourPerfect);
     WithDialog([&](TMetricsForm& form) {
         EXPECT_FALSE(form.HasValues());
         EXPECT_EQ(form.state_lbl->text(),
@@ -183,7 +175,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
         QString copied;
         WithDialog([&](TMetricsForm& form) {
             if (QLatin1String(mode) == QLatin1String("plain")) {
-                form.preproc_cb->setCurrentText(QStringLiteral("None"));
+                form.preproc_cb->setCurrentText(QStringLiteral("none"));
                 form.recompute_bt->click();
             } else {
                 EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("MOT17")) << "MOTChallenge data";
