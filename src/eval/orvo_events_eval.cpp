@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 
 namespace {
@@ -34,8 +35,53 @@ inline double overlapping_fmeasure(const Box& a, const Box& b) {
   return 2.0 * (static_cast<double>(right - left) * static_cast<double>(bottom - top)) / areas;
 }
 
-// 1 / max(1, G) in 32 bits: the weight of a frame's counts in the normalised sums.
-float frame_weight(uint32_t gt_boxes) { return 1.0f / static_cast<float>(std::max(1u, gt_boxes)); }
+// The error totals and the normalised sums of the sequence: each frame's
+// counts weighed by 1 / max(1, G), then averaged over the frames.
+struct Sums {
+  int64_t fp = 0, fn = 0, mt = 0, mo = 0, cd = 0, fit = 0, fio = 0;
+  double fpbar = 0, fnbar = 0, mtbar = 0, mobar = 0, cdbar = 0, fitbar = 0, fiobar = 0;
+  uint64_t frames = 0;
+
+  static double weight(const orvoFrameEval& frame) { return 1.0 / std::max(1u, frame.gt.count()); }
+  void add_configuration(const orvoFrameEval& frame) {
+    const double w = weight(frame);
+    fpbar += frame.fp * w;
+    fnbar += frame.fn * w;
+    mobar += frame.mo * w;
+    mtbar += frame.mt * w;
+    cdbar += std::fabs(static_cast<double>(frame.cd)) * w;
+    fp += frame.fp;
+    fn += frame.fn;
+    mo += frame.mo;
+    mt += frame.mt;
+    cd += frame.cd;
+    ++frames;
+  }
+  void add_identification(const orvoFrameEval& frame) {
+    const double w = weight(frame);
+    fitbar += frame.fit * w;
+    fiobar += frame.fio * w;
+    fit += frame.fit;
+    fio += frame.fio;
+  }
+  void store(orvoEventsEval* EE) const {
+    const double n = static_cast<double>(std::max<uint64_t>(1, frames));
+    EE->fp = orvo_saturate_int(fp);
+    EE->fn = orvo_saturate_int(fn);
+    EE->mt = orvo_saturate_int(mt);
+    EE->mo = orvo_saturate_int(mo);
+    EE->cd = orvo_saturate_int(cd);
+    EE->fit = orvo_saturate_int(fit);
+    EE->fio = orvo_saturate_int(fio);
+    EE->fpbar = static_cast<float>(fpbar / n);
+    EE->fnbar = static_cast<float>(fnbar / n);
+    EE->mtbar = static_cast<float>(mtbar / n);
+    EE->mobar = static_cast<float>(mobar / n);
+    EE->cdbar = static_cast<float>(cdbar / n);
+    EE->fitbar = static_cast<float>(fitbar / n);
+    EE->fiobar = static_cast<float>(fiobar / n);
+  }
+};
 
 // Scratch space of one frame's computation, reused from frame to frame.
 struct Workspace {
@@ -148,6 +194,9 @@ void compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_thr
     std::fill(matrix.cells.begin(), matrix.cells.end(), 0.0f);
   }
   float* cells = matrix.cells.data();
+  // Below 0 every pair passes the coverage test, also boxes that do not
+  // overlap and score 0.
+  const bool all_cover = coverage_threshold < 0.0f;
   for (uint32_t j = 0; j < gt_boxes; ++j) {
     const Box& g = ws.gt[j];
     const uint32_t n = overlapping_e(g, ws);
@@ -155,11 +204,18 @@ void compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_thr
       const uint32_t k = ws.hits[h];
       const float score = static_cast<float>(overlapping_fmeasure(ws.e[k], g));
       cells[static_cast<size_t>(k) * gt_boxes + j] = score;
-      if (score > coverage_threshold) {
+      if (score > coverage_threshold && !all_cover) {
         if (ws.gt_covers[j] < 2) ++ws.gt_covers[j];
         if (ws.e_covers[k] < 2) ++ws.e_covers[k];
         ws.coverings.push_back({j, k});
       }
+    }
+  }
+  if (all_cover) {
+    ws.gt_covers.assign(gt_boxes, static_cast<uint8_t>(std::min(e_boxes, 2u)));
+    ws.e_covers.assign(e_boxes, static_cast<uint8_t>(std::min(gt_boxes, 2u)));
+    for (uint32_t j = 0; j < gt_boxes; ++j) {
+      for (uint32_t k = 0; k < e_boxes; ++k) ws.coverings.push_back({j, k});
     }
   }
 
@@ -167,12 +223,15 @@ void compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_thr
   // and marks both.
   frame->occluded.assign(gt_boxes, 0);
   const double occlusion = occlusion_threshold;
+  // Below 0 boxes that do not overlap occlude each other too.
+  const bool apart_occlude = occlusion < 0.0;
   for (uint32_t j = 0; j < gt_boxes; ++j) {
     const Box& a = ws.gt[j];
     const int32_t id = frame->gt.events[j]->id;
     for (uint32_t i = j + 1; i < gt_boxes; ++i) {
       const Box& b = ws.gt[i];
       if (std::max(a.x0, b.x0) > std::min(a.x1, b.x1) || std::max(a.y0, b.y0) > std::min(a.y1, b.y1)) {
+        if (apart_occlude && frame->gt.events[i]->id != id) frame->occluded[j] = frame->occluded[i] = 1;
         continue;
       }
       if (frame->gt.events[i]->id == id) continue;
@@ -379,43 +438,46 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
     return ws.coverings;
   };
 
+  // Sums are kept in double and counts in 64 bits until the end, so that long
+  // sequences neither drift nor stop counting; the results go into their
+  // 32-bit fields once.
+  std::vector<uint64_t> pair_count(EE->id_map.cells.size(), 0);
+  std::vector<double> pair_sum(EE->id_map.cells.size(), 0.0);
+  std::vector<uint64_t> gt_present(gt_ids, 0), e_present(e_ids, 0);
+  Sums sums;
+
   // First pass of the identification statistics, configuration sums.
   for (uint32_t t = 0; t < EE->frame_count(); ++t) {
     const orvoFrameEval& frame = EE->frames[t];
     positions_of(frame.gt, EE->gt, EE->gt_event_column, ws.gt_column);
     positions_of(frame.e, EE->e, EE->e_event_row, ws.e_row);
-    for (uint32_t column : ws.gt_column) ++EE->gt_frames[column];
-    for (uint32_t row : ws.e_row) ++EE->e_frames[row];
+    for (uint32_t column : ws.gt_column) ++gt_present[column];
+    for (uint32_t row : ws.e_row) ++e_present[row];
     const float* cells = frame.fmeasure.cells.data();
     for (const Workspace::Pair& pair : coverings_of(t)) {
       const size_t cell = static_cast<size_t>(ws.e_row[pair.e]) * gt_ids + ws.gt_column[pair.gt];
-      fsum_cells[cell] += cells[static_cast<size_t>(pair.e) * frame.gt.count() + pair.gt];
-      id_cells[cell] += 1.0f;
+      pair_sum[cell] += cells[static_cast<size_t>(pair.e) * frame.gt.count() + pair.gt];
+      ++pair_count[cell];
     }
-
-    const float w = frame_weight(frame.gt.count());
-    EE->fpbar += static_cast<float>(frame.fp) * w;
-    EE->fnbar += static_cast<float>(frame.fn) * w;
-    EE->mobar += static_cast<float>(frame.mo) * w;
-    EE->mtbar += static_cast<float>(frame.mt) * w;
-    EE->cdbar += static_cast<float>(std::abs(frame.cd)) * w;
-    EE->fp += frame.fp;
-    EE->fn += frame.fn;
-    EE->mo += frame.mo;
-    EE->mt += frame.mt;
-    EE->cd += frame.cd;
+    sums.add_configuration(frame);
   }
+  for (size_t cell = 0; cell < pair_count.size(); ++cell) {
+    id_cells[cell] = static_cast<float>(pair_count[cell]);
+    fsum_cells[cell] = static_cast<float>(pair_sum[cell]);
+  }
+  for (uint32_t j = 0; j < gt_ids; ++j) EE->gt_frames[j] = orvo_saturate<int32_t>(double(gt_present[j]));
+  for (uint32_t i = 0; i < e_ids; ++i) EE->e_frames[i] = orvo_saturate<int32_t>(double(e_present[i]));
 
   // Dominant partners, with the statistics of every row and column gathered
   // in one row-major sweep. Strictly greater wins, so among equal maxima the
   // ID met first in its set's events is kept.
-  std::vector<float> column_max(gt_ids, 0.0f), column_fsum(gt_ids, 0.0f), row_max(e_ids, 0.0f);
-  std::vector<uint64_t> column_coverings(gt_ids, 0);
+  std::vector<uint64_t> column_max(gt_ids, 0), row_max(e_ids, 0), column_coverings(gt_ids, 0);
+  std::vector<double> column_fsum(gt_ids, 0.0);
   for (uint32_t i = 0; i < e_ids; ++i) {
-    const float* counts = id_cells + static_cast<size_t>(i) * gt_ids;
-    const float* sums = fsum_cells + static_cast<size_t>(i) * gt_ids;
+    const uint64_t* counts = pair_count.data() + static_cast<size_t>(i) * gt_ids;
+    const double* fsums = pair_sum.data() + static_cast<size_t>(i) * gt_ids;
     for (uint32_t j = 0; j < gt_ids; ++j) {
-      const float count = counts[j];
+      const uint64_t count = counts[j];
       if (count > column_max[j]) {
         column_max[j] = count;
         EE->gt_tracker[j] = static_cast<int32_t>(i);
@@ -424,8 +486,8 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
         row_max[i] = count;
         EE->e_object[i] = static_cast<int32_t>(j);
       }
-      column_coverings[j] += static_cast<uint64_t>(count);
-      column_fsum[j] += sums[j];
+      column_coverings[j] += count;
+      column_fsum[j] += fsums[j];
     }
   }
 
@@ -443,44 +505,32 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
     }
     frame.fit = fit;
     frame.fio = fio;
-    const float w = frame_weight(frame.gt.count());
-    EE->fitbar += static_cast<float>(fit) * w;
-    EE->fiobar += static_cast<float>(fio) * w;
-    EE->fit += fit;
-    EE->fio += fio;
+    sums.add_identification(frame);
   }
-
-  const float W = 1.0f / static_cast<float>(std::max(1u, EE->frame_count()));
-  EE->fpbar *= W;
-  EE->fnbar *= W;
-  EE->mtbar *= W;
-  EE->mobar *= W;
-  EE->cdbar *= W;
-  EE->fitbar *= W;
-  EE->fiobar *= W;
+  sums.store(EE);
 
   // Purities and F-measures. A mean over no positive purity, or over no
   // object at all, is 0.
-  float f_sum = 0.0f, op_sum = 0.0f, tp_sum = 0.0f;
-  uint32_t op_count = 0, tp_count = 0;
+  double f_sum = 0.0, op_sum = 0.0, tp_sum = 0.0;
+  uint64_t op_count = 0, tp_count = 0;
   for (uint32_t j = 0; j < gt_ids; ++j) {
-    const int32_t present = EE->gt_frames[j];
-    EE->gt_purity[j] = present == 0 ? 0.0f : column_max[j] / static_cast<float>(present);
+    const uint64_t present = gt_present[j];
+    EE->gt_purity[j] = present == 0 ? 0.0f : static_cast<float>(double(column_max[j]) / double(present));
     EE->gt_fmeasure[j] =
-        column_coverings[j] == 0 ? 0.0f : column_fsum[j] / static_cast<float>(column_coverings[j]);
+        column_coverings[j] == 0 ? 0.0f : static_cast<float>(column_fsum[j] / double(column_coverings[j]));
     f_sum += EE->gt_fmeasure[j];
     op_sum += EE->gt_purity[j];
     if (EE->gt_purity[j] > 0.0f) ++op_count;
   }
-  EE->fmeasure = gt_ids == 0 ? 0.0f : f_sum / static_cast<float>(gt_ids);
-  EE->opbar = op_count == 0 ? 0.0f : op_sum / static_cast<float>(op_count);
+  EE->fmeasure = gt_ids == 0 ? 0.0f : static_cast<float>(f_sum / gt_ids);
+  EE->opbar = op_count == 0 ? 0.0f : static_cast<float>(op_sum / double(op_count));
   for (uint32_t i = 0; i < e_ids; ++i) {
-    const int32_t present = EE->e_frames[i];
-    EE->e_purity[i] = present == 0 ? 0.0f : row_max[i] / static_cast<float>(present);
+    const uint64_t present = e_present[i];
+    EE->e_purity[i] = present == 0 ? 0.0f : static_cast<float>(double(row_max[i]) / double(present));
     tp_sum += EE->e_purity[i];
     if (EE->e_purity[i] > 0.0f) ++tp_count;
   }
-  EE->tpbar = tp_count == 0 ? 0.0f : tp_sum / static_cast<float>(tp_count);
+  EE->tpbar = tp_count == 0 ? 0.0f : static_cast<float>(tp_sum / double(tp_count));
   return 1;
 }
 

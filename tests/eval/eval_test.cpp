@@ -30,6 +30,25 @@ void expect_plain_geometry(const orvoFrameEval& f, float occlusion, const std::s
   EXPECT_EQ(f.occluded_count, occluded) << where;
 }
 
+// The configuration errors counted the plain way from the cells and flags.
+void expect_plain_counts(const orvoFrameEval& f, float coverage, const std::string& where) {
+  int32_t fp = 0, fn = 0, mt = 0, mo = 0;
+  const bool judged = f.occluded_count == 0;
+  for (uint32_t j = 0; j < f.gt.count(); ++j) {
+    uint32_t covers = 0;
+    for (uint32_t k = 0; k < f.e.count(); ++k) covers += f.fmeasure.at(k, j) > coverage;
+    if (!f.occluded[j]) fn += covers == 0, mt += covers > 1;
+  }
+  for (uint32_t k = 0; k < f.e.count() && judged; ++k) {
+    uint32_t covered = 0;
+    for (uint32_t j = 0; j < f.gt.count(); ++j) covered += f.fmeasure.at(k, j) > coverage;
+    fp += covered == 0, mo += covered > 1;
+  }
+  const int32_t cd = judged ? int32_t(f.e.count()) - int32_t(f.gt.count()) : 0;
+  EXPECT_EQ(std::vector<int32_t>({f.fp, f.fn, f.mt, f.mo, f.cd}), std::vector<int32_t>({fp, fn, mt, mo, cd}))
+      << where;
+}
+
 }  // namespace
 
 TEST(EvalFrame, CoverageOcclusionAndConfigurationErrors) {
@@ -193,6 +212,39 @@ TEST(EvalFrame, CoverageOcclusionAndConfigurationErrors) {
        0,
        -2,
        0},
+      {"below 0 every pair covers, boxes apart and touching too",
+       {box(1, 1, 0, 0, 10, 10)},
+       {box(1, 1, 100, 100, 110, 110), box(1, 2, 10, 0, 20, 10)},
+       -0.5f,
+       0.1f,
+       0,
+       0,
+       1,
+       0,
+       +1,
+       0},
+      {"below 0 objects apart occlude each other",
+       {box(1, 1, 0, 0, 10, 10), box(1, 2, 100, 100, 110, 110), box(1, 3, 10, 0, 20, 10)},
+       {box(1, 1, 300, 300, 310, 310)},
+       0.33f,
+       -1.0f,
+       0,
+       0,
+       0,
+       0,
+       0,
+       3},
+      {"below 0 boxes of one object still do not occlude each other",
+       {box(1, 1, 0, 0, 10, 10), box(1, 1, 100, 100, 110, 110)},
+       {},
+       0.33f,
+       -1.0f,
+       0,
+       2,
+       0,
+       0,
+       -2,
+       0},
       {"a frame without E boxes", {box(1, 1, 0, 0, 10, 10)}, {}, 0.33f, 0.1f, 0, 1, 0, 0, -1, 0},
       {"a frame without GT boxes",
        {},
@@ -221,6 +273,7 @@ TEST(EvalFrame, CoverageOcclusionAndConfigurationErrors) {
     EXPECT_EQ(f.cd, c.cd) << c.name;
     EXPECT_EQ(f.occluded_count, c.occluded) << c.name;
     expect_plain_geometry(f, c.occlusion, c.name);
+    expect_plain_counts(f, c.coverage, c.name);
   }
 }
 
@@ -463,6 +516,41 @@ TEST(EvalIdentification, FMeasuresAndTheObjectsAFilterRemoves) {
   EXPECT_EQ(filtered->tpbar, 1.0f);
 }
 
+// Sums and counts of long sequences: kept in 32-bit reals, one object's
+// F-measure over 200,000 frames drifted by a percent and the normalised
+// errors with it, and a count stopped growing at 2^24.
+TEST(EvalSequence, LongSequencesNeitherDriftNorStopCounting) {
+  const int32_t length = 200000;
+  std::vector<_orvoEvent> gt, e;
+  std::vector<int32_t> frames;
+  for (int32_t f = 0; f < length; ++f) {
+    gt.push_back(box(f, 1, 0, 0, 10, 10));
+    gt.push_back(box(f, 2, 100, 0, 110, 10));
+    gt.push_back(box(f, 3, 200, 0, 210, 10));
+    e.push_back(box(f, 1, 0, 0, 10, 9));
+    frames.push_back(f);
+  }
+  EvalPtr EE = evaluate(std::move(gt), std::move(e), std::move(frames));
+  const float exact = float(18.0 / 19.0);  // 2 x 90 / (100 + 90)
+  EXPECT_EQ(EE->gt_fmeasure[0], exact);
+  EXPECT_EQ(EE->fmeasure, float(double(exact) / 3));
+  EXPECT_FLOAT_EQ(orvo_events_eval_mean_fmeasure(EE.get(), 0, 0), exact);
+  EXPECT_EQ(EE->id_map.at(0, 0), float(length));
+  EXPECT_EQ(EE->fn, 2 * length);
+  EXPECT_EQ(EE->fnbar, float(2.0 / 3));
+  EXPECT_EQ(EE->cdbar, float(2.0 / 3));
+  EXPECT_EQ(EE->gt_purity[0], 1.0f);
+
+  // 4097 x 4097 coverings of one object by one tracker in a single frame (a
+  // threshold below 0 lets boxes far apart cover).
+  EvalPtr crowd = evaluate(std::vector<_orvoEvent>(4097, box(1, 1, 0, 0, 10, 10)),
+                           std::vector<_orvoEvent>(4097, box(1, 1, 100, 100, 110, 110)), {1}, -0.5f);
+  EXPECT_EQ(crowd->gt_purity[0], 4097.0f);
+  EXPECT_EQ(crowd->e_purity[0], 4097.0f);
+  EXPECT_EQ(crowd->frames[0].mt, 4097);
+  EXPECT_EQ(crowd->mtbar, 1.0f);
+}
+
 TEST(EvalIdentification, MeansOverNothingAreZero) {
   struct Case {
     const char* name;
@@ -625,13 +713,14 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
 }
 
 // The identification statistics and sums computed the long way, from frames
-// made by the plain per-frame operations and IDs found by linear search.
+// made by the plain per-frame operations and IDs found by linear search;
+// sums in double and counts in 64 bits, stored in 32 bits at the end.
 struct Reference {
   std::vector<orvoFrameEval*> frames;
   orvoIdMatrix id_map, fsum_map;
   std::vector<int32_t> gt_frames, e_frames, tracker, object;
   std::vector<int32_t> fit, fio;
-  float fpbar = 0, fnbar = 0, mtbar = 0, mobar = 0, cdbar = 0, fitbar = 0, fiobar = 0;
+  double fpbar = 0, fnbar = 0, mtbar = 0, mobar = 0, cdbar = 0, fitbar = 0, fiobar = 0;
   std::vector<float> gt_fmeasure, gt_purity, e_purity;
   float fmeasure = 0, opbar = 0, tpbar = 0;
 
@@ -640,6 +729,8 @@ struct Reference {
     std::fill(id_map.cells.begin(), id_map.cells.end(), 0.0f);
     fsum_map = id_map;
     const uint32_t G = id_map.gt_count(), E = id_map.e_count();
+    std::vector<uint64_t> count(size_t{G} * E, 0);
+    std::vector<double> sum(size_t{G} * E, 0.0);
     gt_frames.assign(G, 0);
     e_frames.assign(E, 0);
     const float cov = EE->coverage_threshold;
@@ -655,29 +746,33 @@ struct Reference {
           if (!(f->fmeasure.at(k, j) > cov)) continue;
           const size_t cell = size_t(orvo_events_eval_matrix_find_e(&id_map, f->e.events[k]->id)) * G +
                               orvo_events_eval_matrix_find_gt(&id_map, f->gt.events[j]->id);
-          fsum_map.cells[cell] += f->fmeasure.at(k, j);
-          id_map.cells[cell] += 1.0f;
+          sum[cell] += f->fmeasure.at(k, j);
+          ++count[cell];
         }
       }
-      const float w = 1.0f / float(std::max(1u, f->gt.count()));
-      fpbar += float(f->fp) * w;
-      fnbar += float(f->fn) * w;
-      mtbar += float(f->mt) * w;
-      mobar += float(f->mo) * w;
-      cdbar += float(std::abs(f->cd)) * w;
+      const double w = 1.0 / std::max(1u, f->gt.count());
+      fpbar += f->fp * w;
+      fnbar += f->fn * w;
+      mtbar += f->mt * w;
+      mobar += f->mo * w;
+      cdbar += std::abs(f->cd) * w;
+    }
+    for (size_t cell = 0; cell < count.size(); ++cell) {
+      id_map.cells[cell] = float(count[cell]);
+      fsum_map.cells[cell] = float(sum[cell]);
     }
     tracker.assign(G, -1);
     for (uint32_t j = 0; j < G; ++j) {
-      float best = 0;
+      uint64_t best = 0;
       for (uint32_t i = 0; i < E; ++i) {
-        if (id_map.at(i, j) > best) best = id_map.at(i, j), tracker[j] = int32_t(i);
+        if (count[size_t{i} * G + j] > best) best = count[size_t{i} * G + j], tracker[j] = int32_t(i);
       }
     }
     object.assign(E, -1);
     for (uint32_t i = 0; i < E; ++i) {
-      float best = 0;
+      uint64_t best = 0;
       for (uint32_t j = 0; j < G; ++j) {
-        if (id_map.at(i, j) > best) best = id_map.at(i, j), object[i] = int32_t(j);
+        if (count[size_t{i} * G + j] > best) best = count[size_t{i} * G + j], object[i] = int32_t(j);
       }
     }
     for (orvoFrameEval* f : frames) {
@@ -696,40 +791,42 @@ struct Reference {
       }
       fit.push_back(frame_fit);
       fio.push_back(frame_fio);
-      const float w = 1.0f / float(std::max(1u, f->gt.count()));
-      fitbar += float(frame_fit) * w;
-      fiobar += float(frame_fio) * w;
+      const double w = 1.0 / std::max(1u, f->gt.count());
+      fitbar += frame_fit * w;
+      fiobar += frame_fio * w;
     }
-    float f_sum = 0, op_sum = 0, tp_sum = 0;
+    double f_sum = 0, op_sum = 0, tp_sum = 0;
     uint32_t op_count = 0, tp_count = 0;
     for (uint32_t j = 0; j < G; ++j) {
-      uint32_t n = 0;
-      float s = 0, m = 0;
+      uint64_t n = 0, m = 0;
+      double s = 0;
       for (uint32_t i = 0; i < E; ++i) {
-        n += uint32_t(id_map.at(i, j));
-        s += fsum_map.at(i, j);
-        m = std::max(m, id_map.at(i, j));
+        n += count[size_t{i} * G + j];
+        s += sum[size_t{i} * G + j];
+        m = std::max(m, count[size_t{i} * G + j]);
       }
-      gt_purity.push_back(gt_frames[j] ? m / float(gt_frames[j]) : 0.0f);
-      gt_fmeasure.push_back(n ? s / float(n) : 0.0f);
+      gt_purity.push_back(gt_frames[j] ? float(double(m) / gt_frames[j]) : 0.0f);
+      gt_fmeasure.push_back(n ? float(s / double(n)) : 0.0f);
       f_sum += gt_fmeasure.back();
       op_sum += gt_purity.back();
       op_count += gt_purity.back() > 0;
     }
     for (uint32_t i = 0; i < E; ++i) {
-      float m = 0;
-      for (uint32_t j = 0; j < G; ++j) m = std::max(m, id_map.at(i, j));
-      e_purity.push_back(e_frames[i] ? m / float(e_frames[i]) : 0.0f);
+      uint64_t m = 0;
+      for (uint32_t j = 0; j < G; ++j) m = std::max(m, count[size_t{i} * G + j]);
+      e_purity.push_back(e_frames[i] ? float(double(m) / e_frames[i]) : 0.0f);
       tp_sum += e_purity.back();
       tp_count += e_purity.back() > 0;
     }
-    fmeasure = f_sum / float(G);
-    opbar = op_sum / float(op_count);
-    tpbar = tp_sum / float(tp_count);
+    fmeasure = float(f_sum / G);
+    opbar = float(op_sum / op_count);
+    tpbar = float(tp_sum / tp_count);
   }
   ~Reference() {
     for (orvoFrameEval* f : frames) orvo_events_eval_frame_free(f);
   }
+  // A normalised sum as the sequence stores it.
+  float mean(double sum) const { return float(sum / double(frames.size())); }
 };
 
 }  // namespace
@@ -738,7 +835,8 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
   struct Config {
     float coverage, occlusion;
     std::vector<int32_t> types;
-  } configs[] = {{0.33f, 0.1f, {}}, {0.5f, 0.25f, {0, 2}}, {0.2f, 0.4f, {3, 1}}};
+  } configs[] = {{0.33f, 0.1f, {}},  {0.5f, 0.25f, {0, 2}},  {0.2f, 0.4f, {3, 1}},
+                 {-0.5f, -1.0f, {}}, {-0.01f, 0.3f, {0, 2}}, {0.0f, -0.01f, {}}};
   for (uint32_t seed : {1u, 2u}) {
     for (const Config& config : configs) {
       EvalPtr EE = make_eval();
@@ -768,6 +866,7 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
                   std::vector<int32_t>({want.fp, want.fn, want.mt, want.mo, want.cd, ref.fit[t], ref.fio[t]}))
             << at;
         expect_plain_geometry(got, config.occlusion, at);
+        expect_plain_counts(got, config.coverage, at);
         occluded += got.occluded_count;
       }
       for (float cell : ref.id_map.cells) coverings += int32_t(cell);
@@ -777,14 +876,13 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
       EXPECT_EQ(EE->e_frames, ref.e_frames) << where;
       EXPECT_EQ(EE->gt_tracker, ref.tracker) << where;
       EXPECT_EQ(EE->e_object, ref.object) << where;
-      const float W = 1.0f / float(EE->frame_count());
-      EXPECT_EQ(EE->fpbar, ref.fpbar * W) << where;
-      EXPECT_EQ(EE->fnbar, ref.fnbar * W) << where;
-      EXPECT_EQ(EE->mtbar, ref.mtbar * W) << where;
-      EXPECT_EQ(EE->mobar, ref.mobar * W) << where;
-      EXPECT_EQ(EE->cdbar, ref.cdbar * W) << where;
-      EXPECT_EQ(EE->fitbar, ref.fitbar * W) << where;
-      EXPECT_EQ(EE->fiobar, ref.fiobar * W) << where;
+      EXPECT_EQ(EE->fpbar, ref.mean(ref.fpbar)) << where;
+      EXPECT_EQ(EE->fnbar, ref.mean(ref.fnbar)) << where;
+      EXPECT_EQ(EE->mtbar, ref.mean(ref.mtbar)) << where;
+      EXPECT_EQ(EE->mobar, ref.mean(ref.mobar)) << where;
+      EXPECT_EQ(EE->cdbar, ref.mean(ref.cdbar)) << where;
+      EXPECT_EQ(EE->fitbar, ref.mean(ref.fitbar)) << where;
+      EXPECT_EQ(EE->fiobar, ref.mean(ref.fiobar)) << where;
       EXPECT_EQ(EE->gt_fmeasure, ref.gt_fmeasure) << where;
       EXPECT_EQ(EE->gt_purity, ref.gt_purity) << where;
       EXPECT_EQ(EE->e_purity, ref.e_purity) << where;
