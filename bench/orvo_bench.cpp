@@ -1,6 +1,13 @@
-// For each size: writes a synthetic Ground Truth and tracker output as text
+// For each case: writes a synthetic Ground Truth and tracker output as text
 // files, then, in a fresh process so that peak memory is the evaluation's own,
-// times loading both files, orvo_events_eval_process and writing the report.
+// times loading both files, orvo_events_eval_process and writing the full
+// report to a file.
+//
+// The first cases keep about 50 IDs however long they run. The short-lives
+// cases let objects enter and leave and the tracker lose them, so that the
+// IDs grow with the length of the sequence (20,000 frames: about 5,000 GT IDs
+// and 16,000 tracker IDs) and with them the identification map and the
+// report's dense tables; the cost per box should stay flat.
 #include <unistd.h>
 
 #include <chrono>
@@ -20,9 +27,10 @@
 
 namespace {
 
-struct Size {
+struct Case {
   int32_t frames;
   int32_t objects;
+  bool short_lives;
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -43,13 +51,17 @@ int in_child(const std::function<int()>& work) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-int generate(const Size& size, const std::string& dir) {
+int generate(const Case& c, const std::string& dir) {
   orvoSynthParams params;
   params.seed = 7;
-  params.frames = size.frames;
-  params.objects = size.objects;
+  params.frames = c.frames;
+  params.objects = c.objects;
   params.id_switches = 10;
   params.enter_and_leave = false;
+  if (c.short_lives) {
+    params.mean_life = 400;
+    params.fragment_rate = 0.005;
+  }
   const orvoSynthSequence sequence = orvo_synth_generate(params);
   return orvo_synth_write_truth(dir + "/gt.txt", sequence) &&
                  orvo_synth_write_detections(dir + "/e.txt", sequence)
@@ -57,7 +69,7 @@ int generate(const Size& size, const std::string& dir) {
              : 1;
 }
 
-int measure(const Size& size, const std::string& dir) {
+int measure(const Case& c, const std::string& dir) {
   orvoEventsEval* context = orvo_events_eval_new();
   std::string why;
   auto start = std::chrono::steady_clock::now();
@@ -67,9 +79,6 @@ int measure(const Size& size, const std::string& dir) {
     return 1;
   }
   const double load = seconds_since(start);
-  const double megabytes = static_cast<double>(std::filesystem::file_size(dir + "/gt.txt") +
-                                               std::filesystem::file_size(dir + "/e.txt")) /
-                           1e6;
 
   start = std::chrono::steady_clock::now();
   orvo_events_eval_init(context, 0.33f, 0.1f, nullptr, 0);
@@ -77,17 +86,23 @@ int measure(const Size& size, const std::string& dir) {
   const double process = seconds_since(start);
 
   start = std::chrono::steady_clock::now();
-  if (orvo_events_eval_save_report(dir + "/report.txt", context, dir + "/e.txt", &why) != 1) {
+  const std::string report_path = dir + "/report.txt";
+  if (orvo_events_eval_save_report(report_path, context, dir + "/e.txt", &why) != 1) {
     std::fprintf(stderr, "orvo-bench: %s\n", why.c_str());
     return 1;
   }
   const double report = seconds_since(start);
+  const double report_mb = static_cast<double>(std::filesystem::file_size(report_path)) / 1e6;
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%7d x %3d  %9u %9u  %8.1f MB %7.2f s %7.1f MB/s  %8.2f s  %7.2f s  %8.0f MiB\n", size.frames,
-              size.objects, context->gt.event_count(), context->e.event_count(), megabytes, load,
-              megabytes / load, process, report, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  const double boxes = static_cast<double>(context->gt.event_count()) + context->e.event_count();
+  const double total = load + process + report;
+  std::printf(
+      "%6d x %3d %-6s %8u %8u %6u %6u  %6.3f s %6.3f s %6.3f s %8.1f MB  %6.3f s %6.0f ns  %6.0f MiB\n",
+      c.frames, c.objects, c.short_lives ? "short" : "long", context->gt.event_count(),
+      context->e.event_count(), context->id_map.gt_count(), context->id_map.e_count(), load, process, report,
+      report_mb, total, total / boxes * 1e9, static_cast<double>(usage.ru_maxrss) / 1024.0);
   orvo_events_eval_free(context);
   return 0;
 }
@@ -95,16 +110,19 @@ int measure(const Size& size, const std::string& dir) {
 }  // namespace
 
 int main() {
-  const Size sizes[] = {{1000, 20}, {10000, 50}, {100000, 50}};
+  const Case cases[] = {
+      {1000, 20, false}, {10000, 50, false}, {100000, 50, false}, {3000, 50, true},
+      {1000, 100, true}, {5000, 100, true},  {20000, 100, true},
+  };
   std::printf(
-      "frames x objects  GT boxes   E boxes     text files    load      load rate     "
-      "process    report   peak memory\n");
-  for (const Size& size : sizes) {
+      "frames x objects lives  GT boxes  E boxes GT IDs  E IDs      load     eval   report  report size"
+      "     total  per box  peak memory\n");
+  for (const Case& c : cases) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string dir = pattern;
-    int status = in_child([&] { return generate(size, dir); });
-    if (status == 0) status = in_child([&] { return measure(size, dir); });
+    int status = in_child([&] { return generate(c, dir); });
+    if (status == 0) status = in_child([&] { return measure(c, dir); });
     std::filesystem::remove_all(dir);
     if (status != 0) return status;
   }

@@ -764,7 +764,6 @@ void TFormMain::FillIdentificationMap()
         }
         if (row <= n) {
             if (col <= g) {
-                if (map.cells.size() != static_cast<size_t>(g) * static_cast<size_t>(n)) return {};
                 return FormatFloat(
                     locale, map.at(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)), 0);
             }

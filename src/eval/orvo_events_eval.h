@@ -15,17 +15,33 @@
 
 struct orvoEventsEval;
 
+// One stored cell of an orvoIdMatrix.
+struct orvoMatrixCell {
+  uint32_t row;  // E ID (E box)
+  uint32_t col;  // GT ID (GT box)
+  float value;
+
+  friend bool operator==(const orvoMatrixCell&, const orvoMatrixCell&) = default;
+};
+
 // A matrix of 32-bit reals, one row per E ID and one column per GT ID (in a
-// frame record: per E box and per GT box). Row-major: cell (i, j) is entry
-// i * gt_count() + j of `cells`.
+// frame record: per E box and per GT box). Sparse: a long sequence meets few
+// of its ID pairs and a frame few of its box pairs, so only the cells that
+// were set are stored, in row-major order (rows ascending, columns ascending
+// within a row); every other cell is 0. at() reads any cell.
 struct orvoIdMatrix {
-  std::vector<float> cells;
-  std::vector<int32_t> gt_ids;  // ID of each column
-  std::vector<int32_t> e_ids;   // ID of each row
+  std::vector<orvoMatrixCell> entries;  // the stored cells, sorted by row, then column
+  std::vector<int32_t> gt_ids;          // ID of each column
+  std::vector<int32_t> e_ids;           // ID of each row
 
   uint32_t gt_count() const { return static_cast<uint32_t>(gt_ids.size()); }
   uint32_t e_count() const { return static_cast<uint32_t>(e_ids.size()); }
-  float at(uint32_t row, uint32_t col) const { return cells[static_cast<size_t>(row) * gt_ids.size() + col]; }
+  // Cells of the full table (rows x columns), what a dense view would show.
+  uint64_t cell_count() const { return uint64_t{gt_count()} * e_count(); }
+  // The cell of row `row` and column `col`; 0 when it is not stored.
+  float at(uint32_t row, uint32_t col) const;
+  // Stores a cell, keeping the order.
+  void set(uint32_t row, uint32_t col, float value);
 };
 
 // One GT frame's result. The selections point into the context's sets and go
@@ -35,7 +51,8 @@ struct orvoFrameEval {
   int32_t frame = 0;
   orvoEventSelection gt;          // the frame's GT boxes after the type filter
   orvoEventSelection e;           // the frame's E boxes after the type filter
-  orvoIdMatrix fmeasure;          // box F-measure, E box (row) against GT box (column)
+  orvoIdMatrix fmeasure;          // box F-measure, E box (row) against GT box (column); only
+                                  // overlapping pairs are stored, the others score 0
   std::vector<int32_t> occluded;  // per GT box: 1 when occluded
   int32_t occluded_count = 0;
   int32_t fp = 0, fn = 0, mt = 0, mo = 0, cd = 0;  // configuration errors; cd is signed
@@ -48,6 +65,7 @@ struct orvoEventsEval {
   std::vector<orvoFrameEval> frames;  // one per entry of gt.frames at the last init
   std::vector<int32_t> types;         // the user's type filter; empty: none
 
+  // Both maps store the pairs that met, and the same ones.
   orvoIdMatrix id_map;             // coverings of object (column) by tracker (row)
   orvoIdMatrix fsum_map;           // sums of the F-measures of those coverings
   std::vector<int32_t> gt_frames;  // per column: GT boxes of the object over the evaluated frames
@@ -110,9 +128,9 @@ int orvo_events_eval_frame_prepare(orvoFrameEval* frame, orvoEventsEval* EE, int
 int orvo_events_eval_frame_compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold);
 
 orvoIdMatrix* orvo_events_eval_matrix_new();
-// Sizes to gt_count columns and e_count rows, every entry 0. -1 when the
-// matrix is null or ends without cells (either count 0); the sizes are set
-// in any case.
+// Sizes to gt_count columns and e_count rows, every cell 0 and every ID 0.
+// -1 when the matrix is null or ends without cells (either count 0); the
+// sizes are set in any case.
 int orvo_events_eval_matrix_resize(orvoIdMatrix* matrix, uint32_t gt_count, uint32_t e_count);
 orvoIdMatrix* orvo_events_eval_matrix_clone(const orvoIdMatrix* matrix);
 int orvo_events_eval_matrix_free(orvoIdMatrix* matrix);

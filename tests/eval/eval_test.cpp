@@ -12,7 +12,9 @@ namespace {
 void expect_plain_geometry(const orvoFrameEval& f, float occlusion, const std::string& where) {
   ASSERT_EQ(f.fmeasure.gt_count(), f.gt.count()) << where;
   ASSERT_EQ(f.fmeasure.e_count(), f.e.count()) << where;
-  ASSERT_EQ(f.fmeasure.cells.size(), size_t{f.gt.count()} * f.e.count()) << where;
+  // Only pairs that overlap are kept.
+  ASSERT_TRUE(well_ordered(f.fmeasure)) << where;
+  for (const orvoMatrixCell& cell : f.fmeasure.entries) EXPECT_GT(cell.value, 0.0f) << where;
   ASSERT_EQ(f.occluded.size(), f.gt.count()) << where;
   int32_t occluded = 0;
   for (uint32_t j = 0; j < f.gt.count(); ++j) {
@@ -486,8 +488,8 @@ TEST(EvalIdentification, HandedOverObjectCountsFioInTheFramesOfTheSecondTracker)
 
 TEST(EvalIdentification, DuplicateBoxesOfOneTrackerCountTwice) {
   EvalPtr EE = evaluate({box(1, 1, 0, 0, 10, 10)}, {box(1, 1, 0, 0, 10, 10), box(1, 1, 1, 0, 11, 10)}, {1});
-  EXPECT_EQ(EE->id_map.cells, (std::vector<float>{2.0f}));
-  EXPECT_EQ(EE->fsum_map.cells, (std::vector<float>{1.0f + 0.9f}));
+  EXPECT_EQ(dense(EE->id_map), (std::vector<float>{2.0f}));
+  EXPECT_EQ(dense(EE->fsum_map), (std::vector<float>{1.0f + 0.9f}));
   EXPECT_EQ(EE->e_frames, (std::vector<int32_t>{2}));
   EXPECT_EQ(EE->frames[0].mt, 1);
 }
@@ -507,7 +509,8 @@ TEST(EvalIdentification, FMeasuresAndTheObjectsAFilterRemoves) {
 
   EvalPtr filtered = evaluate(gt, e, {1, 2}, 0.33f, 0.1f, {0});
   EXPECT_EQ(filtered->id_map.gt_ids, (std::vector<int32_t>{1, 2}));  // B keeps its column
-  EXPECT_EQ(filtered->id_map.cells, (std::vector<float>{2.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(dense(filtered->id_map), (std::vector<float>{2.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(filtered->id_map.entries.size(), 1u);  // only the pair that met is kept
   EXPECT_EQ(filtered->gt_frames, (std::vector<int32_t>{2, 0}));
   EXPECT_EQ(filtered->gt_fmeasure, (std::vector<float>{0.75f, 0.0f}));
   EXPECT_EQ(filtered->gt_purity, (std::vector<float>{1.0f, 0.0f}));
@@ -581,7 +584,7 @@ TEST(EvalContext, InitProcessAndLifecycle) {
   EXPECT_EQ(EE->frames[0].gt.count() + EE->frames[0].e.count(), 0u);  // empty until processed
   EXPECT_EQ(EE->id_map.gt_ids, (std::vector<int32_t>{1}));
   EXPECT_EQ(EE->id_map.e_ids, (std::vector<int32_t>{4}));
-  EXPECT_EQ(EE->fsum_map.cells, (std::vector<float>{0.0f}));
+  EXPECT_EQ(dense(EE->fsum_map), (std::vector<float>{0.0f}));
 
   // The context's own list may be passed back, whole or in part.
   EXPECT_EQ(orvo_events_eval_init(EE.get(), 0.5f, 0.25f, EE->types.data(), EE->type_count()), 1);
@@ -602,7 +605,7 @@ TEST(EvalContext, InitProcessAndLifecycle) {
   EXPECT_FALSE(EE->has_type_filter());
   EXPECT_EQ(EE->fmeasure, 0.0f);
   EXPECT_EQ(EE->fn, 0);
-  EXPECT_EQ(EE->id_map.cells, (std::vector<float>{0.0f}));
+  EXPECT_EQ(dense(EE->id_map), (std::vector<float>{0.0f}));
 
   // A GT set that lost its frames after the last init is no success.
   orvo_event_set_reset(&EE->gt, 0);
@@ -621,14 +624,26 @@ TEST(EvalContext, FrameAndMatrixOperations) {
     EXPECT_EQ(orvo_events_eval_matrix_resize(m, c.gt, c.e), c.result) << c.gt << "x" << c.e;
     EXPECT_EQ(m->gt_count(), c.gt);
     EXPECT_EQ(m->e_count(), c.e);
-    EXPECT_EQ(m->cells, std::vector<float>(size_t{c.gt} * c.e, 0.0f));
+    EXPECT_EQ(dense(*m), std::vector<float>(size_t{c.gt} * c.e, 0.0f));
+    m->set(0, 0, 1.0f);  // a resize clears what was set
   }
   EXPECT_EQ(orvo_events_eval_matrix_resize(nullptr, 1, 1), -1);
   m->gt_ids = {7, 8};
   m->e_ids = {5, 9, 5};
-  m->cells[5] = 2.5f;
+  // Cells set in any order are kept in row-major order; setting one again
+  // replaces it.
+  m->entries.clear();
+  for (const orvoMatrixCell& cell : {orvoMatrixCell{2, 1, 9.0f}, {0, 1, 1.5f}, {2, 0, 0.5f}, {0, 0, 3.0f}}) {
+    m->set(cell.row, cell.col, cell.value);
+  }
+  m->set(2, 1, 2.5f);
+  EXPECT_EQ(m->entries, (std::vector<orvoMatrixCell>{{0, 0, 3.0f}, {0, 1, 1.5f}, {2, 0, 0.5f}, {2, 1, 2.5f}}));
+  EXPECT_EQ(dense(*m), (std::vector<float>{3.0f, 1.5f, 0.0f, 0.0f, 0.5f, 2.5f}));
+  EXPECT_EQ(m->at(1, 1), 0.0f);
+  EXPECT_EQ(m->at(7, 7), 0.0f);  // outside the table
+  EXPECT_EQ(m->cell_count(), 6u);
   orvoIdMatrix* copy = orvo_events_eval_matrix_clone(m);
-  EXPECT_EQ(copy->cells, m->cells);
+  EXPECT_EQ(copy->entries, m->entries);
   EXPECT_EQ(copy->at(2, 1), 2.5f);
   EXPECT_EQ(orvo_events_eval_matrix_find_gt(copy, 8), 1);
   EXPECT_EQ(orvo_events_eval_matrix_find_gt(copy, 5), -1);
@@ -643,7 +658,7 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   orvo_events_eval_init(EE.get(), 0.33f, 0.1f, nullptr, 0);
   EXPECT_EQ(orvo_events_eval_frame(EE.get(), 0), 0);
   EXPECT_EQ(EE->frames[0].frame, 4);
-  EXPECT_EQ(EE->frames[0].fmeasure.cells, (std::vector<float>{1.0f}));
+  EXPECT_EQ(dense(EE->frames[0].fmeasure), (std::vector<float>{1.0f}));
   EXPECT_EQ(orvo_events_eval_frame(EE.get(), 1), -1);
   EXPECT_EQ(orvo_events_eval_frame(nullptr, 0), -1);
 
@@ -655,7 +670,7 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   // A record computed without its preparation is sized to its selections.
   f->fmeasure = orvoIdMatrix();
   EXPECT_EQ(orvo_events_eval_frame_compute(f, 0.33f, 0.1f), 0);
-  EXPECT_EQ(f->fmeasure.cells, (std::vector<float>{1.0f}));
+  EXPECT_EQ(dense(f->fmeasure), (std::vector<float>{1.0f}));
   EXPECT_EQ(orvo_events_eval_frame_free(f), 0);
   EXPECT_EQ(orvo_events_eval_frame_free(nullptr), 0);
 }
@@ -717,7 +732,8 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
 // sums in double and counts in 64 bits, stored in 32 bits at the end.
 struct Reference {
   std::vector<orvoFrameEval*> frames;
-  orvoIdMatrix id_map, fsum_map;
+  orvoIdMatrix id_map;  // the IDs only
+  std::vector<float> id_cells, fsum_cells;
   std::vector<int32_t> gt_frames, e_frames, tracker, object;
   std::vector<int32_t> fit, fio;
   double fpbar = 0, fnbar = 0, mtbar = 0, mobar = 0, cdbar = 0, fitbar = 0, fiobar = 0;
@@ -725,9 +741,8 @@ struct Reference {
   float fmeasure = 0, opbar = 0, tpbar = 0;
 
   explicit Reference(orvoEventsEval* EE) {
-    id_map = EE->id_map;
-    std::fill(id_map.cells.begin(), id_map.cells.end(), 0.0f);
-    fsum_map = id_map;
+    id_map.gt_ids = EE->id_map.gt_ids;
+    id_map.e_ids = EE->id_map.e_ids;
     const uint32_t G = id_map.gt_count(), E = id_map.e_count();
     std::vector<uint64_t> count(size_t{G} * E, 0);
     std::vector<double> sum(size_t{G} * E, 0.0);
@@ -758,8 +773,8 @@ struct Reference {
       cdbar += std::abs(f->cd) * w;
     }
     for (size_t cell = 0; cell < count.size(); ++cell) {
-      id_map.cells[cell] = float(count[cell]);
-      fsum_map.cells[cell] = float(sum[cell]);
+      id_cells.push_back(float(count[cell]));
+      fsum_cells.push_back(float(sum[cell]));
     }
     tracker.assign(G, -1);
     for (uint32_t j = 0; j < G; ++j) {
@@ -857,7 +872,7 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
         EXPECT_EQ(got.frame, want.frame) << at;
         EXPECT_EQ(got.gt.events, want.gt.events) << at;
         EXPECT_EQ(got.e.events, want.e.events) << at;
-        EXPECT_EQ(got.fmeasure.cells, want.fmeasure.cells) << at;
+        EXPECT_EQ(got.fmeasure.entries, want.fmeasure.entries) << at;
         EXPECT_EQ(got.fmeasure.gt_ids, want.fmeasure.gt_ids) << at;
         EXPECT_EQ(got.fmeasure.e_ids, want.fmeasure.e_ids) << at;
         EXPECT_EQ(got.occluded, want.occluded) << at;
@@ -869,9 +884,17 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
         expect_plain_counts(got, config.coverage, at);
         occluded += got.occluded_count;
       }
-      for (float cell : ref.id_map.cells) coverings += int32_t(cell);
-      EXPECT_EQ(EE->id_map.cells, ref.id_map.cells) << where;
-      EXPECT_EQ(EE->fsum_map.cells, ref.fsum_map.cells) << where;
+      for (float cell : ref.id_cells) coverings += int32_t(cell);
+      EXPECT_EQ(dense(EE->id_map), ref.id_cells) << where;
+      EXPECT_EQ(dense(EE->fsum_map), ref.fsum_cells) << where;
+      // The maps keep the pairs that met, the same in both.
+      EXPECT_TRUE(well_ordered(EE->id_map)) << where;
+      ASSERT_EQ(EE->fsum_map.entries.size(), EE->id_map.entries.size()) << where;
+      for (size_t n = 0; n < EE->id_map.entries.size(); ++n) {
+        EXPECT_GT(EE->id_map.entries[n].value, 0.0f) << where;
+        EXPECT_EQ(EE->fsum_map.entries[n].row, EE->id_map.entries[n].row) << where;
+        EXPECT_EQ(EE->fsum_map.entries[n].col, EE->id_map.entries[n].col) << where;
+      }
       EXPECT_EQ(EE->gt_frames, ref.gt_frames) << where;
       EXPECT_EQ(EE->e_frames, ref.e_frames) << where;
       EXPECT_EQ(EE->gt_tracker, ref.tracker) << where;
@@ -900,10 +923,10 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
       ASSERT_EQ(orvo_events_eval_process(EE.get()), 1);
       EXPECT_EQ(report_text(EE.get(), "seq"), first) << where;
       EXPECT_EQ(EE->gt_purity, ref.gt_purity) << where;
-      EXPECT_EQ(EE->fsum_map.cells, ref.fsum_map.cells) << where;
+      EXPECT_EQ(dense(EE->fsum_map), ref.fsum_cells) << where;
       ASSERT_EQ(EE->frames.size(), frames_before.size());
       for (size_t t = 0; t < frames_before.size(); ++t) {
-        EXPECT_EQ(EE->frames[t].fmeasure.cells, frames_before[t].fmeasure.cells) << where;
+        EXPECT_EQ(EE->frames[t].fmeasure.entries, frames_before[t].fmeasure.entries) << where;
       }
     }
   }
