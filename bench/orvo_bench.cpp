@@ -1,7 +1,9 @@
 // For each case: writes a synthetic Ground Truth and tracker output as text
 // files, then, in a fresh process so that peak memory is the evaluation's own,
 // times loading both files, orvo_events_eval_process and writing the full
-// report to a file.
+// report to a file, with the dense tables and with one line per pair (--maps
+// sparse). "per box" is the load and evaluation time per GT and E box;
+// "total" is load, evaluation and the dense report.
 //
 // The first cases keep about 50 IDs however long they run. The short-lives
 // cases let objects enter and leave and the tracker lose them, so that the
@@ -85,24 +87,31 @@ int measure(const Case& c, const std::string& dir) {
   orvo_events_eval_process(context);
   const double process = seconds_since(start);
 
-  start = std::chrono::steady_clock::now();
-  const std::string report_path = dir + "/report.txt";
-  if (orvo_events_eval_save_report(report_path, context, dir + "/e.txt", &why) != 1) {
-    std::fprintf(stderr, "orvo-bench: %s\n", why.c_str());
-    return 1;
+  // The report as specified (dense tables), then with one line per pair.
+  double report[2] = {0, 0}, report_mb[2] = {0, 0};
+  const orvoReportMaps maps[2] = {orvoReportMaps::dense, orvoReportMaps::sparse};
+  for (int n = 0; n < 2; ++n) {
+    start = std::chrono::steady_clock::now();
+    const std::string report_path = dir + "/report.txt";
+    if (orvo_events_eval_save_report(report_path, context, dir + "/e.txt", &why, maps[n]) != 1) {
+      std::fprintf(stderr, "orvo-bench: %s\n", why.c_str());
+      return 1;
+    }
+    report[n] = seconds_since(start);
+    report_mb[n] = static_cast<double>(std::filesystem::file_size(report_path)) / 1e6;
+    std::filesystem::remove(report_path);
   }
-  const double report = seconds_since(start);
-  const double report_mb = static_cast<double>(std::filesystem::file_size(report_path)) / 1e6;
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   const double boxes = static_cast<double>(context->gt.event_count()) + context->e.event_count();
-  const double total = load + process + report;
   std::printf(
-      "%6d x %3d %-6s %8u %8u %6u %6u  %6.3f s %6.3f s %6.3f s %8.1f MB  %6.3f s %6.0f ns  %6.0f MiB\n",
+      "%6d x %3d %-5s %8u %8u %6u %6u  %6.3f s %6.3f s %5.0f ns  %6.3f s %6.1f MB  %6.3f s %5.1f MB  %6.3f s "
+      " %5.0f MiB\n",
       c.frames, c.objects, c.short_lives ? "short" : "long", context->gt.event_count(),
-      context->e.event_count(), context->id_map.gt_count(), context->id_map.e_count(), load, process, report,
-      report_mb, total, total / boxes * 1e9, static_cast<double>(usage.ru_maxrss) / 1024.0);
+      context->e.event_count(), context->id_map.gt_count(), context->id_map.e_count(), load, process,
+      (load + process) / boxes * 1e9, report[0], report_mb[0], report[1], report_mb[1],
+      load + process + report[0], static_cast<double>(usage.ru_maxrss) / 1024.0);
   orvo_events_eval_free(context);
   return 0;
 }
@@ -115,8 +124,10 @@ int main() {
       {1000, 100, true}, {5000, 100, true},  {20000, 100, true},
   };
   std::printf(
-      "frames x objects lives  GT boxes  E boxes GT IDs  E IDs      load     eval   report  report size"
-      "     total  per box  peak memory\n");
+      "                         boxes          IDs                        load+eval   report, dense"
+      "     report, sparse     total      peak\n"
+      "frames x objects lives       GT        E     GT      E      load     eval  per box    time     size"
+      "    time    size    (dense)    memory\n");
   for (const Case& c : cases) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;

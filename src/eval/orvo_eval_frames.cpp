@@ -24,10 +24,6 @@ inline double overlapping_fmeasure(const Box& a, const Box& b) {
   return 2.0 * (static_cast<double>(right - left) * static_cast<double>(bottom - top)) / areas;
 }
 
-inline bool apart(const Box& a, const Box& b) {
-  return std::max(a.x0, b.x0) > std::min(a.x1, b.x1) || std::max(a.y0, b.y0) > std::min(a.y1, b.y1);
-}
-
 Box box_of(const _orvoEvent* event) {
   return {event->x0, event->y0, event->x1, event->y1, orvo_event_set_area(event)};
 }
@@ -63,60 +59,111 @@ void finish_prepare(orvoFrameEval* frame) {
   frame->occluded.assign(frame->gt.count(), 0);
 }
 
-// Positions j of the GT boxes that overlap or touch e, ascending; the only
-// pairs whose F-measure can be above 0.
-uint32_t overlapping_gt(const Box& e, orvoFrameWorkspace& ws) {
-  const uint32_t count = static_cast<uint32_t>(ws.gx0.size());
-  const int32_t* x0 = ws.gx0.data();
-  const int32_t* y0 = ws.gy0.data();
-  const int32_t* x1 = ws.gx1.data();
-  const int32_t* y1 = ws.gy1.data();
-  uint32_t* hits = ws.hits.data();
-  uint32_t n = 0;
-  for (uint32_t j = 0; j < count; ++j) {
-    // Both tests are evaluated, without a branch, so that the loop vectorises.
-    const bool in_x = std::max(x0[j], e.x0) <= std::min(x1[j], e.x1);
-    const bool in_y = std::max(y0[j], e.y0) <= std::min(y1[j], e.y1);
-    hits[n] = j;
-    n += static_cast<uint32_t>(in_x && in_y);
+// A box whose edges are crossed in x or y (x1 < x0) overlaps nothing.
+inline bool crossed(const Box& b) { return b.x1 < b.x0 || b.y1 < b.y0; }
+inline bool overlap_in_y(const Box& a, const Box& b) { return std::max(a.y0, b.y0) <= std::min(a.y1, b.y1); }
+
+// Sort keys that order boxes by left edge, then position: the edge with its
+// sign bit flipped, so that unsigned order is signed order.
+uint64_t left_key(int32_t x0, uint32_t position) {
+  return (uint64_t{static_cast<uint32_t>(x0) ^ 0x80000000u} << 32) | position;
+}
+
+// The boxes that are not crossed, ordered by left edge into keys; widest is
+// their largest width.
+void order_by_left(const std::vector<Box>& boxes, std::vector<uint64_t>& keys, int64_t& widest) {
+  keys.clear();
+  widest = 0;
+  for (uint32_t n = 0; n < boxes.size(); ++n) {
+    if (crossed(boxes[n])) continue;
+    keys.push_back(left_key(boxes[n].x0, n));
+    widest = std::max(widest, int64_t{boxes[n].x1} - boxes[n].x0);
   }
-  return n;
+  std::sort(keys.begin(), keys.end());
+}
+
+// The GT boxes by left edge, for the sweeps: a box can only meet those whose
+// left edge lies between the widest GT box's width to the left of its own
+// left edge and its right edge.
+void sort_gt(orvoFrameWorkspace& ws) {
+  order_by_left(ws.gt, ws.keys, ws.widest);
+  ws.gt_order.resize(ws.keys.size());
+  ws.gt_left.resize(ws.keys.size());
+  for (size_t p = 0; p < ws.keys.size(); ++p) {
+    ws.gt_order[p] = static_cast<uint32_t>(ws.keys[p]);
+    ws.gt_left[p] = ws.gt[ws.gt_order[p]].x0;
+  }
+}
+
+// The pairs of an E box and a GT box that overlap or touch, the only ones
+// whose F-measure can be above 0, into ws.pairs in row-major order (E boxes,
+// then GT boxes ascending). The E boxes are swept by left edge too, so that
+// where their GT boxes can start only moves right.
+void overlapping_pairs(orvoFrameWorkspace& ws) {
+  int64_t unused;
+  order_by_left(ws.e, ws.keys, unused);
+  ws.found.clear();
+  const size_t count = ws.gt_order.size();
+  size_t first = 0;
+  for (uint64_t key : ws.keys) {
+    const uint32_t k = static_cast<uint32_t>(key);
+    const Box& e = ws.e[k];
+    const int64_t reach = int64_t{e.x0} - ws.widest;
+    while (first < count && ws.gt_left[first] < reach) ++first;
+    for (size_t p = first; p < count && ws.gt_left[p] <= e.x1; ++p) {
+      const uint32_t j = ws.gt_order[p];
+      if (ws.gt[j].x1 >= e.x0 && overlap_in_y(ws.gt[j], e)) ws.found.push_back({k, j});
+    }
+  }
+  // A counting sort by E box, then each row's few GT boxes in order.
+  const size_t e_boxes = ws.e.size();
+  ws.row_start.assign(e_boxes + 1, 0);
+  for (const orvoFrameWorkspace::Pair& pair : ws.found) ++ws.row_start[pair.e + 1];
+  for (size_t k = 0; k < e_boxes; ++k) ws.row_start[k + 1] += ws.row_start[k];
+  ws.pairs.resize(ws.found.size());
+  ws.row_fill.assign(ws.row_start.begin(), ws.row_start.end() - 1);
+  for (const orvoFrameWorkspace::Pair& pair : ws.found) ws.pairs[ws.row_fill[pair.e]++] = pair;
+  for (size_t k = 0; k < e_boxes; ++k) {
+    std::sort(
+        ws.pairs.begin() + ws.row_start[k], ws.pairs.begin() + ws.row_start[k + 1],
+        [](const orvoFrameWorkspace::Pair& a, const orvoFrameWorkspace::Pair& b) { return a.gt < b.gt; });
+  }
 }
 
 void load_boxes(const orvoFrameEval& frame, orvoFrameWorkspace& ws) {
   const uint32_t gt_boxes = frame.gt.count(), e_boxes = frame.e.count();
   ws.gt.resize(gt_boxes);
   ws.e.resize(e_boxes);
-  ws.gx0.resize(gt_boxes);
-  ws.gy0.resize(gt_boxes);
-  ws.gx1.resize(gt_boxes);
-  ws.gy1.resize(gt_boxes);
-  ws.hits.resize(gt_boxes);
-  for (uint32_t j = 0; j < gt_boxes; ++j) {
-    const Box g = box_of(frame.gt.events[j]);
-    ws.gt[j] = g;
-    ws.gx0[j] = g.x0;
-    ws.gy0[j] = g.y0;
-    ws.gx1[j] = g.x1;
-    ws.gy1[j] = g.y1;
-  }
+  for (uint32_t j = 0; j < gt_boxes; ++j) ws.gt[j] = box_of(frame.gt.events[j]);
   for (uint32_t k = 0; k < e_boxes; ++k) ws.e[k] = box_of(frame.e.events[k]);
+  sort_gt(ws);
 }
 
 // The occlusion test is symmetric, so each pair of GT boxes is scored once
-// and marks both. Below 0 boxes that do not overlap occlude each other too.
+// and marks both.
 void mark_occluded(orvoFrameEval* frame, float occlusion_threshold, const orvoFrameWorkspace& ws) {
   const uint32_t gt_boxes = frame->gt.count();
+  const std::vector<const _orvoEvent*>& gt = frame->gt.events;
   frame->occluded.assign(gt_boxes, 0);
   const double occlusion = occlusion_threshold;
-  const bool apart_occlude = occlusion < 0.0;
-  for (uint32_t j = 0; j < gt_boxes; ++j) {
-    const Box& a = ws.gt[j];
-    const int32_t id = frame->gt.events[j]->id;
-    for (uint32_t i = j + 1; i < gt_boxes; ++i) {
-      const bool far = apart(a, ws.gt[i]);
-      if ((far && !apart_occlude) || frame->gt.events[i]->id == id) continue;
-      if (far || overlapping_fmeasure(a, ws.gt[i]) > occlusion) frame->occluded[j] = frame->occluded[i] = 1;
+  if (occlusion < 0.0) {
+    // Below 0 boxes that do not overlap occlude each other too: every box
+    // is occluded once the frame holds two objects.
+    const bool two_objects =
+        std::any_of(gt.begin(), gt.end(), [&](const _orvoEvent* g) { return g->id != gt.front()->id; });
+    frame->occluded.assign(gt_boxes, two_objects ? 1 : 0);
+  } else {
+    // Pairs in left-edge order: the boxes after a box that start before its
+    // right edge overlap it in x.
+    const size_t count = ws.gt_order.size();
+    for (size_t p = 0; p < count; ++p) {
+      const uint32_t j = ws.gt_order[p];
+      const Box& a = ws.gt[j];
+      for (size_t q = p + 1; q < count && ws.gt_left[q] <= a.x1; ++q) {
+        const uint32_t i = ws.gt_order[q];
+        if (!overlap_in_y(a, ws.gt[i]) || gt[i]->id == gt[j]->id) continue;
+        if (overlapping_fmeasure(a, ws.gt[i]) > occlusion) frame->occluded[j] = frame->occluded[i] = 1;
+      }
     }
   }
   int32_t occluded_count = 0;
@@ -154,17 +201,14 @@ void orvo_eval_compute(orvoFrameEval* frame, float coverage_threshold, float occ
   // overlap and score 0.
   const bool all_cover = coverage_threshold < 0.0f;
   ws.entries.clear();
-  for (uint32_t k = 0; k < e_boxes; ++k) {
-    const Box& e = ws.e[k];
-    const uint32_t n = overlapping_gt(e, ws);
-    for (uint32_t h = 0; h < n; ++h) {
-      const uint32_t j = ws.hits[h];
-      const float score = static_cast<float>(overlapping_fmeasure(e, ws.gt[j]));
-      if (score > 0.0f) ws.entries.push_back({k, j, score});
-      if (score > coverage_threshold && !all_cover) {
-        if (ws.gt_covers[j] < 2) ++ws.gt_covers[j];
-        if (ws.e_covers[k] < 2) ++ws.e_covers[k];
-      }
+  overlapping_pairs(ws);
+  for (const orvoFrameWorkspace::Pair& pair : ws.pairs) {
+    const uint32_t j = pair.gt, k = pair.e;
+    const float score = static_cast<float>(overlapping_fmeasure(ws.e[k], ws.gt[j]));
+    if (score > 0.0f) ws.entries.push_back({k, j, score});
+    if (score > coverage_threshold && !all_cover) {
+      if (ws.gt_covers[j] < 2) ++ws.gt_covers[j];
+      if (ws.e_covers[k] < 2) ++ws.e_covers[k];
     }
   }
   frame->fmeasure.entries.assign(ws.entries.begin(), ws.entries.end());

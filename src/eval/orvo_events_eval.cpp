@@ -9,7 +9,6 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <unordered_map>
 
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
@@ -107,15 +106,40 @@ void for_each_frame(uint32_t count, const Work& work) {
   if (error) std::rethrow_exception(error);
 }
 
+// The distinct IDs of a set in order of first appearance, and each event's
+// position among them. Open addressing: millions of events, a few thousand
+// IDs.
 void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids, std::vector<uint32_t>& event_position) {
-  std::unordered_map<int32_t, uint32_t> position_of;
   ids.clear();
   event_position.resize(set.events.size());
+  uint32_t bits = 10;
+  std::vector<uint32_t> slots(size_t{1} << bits, 0);  // position + 1, 0 for an empty slot
+  auto home = [&bits](int32_t id) {
+    return static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(id)} * 0x9E3779B97F4A7C15ull) >>
+                                 (64 - bits));
+  };
   for (size_t i = 0; i < set.events.size(); ++i) {
     const int32_t id = set.events[i].id;
-    auto [it, inserted] = position_of.try_emplace(id, static_cast<uint32_t>(ids.size()));
-    if (inserted) ids.push_back(id);
-    event_position[i] = it->second;
+    const uint32_t mask = static_cast<uint32_t>(slots.size() - 1);
+    uint32_t slot = home(id);
+    while (slots[slot] != 0 && ids[slots[slot] - 1] != id) slot = (slot + 1) & mask;
+    if (slots[slot] == 0) {
+      ids.push_back(id);
+      slots[slot] = static_cast<uint32_t>(ids.size());
+      if (2 * ids.size() > slots.size()) {
+        ++bits;
+        slots.assign(size_t{1} << bits, 0);
+        const uint32_t wider = static_cast<uint32_t>(slots.size() - 1);
+        for (uint32_t p = 0; p < ids.size(); ++p) {
+          uint32_t s = home(ids[p]);
+          while (slots[s] != 0) s = (s + 1) & wider;
+          slots[s] = p + 1;
+        }
+      }
+      event_position[i] = static_cast<uint32_t>(ids.size() - 1);
+    } else {
+      event_position[i] = slots[slot] - 1;
+    }
   }
 }
 
@@ -242,6 +266,5 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
 
 float orvo_events_eval_mean_fmeasure(const orvoEventsEval* EE, uint32_t row, uint32_t col) {
   ORVO_REQUIRE(EE);
-  const float count = EE->id_map.at(row, col);
-  return count == 0.0f ? 0.0f : EE->fsum_map.at(row, col) / count;
+  return orvo_eval_mean_fmeasure(EE->fsum_map.at(row, col), EE->id_map.at(row, col));
 }

@@ -11,6 +11,10 @@
 
 #include "eval/orvo_events_eval.h"
 
+// The mean box F-measure of a tracker and object pair from its cells of
+// fsum_map and id_map: 0 when they never met.
+inline float orvo_eval_mean_fmeasure(float fsum, float count) { return count == 0.0f ? 0.0f : fsum / count; }
+
 class orvoIdStats {
  public:
   orvoIdStats(uint32_t gt_ids, uint32_t e_ids);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval_support.h"
+#include "eval/printf_report.h"
 
 namespace {
 
@@ -637,7 +638,8 @@ TEST(EvalContext, FrameAndMatrixOperations) {
     m->set(cell.row, cell.col, cell.value);
   }
   m->set(2, 1, 2.5f);
-  EXPECT_EQ(m->entries, (std::vector<orvoMatrixCell>{{0, 0, 3.0f}, {0, 1, 1.5f}, {2, 0, 0.5f}, {2, 1, 2.5f}}));
+  EXPECT_EQ(m->entries,
+            (std::vector<orvoMatrixCell>{{0, 0, 3.0f}, {0, 1, 1.5f}, {2, 0, 0.5f}, {2, 1, 2.5f}}));
   EXPECT_EQ(dense(*m), (std::vector<float>{3.0f, 1.5f, 0.0f, 0.0f, 0.5f, 2.5f}));
   EXPECT_EQ(m->at(1, 1), 0.0f);
   EXPECT_EQ(m->at(7, 7), 0.0f);  // outside the table
@@ -919,6 +921,7 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
 
       // Evaluating again gives the same results, bit for bit.
       const std::string first = report_text(EE.get(), "seq");
+      EXPECT_EQ(first, printf_report(EE.get(), "seq")) << where;
       const std::vector<orvoFrameEval> frames_before = EE->frames;
       ASSERT_EQ(orvo_events_eval_process(EE.get()), 1);
       EXPECT_EQ(report_text(EE.get(), "seq"), first) << where;
