@@ -177,6 +177,16 @@ void write_mean_fmeasure(orvoReportText& out, const orvoEventsEval* EE) {
   out.text("\n-----------------------------------------------------\n\n");
 }
 
+// "\nID; value" for each ID.
+void write_id_values(orvoReportText& out, const std::vector<int32_t>& ids, const std::vector<float>& values) {
+  for (size_t n = 0; n < ids.size() && n < values.size(); ++n) {
+    out.text("\n");
+    out.integer(ids[n]);
+    out.text("; ");
+    out.fixed(real(values[n]), 4);
+  }
+}
+
 // One line per pair that met, then the purity of every tracker and object.
 void write_pairs(orvoReportText& out, const orvoEventsEval* EE) {
   const orvoIdMatrix& map = EE->id_map;
@@ -203,19 +213,9 @@ void write_pairs(orvoReportText& out, const orvoEventsEval* EE) {
   out.text("--- Purity                                        ---\n");
   out.text(kRule);
   out.text("E ID; TP");
-  for (uint32_t i = 0; i < map.e_count(); ++i) {
-    out.text("\n");
-    out.integer(map.e_ids[i]);
-    out.text("; ");
-    out.fixed(real(EE->e_purity[i]), 4);
-  }
+  write_id_values(out, map.e_ids, EE->e_purity);
   out.text("\nGT ID; OP");
-  for (uint32_t j = 0; j < map.gt_count(); ++j) {
-    out.text("\n");
-    out.integer(map.gt_ids[j]);
-    out.text("; ");
-    out.fixed(real(EE->gt_purity[j]), 4);
-  }
+  write_id_values(out, map.gt_ids, EE->gt_purity);
   out.text("\n");
   out.text(kClosingRule);
 }

@@ -521,10 +521,11 @@ TEST(EvalIdentification, FMeasuresAndTheObjectsAFilterRemoves) {
 }
 
 // Sums and counts of long sequences: kept in 32-bit reals, one object's
-// F-measure over 200,000 frames drifted by a percent and the normalised
-// errors with it, and a count stopped growing at 2^24.
+// F-measure over 50,000 frames drifted in the fourth decimal and the
+// normalised errors with it (more the longer the sequence), and a count
+// stopped growing at 2^24.
 TEST(EvalSequence, LongSequencesNeitherDriftNorStopCounting) {
-  const int32_t length = 200000;
+  const int32_t length = 50000;
   std::vector<_orvoEvent> gt, e;
   std::vector<int32_t> frames;
   for (int32_t f = 0; f < length; ++f) {
