@@ -107,11 +107,31 @@ void for_each_frame(uint32_t count, const Work& work) {
 }
 
 // The distinct IDs of a set in order of first appearance, and each event's
-// position among them. Open addressing: millions of events, a few thousand
-// IDs.
+// position among them: millions of events, a few thousand IDs. IDs within a
+// range no wider than the events are looked up in a table indexed by ID,
+// others in an open-addressing table.
 void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids, std::vector<uint32_t>& event_position) {
   ids.clear();
   event_position.resize(set.events.size());
+  if (set.events.empty()) return;
+  int32_t low = set.events[0].id, high = low;
+  for (const _orvoEvent& event : set.events) {
+    low = std::min(low, event.id);
+    high = std::max(high, event.id);
+  }
+  const uint64_t range = static_cast<uint64_t>(int64_t{high} - low) + 1;
+  if (range <= std::max<uint64_t>(4096, set.events.size())) {
+    std::vector<uint32_t> position_of(range, UINT32_MAX);
+    for (size_t i = 0; i < set.events.size(); ++i) {
+      uint32_t& position = position_of[static_cast<size_t>(int64_t{set.events[i].id} - low)];
+      if (position == UINT32_MAX) {
+        position = static_cast<uint32_t>(ids.size());
+        ids.push_back(set.events[i].id);
+      }
+      event_position[i] = position;
+    }
+    return;
+  }
   uint32_t bits = 10;
   std::vector<uint32_t> slots(size_t{1} << bits, 0);  // position + 1, 0 for an empty slot
   auto home = [&bits](int32_t id) {

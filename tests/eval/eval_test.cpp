@@ -616,6 +616,32 @@ TEST(EvalContext, InitProcessAndLifecycle) {
   EXPECT_EQ(EE->id_map.gt_count(), 0u);
 }
 
+TEST(EvalContext, IdsInOrderOfFirstAppearanceWhateverTheirRange) {
+  for (int32_t spread : {1, 700001}) {
+    std::vector<int32_t> ids;
+    for (int32_t n = 0; n < 3000; ++n) ids.push_back((n * 7919 % 3000 - 1500) * spread);
+    if (spread > 1) ids.insert(ids.begin() + 10, {INT32_MIN, INT32_MAX});
+    // Every object in frames 1 and 2 (in the opposite order), each with its
+    // own place and its own tracker.
+    std::vector<_orvoEvent> events;
+    for (int32_t n = 0; n < int32_t(ids.size()); ++n)
+      events.push_back(box(1, ids[n], 20 * n, 0, 20 * n + 10, 10));
+    for (int32_t n = int32_t(ids.size()) - 1; n >= 0; --n) {
+      events.push_back(box(2, ids[n], 20 * n, 0, 20 * n + 10, 10));
+    }
+    EvalPtr EE = evaluate(events, events, {1, 2});
+    EXPECT_EQ(EE->id_map.gt_ids, ids) << spread;
+    EXPECT_EQ(EE->id_map.e_ids, ids) << spread;
+    EXPECT_EQ(EE->gt_frames, std::vector<int32_t>(ids.size(), 2)) << spread;
+    EXPECT_EQ(EE->e_frames, std::vector<int32_t>(ids.size(), 2)) << spread;
+    ASSERT_EQ(EE->id_map.entries.size(), ids.size()) << spread;
+    for (uint32_t n = 0; n < ids.size(); ++n) {
+      EXPECT_EQ(EE->id_map.entries[n], (orvoMatrixCell{n, n, 2.0f})) << spread;
+      EXPECT_EQ(EE->e_object[n], int32_t(n)) << spread;
+    }
+  }
+}
+
 TEST(EvalContext, FrameAndMatrixOperations) {
   orvoIdMatrix* m = orvo_events_eval_matrix_new();
   struct Case {
