@@ -3,7 +3,8 @@
 // times loading both files, orvo_events_eval_process and writing the full
 // report to a file, with the dense tables and with one line per pair (--maps
 // sparse). "per box" is the load and evaluation time per GT and E box;
-// "total" is load, evaluation and the dense report.
+// "total" is load, evaluation and the dense report, on the clock and in
+// processor time (all threads).
 //
 // The first cases keep about 50 IDs however long they run. The short-lives
 // cases let objects enter and leave and the tracker lose them, so that the
@@ -37,6 +38,15 @@ struct Case {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of this process so far, all threads, user and system: on a
+// busy machine a steadier figure than the time on the clock.
+double cpu_seconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int in_child(const std::function<int()>& work) {
@@ -74,6 +84,7 @@ int generate(const Case& c, const std::string& dir) {
 int measure(const Case& c, const std::string& dir) {
   orvoEventsEval* context = orvo_events_eval_new();
   std::string why;
+  const double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
   if (orvo_event_set_load(&context->gt, dir + "/gt.txt", &why) != 1 ||
       orvo_event_set_load(&context->e, dir + "/e.txt", &why) != 1) {
@@ -88,7 +99,7 @@ int measure(const Case& c, const std::string& dir) {
   const double process = seconds_since(start);
 
   // The report as specified (dense tables), then with one line per pair.
-  double report[2] = {0, 0}, report_mb[2] = {0, 0};
+  double report[2] = {0, 0}, report_mb[2] = {0, 0}, cpu = 0;
   const orvoReportMaps maps[2] = {orvoReportMaps::dense, orvoReportMaps::sparse};
   for (int n = 0; n < 2; ++n) {
     start = std::chrono::steady_clock::now();
@@ -98,6 +109,7 @@ int measure(const Case& c, const std::string& dir) {
       return 1;
     }
     report[n] = seconds_since(start);
+    if (n == 0) cpu = cpu_seconds() - cpu_start;
     report_mb[n] = static_cast<double>(std::filesystem::file_size(report_path)) / 1e6;
     std::filesystem::remove(report_path);
   }
@@ -107,11 +119,11 @@ int measure(const Case& c, const std::string& dir) {
   const double boxes = static_cast<double>(context->gt.event_count()) + context->e.event_count();
   std::printf(
       "%6d x %3d %-5s %8u %8u %6u %6u  %6.3f s %6.3f s %5.0f ns  %6.3f s %6.1f MB  %6.3f s %5.1f MB  %6.3f s "
-      " %5.0f MiB\n",
+      "%6.3f s  %5.0f MiB\n",
       c.frames, c.objects, c.short_lives ? "short" : "long", context->gt.event_count(),
       context->e.event_count(), context->id_map.gt_count(), context->id_map.e_count(), load, process,
       (load + process) / boxes * 1e9, report[0], report_mb[0], report[1], report_mb[1],
-      load + process + report[0], static_cast<double>(usage.ru_maxrss) / 1024.0);
+      load + process + report[0], cpu, static_cast<double>(usage.ru_maxrss) / 1024.0);
   orvo_events_eval_free(context);
   return 0;
 }
@@ -124,10 +136,10 @@ int main() {
       {1000, 100, true}, {5000, 100, true},  {20000, 100, true},
   };
   std::printf(
-      "                         boxes          IDs                        load+eval   report, dense"
-      "     report, sparse     total      peak\n"
-      "frames x objects lives       GT        E     GT      E      load     eval  per box    time     size"
-      "    time    size    (dense)    memory\n");
+      "                          boxes            IDs                     load+eval   report, dense"
+      "      report, sparse    total (dense)        peak\n"
+      "frames x objects lives       GT       E     GT      E      load      eval  per box     time     size"
+      "     time    size    clock  processor  memory\n");
   for (const Case& c : cases) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
