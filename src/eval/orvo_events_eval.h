@@ -65,7 +65,10 @@ struct orvoEventsEval {
   std::vector<orvoFrameEval> frames;  // one per entry of gt.frames at the last init
   std::vector<int32_t> types;         // the user's type filter; empty: none
 
-  // Both maps store the pairs that met, and the same ones.
+  // Both maps store the pairs that met, and the same ones. Process counts in
+  // 64 bits and sums in double and stores them here as 32-bit reals at the
+  // end (a count beyond 2^24 is then rounded; the partners and purities come
+  // from the exact counts).
   orvoIdMatrix id_map;             // coverings of object (column) by tracker (row)
   orvoIdMatrix fsum_map;           // sums of the F-measures of those coverings
   std::vector<int32_t> gt_frames;  // per column: GT boxes of the object over the evaluated frames
@@ -124,7 +127,9 @@ int orvo_events_eval_frame_free(orvoFrameEval* frame);
 // 1, or -1 when a pointer is null.
 int orvo_events_eval_frame_prepare(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number);
 // Fills the F-measure matrix and the occlusion flags and counts the
-// configuration errors. 0, or -1 for a null record.
+// configuration errors. A pair passes a test when its box F-measure is
+// strictly above the threshold, so below 0 pairs that do not overlap (score
+// 0) pass too. 0, or -1 for a null record.
 int orvo_events_eval_frame_compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold);
 
 orvoIdMatrix* orvo_events_eval_matrix_new();
