@@ -3,7 +3,9 @@
 #include "eval/orvo_eval_frames.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
+#include <utility>
 
 #include "events/orvo_frame_index.h"
 
@@ -63,69 +65,77 @@ void finish_prepare(orvoFrameEval* frame) {
 inline bool crossed(const Box& b) { return b.x1 < b.x0 || b.y1 < b.y0; }
 inline bool overlap_in_y(const Box& a, const Box& b) { return std::max(a.y0, b.y0) <= std::min(a.y1, b.y1); }
 
-// Sort keys that order boxes by left edge, then position: the edge with its
-// sign bit flipped, so that unsigned order is signed order.
-uint64_t left_key(int32_t x0, uint32_t position) {
-  return (uint64_t{static_cast<uint32_t>(x0) ^ 0x80000000u} << 32) | position;
+// The GT boxes that are not crossed, in buckets by left edge: bucket b holds
+// those whose left edge lies in [low + b * width, low + (b + 1) * width),
+// ascending. Buckets are as wide as the widest box (wider where that would
+// make more buckets than boxes), so that a box meets only boxes of the few
+// buckets from its left edge less that width to its right edge.
+void bucket_gt(orvoFrameWorkspace& ws) {
+  int64_t low = INT64_MAX, high = INT64_MIN, widest = 0;
+  uint32_t boxes = 0;
+  for (const Box& g : ws.gt) {
+    if (crossed(g)) continue;
+    low = std::min<int64_t>(low, g.x0);
+    high = std::max<int64_t>(high, g.x0);
+    widest = std::max(widest, int64_t{g.x1} - g.x0);
+    ++boxes;
+  }
+  ws.widest = widest;
+  ws.bucket_low = low;
+  ws.bucket_width = std::max<int64_t>(widest, 1);
+  ws.bucketed.clear();
+  if (boxes == 0) {
+    ws.bucket_start.assign(1, 0);
+    return;
+  }
+  const int64_t span = high - low + 1;
+  if (span / ws.bucket_width >= boxes) ws.bucket_width = (span + boxes - 1) / boxes;
+  const size_t buckets = static_cast<size_t>((high - low) / ws.bucket_width) + 1;
+  ws.bucket_start.assign(buckets + 1, 0);
+  for (const Box& g : ws.gt) {
+    if (!crossed(g)) ++ws.bucket_start[static_cast<size_t>((g.x0 - low) / ws.bucket_width) + 1];
+  }
+  for (size_t b = 0; b < buckets; ++b) ws.bucket_start[b + 1] += ws.bucket_start[b];
+  ws.bucket_fill.assign(ws.bucket_start.begin(), ws.bucket_start.end() - 1);
+  ws.bucketed.resize(boxes);
+  for (uint32_t j = 0; j < ws.gt.size(); ++j) {
+    const Box& g = ws.gt[j];
+    if (!crossed(g)) ws.bucketed[ws.bucket_fill[static_cast<size_t>((g.x0 - low) / ws.bucket_width)]++] = j;
+  }
 }
 
-// The boxes that are not crossed, ordered by left edge into keys; widest is
-// their largest width.
-void order_by_left(const std::vector<Box>& boxes, std::vector<uint64_t>& keys, int64_t& widest) {
-  keys.clear();
-  widest = 0;
-  for (uint32_t n = 0; n < boxes.size(); ++n) {
-    if (crossed(boxes[n])) continue;
-    keys.push_back(left_key(boxes[n].x0, n));
-    widest = std::max(widest, int64_t{boxes[n].x1} - boxes[n].x0);
-  }
-  std::sort(keys.begin(), keys.end());
+// The GT boxes that can overlap or touch box b, by their left edges, as a
+// range of ws.bucketed; the caller tests each.
+std::pair<uint32_t, uint32_t> gt_near(const orvoFrameWorkspace& ws, const Box& b) {
+  const size_t buckets = ws.bucket_start.size() - 1;
+  const int64_t from = int64_t{b.x0} - ws.widest - ws.bucket_low, to = int64_t{b.x1} - ws.bucket_low;
+  if (buckets == 0 || to < 0) return {0, 0};
+  const size_t first = from <= 0 ? 0 : static_cast<size_t>(from / ws.bucket_width);
+  const size_t last = std::min(buckets - 1, static_cast<size_t>(to / ws.bucket_width));
+  if (first > last) return {0, 0};
+  return {ws.bucket_start[first], ws.bucket_start[last + 1]};
 }
 
-// The GT boxes by left edge, for the sweeps: a box can only meet those whose
-// left edge lies between the widest GT box's width to the left of its own
-// left edge and its right edge.
-void sort_gt(orvoFrameWorkspace& ws) {
-  order_by_left(ws.gt, ws.keys, ws.widest);
-  ws.gt_order.resize(ws.keys.size());
-  ws.gt_left.resize(ws.keys.size());
-  for (size_t p = 0; p < ws.keys.size(); ++p) {
-    ws.gt_order[p] = static_cast<uint32_t>(ws.keys[p]);
-    ws.gt_left[p] = ws.gt[ws.gt_order[p]].x0;
-  }
+inline bool overlap(const Box& a, const Box& b) {
+  return std::max(a.x0, b.x0) <= std::min(a.x1, b.x1) && overlap_in_y(a, b);
 }
 
 // The pairs of an E box and a GT box that overlap or touch, the only ones
 // whose F-measure can be above 0, into ws.pairs in row-major order (E boxes,
-// then GT boxes ascending). The E boxes are swept by left edge too, so that
-// where their GT boxes can start only moves right.
+// then GT boxes ascending).
 void overlapping_pairs(orvoFrameWorkspace& ws) {
-  int64_t unused;
-  order_by_left(ws.e, ws.keys, unused);
-  ws.found.clear();
-  const size_t count = ws.gt_order.size();
-  size_t first = 0;
-  for (uint64_t key : ws.keys) {
-    const uint32_t k = static_cast<uint32_t>(key);
+  ws.pairs.clear();
+  for (uint32_t k = 0; k < ws.e.size(); ++k) {
     const Box& e = ws.e[k];
-    const int64_t reach = int64_t{e.x0} - ws.widest;
-    while (first < count && ws.gt_left[first] < reach) ++first;
-    for (size_t p = first; p < count && ws.gt_left[p] <= e.x1; ++p) {
-      const uint32_t j = ws.gt_order[p];
-      if (ws.gt[j].x1 >= e.x0 && overlap_in_y(ws.gt[j], e)) ws.found.push_back({k, j});
+    if (crossed(e)) continue;
+    const auto [begin, end] = gt_near(ws, e);
+    const size_t row = ws.pairs.size();
+    for (uint32_t p = begin; p < end; ++p) {
+      const uint32_t j = ws.bucketed[p];
+      if (overlap(ws.gt[j], e)) ws.pairs.push_back({k, j});
     }
-  }
-  // A counting sort by E box, then each row's few GT boxes in order.
-  const size_t e_boxes = ws.e.size();
-  ws.row_start.assign(e_boxes + 1, 0);
-  for (const orvoFrameWorkspace::Pair& pair : ws.found) ++ws.row_start[pair.e + 1];
-  for (size_t k = 0; k < e_boxes; ++k) ws.row_start[k + 1] += ws.row_start[k];
-  ws.pairs.resize(ws.found.size());
-  ws.row_fill.assign(ws.row_start.begin(), ws.row_start.end() - 1);
-  for (const orvoFrameWorkspace::Pair& pair : ws.found) ws.pairs[ws.row_fill[pair.e]++] = pair;
-  for (size_t k = 0; k < e_boxes; ++k) {
     std::sort(
-        ws.pairs.begin() + ws.row_start[k], ws.pairs.begin() + ws.row_start[k + 1],
+        ws.pairs.begin() + static_cast<std::ptrdiff_t>(row), ws.pairs.end(),
         [](const orvoFrameWorkspace::Pair& a, const orvoFrameWorkspace::Pair& b) { return a.gt < b.gt; });
   }
 }
@@ -136,7 +146,7 @@ void load_boxes(const orvoFrameEval& frame, orvoFrameWorkspace& ws) {
   ws.e.resize(e_boxes);
   for (uint32_t j = 0; j < gt_boxes; ++j) ws.gt[j] = box_of(frame.gt.events[j]);
   for (uint32_t k = 0; k < e_boxes; ++k) ws.e[k] = box_of(frame.e.events[k]);
-  sort_gt(ws);
+  bucket_gt(ws);
 }
 
 // The occlusion test is symmetric, so each pair of GT boxes is scored once
@@ -153,15 +163,14 @@ void mark_occluded(orvoFrameEval* frame, float occlusion_threshold, const orvoFr
         std::any_of(gt.begin(), gt.end(), [&](const _orvoEvent* g) { return g->id != gt.front()->id; });
     frame->occluded.assign(gt_boxes, two_objects ? 1 : 0);
   } else {
-    // Pairs in left-edge order: the boxes after a box that start before its
-    // right edge overlap it in x.
-    const size_t count = ws.gt_order.size();
-    for (size_t p = 0; p < count; ++p) {
-      const uint32_t j = ws.gt_order[p];
+    // Each pair once, from its first box.
+    for (uint32_t j = 0; j < gt_boxes; ++j) {
       const Box& a = ws.gt[j];
-      for (size_t q = p + 1; q < count && ws.gt_left[q] <= a.x1; ++q) {
-        const uint32_t i = ws.gt_order[q];
-        if (!overlap_in_y(a, ws.gt[i]) || gt[i]->id == gt[j]->id) continue;
+      if (crossed(a)) continue;
+      const auto [begin, end] = gt_near(ws, a);
+      for (uint32_t p = begin; p < end; ++p) {
+        const uint32_t i = ws.bucketed[p];
+        if (i <= j || !overlap(a, ws.gt[i]) || gt[i]->id == gt[j]->id) continue;
         if (overlapping_fmeasure(a, ws.gt[i]) > occlusion) frame->occluded[j] = frame->occluded[i] = 1;
       }
     }

@@ -19,15 +19,14 @@ struct orvoEvalBox {
 // Scratch space of one frame's computation, reused from frame to frame.
 struct orvoFrameWorkspace {
   std::vector<orvoEvalBox> gt, e;
-  std::vector<uint64_t> keys;      // boxes by left edge, for the overlap sweeps
-  std::vector<uint32_t> gt_order;  // GT boxes by left edge
-  std::vector<int32_t> gt_left;    // their left edges, in that order
-  int64_t widest = 0;              // the widest GT box's width
+  // The GT boxes in buckets by left edge, for finding the boxes that overlap.
+  std::vector<uint32_t> bucketed, bucket_start, bucket_fill;
+  int64_t bucket_low = 0, bucket_width = 1;
+  int64_t widest = 0;  // the widest GT box's width
   struct Pair {
     uint32_t e, gt;
   };
-  std::vector<Pair> found, pairs;  // box pairs that overlap or touch
-  std::vector<uint32_t> row_start, row_fill;
+  std::vector<Pair> pairs;                   // box pairs that overlap or touch, row-major
   std::vector<uint8_t> gt_covers, e_covers;  // coverings per box, saturated at 2
   std::vector<orvoMatrixCell> entries;       // the frame's scores, row-major
   // The scores again, by GT box: column j's E boxes are by_gt[gt_start[j]]

@@ -248,6 +248,19 @@ TEST(EvalFrame, CoverageOcclusionAndConfigurationErrors) {
        0,
        -2,
        0},
+      {"boxes at the ends of the coordinates, one as wide as they go",
+       {box(1, 1, INT32_MIN, 0, INT32_MIN + 10, 10), box(1, 2, INT32_MAX - 10, 0, INT32_MAX, 10),
+        box(1, 3, INT32_MIN, 20, INT32_MAX, 30)},
+       {box(1, 1, INT32_MIN, 0, INT32_MIN + 10, 10), box(1, 2, INT32_MAX - 10, 0, INT32_MAX, 10),
+        box(1, 3, INT32_MIN, 0, INT32_MAX, 1)},
+       0.33f,
+       0.1f,
+       1,
+       1,
+       0,
+       0,
+       0,
+       0},
       {"a frame without E boxes", {box(1, 1, 0, 0, 10, 10)}, {}, 0.33f, 0.1f, 0, 1, 0, 0, -1, 0},
       {"a frame without GT boxes",
        {},
@@ -726,6 +739,7 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
       int32_t x0 = uniform(0, 60), y0 = uniform(0, 60);
       int32_t x1 = x0 + uniform(0, 25), y1 = y0 + uniform(0, 25);
       if (uniform(0, 20) == 0) std::swap(x0, x1);
+      if (uniform(0, 20) == 0) std::swap(y0, y1);
       const _orvoEvent g = box(frame, uniform(1, 7), x0, y0, x1, y1, uniform(0, 2));
       gt_events.push_back(g);
       if (uniform(0, 4) != 0) {  // a tracker box near the object
