@@ -182,16 +182,17 @@ void mark_occluded(orvoFrameEval* frame, float occlusion_threshold, const orvoFr
 
 }  // namespace
 
-void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number) {
+void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number,
+                               const orvoFrameIndex& gt_index, const orvoFrameIndex& e_index) {
   frame->eval = EE;
   frame->frame = frame_number;
   const TypeFilter filter = filter_of(EE);
   // Reserving the frame's unfiltered size up front keeps every selection at
   // its exact capacity: no growth slack across a long sequence.
-  frame->gt.events.reserve(EE->gt_index.events_of(frame_number).size());
-  frame->e.events.reserve(EE->e_index.events_of(frame_number).size());
-  orvo_event_set_select_indexed(&frame->gt, &EE->gt, EE->gt_index, frame_number, filter.types, filter.count);
-  orvo_event_set_select_indexed(&frame->e, &EE->e, EE->e_index, frame_number, filter.types, filter.count);
+  frame->gt.events.reserve(gt_index.events_of(frame_number).size());
+  frame->e.events.reserve(e_index.events_of(frame_number).size());
+  orvo_event_set_select_indexed(&frame->gt, &EE->gt, gt_index, frame_number, filter.types, filter.count);
+  orvo_event_set_select_indexed(&frame->e, &EE->e, e_index, frame_number, filter.types, filter.count);
   finish_prepare(frame);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval/orvo_events_eval.h"
+#include "events/orvo_frame_index.h"
 
 // A box's edges and area, copied out of the set so that the pair loops read
 // contiguous memory.
@@ -40,9 +41,10 @@ struct orvoFrameWorkspace {
   std::vector<uint32_t> gt_column, e_row;  // id_map column / row of each box
 };
 
-// Selects the frame's boxes through the context's frame indexes and prepares
-// the record as orvo_events_eval_frame_prepare does.
-void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number);
+// Selects the frame's boxes through frame indexes of the context's sets and
+// prepares the record as orvo_events_eval_frame_prepare does.
+void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number,
+                               const orvoFrameIndex& gt_index, const orvoFrameIndex& e_index);
 
 // Scores every overlapping pair, sets the occlusion flags and counts the
 // configuration errors of a selected frame.

@@ -14,6 +14,7 @@
 #include "base/orvo_require.h"
 #include "eval/orvo_eval_frames.h"
 #include "eval/orvo_id_stats.h"
+#include "events/orvo_frame_index.h"
 
 namespace {
 
@@ -180,9 +181,12 @@ int orvo_events_eval_free(orvoEventsEval* EE) {
   return 1;
 }
 
-int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold,
-                          const int32_t* types, uint32_t type_count) {
-  ORVO_REQUIRE(EE);
+namespace {
+
+// Initialises the context; each event's id_map column (GT) or row (E) goes to
+// the two lookups.
+void init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold, const int32_t* types,
+          uint32_t type_count, std::vector<uint32_t>& gt_event_column, std::vector<uint32_t>& e_event_row) {
   zero_results(EE);
   EE->coverage_threshold = coverage_threshold;
   EE->occlusion_threshold = occlusion_threshold;
@@ -205,12 +209,10 @@ int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float oc
   // new ones are made.
   EE->frames.clear();
   EE->frames.resize(EE->gt.frame_count());
-  EE->gt_index = orvoFrameIndex();
-  EE->e_index = orvoFrameIndex();
 
   std::vector<int32_t> gt_ids, e_ids;
-  collect_ids(EE->gt, gt_ids, EE->gt_event_column);
-  collect_ids(EE->e, e_ids, EE->e_event_row);
+  collect_ids(EE->gt, gt_ids, gt_event_column);
+  collect_ids(EE->e, e_ids, e_event_row);
   const uint32_t gt_count = static_cast<uint32_t>(gt_ids.size());
   const uint32_t e_count = static_cast<uint32_t>(e_ids.size());
   orvo_events_eval_matrix_resize(&EE->id_map, gt_count, e_count);
@@ -225,17 +227,27 @@ int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float oc
   EE->e_frames.assign(e_count, 0);
   EE->e_purity.assign(e_count, 0.0f);
   EE->e_object.assign(e_count, -1);
+}
+
+}  // namespace
+
+int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold,
+                          const int32_t* types, uint32_t type_count) {
+  ORVO_REQUIRE(EE);
+  std::vector<uint32_t> gt_event_column, e_event_row;
+  init(EE, coverage_threshold, occlusion_threshold, types, type_count, gt_event_column, e_event_row);
   return 1;
 }
 
 int orvo_events_eval_process(orvoEventsEval* EE) {
   if (EE == nullptr || EE->frame_count() == 0) return -1;
-  orvo_events_eval_init(EE, EE->coverage_threshold, EE->occlusion_threshold, EE->types.data(),
-                        EE->type_count());
+  // Lookups for this pass only, so that the results alone stay in memory.
+  std::vector<uint32_t> gt_event_column, e_event_row;
+  init(EE, EE->coverage_threshold, EE->occlusion_threshold, EE->types.data(), EE->type_count(),
+       gt_event_column, e_event_row);
   // The GT set may have lost its frames since the last init.
   if (EE->frame_count() == 0) return -1;
-  EE->gt_index.build(EE->gt);
-  EE->e_index.build(EE->e);
+  const orvoFrameIndex gt_index(EE->gt), e_index(EE->e);
 
   // Frames are matched independently of each other, so that part runs on
   // several threads; everything summed in frame order follows on this one.
@@ -243,7 +255,7 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
   const float occlusion = EE->occlusion_threshold;
   for_each_frame(EE->frame_count(), [&](uint32_t t, orvoFrameWorkspace& ws) {
     orvoFrameEval& frame = EE->frames[t];
-    orvo_eval_prepare_indexed(&frame, EE, EE->gt.frames[t]);
+    orvo_eval_prepare_indexed(&frame, EE, EE->gt.frames[t], gt_index, e_index);
     orvo_eval_compute(&frame, coverage, occlusion, ws);
   });
 
@@ -252,8 +264,8 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
   Sums sums;
   orvoFrameWorkspace ws;
   for (const orvoFrameEval& frame : EE->frames) {
-    orvo_eval_positions(frame.gt, EE->gt, EE->gt_event_column, ws.gt_column);
-    orvo_eval_positions(frame.e, EE->e, EE->e_event_row, ws.e_row);
+    orvo_eval_positions(frame.gt, EE->gt, gt_event_column, ws.gt_column);
+    orvo_eval_positions(frame.e, EE->e, e_event_row, ws.e_row);
     stats.add_presence(ws.gt_column, ws.e_row);
     orvo_eval_for_each_covering(frame, coverage, ws, [&](uint32_t j, uint32_t k, float fmeasure) {
       stats.add_covering(ws.e_row[k], ws.gt_column[j], fmeasure);
@@ -267,8 +279,8 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
   // objects, frame by frame on several threads, summed in frame order.
   for_each_frame(EE->frame_count(), [&](uint32_t t, orvoFrameWorkspace& fws) {
     orvoFrameEval& frame = EE->frames[t];
-    orvo_eval_positions(frame.gt, EE->gt, EE->gt_event_column, fws.gt_column);
-    orvo_eval_positions(frame.e, EE->e, EE->e_event_row, fws.e_row);
+    orvo_eval_positions(frame.gt, EE->gt, gt_event_column, fws.gt_column);
+    orvo_eval_positions(frame.e, EE->e, e_event_row, fws.e_row);
     int32_t fit = 0, fio = 0;
     orvo_eval_for_each_covering(frame, coverage, fws, [&](uint32_t j, uint32_t k, float) {
       if (frame.occluded[j]) return;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "events/orvo_event_set.h"
-#include "events/orvo_frame_index.h"
 
 struct orvoEventsEval;
 
@@ -87,11 +86,6 @@ struct orvoEventsEval {
   float fitbar = 0.0f, fiobar = 0.0f, tpbar = 0.0f, opbar = 0.0f;
   float coverage_threshold = 0.0f;
   float occlusion_threshold = 0.0f;
-
-  // Lookups built by init and process, valid while the sets are unchanged.
-  std::vector<uint32_t> gt_event_column;  // per event of gt: column of its ID
-  std::vector<uint32_t> e_event_row;      // per event of e: row of its ID
-  orvoFrameIndex gt_index, e_index;       // built by process
 
   uint32_t frame_count() const { return static_cast<uint32_t>(frames.size()); }
   uint32_t type_count() const { return static_cast<uint32_t>(types.size()); }
