@@ -2,15 +2,16 @@
 // files, then, in a fresh process so that peak memory is the evaluation's own,
 // times loading both files, orvo_events_eval_process and writing the full
 // report to a file, with the dense tables and with one line per pair (--maps
-// sparse). "per box" is the load and evaluation time per GT and E box;
+// sparse). "load+eval/box" is the load and evaluation time per GT and E box;
 // "total" is load, evaluation and the dense report, on the clock and in
-// processor time (all threads).
+// processor time of all threads (steadier on a busy machine).
 //
-// The first cases keep about 50 IDs however long they run. The short-lives
+// The "long" cases keep about 50 IDs however long they run. The "short"
 // cases let objects enter and leave and the tracker lose them, so that the
 // IDs grow with the length of the sequence (20,000 frames: about 5,000 GT IDs
-// and 16,000 tracker IDs) and with them the identification map and the
-// report's dense tables; the cost per box should stay flat.
+// and 15,000 tracker IDs). Load and evaluation per box should stay flat; the
+// dense report grows with GT IDs x tracker IDs, the sparse one with the
+// pairs that met.
 #include <unistd.h>
 
 #include <chrono>
@@ -120,7 +121,7 @@ int measure(const Case& c, const std::string& dir) {
   std::printf(
       "%6d x %3d %-5s %8u %8u %6u %6u  %6.3f s %6.3f s %5.0f ns  %6.3f s %6.1f MB  %6.3f s %5.1f MB  %6.3f s "
       "%6.3f s  %5.0f MiB\n",
-      c.frames, c.objects, c.short_lives ? "short" : "long", context->gt.event_count(),
+      c.frames, c.objects, c.short_lives ? "short" : "long ", context->gt.event_count(),
       context->e.event_count(), context->id_map.gt_count(), context->id_map.e_count(), load, process,
       (load + process) / boxes * 1e9, report[0], report_mb[0], report[1], report_mb[1],
       load + process + report[0], cpu, static_cast<double>(usage.ru_maxrss) / 1024.0);
@@ -135,11 +136,12 @@ int main() {
       {1000, 20, false}, {10000, 50, false}, {100000, 50, false}, {3000, 50, true},
       {1000, 100, true}, {5000, 100, true},  {20000, 100, true},
   };
-  std::printf(
-      "                          boxes            IDs                     load+eval   report, dense"
-      "      report, sparse    total (dense)        peak\n"
-      "frames x objects lives       GT       E     GT      E      load      eval  per box     time     size"
-      "     time    size    clock  processor  memory\n");
+  // Two heading lines over the columns of the rows below, same widths.
+  const char* const heading = "%-18s %8s %8s %6s %6s  %8s %8s %8s  %8s %9s  %8s %8s  %8s %8s  %9s\n";
+  std::printf(heading, "", "GT", "E", "GT", "E", "", "", "load+", "dense", "dense", "sparse", "sparse",
+              "total", "total", "peak");
+  std::printf(heading, "frames x objs life", "boxes", "boxes", "IDs", "IDs", "load", "eval", "eval/box",
+              "report", "size", "report", "size", "clock", "cpu", "memory");
   for (const Case& c : cases) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
