@@ -81,13 +81,14 @@ void bucket_gt(orvoFrameWorkspace& ws) {
     ++boxes;
   }
   ws.widest = widest;
-  ws.bucket_low = low;
   ws.bucket_width = std::max<int64_t>(widest, 1);
   ws.bucketed.clear();
   if (boxes == 0) {
+    ws.bucket_low = 0;
     ws.bucket_start.assign(1, 0);
     return;
   }
+  ws.bucket_low = low;
   const int64_t span = high - low + 1;
   if (span / ws.bucket_width >= boxes) ws.bucket_width = (span + boxes - 1) / boxes;
   const size_t buckets = static_cast<size_t>((high - low) / ws.bucket_width) + 1;
@@ -108,8 +109,9 @@ void bucket_gt(orvoFrameWorkspace& ws) {
 // range of ws.bucketed; the caller tests each.
 std::pair<uint32_t, uint32_t> gt_near(const orvoFrameWorkspace& ws, const Box& b) {
   const size_t buckets = ws.bucket_start.size() - 1;
+  if (buckets == 0) return {0, 0};
   const int64_t from = int64_t{b.x0} - ws.widest - ws.bucket_low, to = int64_t{b.x1} - ws.bucket_low;
-  if (buckets == 0 || to < 0) return {0, 0};
+  if (to < 0) return {0, 0};
   const size_t first = from <= 0 ? 0 : static_cast<size_t>(from / ws.bucket_width);
   const size_t last = std::min(buckets - 1, static_cast<size_t>(to / ws.bucket_width));
   if (first > last) return {0, 0};
