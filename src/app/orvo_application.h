@@ -16,7 +16,10 @@
 class TUiServices;
 
 struct TOrvoApplication {
-    explicit TOrvoApplication(TUiServices& ui, const QString& history_file = QStringLiteral("history.txt"));
+    // The window uses `video_file` when one is given (it must outlive the
+    // forms), else AVIFile.
+    explicit TOrvoApplication(TUiServices& ui, const QString& history_file = QStringLiteral("history.txt"),
+        TAVFile* video_file = nullptr);
     ~TOrvoApplication();
     TOrvoApplication(const TOrvoApplication&) = delete;
     TOrvoApplication& operator=(const TOrvoApplication&) = delete;

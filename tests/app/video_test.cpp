@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
+#include "app/errorgraphs.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
 #include "controls/zoompanel.h"
@@ -208,4 +209,44 @@ TEST_F(VideoTest, AFailedOpenLeavesNoVideoOpen)
     ui_.Cancel(TScriptedUiServices::Kind::Open);
     Trigger("mm_VideoOpen");
     EXPECT_FALSE(Main().video_open);
+}
+
+namespace {
+
+// The run's video file, with a frame that cannot be decoded.
+class TBrokenFrameFile : public TAVIFile {
+public:
+    void ReadFrameImage(ImageStruct* target) override
+    {
+        if (video_position == 3) throw AVFileErrorGetVideo();
+        TAVIFile::ReadFrameImage(target);
+    }
+};
+
+} // namespace
+
+TEST_F(VideoTest, AFrameThatCannotBeReadIsReportedAndTheFrameViewStillFollows)
+{
+    TBrokenFrameFile broken;
+    forms_.reset();
+    forms_ =
+        std::make_unique<TOrvoApplication>(ui_, QString::fromStdString(dir_.path("history.txt")), &broken);
+    const std::string avi = dir_.path("numbers.avi");
+    video_test::WriteVideo(avi, orvo_fourcc('M', 'J', 'P', 'G'), 192, 32, 6);
+    Evaluate(dir_.write("gt.txt", kTenGt), dir_.write("e.txt", kTenE));
+    OpenVideo(QString::fromStdString(avi));
+    ASSERT_TRUE(Main().video_open);
+    EXPECT_EQ(video_test::ImageFrameNumber(Picture()), 1);
+
+    Main().SetStatusText(QString());
+    ShowPosition(2);
+    EXPECT_EQ(TakeExceptions(), QStringList({QStringLiteral("Could not get frame!")}));
+    EXPECT_EQ(video_test::ImageFrameNumber(Picture()), 1) << "the last picture stays";
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Frame Evaluation done."));
+    EXPECT_EQ(GetFromList(Find<TGraphicsListControl>("graph_glc")->List(), 0)->p1,
+        float(Main().ErrorGraphs().CursorX(2)))
+        << "the graph cursor moved";
+    ShowPosition(3);
+    EXPECT_EQ(video_test::ImageFrameNumber(Picture()), 4);
+    forms_.reset();
 }
