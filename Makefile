@@ -37,8 +37,8 @@ test-sanitize:
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVO_FUZZ=ON -DORVO_TESTS=OFF -DORVO_BENCH=OFF -DORVO_DESKTOP=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_txt fuzz_xml
-	for reader in txt xml; do \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_txt fuzz_xml fuzz_mot
+	for reader in txt xml mot; do \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$reader && cp fuzz/corpus/$$reader/* $(FUZZ_BUILD)/corpus-$$reader/ && \
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$reader -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	    -artifact_prefix=$(FUZZ_BUILD)/crash-$$reader- $(FUZZ_BUILD)/corpus-$$reader || exit 1; \
@@ -46,8 +46,9 @@ fuzz:
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench video-bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench video-bench metrics-bench
 	$(BENCH_BUILD)/bench/orvo-bench
+	$(BENCH_BUILD)/bench/metrics-bench
 	$(BENCH_BUILD)/bench/video-bench
 
 # Regenerates the bundled sample sequence.

@@ -9,8 +9,6 @@
 #include "events/orvo_event_add.h"
 #include "events/orvo_event_files.h"
 
-namespace {
-
 // As adding a file in the window does: empty the target, read the file into a
 // fresh set, shift its IDs, interpolate if asked, merge.
 bool load_set(orvoEventSet* target, const SetSource& source, const char* which, std::string& error) {
@@ -29,14 +27,12 @@ bool load_set(orvoEventSet* target, const SetSource& source, const char* which, 
   return true;
 }
 
-}  // namespace
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "orvo-console: %s\n", message.c_str());
   return kExitFailure;
 }
 
-int evaluate(const Options& options) {
+int evaluate(const Options& options, const std::function<int(const orvoEventsEval&)>& after) {
   const float coverage = parse_threshold(options.coverage, "--coverage");
   const float occlusion = parse_threshold(options.occlusion, "--occlusion");
   const std::vector<int32_t> types =
@@ -67,5 +63,5 @@ int evaluate(const Options& options) {
   if (!options.brief.empty() && orvo_events_eval_save_brief(options.brief, context.get(), name, &why) != 1) {
     return fail("brief result " + why);
   }
-  return 0;
+  return after ? after(*context) : 0;
 }

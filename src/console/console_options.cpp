@@ -6,13 +6,17 @@
 #include <CLI/CLI.hpp>
 
 // Thresholds always take "." as the decimal point, whatever the locale.
-float parse_threshold(const std::string& text, const char* option) {
+double parse_number(const std::string& text, const char* option) {
   double value = 0.0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     throw UsageError{std::string(option) + ": \"" + text + "\" is not a number"};
   }
-  return static_cast<float>(value);
+  return value;
+}
+
+float parse_threshold(const std::string& text, const char* option) {
+  return static_cast<float>(parse_number(text, option));
 }
 
 std::vector<int32_t> parse_types(const std::string& text) {

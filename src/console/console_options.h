@@ -39,5 +39,6 @@ struct UsageError {
 void add_evaluation_options(CLI::App& app, Options& options);
 
 // Thresholds always take "." as the decimal point, whatever the locale.
+double parse_number(const std::string& text, const char* option);
 float parse_threshold(const std::string& text, const char* option);
 std::vector<int32_t> parse_types(const std::string& text);

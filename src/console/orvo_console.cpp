@@ -2,19 +2,25 @@
 // same report files as the desktop application.
 #include <cstdio>
 #include <new>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
+#include "console/console_batch.h"
 #include "console/console_evaluate.h"
+#include "console/console_metrics.h"
 #include "console/console_options.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "batch") return batch_main(argc - 1, argv + 1);
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
       "sequence and writes the full report, and optionally a brief result line.",
       "orvo-console"};
   Options options;
   add_evaluation_options(app, options);
+  MetricsOptions metrics;
+  add_metrics_options(app, metrics);
   app.set_version_flag("--version", "orvo-console 1.3");
 
   try {
@@ -28,7 +34,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   try {
-    return evaluate(options);
+    return evaluate_with_metrics(options, metrics);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "orvo-console: %s\n", e.message.c_str());
     return kExitUsage;
