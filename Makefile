@@ -16,9 +16,12 @@ run: build
 	$(BUILD)/src/console/orvo-console data/sample/gt.txt data/sample/tracker.txt
 
 # The desktop program opens its help and history files from its working
-# directory; the build puts them beside the binary.
+# directory; the build puts them beside the binary. It starts with the bundled
+# sample loaded, its video open and the sequence evaluated.
+SAMPLE := $(CURDIR)/data/sample
 desktop: build
-	cd $(BUILD)/src/app && ./orvo-evaluator
+	cd $(BUILD)/src/app && ./orvo-evaluator --gt "$(SAMPLE)/gt.txt" --e "$(SAMPLE)/tracker.txt" \
+	  --video "$(SAMPLE)/video.avi" --evaluate
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -1,6 +1,17 @@
-// For each size: writes a synthetic Ground Truth and tracker output as text
+// For each case: writes a synthetic Ground Truth and tracker output as text
 // files, then, in a fresh process so that peak memory is the evaluation's own,
-// times loading both files, orvo_events_eval_process and writing the report.
+// times loading both files, orvo_events_eval_process and writing the full
+// report to a file, with the dense tables and with one line per pair (--maps
+// sparse). "load+eval/box" is the load and evaluation time per GT and E box;
+// "total" is load, evaluation and the dense report, on the clock and in
+// processor time of all threads (steadier on a busy machine).
+//
+// The "long" cases keep about 50 IDs however long they run. The "short"
+// cases let objects enter and leave and the tracker lose them, so that the
+// IDs grow with the length of the sequence (20,000 frames: about 5,000 GT IDs
+// and 15,000 tracker IDs). Load and evaluation per box should stay flat; the
+// dense report grows with GT IDs x tracker IDs, the sparse one with the
+// pairs that met.
 #include <unistd.h>
 
 #include <chrono>
@@ -20,13 +31,23 @@
 
 namespace {
 
-struct Size {
+struct Case {
   int32_t frames;
   int32_t objects;
+  bool short_lives;
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of this process so far, all threads, user and system: on a
+// busy machine a steadier figure than the time on the clock.
+double cpu_seconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int in_child(const std::function<int()>& work) {
@@ -43,13 +64,17 @@ int in_child(const std::function<int()>& work) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-int generate(const Size& size, const std::string& dir) {
+int generate(const Case& c, const std::string& dir) {
   orvoSynthParams params;
   params.seed = 7;
-  params.frames = size.frames;
-  params.objects = size.objects;
+  params.frames = c.frames;
+  params.objects = c.objects;
   params.id_switches = 10;
   params.enter_and_leave = false;
+  if (c.short_lives) {
+    params.mean_life = 400;
+    params.fragment_rate = 0.005;
+  }
   const orvoSynthSequence sequence = orvo_synth_generate(params);
   return orvo_synth_write_truth(dir + "/gt.txt", sequence) &&
                  orvo_synth_write_detections(dir + "/e.txt", sequence)
@@ -57,9 +82,10 @@ int generate(const Size& size, const std::string& dir) {
              : 1;
 }
 
-int measure(const Size& size, const std::string& dir) {
+int measure(const Case& c, const std::string& dir) {
   orvoEventsEval* context = orvo_events_eval_new();
   std::string why;
+  const double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
   if (orvo_event_set_load(&context->gt, dir + "/gt.txt", &why) != 1 ||
       orvo_event_set_load(&context->e, dir + "/e.txt", &why) != 1) {
@@ -67,27 +93,38 @@ int measure(const Size& size, const std::string& dir) {
     return 1;
   }
   const double load = seconds_since(start);
-  const double megabytes = static_cast<double>(std::filesystem::file_size(dir + "/gt.txt") +
-                                               std::filesystem::file_size(dir + "/e.txt")) /
-                           1e6;
 
   start = std::chrono::steady_clock::now();
   orvo_events_eval_init(context, 0.33f, 0.1f, nullptr, 0);
   orvo_events_eval_process(context);
   const double process = seconds_since(start);
 
-  start = std::chrono::steady_clock::now();
-  if (orvo_events_eval_save_report(dir + "/report.txt", context, dir + "/e.txt", &why) != 1) {
-    std::fprintf(stderr, "orvo-bench: %s\n", why.c_str());
-    return 1;
+  // The report as specified (dense tables), then with one line per pair.
+  double report[2] = {0, 0}, report_mb[2] = {0, 0}, cpu = 0;
+  const orvoReportMaps maps[2] = {orvoReportMaps::dense, orvoReportMaps::sparse};
+  for (int n = 0; n < 2; ++n) {
+    start = std::chrono::steady_clock::now();
+    const std::string report_path = dir + "/report.txt";
+    if (orvo_events_eval_save_report(report_path, context, dir + "/e.txt", &why, maps[n]) != 1) {
+      std::fprintf(stderr, "orvo-bench: %s\n", why.c_str());
+      return 1;
+    }
+    report[n] = seconds_since(start);
+    if (n == 0) cpu = cpu_seconds() - cpu_start;
+    report_mb[n] = static_cast<double>(std::filesystem::file_size(report_path)) / 1e6;
+    std::filesystem::remove(report_path);
   }
-  const double report = seconds_since(start);
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%7d x %3d  %9u %9u  %8.1f MB %7.2f s %7.1f MB/s  %8.2f s  %7.2f s  %8.0f MiB\n", size.frames,
-              size.objects, context->gt.event_count(), context->e.event_count(), megabytes, load,
-              megabytes / load, process, report, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  const double boxes = static_cast<double>(context->gt.event_count()) + context->e.event_count();
+  std::printf(
+      "%6d x %3d %-5s %8u %8u %6u %6u  %6.3f s %6.3f s %5.0f ns  %6.3f s %6.1f MB  %6.3f s %5.1f MB  %6.3f s "
+      "%6.3f s  %5.0f MiB\n",
+      c.frames, c.objects, c.short_lives ? "short" : "long ", context->gt.event_count(),
+      context->e.event_count(), context->id_map.gt_count(), context->id_map.e_count(), load, process,
+      (load + process) / boxes * 1e9, report[0], report_mb[0], report[1], report_mb[1],
+      load + process + report[0], cpu, static_cast<double>(usage.ru_maxrss) / 1024.0);
   orvo_events_eval_free(context);
   return 0;
 }
@@ -95,16 +132,22 @@ int measure(const Size& size, const std::string& dir) {
 }  // namespace
 
 int main() {
-  const Size sizes[] = {{1000, 20}, {10000, 50}, {100000, 50}};
-  std::printf(
-      "frames x objects  GT boxes   E boxes     text files    load      load rate     "
-      "process    report   peak memory\n");
-  for (const Size& size : sizes) {
+  const Case cases[] = {
+      {1000, 20, false}, {10000, 50, false}, {100000, 50, false}, {3000, 50, true},
+      {1000, 100, true}, {5000, 100, true},  {20000, 100, true},
+  };
+  // Two heading lines over the columns of the rows below, same widths.
+  const char* const heading = "%-18s %8s %8s %6s %6s  %8s %8s %8s  %8s %9s  %8s %8s  %8s %8s  %9s\n";
+  std::printf(heading, "", "GT", "E", "GT", "E", "", "", "load+", "dense", "dense", "sparse", "sparse",
+              "total", "total", "peak");
+  std::printf(heading, "frames x objs life", "boxes", "boxes", "IDs", "IDs", "load", "eval", "eval/box",
+              "report", "size", "report", "size", "clock", "cpu", "memory");
+  for (const Case& c : cases) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string dir = pattern;
-    int status = in_child([&] { return generate(size, dir); });
-    if (status == 0) status = in_child([&] { return measure(size, dir); });
+    int status = in_child([&] { return generate(c, dir); });
+    if (status == 0) status = in_child([&] { return measure(c, dir); });
     std::filesystem::remove_all(dir);
     if (status != 0) return status;
   }

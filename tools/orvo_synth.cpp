@@ -43,6 +43,7 @@ class Random {
 struct Mover {
   double x, y, vx, vy, w, h;
   int32_t first, last;  // frames in which the object is in view
+  int32_t id;           // its Ground Truth ID
   int32_t track_id;     // the tracker's current ID for it
 };
 
@@ -63,9 +64,9 @@ void step(double& pos, double& velocity, double size, double limit) {
   }
 }
 
-_orvoEvent truth_box(int32_t frame, int32_t id, const Mover& m) {
+_orvoEvent truth_box(int32_t frame, const Mover& m) {
   return {frame,
-          id,
+          m.id,
           0,
           orvo_real_to_int(m.x),
           orvo_real_to_int(m.y),
@@ -83,9 +84,8 @@ orvoSynthSequence orvo_synth_generate(const orvoSynthParams& params) {
   // stay within their lane's height so that other lanes rarely touch.
   const int32_t lanes = std::max(1, (params.objects + 1) / 2);
   const double lane_height = height / lanes;
-  std::vector<Mover> movers;
-  for (int32_t i = 0; i < params.objects; ++i) {
-    Mover m{};
+  // Places object slot i in its lane, walking in from its side.
+  auto place = [&](Mover& m, int32_t i) {
     m.h = std::min(rng.uniform(60, 110), lane_height * 0.85);
     m.w = m.h / rng.uniform(1.6, 2.4);
     const bool from_left = i % 2 == 0;
@@ -93,16 +93,30 @@ orvoSynthSequence orvo_synth_generate(const orvoSynthParams& params) {
     m.y = (i / 2 + 0.5) * lane_height - m.h / 2 + rng.uniform(-0.05, 0.05) * lane_height;
     m.vx = (from_left ? 1 : -1) * rng.uniform(1.0, 3.0);
     m.vy = rng.uniform(-0.05, 0.05);
-    if (params.enter_and_leave && params.frames > 50 && rng.chance(0.3)) {
+  };
+  const bool short_lives = params.mean_life > 0;
+  const int32_t life = std::max(1, params.mean_life);
+  std::vector<Mover> movers;
+  for (int32_t i = 0; i < params.objects; ++i) {
+    Mover m{};
+    place(m, i);
+    if (short_lives) {
+      // Staggered, so that the slots do not all change hands together.
+      m.first = 0;
+      m.last = rng.integer(0, life * 3 / 2);
+    } else if (params.enter_and_leave && params.frames > 50 && rng.chance(0.3)) {
       m.first = rng.integer(0, params.frames / 5);
       m.last = rng.integer(params.frames * 4 / 5, params.frames - 1);
     } else {
       m.first = 0;
       m.last = params.frames - 1;
     }
+    m.id = i + 1;
     m.track_id = 101 + i;
     movers.push_back(m);
   }
+  int32_t next_id = params.objects + 1;
+  int32_t next_false_id = std::max(901, 101 + params.objects);
 
   // Identity switches: on the first id_switches lanes the tracker exchanges
   // the two objects' IDs where they first cross, and keeps them exchanged.
@@ -115,8 +129,22 @@ orvoSynthSequence orvo_synth_generate(const orvoSynthParams& params) {
   out.truth.reserve(size_t(params.frames) * params.objects);
   out.detections.reserve(size_t(params.frames) * params.objects);
   std::vector<FalseTrack> false_tracks;
-  int32_t next_false_id = 901;
   for (int32_t frame = 0; frame < params.frames; ++frame) {
+    if (short_lives) {
+      for (size_t i = 0; i < movers.size(); ++i) {
+        Mover& m = movers[i];
+        if (frame <= m.last) continue;
+        if (m.first <= m.last) {  // it has just left: the slot stays empty for a while
+          m.first = frame + rng.integer(0, life / 10);
+          m.last = m.first - 1;
+        } else if (frame >= m.first) {
+          place(m, static_cast<int32_t>(i));
+          m.last = frame + rng.integer(life / 2, life * 3 / 2);
+          m.id = next_id++;
+          m.track_id = next_false_id++;
+        }
+      }
+    }
     for (size_t lane = 0; lane < switch_pending.size(); ++lane) {
       if (!switch_pending[lane] || 2 * lane + 1 >= movers.size()) continue;
       Mover &a = movers[2 * lane], &b = movers[2 * lane + 1];
@@ -129,10 +157,12 @@ orvoSynthSequence orvo_synth_generate(const orvoSynthParams& params) {
     for (size_t i = 0; i < movers.size(); ++i) {
       Mover& m = movers[i];
       if (frame >= m.first && frame <= m.last) {
-        out.truth.push_back(truth_box(frame, static_cast<int32_t>(i + 1), m));
+        out.truth.push_back(truth_box(frame, m));
+        if (params.fragment_rate > 0 && rng.chance(params.fragment_rate)) m.track_id = next_false_id++;
         if (!rng.chance(params.miss_rate)) {
           const double n = params.box_noise;
-          _orvoEvent box = truth_box(frame, m.track_id, m);
+          _orvoEvent box = truth_box(frame, m);
+          box.id = m.track_id;
           box.x0 = orvo_real_to_int(box.x0 + n * rng.bell());
           box.y0 = orvo_real_to_int(box.y0 + n * rng.bell());
           box.x1 = orvo_real_to_int(box.x1 + n * rng.bell());

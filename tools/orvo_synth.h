@@ -21,6 +21,11 @@ struct orvoSynthParams {
   int32_t id_switches = 3;           // crossings at which the tracker exchanges two IDs
   double box_noise = 3.0;            // pixels, each edge
   bool enter_and_leave = true;       // some objects are in view for part of the sequence only
+  // Short lives: above 0, each object stays in view for about this many
+  // frames and another one, with a new ID, takes its place after a short gap,
+  // so the IDs grow with the length of the sequence.
+  int32_t mean_life = 0;
+  double fragment_rate = 0.0;  // per frame, the tracker loses an object and goes on under a new ID
 };
 
 // A tracker box with the confidence the tracker gave it.

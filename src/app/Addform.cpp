@@ -107,10 +107,18 @@ void TAdd_frm::load_btClick()
     QString file;
     int filter_index = 1;
     if (!ui_.OpenFile(file_title, file_filter, &filter_index, &file)) return;
+    // A type that is no integer throws before anything is read.
+    const int32_t type = orvo_event_set_is_xml_name(file.toStdString()) ? -1 : host_.AskEventType();
+    AddFile(file, type);
+    accept();
+}
+
+void TAdd_frm::AddFile(const QString& file, int32_t type)
+{
+    if (!target_set) throw std::logic_error("The dialog was shown without a set to add to.");
     const std::string path = file.toStdString();
     orvoAddOptions options;
-    // A type that is no integer throws before anything is read.
-    options.type = orvo_event_set_is_xml_name(path) ? -1 : host_.AskEventType();
+    options.type = orvo_event_set_is_xml_name(path) ? -1 : type;
     options.offset = StrToIntDef(offset_ed->text(), 0);
     options.interpolate = interpolate_chb->isChecked();
     host_.ShowLoading();
@@ -125,7 +133,6 @@ void TAdd_frm::load_btClick()
             throw std::runtime_error(why);
     }
     host_.FileAdded(file, warnings);
-    accept();
 }
 
 void TAdd_frm::cancel_btClick()

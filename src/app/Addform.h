@@ -43,6 +43,11 @@ public:
     QString file_filter;
 
     int ShowModal();
+    // What Load does with the file the user picked, with the dialog's offset
+    // and interpolation: reads it into the target set. `type` is given to the
+    // events of a text file. Throws with the reason when the file cannot be
+    // read; the set is then unchanged.
+    void AddFile(const QString& file, int32_t type);
 
     void load_btClick();
     void cancel_btClick();

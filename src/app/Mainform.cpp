@@ -19,8 +19,8 @@ void TEvalContextFree::operator()(orvoEventsEval* context) const
     orvo_events_eval_free(context);
 }
 
-TFormMain::TFormMain(TUiServices& ui, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), locale_(TableLocale(QLocale::system()))
+TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
+    : QMainWindow(parent), ui_(ui), AVIFile(video_file), locale_(TableLocale(QLocale::system()))
 {
     setObjectName(QStringLiteral("FormMain"));
     QFont f = font();

@@ -37,6 +37,8 @@ class TErrorGraphs;
 class TGraphicsListControl;
 class TImageControl;
 class TShownResults;
+class TAVFile;
+struct TStartOptions;
 class TZoomPanel;
 
 // The release of the evaluation context the window owns.
@@ -48,7 +50,8 @@ class TFormMain : public QMainWindow, public TAddHost {
     Q_OBJECT
 
 public:
-    explicit TFormMain(TUiServices& ui, QWidget* parent = nullptr);
+    // video_file is the one video file of the run; it outlives the window.
+    TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     void SetAddForm(TAdd_frm* form) { Add_frm = form; }
@@ -76,6 +79,12 @@ public:
     // file. Throws when the type is not a number or the file cannot be read;
     // what the reader noticed goes to the status bar.
     void LoadEventFile(const QString& file_name, orvoEventSet* set, int type);
+    // "Load to Set" of the GT or E menu. With a file given, the dialog is not
+    // shown: the file is added as its Load button adds it (with the dialog's
+    // offset and interpolation; a text file's events get type 0). A file that
+    // cannot be read is shown in the error box and leaves the set empty, as a
+    // cancelled dialog does.
+    void LoadSetFile(bool gt, const QString& file);
 
     // Event handlers. They may throw; their connections run them through the
     // handler wrapper.
@@ -102,7 +111,18 @@ public:
     void mm_help_evaluatorClick();
     void mm_help_historyClick();
     void mm_VideoOpenClick();
+    void mm_VideoOpenFolderClick();
     void mm_VideoCloseClick();
+    // Opens a video file or a folder of numbered images and shows its first
+    // frame, then the frame at the track bar's position (DisplayFrameInfo).
+    void OpenVideo(const QString& file_name);
+    // OpenVideo without the frame display at its end. True when the video
+    // is open.
+    bool LoadVideo(const QString& file_name);
+    // Sets the window up as the command line asks: loads the sets, opens the
+    // video, evaluates. Each failure is shown in the error box, naming its
+    // file, and the rest still runs.
+    void StartWith(const TStartOptions& options);
     void FormClose();
     void graphFP_lbClick();
     void graphFN_lbClick();
@@ -153,8 +173,10 @@ private:
     // The save dialog with its design filter ("TXT|*.txt|XML|*.xml").
     bool ExecuteSaveDialog(const QString& title, int* filter_index, QString* file);
 
+    // With `file` given, the dialog is not shown and the file is added as
+    // its Load button adds the file the user picks.
     void RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption, const QString& title,
-        const QString& done_text);
+        const QString& done_text, const QString& file = QString());
     void RunResetCommand(orvoEventSet* target, bool gt, const QString& done_text);
     void FinishSetCommand();
     void SaveSet(const orvoEventSet* set, const QString& title, const QString& what);
@@ -196,6 +218,7 @@ private:
     void FillErrorGraphs(); // every frame's counts into the vectors
     void UpdateErrorGraphs(int index); // the frame's counts and the cursor
     void InitVideoImage(); // 720 x 576 start image, zoom ratio
+    void ReplaceVideoImage(int width, int height); // a new picture of that size, zoom ratio and reset
     void DrawFrameBoxes(const orvoFrameEval* record); // E boxes red, GT boxes green
     void HighlightSelectedBox(TStringGrid* grid); // the clicked row's box in white
     void RedrawWithSelectedBox(TStringGrid* grid); // both grid clicks: boxes, then the white one
@@ -203,6 +226,7 @@ private:
     void FreeVideoImage(); // release of the video image
 
     TUiServices& ui_;
+    TAVFile& AVIFile;
     TAdd_frm* Add_frm = nullptr;
     Tfrm_History* frm_History = nullptr;
     QString help_file_;
@@ -264,6 +288,7 @@ public:
     QAction* mm_E_Reset;
     QAction* mm_E_Exit;
     QAction* mm_VideoOpen;
+    QAction* mm_VideoOpenFolder;
     QAction* mm_VideoClose;
     QAction* mm_eval_sequence;
     QAction* mm_eval_metrics;

@@ -77,6 +77,8 @@ void TFormMain::BuildMenu()
     mm_Video = bar->addMenu(QStringLiteral("&Video"));
     mm_Video->setObjectName(QStringLiteral("mm_Video"));
     mm_VideoOpen = AddItem(mm_Video, "mm_VideoOpen", QStringLiteral("&Open"), &TFormMain::mm_VideoOpenClick);
+    mm_VideoOpenFolder = AddItem(mm_Video, "mm_VideoOpenFolder", QStringLiteral("Open image &folder..."),
+        &TFormMain::mm_VideoOpenFolderClick);
     mm_VideoClose =
         AddItem(mm_Video, "mm_VideoClose", QStringLiteral("&Close"), &TFormMain::mm_VideoCloseClick);
 

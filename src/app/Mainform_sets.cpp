@@ -13,6 +13,7 @@
 #include "app/orvo_busy_cursor.h"
 #include "app/orvo_file_names.h"
 #include "app/orvo_numbers_ui.h"
+#include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
 
 namespace {
@@ -83,7 +84,7 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
 }
 
 void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption,
-    const QString& title, const QString& done_text)
+    const QString& title, const QString& done_text, const QString& file)
 {
     // The frame records point into the sets: they go before a set changes.
     DropResults();
@@ -98,7 +99,12 @@ void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
         Add_frm->file_title = title;
         Add_frm->file_filter = QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
         Add_frm->target_set = target;
-        Add_frm->ShowModal();
+        // A given file that cannot be read shows its reason and adds
+        // nothing, as when the user cancels the dialog after the error.
+        if (file.isEmpty())
+            Add_frm->ShowModal();
+        else
+            RunHandler(ui_, [&] { Add_frm->AddFile(file, 0); });
     }
     {
         BusyCursor busy;
@@ -124,11 +130,21 @@ void TFormMain::FinishSetCommand()
     evaluated = false;
 }
 
+void TFormMain::LoadSetFile(bool gt, const QString& file)
+{
+    if (gt)
+        RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
+            QStringLiteral("File with Ground Truth Events"),
+            QStringLiteral("Ground Truth data from file was loaded to the GT set."), file);
+    else
+        RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
+            QStringLiteral("File with Estimate Events"),
+            QStringLiteral("Estimation data from file was added to the E set."), file);
+}
+
 void TFormMain::mm_GT_LoadClick()
 {
-    RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
-        QStringLiteral("File with Ground Truth Events"),
-        QStringLiteral("Ground Truth data from file was loaded to the GT set."));
+    LoadSetFile(true, QString());
 }
 
 void TFormMain::mm_GT_AddClick()
@@ -140,9 +156,7 @@ void TFormMain::mm_GT_AddClick()
 
 void TFormMain::mm_E_LoadClick()
 {
-    RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
-        QStringLiteral("File with Estimate Events"),
-        QStringLiteral("Estimation data from file was added to the E set."));
+    LoadSetFile(false, QString());
 }
 
 void TFormMain::mm_E_AddClick()

@@ -1,20 +1,41 @@
 // orvo-evaluator: the desktop evaluator.
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
 #include <exception>
 
 #include "app/orvo_application.h"
+#include "app/orvo_start_options.h"
 #include "platform/ui/orvo_qt_ui_services.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo Tracking Evaluator"));
+    const TStartCommand command = ParseStartCommand(QApplication::arguments());
+    if (command.quit) {
+        std::fputs(command.text.toLocal8Bit().constData(), command.exit_code == 0 ? stdout : stderr);
+        return command.exit_code;
+    }
     try {
         TQtUiServices ui;
         TOrvoApplication forms(ui);
         ui.SetParent(forms.FormMain.get());
         forms.FormMain->show();
+        forms.FormMain->StartWith(command.options);
+        if (!command.options.grab.isEmpty()) {
+            // Once the window has been laid out and painted.
+            QTimer::singleShot(0, forms.FormMain.get(), [&] {
+                if (forms.FormMain->grab().save(command.options.grab)) {
+                    QApplication::exit(0);
+                } else {
+                    std::fprintf(stderr, "orvo-evaluator: \"%s\": the picture could not be saved.\n",
+                        command.options.grab.toLocal8Bit().constData());
+                    QApplication::exit(1);
+                }
+            });
+        }
         return QApplication::exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(e.what()));

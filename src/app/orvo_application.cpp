@@ -1,8 +1,10 @@
 #include "app/orvo_application.h"
 
-TOrvoApplication::TOrvoApplication(TUiServices& ui, const QString& history_file)
+TOrvoApplication::TOrvoApplication(TUiServices& ui, const QString& history_file, TAVFile* video_file)
+    : compression_chooser(ui)
 {
-    FormMain = std::make_unique<TFormMain>(ui);
+    AVIFile.SetCompressionChooser(&compression_chooser);
+    FormMain = std::make_unique<TFormMain>(ui, video_file ? *video_file : AVIFile);
     FormMain->SetHelpFile(QStringLiteral("ORVO_EVALUATOR.HLP"));
     frm_History = std::make_unique<Tfrm_History>(history_file);
     Add_frm = std::make_unique<TAdd_frm>(*FormMain, ui);
@@ -12,6 +14,7 @@ TOrvoApplication::TOrvoApplication(TUiServices& ui, const QString& history_file)
 
 TOrvoApplication::~TOrvoApplication()
 {
-    // The main window keeps pointers to the dialogs: it goes first.
+    // The main window keeps pointers to the dialogs: it goes first. The video
+    // file, declared before the forms, goes after them.
     FormMain.reset();
 }

@@ -15,8 +15,8 @@ bool load_set(orvoEventSet* target, const SetSource& source, const char* which, 
   orvo_event_set_reset(target, 0);
   std::string why;
   std::vector<std::string> warnings;
-  const int added = orvo_event_set_add_file(target, source.path, {source.type, source.offset, source.interpolate},
-                                            &why, &warnings);
+  const int added = orvo_event_set_add_file(
+      target, source.path, {source.type, source.offset, source.interpolate}, &why, &warnings);
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
   }
@@ -54,10 +54,11 @@ int evaluate(const Options& options, const std::function<int(const orvoEventsEva
   const std::string& name = options.name.empty() ? options.e.path : options.name;
   std::string why;
   if (options.report.empty()) {
-    if (orvo_events_eval_write_report(stdout, context.get(), name) != 1 || std::fflush(stdout) != 0) {
+    if (orvo_events_eval_write_report(stdout, context.get(), name, options.maps) != 1 ||
+        std::fflush(stdout) != 0) {
       return fail("the report could not be written to standard output");
     }
-  } else if (orvo_events_eval_save_report(options.report, context.get(), name, &why) != 1) {
+  } else if (orvo_events_eval_save_report(options.report, context.get(), name, &why, options.maps) != 1) {
     return fail("report " + why);
   }
   if (!options.brief.empty() && orvo_events_eval_save_brief(options.brief, context.get(), name, &why) != 1) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include <CLI/CLI.hpp>
 
@@ -63,6 +64,19 @@ void add_evaluation_options(CLI::App& app, Options& options) {
   app.add_option("-r,--report", options.report, "write the full report to FILE (default: standard output)");
   app.add_option("-b,--brief", options.brief,
                  "append the brief result line to FILE, with the header when FILE is new or empty");
+  static const std::map<std::string, orvoReportMaps> kMaps = {
+      {"dense", orvoReportMaps::dense}, {"sparse", orvoReportMaps::sparse}, {"none", orvoReportMaps::none}};
+  app.add_option_function<std::string>(
+         "--maps", [&options](const std::string& value) { options.maps = kMaps.at(value); },
+         "identification map and mean F-measure table in the report: full tables (dense), one line per "
+         "tracker and object that met (sparse) or none")
+      ->check(CLI::Validator(
+          [](const std::string& value) {
+            return kMaps.count(value) ? std::string() : "\"" + value + "\" is not dense, sparse or none";
+          },
+          ""))
+      ->type_name("dense|sparse|none")
+      ->default_str("dense");
   app.add_option("GT_FILE", options.gt.path, "Ground Truth event file (.txt or .xml)")->required();
   app.add_option("E_FILE", options.e.path, "Estimation event file (.txt or .xml)")->required();
 }

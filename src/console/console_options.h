@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/orvo_events_eval_report.h"
+
 namespace CLI {
 class App;
 }
@@ -28,6 +30,7 @@ struct Options {
   std::string name;
   std::string report;
   std::string brief;
+  orvoReportMaps maps = orvoReportMaps::dense;
 };
 
 // A bad option value found after CLI parsing; exit status 2.

@@ -11,21 +11,36 @@
 #include <vector>
 
 #include "events/orvo_event_set.h"
-#include "events/orvo_frame_index.h"
 
 struct orvoEventsEval;
 
+// One stored cell of an orvoIdMatrix.
+struct orvoMatrixCell {
+  uint32_t row;  // E ID (E box)
+  uint32_t col;  // GT ID (GT box)
+  float value;
+
+  friend bool operator==(const orvoMatrixCell&, const orvoMatrixCell&) = default;
+};
+
 // A matrix of 32-bit reals, one row per E ID and one column per GT ID (in a
-// frame record: per E box and per GT box). Row-major: cell (i, j) is entry
-// i * gt_count() + j of `cells`.
+// frame record: per E box and per GT box). Sparse: a long sequence meets few
+// of its ID pairs and a frame few of its box pairs, so only the cells that
+// were set are stored, in row-major order (rows ascending, columns ascending
+// within a row); every other cell is 0. at() reads any cell.
 struct orvoIdMatrix {
-  std::vector<float> cells;
-  std::vector<int32_t> gt_ids;  // ID of each column
-  std::vector<int32_t> e_ids;   // ID of each row
+  std::vector<orvoMatrixCell> entries;  // the stored cells, sorted by row, then column
+  std::vector<int32_t> gt_ids;          // ID of each column
+  std::vector<int32_t> e_ids;           // ID of each row
 
   uint32_t gt_count() const { return static_cast<uint32_t>(gt_ids.size()); }
   uint32_t e_count() const { return static_cast<uint32_t>(e_ids.size()); }
-  float at(uint32_t row, uint32_t col) const { return cells[static_cast<size_t>(row) * gt_ids.size() + col]; }
+  // Cells of the full table (rows x columns), what a dense view would show.
+  uint64_t cell_count() const { return uint64_t{gt_count()} * e_count(); }
+  // The cell of row `row` and column `col`; 0 when it is not stored.
+  float at(uint32_t row, uint32_t col) const;
+  // Stores a cell, keeping the order.
+  void set(uint32_t row, uint32_t col, float value);
 };
 
 // One GT frame's result. The selections point into the context's sets and go
@@ -35,7 +50,8 @@ struct orvoFrameEval {
   int32_t frame = 0;
   orvoEventSelection gt;          // the frame's GT boxes after the type filter
   orvoEventSelection e;           // the frame's E boxes after the type filter
-  orvoIdMatrix fmeasure;          // box F-measure, E box (row) against GT box (column)
+  orvoIdMatrix fmeasure;          // box F-measure, E box (row) against GT box (column); only
+                                  // overlapping pairs are stored, the others score 0
   std::vector<int32_t> occluded;  // per GT box: 1 when occluded
   int32_t occluded_count = 0;
   int32_t fp = 0, fn = 0, mt = 0, mo = 0, cd = 0;  // configuration errors; cd is signed
@@ -48,6 +64,10 @@ struct orvoEventsEval {
   std::vector<orvoFrameEval> frames;  // one per entry of gt.frames at the last init
   std::vector<int32_t> types;         // the user's type filter; empty: none
 
+  // Both maps store the pairs that met, and the same ones. Process counts in
+  // 64 bits and sums in double and stores them here as 32-bit reals at the
+  // end (a count beyond 2^24 is then rounded; the partners and purities come
+  // from the exact counts).
   orvoIdMatrix id_map;             // coverings of object (column) by tracker (row)
   orvoIdMatrix fsum_map;           // sums of the F-measures of those coverings
   std::vector<int32_t> gt_frames;  // per column: GT boxes of the object over the evaluated frames
@@ -66,11 +86,6 @@ struct orvoEventsEval {
   float fitbar = 0.0f, fiobar = 0.0f, tpbar = 0.0f, opbar = 0.0f;
   float coverage_threshold = 0.0f;
   float occlusion_threshold = 0.0f;
-
-  // Lookups built by init and process, valid while the sets are unchanged.
-  std::vector<uint32_t> gt_event_column;  // per event of gt: column of its ID
-  std::vector<uint32_t> e_event_row;      // per event of e: row of its ID
-  orvoFrameIndex gt_index, e_index;       // built by process
 
   uint32_t frame_count() const { return static_cast<uint32_t>(frames.size()); }
   uint32_t type_count() const { return static_cast<uint32_t>(types.size()); }
@@ -109,13 +124,15 @@ int orvo_events_eval_frame_free(orvoFrameEval* frame);
 // 1, or -1 when a pointer is null.
 int orvo_events_eval_frame_prepare(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number);
 // Fills the F-measure matrix and the occlusion flags and counts the
-// configuration errors. 0, or -1 for a null record.
+// configuration errors. A pair passes a test when its box F-measure is
+// strictly above the threshold, so below 0 pairs that do not overlap (score
+// 0) pass too. 0, or -1 for a null record.
 int orvo_events_eval_frame_compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold);
 
 orvoIdMatrix* orvo_events_eval_matrix_new();
-// Sizes to gt_count columns and e_count rows, every entry 0. -1 when the
-// matrix is null or ends without cells (either count 0); the sizes are set
-// in any case.
+// Sizes to gt_count columns and e_count rows, every cell 0 and every ID 0.
+// -1 when the matrix is null or ends without cells (either count 0); the
+// sizes are set in any case.
 int orvo_events_eval_matrix_resize(orvoIdMatrix* matrix, uint32_t gt_count, uint32_t e_count);
 orvoIdMatrix* orvo_events_eval_matrix_clone(const orvoIdMatrix* matrix);
 int orvo_events_eval_matrix_free(orvoIdMatrix* matrix);

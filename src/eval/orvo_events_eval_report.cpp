@@ -6,109 +6,237 @@
 
 #include "base/orvo_files.h"
 #include "base/orvo_require.h"
+#include "eval/orvo_id_stats.h"
+#include "eval/orvo_report_text.h"
 
 namespace {
 
 const char kRule[] = "-----------------------------------------------------\n";
 const char kClosingRule[] = "-----------------------------------------------------\n\n";
 
-// fprintf that remembers whether anything failed, so that the sections read
-// as the report they write.
-class Printer {
- public:
-  explicit Printer(FILE* out) : out_(out) {}
-
-  __attribute__((format(printf, 2, 3))) void operator()(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    if (std::vfprintf(out_, format, args) < 0) ok_ = false;
-    va_end(args);
-  }
-  bool ok() const { return ok_ && std::ferror(out_) == 0; }
-
- private:
-  FILE* out_;
-  bool ok_ = true;
-};
-
 // Reals are printed from their 32-bit values widened to double.
 double real(float value) { return static_cast<double>(value); }
 
-void write_parameters(Printer& print, const orvoEventsEval* EE, const std::string& name) {
-  print("%s--- Evaluation parameters                         ---\n%s", kRule, kRule);
-  print("---  sequence name:       %s\n", name.c_str());
-  print("---  coverage threshold:  %12.6f            ---\n", real(EE->coverage_threshold));
-  print("---  occlusion threshold: %12.6f            ---\n", real(EE->occlusion_threshold));
-  print("%s", kClosingRule);
+void write_parameters(orvoReportText& out, const orvoEventsEval* EE, const std::string& name) {
+  out.text(kRule);
+  out.text("--- Evaluation parameters                         ---\n");
+  out.text(kRule);
+  // "%s" prints up to the first zero byte.
+  out.text("---  sequence name:       ");
+  out.text(name.c_str());
+  out.text("\n---  coverage threshold:  ");
+  out.fixed(real(EE->coverage_threshold), 6, 12);
+  out.text("            ---\n---  occlusion threshold: ");
+  out.fixed(real(EE->occlusion_threshold), 6, 12);
+  out.text("            ---\n");
+  out.text(kClosingRule);
 }
 
-void write_quality(Printer& print, const orvoEventsEval* EE) {
-  print("%s---  Quality of tracking                          ---\n%s", kRule, kRule);
-  print("---  F-measure : %f\n", real(EE->fmeasure));
+void write_quality(orvoReportText& out, const orvoEventsEval* EE) {
+  out.text(kRule);
+  out.text("---  Quality of tracking                          ---\n");
+  out.text(kRule);
+  out.text("---  F-measure : ");
+  out.fixed(real(EE->fmeasure), 6);
+  out.text("\n");
   for (uint32_t j = 0; j < EE->id_map.gt_count(); ++j) {
-    print("---  F-measure (%3d): %f\n", EE->id_map.gt_ids[j], real(EE->gt_fmeasure[j]));
+    out.text("---  F-measure (");
+    out.integer(EE->id_map.gt_ids[j], 3);
+    out.text("): ");
+    out.fixed(real(EE->gt_fmeasure[j]), 6);
+    out.text("\n");
   }
-  print("%s", kClosingRule);
+  out.text(kClosingRule);
 }
 
-void write_sequence_errors(Printer& print, const orvoEventsEval* EE) {
-  print("%s---  Identification errors (%5d frames)         ---\n%s", kRule,
-        static_cast<int>(EE->frame_count()), kRule);
-  print("---  FN:  %f | %d\n", real(EE->fnbar), EE->fn);
-  print("---  FP:  %f | %d\n", real(EE->fpbar), EE->fp);
-  print("---  MT:  %f | %d\n", real(EE->mtbar), EE->mt);
-  print("---  MO:  %f | %d\n", real(EE->mobar), EE->mo);
-  print("---  CD:  %f | %d\n", real(EE->cdbar), EE->cd);
-  print("---  FIT: %f | %d\n", real(EE->fitbar), EE->fit);
-  print("---  FIO: %f | %d\n", real(EE->fiobar), EE->fio);
-  print("---  TP:  %f\n", real(EE->tpbar));
-  print("---  OP:  %f\n", real(EE->opbar));
-  print("%s", kClosingRule);
+void write_sequence_errors(orvoReportText& out, const orvoEventsEval* EE) {
+  out.text(kRule);
+  out.text("---  Identification errors (");
+  out.integer(EE->frame_count(), 5);
+  out.text(" frames)         ---\n");
+  out.text(kRule);
+  const struct {
+    const char* label;
+    float bar;
+    int32_t total;
+  } errors[] = {{"FN:  ", EE->fnbar, EE->fn},  {"FP:  ", EE->fpbar, EE->fp}, {"MT:  ", EE->mtbar, EE->mt},
+                {"MO:  ", EE->mobar, EE->mo},  {"CD:  ", EE->cdbar, EE->cd}, {"FIT: ", EE->fitbar, EE->fit},
+                {"FIO: ", EE->fiobar, EE->fio}};
+  for (const auto& error : errors) {
+    out.text("---  ");
+    out.text(error.label);
+    out.fixed(real(error.bar), 6);
+    out.text(" | ");
+    out.integer(error.total);
+    out.text("\n");
+  }
+  out.text("---  TP:  ");
+  out.fixed(real(EE->tpbar), 6);
+  out.text("\n---  OP:  ");
+  out.fixed(real(EE->opbar), 6);
+  out.text("\n");
+  out.text(kClosingRule);
 }
 
-void write_table_head(Printer& print, const char* title, const orvoIdMatrix& map) {
-  print("%s%s%s          object IDs\n%s", kRule, title, kRule, kRule);
-  print("E\t|\t\tGT\n");
-  print("\t|\t");
-  for (int32_t id : map.gt_ids) print("%3d\t", id);
+void write_table_head(orvoReportText& out, const char* title, const orvoIdMatrix& map) {
+  out.text(kRule);
+  out.text(title);
+  out.text(kRule);
+  out.text("          object IDs\n");
+  out.text(kRule);
+  out.text("E\t|\t\tGT\n\t|\t");
+  for (int32_t id : map.gt_ids) {
+    out.integer(id, 3);
+    out.text("\t");
+  }
 }
 
-void write_identification_map(Printer& print, const orvoEventsEval* EE) {
+// The text of a table cell, "\t" and the number, as printed for `value`.
+std::string cell_text(double value, int precision, int width) {
+  char digits[kOrvoNumberChars];
+  std::string text("\t");
+  text.append(digits, orvo_format_fixed(digits, value, precision, width));
+  return text;
+}
+
+// One dense row of a map: the stored cells of row `row` (from *cursor on)
+// where they are, the text of 0 in between, `cell(entry)` giving each stored
+// cell's value. Cells out of order or outside the table are passed over.
+template <class Cell>
+void write_dense_row(orvoReportText& out, const orvoIdMatrix& map, size_t* cursor, uint32_t row,
+                     const std::string& zero, int precision, int width, const Cell& cell) {
+  const std::vector<orvoMatrixCell>& entries = map.entries;
+  size_t& p = *cursor;
+  while (p < entries.size() && entries[p].row < row) ++p;
+  uint32_t col = 0;
+  for (; p < entries.size() && entries[p].row == row; ++p) {
+    const orvoMatrixCell& entry = entries[p];
+    if (entry.col < col || entry.col >= map.gt_count()) continue;
+    out.repeat(zero, entry.col - col);
+    out.text("\t");
+    out.fixed(real(cell(entry)), precision, width);
+    col = entry.col + 1;
+  }
+  out.repeat(zero, map.gt_count() - col);
+}
+
+void write_row_label(orvoReportText& out, int32_t id) {
+  out.text("\n");
+  out.integer(id, 3);
+  out.text("\t| ");
+}
+
+void write_identification_map(orvoReportText& out, const orvoEventsEval* EE) {
   const orvoIdMatrix& map = EE->id_map;
-  write_table_head(print, "--- Identification map                            ---\n", map);
-  print("TP\n-----------------------------------------------------");
+  write_table_head(out, "--- Identification map                            ---\n", map);
+  out.text("TP\n-----------------------------------------------------");
+  const std::string zero = cell_text(0.0, 0, 3);
+  size_t cursor = 0;
   for (uint32_t i = 0; i < map.e_count(); ++i) {
-    print("\n%3d\t| ", map.e_ids[i]);
-    for (uint32_t j = 0; j < map.gt_count(); ++j) print("\t%3.0f", real(map.at(i, j)));
-    print("\t%6.4f", real(EE->e_purity[i]));
+    write_row_label(out, map.e_ids[i]);
+    write_dense_row(out, map, &cursor, i, zero, 0, 3,
+                    [](const orvoMatrixCell& entry) { return entry.value; });
+    out.text("\t");
+    out.fixed(real(EE->e_purity[i]), 4, 6);
   }
-  print("\nOP\t| ");
-  for (uint32_t j = 0; j < map.gt_count(); ++j) print("\t%6.4f", real(EE->gt_purity[j]));
-  print("\n-----------------------------------------------------\n\n");
+  out.text("\nOP\t| ");
+  for (uint32_t j = 0; j < map.gt_count(); ++j) {
+    out.text("\t");
+    out.fixed(real(EE->gt_purity[j]), 4, 6);
+  }
+  out.text("\n-----------------------------------------------------\n\n");
 }
 
-void write_mean_fmeasure(Printer& print, const orvoEventsEval* EE) {
+// Reads fsum_map along the cells of id_map, which are visited in order.
+class SumCursor {
+ public:
+  explicit SumCursor(const orvoIdMatrix& sums) : sums_(sums.entries) {}
+  float at(uint32_t row, uint32_t col) {
+    while (p_ < sums_.size() && (sums_[p_].row < row || (sums_[p_].row == row && sums_[p_].col < col))) ++p_;
+    return p_ < sums_.size() && sums_[p_].row == row && sums_[p_].col == col ? sums_[p_].value : 0.0f;
+  }
+
+ private:
+  const std::vector<orvoMatrixCell>& sums_;
+  size_t p_ = 0;
+};
+
+void write_mean_fmeasure(orvoReportText& out, const orvoEventsEval* EE) {
   const orvoIdMatrix& map = EE->id_map;
-  write_table_head(print, "---     F-measure - mean                          ---\n", map);
-  print("\n-----------------------------------------------------");
+  write_table_head(out, "---     F-measure - mean                          ---\n", map);
+  out.text("\n-----------------------------------------------------");
+  const std::string zero = cell_text(0.0, 4, 3);
+  SumCursor sums(EE->fsum_map);
+  size_t cursor = 0;
   for (uint32_t i = 0; i < map.e_count(); ++i) {
-    print("\n%3d\t| ", map.e_ids[i]);
-    for (uint32_t j = 0; j < map.gt_count(); ++j) {
-      print("\t%3.4f", real(orvo_events_eval_mean_fmeasure(EE, i, j)));
-    }
+    write_row_label(out, map.e_ids[i]);
+    write_dense_row(out, map, &cursor, i, zero, 4, 3, [&](const orvoMatrixCell& entry) {
+      return orvo_eval_mean_fmeasure(sums.at(entry.row, entry.col), entry.value);
+    });
   }
-  print("\n-----------------------------------------------------\n\n");
+  out.text("\n-----------------------------------------------------\n\n");
 }
 
-void write_frames(Printer& print, const orvoEventsEval* EE) {
-  print("%s--- Configuration errors for each frame [t]       ---\n%s", kRule, kClosingRule);
-  print("  t; frame; GT amount; FP; FN; MO; MT; CD; FIT; FIO");
+// "\nID; value" for each ID.
+void write_id_values(orvoReportText& out, const std::vector<int32_t>& ids, const std::vector<float>& values) {
+  for (size_t n = 0; n < ids.size() && n < values.size(); ++n) {
+    out.text("\n");
+    out.integer(ids[n]);
+    out.text("; ");
+    out.fixed(real(values[n]), 4);
+  }
+}
+
+// One line per pair that met, then the purity of every tracker and object.
+void write_pairs(orvoReportText& out, const orvoEventsEval* EE) {
+  const orvoIdMatrix& map = EE->id_map;
+  out.text(kRule);
+  out.text("--- Identification map, pairs that met            ---\n");
+  out.text(kRule);
+  out.text("E ID; GT ID; count; mean F-measure");
+  SumCursor sums(EE->fsum_map);
+  for (const orvoMatrixCell& entry : map.entries) {
+    if (entry.row >= map.e_count() || entry.col >= map.gt_count()) continue;
+    out.text("\n");
+    out.integer(map.e_ids[entry.row]);
+    out.text("; ");
+    out.integer(map.gt_ids[entry.col]);
+    out.text("; ");
+    out.fixed(real(entry.value), 0);
+    out.text("; ");
+    out.fixed(real(orvo_eval_mean_fmeasure(sums.at(entry.row, entry.col), entry.value)), 4);
+  }
+  out.text("\n");
+  out.text(kClosingRule);
+
+  out.text(kRule);
+  out.text("--- Purity                                        ---\n");
+  out.text(kRule);
+  out.text("E ID; TP");
+  write_id_values(out, map.e_ids, EE->e_purity);
+  out.text("\nGT ID; OP");
+  write_id_values(out, map.gt_ids, EE->gt_purity);
+  out.text("\n");
+  out.text(kClosingRule);
+}
+
+void write_frames(orvoReportText& out, const orvoEventsEval* EE) {
+  out.text(kRule);
+  out.text("--- Configuration errors for each frame [t]       ---\n");
+  out.text(kClosingRule);
+  out.text("  t; frame; GT amount; FP; FN; MO; MT; CD; FIT; FIO");
   for (uint32_t t = 0; t < EE->frame_count(); ++t) {
     const orvoFrameEval& f = EE->frames[t];
-    print("\n%4d; %6d; %3d; %3d; %3d; %3d; %3d; %3d; %3d; %3d", static_cast<int>(t), f.frame,
-          static_cast<int>(f.gt.count()), f.fp, f.fn, f.mo, f.mt, f.cd, f.fit, f.fio);
+    out.text("\n");
+    out.integer(t, 4);
+    out.text("; ");
+    out.integer(f.frame, 6);
+    for (int32_t value : {static_cast<int32_t>(f.gt.count()), f.fp, f.fn, f.mo, f.mt, f.cd, f.fit, f.fio}) {
+      out.text("; ");
+      out.integer(value, 3);
+    }
   }
-  print("\n-----------------------------------------------------\n\n");
+  out.text("\n-----------------------------------------------------\n\n");
 }
 
 void append_format(std::string& into, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -157,28 +285,32 @@ std::string orvo_events_eval_sequence_name(const std::string& sequence_path) {
   return sequence_path.substr(separator + 1);
 }
 
-int orvo_events_eval_write_report(FILE* out, const orvoEventsEval* EE, const std::string& sequence_path) {
+int orvo_events_eval_write_report(FILE* out, const orvoEventsEval* EE, const std::string& sequence_path,
+                                  orvoReportMaps maps) {
   ORVO_REQUIRE(out);
   ORVO_REQUIRE(EE);
-  orvoClassicLocale classic;
-  Printer print(out);
-  print("Orvo Tracking Evaluator Console 1.3\n\n\n");
-  write_parameters(print, EE, orvo_events_eval_sequence_name(sequence_path));
-  write_quality(print, EE);
-  write_sequence_errors(print, EE);
-  write_identification_map(print, EE);
-  write_mean_fmeasure(print, EE);
-  write_frames(print, EE);
-  return print.ok() ? 1 : -1;
+  orvoReportText text(out);
+  text.text("Orvo Tracking Evaluator Console 1.3\n\n\n");
+  write_parameters(text, EE, orvo_events_eval_sequence_name(sequence_path));
+  write_quality(text, EE);
+  write_sequence_errors(text, EE);
+  if (maps == orvoReportMaps::dense) {
+    write_identification_map(text, EE);
+    write_mean_fmeasure(text, EE);
+  } else if (maps == orvoReportMaps::sparse) {
+    write_pairs(text, EE);
+  }
+  write_frames(text, EE);
+  return text.finish() ? 1 : -1;
 }
 
 int orvo_events_eval_save_report(const std::string& path, const orvoEventsEval* EE,
-                                 const std::string& sequence_path, std::string* why) {
+                                 const std::string& sequence_path, std::string* why, orvoReportMaps maps) {
   ORVO_REQUIRE(EE);
   orvoReplacingFile file;
   if (!file.open(path, why)) return -1;
   errno = 0;
-  if (orvo_events_eval_write_report(file.file(), EE, sequence_path) != 1) {
+  if (orvo_events_eval_write_report(file.file(), EE, sequence_path, maps) != 1) {
     // The temporary file goes with `file`; the old report stays.
     return fail(why, path, std::string("could not be written: ") + std::strerror(errno ? errno : EIO));
   }

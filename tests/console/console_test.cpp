@@ -134,3 +134,29 @@ TEST_F(ConsoleTest, SampleGivesTheSameReportFromTextAndXml) {
   EXPECT_EQ(text.out, xml.out);
   EXPECT_NE(text.out.find("(  300 frames)"), std::string::npos);
 }
+
+TEST_F(ConsoleTest, MapsOptionChoosesHowTheReportShowsTheMaps) {
+  const std::string dense = run(gt_ + " " + e_).out;
+  const std::string maps = "--- Identification map                            ---\n";
+  const std::string pairs = "E ID; GT ID; count; mean F-measure\n7; 1; 2; ";
+  struct Case {
+    const char* option;
+    bool has_maps, has_pairs;
+  } cases[] = {{"--maps dense", true, false}, {"--maps sparse", false, true}, {"--maps=none", false, false}};
+  for (const Case& c : cases) {
+    RunResult r = run(std::string(c.option) + " " + gt_ + " " + e_);
+    ASSERT_EQ(r.status, 0) << c.option << r.err;
+    EXPECT_EQ(r.out.find(maps) != std::string::npos, c.has_maps) << c.option;
+    EXPECT_EQ(r.out.find(pairs) != std::string::npos, c.has_pairs) << c.option << r.out;
+    EXPECT_NE(r.out.find("--- Configuration errors for each frame"), std::string::npos) << c.option;
+  }
+  EXPECT_EQ(run("--maps dense " + gt_ + " " + e_).out, dense);
+  const std::string report = dir_.path("report.txt");
+  ASSERT_EQ(run("--maps sparse -r " + report + " " + gt_ + " " + e_).status, 0);
+  EXPECT_NE(TempDir::read(report).find(pairs), std::string::npos);
+  for (const char* bad : {"--maps full", "--maps 1", "--maps"}) {
+    RunResult r = run(std::string(bad) + " " + gt_ + " " + e_);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--maps"), std::string::npos) << bad << r.err;
+  }
+}

@@ -55,11 +55,9 @@ inline EvalPtr evaluate(std::vector<_orvoEvent> gt, std::vector<_orvoEvent> e, s
                         float coverage = 0.33f, float occlusion = 0.1f, std::vector<int32_t> types = {}) {
   EvalPtr EE = make_eval();
   std::vector<int32_t> e_frames;
-  for (const _orvoEvent& ev : e) {
-    if (std::find(e_frames.begin(), e_frames.end(), ev.frame) == e_frames.end()) {
-      e_frames.push_back(ev.frame);
-    }
-  }
+  for (const _orvoEvent& ev : e) e_frames.push_back(ev.frame);
+  std::sort(e_frames.begin(), e_frames.end());
+  e_frames.erase(std::unique(e_frames.begin(), e_frames.end()), e_frames.end());
   fill(EE->gt, std::move(gt), std::move(frames));
   fill(EE->e, std::move(e), std::move(e_frames));
   orvo_event_set_sort_frames(&EE->e);
@@ -67,6 +65,26 @@ inline EvalPtr evaluate(std::vector<_orvoEvent> gt, std::vector<_orvoEvent> e, s
                         static_cast<uint32_t>(types.size()));
   orvo_events_eval_process(EE.get());
   return EE;
+}
+
+// Every cell of a matrix, row-major, as the full table shows it.
+inline std::vector<float> dense(const orvoIdMatrix& m) {
+  std::vector<float> cells(m.cell_count(), 0.0f);
+  for (const orvoMatrixCell& cell : m.entries) cells[size_t{cell.row} * m.gt_count() + cell.col] = cell.value;
+  return cells;
+}
+
+// The stored cells lie inside the table, in row-major order, each once.
+inline bool well_ordered(const orvoIdMatrix& m) {
+  for (size_t n = 0; n < m.entries.size(); ++n) {
+    const orvoMatrixCell& cell = m.entries[n];
+    if (cell.row >= m.e_count() || cell.col >= m.gt_count()) return false;
+    if (n > 0) {
+      const orvoMatrixCell& before = m.entries[n - 1];
+      if (before.row > cell.row || (before.row == cell.row && before.col >= cell.col)) return false;
+    }
+  }
+  return true;
 }
 
 // The full report as a string.

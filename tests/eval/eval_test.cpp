@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval_support.h"
+#include "eval/printf_report.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ namespace {
 void expect_plain_geometry(const orvoFrameEval& f, float occlusion, const std::string& where) {
   ASSERT_EQ(f.fmeasure.gt_count(), f.gt.count()) << where;
   ASSERT_EQ(f.fmeasure.e_count(), f.e.count()) << where;
-  ASSERT_EQ(f.fmeasure.cells.size(), size_t{f.gt.count()} * f.e.count()) << where;
+  // Only pairs that overlap are kept.
+  ASSERT_TRUE(well_ordered(f.fmeasure)) << where;
+  for (const orvoMatrixCell& cell : f.fmeasure.entries) EXPECT_GT(cell.value, 0.0f) << where;
   ASSERT_EQ(f.occluded.size(), f.gt.count()) << where;
   int32_t occluded = 0;
   for (uint32_t j = 0; j < f.gt.count(); ++j) {
@@ -28,6 +31,25 @@ void expect_plain_geometry(const orvoFrameEval& f, float occlusion, const std::s
   }
   for (uint32_t k = 0; k < f.e.count(); ++k) EXPECT_EQ(f.fmeasure.e_ids[k], f.e.events[k]->id) << where;
   EXPECT_EQ(f.occluded_count, occluded) << where;
+}
+
+// The configuration errors counted the plain way from the cells and flags.
+void expect_plain_counts(const orvoFrameEval& f, float coverage, const std::string& where) {
+  int32_t fp = 0, fn = 0, mt = 0, mo = 0;
+  const bool judged = f.occluded_count == 0;
+  for (uint32_t j = 0; j < f.gt.count(); ++j) {
+    uint32_t covers = 0;
+    for (uint32_t k = 0; k < f.e.count(); ++k) covers += f.fmeasure.at(k, j) > coverage;
+    if (!f.occluded[j]) fn += covers == 0, mt += covers > 1;
+  }
+  for (uint32_t k = 0; k < f.e.count() && judged; ++k) {
+    uint32_t covered = 0;
+    for (uint32_t j = 0; j < f.gt.count(); ++j) covered += f.fmeasure.at(k, j) > coverage;
+    fp += covered == 0, mo += covered > 1;
+  }
+  const int32_t cd = judged ? int32_t(f.e.count()) - int32_t(f.gt.count()) : 0;
+  EXPECT_EQ(std::vector<int32_t>({f.fp, f.fn, f.mt, f.mo, f.cd}), std::vector<int32_t>({fp, fn, mt, mo, cd}))
+      << where;
 }
 
 }  // namespace
@@ -193,6 +215,52 @@ TEST(EvalFrame, CoverageOcclusionAndConfigurationErrors) {
        0,
        -2,
        0},
+      {"below 0 every pair covers, boxes apart and touching too",
+       {box(1, 1, 0, 0, 10, 10)},
+       {box(1, 1, 100, 100, 110, 110), box(1, 2, 10, 0, 20, 10)},
+       -0.5f,
+       0.1f,
+       0,
+       0,
+       1,
+       0,
+       +1,
+       0},
+      {"below 0 objects apart occlude each other",
+       {box(1, 1, 0, 0, 10, 10), box(1, 2, 100, 100, 110, 110), box(1, 3, 10, 0, 20, 10)},
+       {box(1, 1, 300, 300, 310, 310)},
+       0.33f,
+       -1.0f,
+       0,
+       0,
+       0,
+       0,
+       0,
+       3},
+      {"below 0 boxes of one object still do not occlude each other",
+       {box(1, 1, 0, 0, 10, 10), box(1, 1, 100, 100, 110, 110)},
+       {},
+       0.33f,
+       -1.0f,
+       0,
+       2,
+       0,
+       0,
+       -2,
+       0},
+      {"boxes at the ends of the coordinates, one as wide as they go",
+       {box(1, 1, INT32_MIN, 0, INT32_MIN + 10, 10), box(1, 2, INT32_MAX - 10, 0, INT32_MAX, 10),
+        box(1, 3, INT32_MIN, 20, INT32_MAX, 30)},
+       {box(1, 1, INT32_MIN, 0, INT32_MIN + 10, 10), box(1, 2, INT32_MAX - 10, 0, INT32_MAX, 10),
+        box(1, 3, INT32_MIN, 0, INT32_MAX, 1)},
+       0.33f,
+       0.1f,
+       1,
+       1,
+       0,
+       0,
+       0,
+       0},
       {"a frame without E boxes", {box(1, 1, 0, 0, 10, 10)}, {}, 0.33f, 0.1f, 0, 1, 0, 0, -1, 0},
       {"a frame without GT boxes",
        {},
@@ -221,6 +289,7 @@ TEST(EvalFrame, CoverageOcclusionAndConfigurationErrors) {
     EXPECT_EQ(f.cd, c.cd) << c.name;
     EXPECT_EQ(f.occluded_count, c.occluded) << c.name;
     expect_plain_geometry(f, c.occlusion, c.name);
+    expect_plain_counts(f, c.coverage, c.name);
   }
 }
 
@@ -433,8 +502,8 @@ TEST(EvalIdentification, HandedOverObjectCountsFioInTheFramesOfTheSecondTracker)
 
 TEST(EvalIdentification, DuplicateBoxesOfOneTrackerCountTwice) {
   EvalPtr EE = evaluate({box(1, 1, 0, 0, 10, 10)}, {box(1, 1, 0, 0, 10, 10), box(1, 1, 1, 0, 11, 10)}, {1});
-  EXPECT_EQ(EE->id_map.cells, (std::vector<float>{2.0f}));
-  EXPECT_EQ(EE->fsum_map.cells, (std::vector<float>{1.0f + 0.9f}));
+  EXPECT_EQ(dense(EE->id_map), (std::vector<float>{2.0f}));
+  EXPECT_EQ(dense(EE->fsum_map), (std::vector<float>{1.0f + 0.9f}));
   EXPECT_EQ(EE->e_frames, (std::vector<int32_t>{2}));
   EXPECT_EQ(EE->frames[0].mt, 1);
 }
@@ -454,13 +523,50 @@ TEST(EvalIdentification, FMeasuresAndTheObjectsAFilterRemoves) {
 
   EvalPtr filtered = evaluate(gt, e, {1, 2}, 0.33f, 0.1f, {0});
   EXPECT_EQ(filtered->id_map.gt_ids, (std::vector<int32_t>{1, 2}));  // B keeps its column
-  EXPECT_EQ(filtered->id_map.cells, (std::vector<float>{2.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(dense(filtered->id_map), (std::vector<float>{2.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(filtered->id_map.entries.size(), 1u);  // only the pair that met is kept
   EXPECT_EQ(filtered->gt_frames, (std::vector<int32_t>{2, 0}));
   EXPECT_EQ(filtered->gt_fmeasure, (std::vector<float>{0.75f, 0.0f}));
   EXPECT_EQ(filtered->gt_purity, (std::vector<float>{1.0f, 0.0f}));
   EXPECT_EQ(filtered->fmeasure, 0.375f);  // B is in the denominator
   EXPECT_EQ(filtered->opbar, 1.0f);       // but not among the purities
   EXPECT_EQ(filtered->tpbar, 1.0f);
+}
+
+// Sums and counts of long sequences: kept in 32-bit reals, one object's
+// F-measure over 50,000 frames drifted in the fourth decimal and the
+// normalised errors with it (more the longer the sequence), and a count
+// stopped growing at 2^24.
+TEST(EvalSequence, LongSequencesNeitherDriftNorStopCounting) {
+  const int32_t length = 50000;
+  std::vector<_orvoEvent> gt, e;
+  std::vector<int32_t> frames;
+  for (int32_t f = 0; f < length; ++f) {
+    gt.push_back(box(f, 1, 0, 0, 10, 10));
+    gt.push_back(box(f, 2, 100, 0, 110, 10));
+    gt.push_back(box(f, 3, 200, 0, 210, 10));
+    e.push_back(box(f, 1, 0, 0, 10, 9));
+    frames.push_back(f);
+  }
+  EvalPtr EE = evaluate(std::move(gt), std::move(e), std::move(frames));
+  const float exact = float(18.0 / 19.0);  // 2 x 90 / (100 + 90)
+  EXPECT_EQ(EE->gt_fmeasure[0], exact);
+  EXPECT_EQ(EE->fmeasure, float(double(exact) / 3));
+  EXPECT_FLOAT_EQ(orvo_events_eval_mean_fmeasure(EE.get(), 0, 0), exact);
+  EXPECT_EQ(EE->id_map.at(0, 0), float(length));
+  EXPECT_EQ(EE->fn, 2 * length);
+  EXPECT_EQ(EE->fnbar, float(2.0 / 3));
+  EXPECT_EQ(EE->cdbar, float(2.0 / 3));
+  EXPECT_EQ(EE->gt_purity[0], 1.0f);
+
+  // 4097 x 4097 coverings of one object by one tracker in a single frame (a
+  // threshold below 0 lets boxes far apart cover).
+  EvalPtr crowd = evaluate(std::vector<_orvoEvent>(4097, box(1, 1, 0, 0, 10, 10)),
+                           std::vector<_orvoEvent>(4097, box(1, 1, 100, 100, 110, 110)), {1}, -0.5f);
+  EXPECT_EQ(crowd->gt_purity[0], 4097.0f);
+  EXPECT_EQ(crowd->e_purity[0], 4097.0f);
+  EXPECT_EQ(crowd->frames[0].mt, 4097);
+  EXPECT_EQ(crowd->mtbar, 1.0f);
 }
 
 TEST(EvalIdentification, MeansOverNothingAreZero) {
@@ -493,7 +599,7 @@ TEST(EvalContext, InitProcessAndLifecycle) {
   EXPECT_EQ(EE->frames[0].gt.count() + EE->frames[0].e.count(), 0u);  // empty until processed
   EXPECT_EQ(EE->id_map.gt_ids, (std::vector<int32_t>{1}));
   EXPECT_EQ(EE->id_map.e_ids, (std::vector<int32_t>{4}));
-  EXPECT_EQ(EE->fsum_map.cells, (std::vector<float>{0.0f}));
+  EXPECT_EQ(dense(EE->fsum_map), (std::vector<float>{0.0f}));
 
   // The context's own list may be passed back, whole or in part.
   EXPECT_EQ(orvo_events_eval_init(EE.get(), 0.5f, 0.25f, EE->types.data(), EE->type_count()), 1);
@@ -514,13 +620,39 @@ TEST(EvalContext, InitProcessAndLifecycle) {
   EXPECT_FALSE(EE->has_type_filter());
   EXPECT_EQ(EE->fmeasure, 0.0f);
   EXPECT_EQ(EE->fn, 0);
-  EXPECT_EQ(EE->id_map.cells, (std::vector<float>{0.0f}));
+  EXPECT_EQ(dense(EE->id_map), (std::vector<float>{0.0f}));
 
   // A GT set that lost its frames after the last init is no success.
   orvo_event_set_reset(&EE->gt, 0);
   EXPECT_EQ(orvo_events_eval_process(EE.get()), -1);
   EXPECT_EQ(EE->frame_count(), 0u);
   EXPECT_EQ(EE->id_map.gt_count(), 0u);
+}
+
+TEST(EvalContext, IdsInOrderOfFirstAppearanceWhateverTheirRange) {
+  for (int32_t spread : {1, 700001}) {
+    std::vector<int32_t> ids;
+    for (int32_t n = 0; n < 3000; ++n) ids.push_back((n * 7919 % 3000 - 1500) * spread);
+    if (spread > 1) ids.insert(ids.begin() + 10, {INT32_MIN, INT32_MAX});
+    // Every object in frames 1 and 2 (in the opposite order), each with its
+    // own place and its own tracker.
+    std::vector<_orvoEvent> events;
+    for (int32_t n = 0; n < int32_t(ids.size()); ++n)
+      events.push_back(box(1, ids[n], 20 * n, 0, 20 * n + 10, 10));
+    for (int32_t n = int32_t(ids.size()) - 1; n >= 0; --n) {
+      events.push_back(box(2, ids[n], 20 * n, 0, 20 * n + 10, 10));
+    }
+    EvalPtr EE = evaluate(events, events, {1, 2});
+    EXPECT_EQ(EE->id_map.gt_ids, ids) << spread;
+    EXPECT_EQ(EE->id_map.e_ids, ids) << spread;
+    EXPECT_EQ(EE->gt_frames, std::vector<int32_t>(ids.size(), 2)) << spread;
+    EXPECT_EQ(EE->e_frames, std::vector<int32_t>(ids.size(), 2)) << spread;
+    ASSERT_EQ(EE->id_map.entries.size(), ids.size()) << spread;
+    for (uint32_t n = 0; n < ids.size(); ++n) {
+      EXPECT_EQ(EE->id_map.entries[n], (orvoMatrixCell{n, n, 2.0f})) << spread;
+      EXPECT_EQ(EE->e_object[n], int32_t(n)) << spread;
+    }
+  }
 }
 
 TEST(EvalContext, FrameAndMatrixOperations) {
@@ -533,14 +665,27 @@ TEST(EvalContext, FrameAndMatrixOperations) {
     EXPECT_EQ(orvo_events_eval_matrix_resize(m, c.gt, c.e), c.result) << c.gt << "x" << c.e;
     EXPECT_EQ(m->gt_count(), c.gt);
     EXPECT_EQ(m->e_count(), c.e);
-    EXPECT_EQ(m->cells, std::vector<float>(size_t{c.gt} * c.e, 0.0f));
+    EXPECT_EQ(dense(*m), std::vector<float>(size_t{c.gt} * c.e, 0.0f));
+    m->set(0, 0, 1.0f);  // a resize clears what was set
   }
   EXPECT_EQ(orvo_events_eval_matrix_resize(nullptr, 1, 1), -1);
   m->gt_ids = {7, 8};
   m->e_ids = {5, 9, 5};
-  m->cells[5] = 2.5f;
+  // Cells set in any order are kept in row-major order; setting one again
+  // replaces it.
+  m->entries.clear();
+  for (const orvoMatrixCell& cell : {orvoMatrixCell{2, 1, 9.0f}, {0, 1, 1.5f}, {2, 0, 0.5f}, {0, 0, 3.0f}}) {
+    m->set(cell.row, cell.col, cell.value);
+  }
+  m->set(2, 1, 2.5f);
+  EXPECT_EQ(m->entries,
+            (std::vector<orvoMatrixCell>{{0, 0, 3.0f}, {0, 1, 1.5f}, {2, 0, 0.5f}, {2, 1, 2.5f}}));
+  EXPECT_EQ(dense(*m), (std::vector<float>{3.0f, 1.5f, 0.0f, 0.0f, 0.5f, 2.5f}));
+  EXPECT_EQ(m->at(1, 1), 0.0f);
+  EXPECT_EQ(m->at(7, 7), 0.0f);  // outside the table
+  EXPECT_EQ(m->cell_count(), 6u);
   orvoIdMatrix* copy = orvo_events_eval_matrix_clone(m);
-  EXPECT_EQ(copy->cells, m->cells);
+  EXPECT_EQ(copy->entries, m->entries);
   EXPECT_EQ(copy->at(2, 1), 2.5f);
   EXPECT_EQ(orvo_events_eval_matrix_find_gt(copy, 8), 1);
   EXPECT_EQ(orvo_events_eval_matrix_find_gt(copy, 5), -1);
@@ -555,7 +700,7 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   orvo_events_eval_init(EE.get(), 0.33f, 0.1f, nullptr, 0);
   EXPECT_EQ(orvo_events_eval_frame(EE.get(), 0), 0);
   EXPECT_EQ(EE->frames[0].frame, 4);
-  EXPECT_EQ(EE->frames[0].fmeasure.cells, (std::vector<float>{1.0f}));
+  EXPECT_EQ(dense(EE->frames[0].fmeasure), (std::vector<float>{1.0f}));
   EXPECT_EQ(orvo_events_eval_frame(EE.get(), 1), -1);
   EXPECT_EQ(orvo_events_eval_frame(nullptr, 0), -1);
 
@@ -567,7 +712,7 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   // A record computed without its preparation is sized to its selections.
   f->fmeasure = orvoIdMatrix();
   EXPECT_EQ(orvo_events_eval_frame_compute(f, 0.33f, 0.1f), 0);
-  EXPECT_EQ(f->fmeasure.cells, (std::vector<float>{1.0f}));
+  EXPECT_EQ(dense(f->fmeasure), (std::vector<float>{1.0f}));
   EXPECT_EQ(orvo_events_eval_frame_free(f), 0);
   EXPECT_EQ(orvo_events_eval_frame_free(nullptr), 0);
 }
@@ -594,6 +739,7 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
       int32_t x0 = uniform(0, 60), y0 = uniform(0, 60);
       int32_t x1 = x0 + uniform(0, 25), y1 = y0 + uniform(0, 25);
       if (uniform(0, 20) == 0) std::swap(x0, x1);
+      if (uniform(0, 20) == 0) std::swap(y0, y1);
       const _orvoEvent g = box(frame, uniform(1, 7), x0, y0, x1, y1, uniform(0, 2));
       gt_events.push_back(g);
       if (uniform(0, 4) != 0) {  // a tracker box near the object
@@ -625,21 +771,24 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
 }
 
 // The identification statistics and sums computed the long way, from frames
-// made by the plain per-frame operations and IDs found by linear search.
+// made by the plain per-frame operations and IDs found by linear search;
+// sums in double and counts in 64 bits, stored in 32 bits at the end.
 struct Reference {
   std::vector<orvoFrameEval*> frames;
-  orvoIdMatrix id_map, fsum_map;
+  orvoIdMatrix id_map;  // the IDs only
+  std::vector<float> id_cells, fsum_cells;
   std::vector<int32_t> gt_frames, e_frames, tracker, object;
   std::vector<int32_t> fit, fio;
-  float fpbar = 0, fnbar = 0, mtbar = 0, mobar = 0, cdbar = 0, fitbar = 0, fiobar = 0;
+  double fpbar = 0, fnbar = 0, mtbar = 0, mobar = 0, cdbar = 0, fitbar = 0, fiobar = 0;
   std::vector<float> gt_fmeasure, gt_purity, e_purity;
   float fmeasure = 0, opbar = 0, tpbar = 0;
 
   explicit Reference(orvoEventsEval* EE) {
-    id_map = EE->id_map;
-    std::fill(id_map.cells.begin(), id_map.cells.end(), 0.0f);
-    fsum_map = id_map;
+    id_map.gt_ids = EE->id_map.gt_ids;
+    id_map.e_ids = EE->id_map.e_ids;
     const uint32_t G = id_map.gt_count(), E = id_map.e_count();
+    std::vector<uint64_t> count(size_t{G} * E, 0);
+    std::vector<double> sum(size_t{G} * E, 0.0);
     gt_frames.assign(G, 0);
     e_frames.assign(E, 0);
     const float cov = EE->coverage_threshold;
@@ -655,29 +804,33 @@ struct Reference {
           if (!(f->fmeasure.at(k, j) > cov)) continue;
           const size_t cell = size_t(orvo_events_eval_matrix_find_e(&id_map, f->e.events[k]->id)) * G +
                               orvo_events_eval_matrix_find_gt(&id_map, f->gt.events[j]->id);
-          fsum_map.cells[cell] += f->fmeasure.at(k, j);
-          id_map.cells[cell] += 1.0f;
+          sum[cell] += f->fmeasure.at(k, j);
+          ++count[cell];
         }
       }
-      const float w = 1.0f / float(std::max(1u, f->gt.count()));
-      fpbar += float(f->fp) * w;
-      fnbar += float(f->fn) * w;
-      mtbar += float(f->mt) * w;
-      mobar += float(f->mo) * w;
-      cdbar += float(std::abs(f->cd)) * w;
+      const double w = 1.0 / std::max(1u, f->gt.count());
+      fpbar += f->fp * w;
+      fnbar += f->fn * w;
+      mtbar += f->mt * w;
+      mobar += f->mo * w;
+      cdbar += std::abs(f->cd) * w;
+    }
+    for (size_t cell = 0; cell < count.size(); ++cell) {
+      id_cells.push_back(float(count[cell]));
+      fsum_cells.push_back(float(sum[cell]));
     }
     tracker.assign(G, -1);
     for (uint32_t j = 0; j < G; ++j) {
-      float best = 0;
+      uint64_t best = 0;
       for (uint32_t i = 0; i < E; ++i) {
-        if (id_map.at(i, j) > best) best = id_map.at(i, j), tracker[j] = int32_t(i);
+        if (count[size_t{i} * G + j] > best) best = count[size_t{i} * G + j], tracker[j] = int32_t(i);
       }
     }
     object.assign(E, -1);
     for (uint32_t i = 0; i < E; ++i) {
-      float best = 0;
+      uint64_t best = 0;
       for (uint32_t j = 0; j < G; ++j) {
-        if (id_map.at(i, j) > best) best = id_map.at(i, j), object[i] = int32_t(j);
+        if (count[size_t{i} * G + j] > best) best = count[size_t{i} * G + j], object[i] = int32_t(j);
       }
     }
     for (orvoFrameEval* f : frames) {
@@ -696,40 +849,42 @@ struct Reference {
       }
       fit.push_back(frame_fit);
       fio.push_back(frame_fio);
-      const float w = 1.0f / float(std::max(1u, f->gt.count()));
-      fitbar += float(frame_fit) * w;
-      fiobar += float(frame_fio) * w;
+      const double w = 1.0 / std::max(1u, f->gt.count());
+      fitbar += frame_fit * w;
+      fiobar += frame_fio * w;
     }
-    float f_sum = 0, op_sum = 0, tp_sum = 0;
+    double f_sum = 0, op_sum = 0, tp_sum = 0;
     uint32_t op_count = 0, tp_count = 0;
     for (uint32_t j = 0; j < G; ++j) {
-      uint32_t n = 0;
-      float s = 0, m = 0;
+      uint64_t n = 0, m = 0;
+      double s = 0;
       for (uint32_t i = 0; i < E; ++i) {
-        n += uint32_t(id_map.at(i, j));
-        s += fsum_map.at(i, j);
-        m = std::max(m, id_map.at(i, j));
+        n += count[size_t{i} * G + j];
+        s += sum[size_t{i} * G + j];
+        m = std::max(m, count[size_t{i} * G + j]);
       }
-      gt_purity.push_back(gt_frames[j] ? m / float(gt_frames[j]) : 0.0f);
-      gt_fmeasure.push_back(n ? s / float(n) : 0.0f);
+      gt_purity.push_back(gt_frames[j] ? float(double(m) / gt_frames[j]) : 0.0f);
+      gt_fmeasure.push_back(n ? float(s / double(n)) : 0.0f);
       f_sum += gt_fmeasure.back();
       op_sum += gt_purity.back();
       op_count += gt_purity.back() > 0;
     }
     for (uint32_t i = 0; i < E; ++i) {
-      float m = 0;
-      for (uint32_t j = 0; j < G; ++j) m = std::max(m, id_map.at(i, j));
-      e_purity.push_back(e_frames[i] ? m / float(e_frames[i]) : 0.0f);
+      uint64_t m = 0;
+      for (uint32_t j = 0; j < G; ++j) m = std::max(m, count[size_t{i} * G + j]);
+      e_purity.push_back(e_frames[i] ? float(double(m) / e_frames[i]) : 0.0f);
       tp_sum += e_purity.back();
       tp_count += e_purity.back() > 0;
     }
-    fmeasure = f_sum / float(G);
-    opbar = op_sum / float(op_count);
-    tpbar = tp_sum / float(tp_count);
+    fmeasure = float(f_sum / G);
+    opbar = float(op_sum / op_count);
+    tpbar = float(tp_sum / tp_count);
   }
   ~Reference() {
     for (orvoFrameEval* f : frames) orvo_events_eval_frame_free(f);
   }
+  // A normalised sum as the sequence stores it.
+  float mean(double sum) const { return float(sum / double(frames.size())); }
 };
 
 }  // namespace
@@ -738,7 +893,8 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
   struct Config {
     float coverage, occlusion;
     std::vector<int32_t> types;
-  } configs[] = {{0.33f, 0.1f, {}}, {0.5f, 0.25f, {0, 2}}, {0.2f, 0.4f, {3, 1}}};
+  } configs[] = {{0.33f, 0.1f, {}},  {0.5f, 0.25f, {0, 2}},  {0.2f, 0.4f, {3, 1}},
+                 {-0.5f, -1.0f, {}}, {-0.01f, 0.3f, {0, 2}}, {0.0f, -0.01f, {}}};
   for (uint32_t seed : {1u, 2u}) {
     for (const Config& config : configs) {
       EvalPtr EE = make_eval();
@@ -759,7 +915,7 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
         EXPECT_EQ(got.frame, want.frame) << at;
         EXPECT_EQ(got.gt.events, want.gt.events) << at;
         EXPECT_EQ(got.e.events, want.e.events) << at;
-        EXPECT_EQ(got.fmeasure.cells, want.fmeasure.cells) << at;
+        EXPECT_EQ(got.fmeasure.entries, want.fmeasure.entries) << at;
         EXPECT_EQ(got.fmeasure.gt_ids, want.fmeasure.gt_ids) << at;
         EXPECT_EQ(got.fmeasure.e_ids, want.fmeasure.e_ids) << at;
         EXPECT_EQ(got.occluded, want.occluded) << at;
@@ -768,23 +924,31 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
                   std::vector<int32_t>({want.fp, want.fn, want.mt, want.mo, want.cd, ref.fit[t], ref.fio[t]}))
             << at;
         expect_plain_geometry(got, config.occlusion, at);
+        expect_plain_counts(got, config.coverage, at);
         occluded += got.occluded_count;
       }
-      for (float cell : ref.id_map.cells) coverings += int32_t(cell);
-      EXPECT_EQ(EE->id_map.cells, ref.id_map.cells) << where;
-      EXPECT_EQ(EE->fsum_map.cells, ref.fsum_map.cells) << where;
+      for (float cell : ref.id_cells) coverings += int32_t(cell);
+      EXPECT_EQ(dense(EE->id_map), ref.id_cells) << where;
+      EXPECT_EQ(dense(EE->fsum_map), ref.fsum_cells) << where;
+      // The maps keep the pairs that met, the same in both.
+      EXPECT_TRUE(well_ordered(EE->id_map)) << where;
+      ASSERT_EQ(EE->fsum_map.entries.size(), EE->id_map.entries.size()) << where;
+      for (size_t n = 0; n < EE->id_map.entries.size(); ++n) {
+        EXPECT_GT(EE->id_map.entries[n].value, 0.0f) << where;
+        EXPECT_EQ(EE->fsum_map.entries[n].row, EE->id_map.entries[n].row) << where;
+        EXPECT_EQ(EE->fsum_map.entries[n].col, EE->id_map.entries[n].col) << where;
+      }
       EXPECT_EQ(EE->gt_frames, ref.gt_frames) << where;
       EXPECT_EQ(EE->e_frames, ref.e_frames) << where;
       EXPECT_EQ(EE->gt_tracker, ref.tracker) << where;
       EXPECT_EQ(EE->e_object, ref.object) << where;
-      const float W = 1.0f / float(EE->frame_count());
-      EXPECT_EQ(EE->fpbar, ref.fpbar * W) << where;
-      EXPECT_EQ(EE->fnbar, ref.fnbar * W) << where;
-      EXPECT_EQ(EE->mtbar, ref.mtbar * W) << where;
-      EXPECT_EQ(EE->mobar, ref.mobar * W) << where;
-      EXPECT_EQ(EE->cdbar, ref.cdbar * W) << where;
-      EXPECT_EQ(EE->fitbar, ref.fitbar * W) << where;
-      EXPECT_EQ(EE->fiobar, ref.fiobar * W) << where;
+      EXPECT_EQ(EE->fpbar, ref.mean(ref.fpbar)) << where;
+      EXPECT_EQ(EE->fnbar, ref.mean(ref.fnbar)) << where;
+      EXPECT_EQ(EE->mtbar, ref.mean(ref.mtbar)) << where;
+      EXPECT_EQ(EE->mobar, ref.mean(ref.mobar)) << where;
+      EXPECT_EQ(EE->cdbar, ref.mean(ref.cdbar)) << where;
+      EXPECT_EQ(EE->fitbar, ref.mean(ref.fitbar)) << where;
+      EXPECT_EQ(EE->fiobar, ref.mean(ref.fiobar)) << where;
       EXPECT_EQ(EE->gt_fmeasure, ref.gt_fmeasure) << where;
       EXPECT_EQ(EE->gt_purity, ref.gt_purity) << where;
       EXPECT_EQ(EE->e_purity, ref.e_purity) << where;
@@ -798,14 +962,15 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
 
       // Evaluating again gives the same results, bit for bit.
       const std::string first = report_text(EE.get(), "seq");
+      EXPECT_EQ(first, printf_report(EE.get(), "seq")) << where;
       const std::vector<orvoFrameEval> frames_before = EE->frames;
       ASSERT_EQ(orvo_events_eval_process(EE.get()), 1);
       EXPECT_EQ(report_text(EE.get(), "seq"), first) << where;
       EXPECT_EQ(EE->gt_purity, ref.gt_purity) << where;
-      EXPECT_EQ(EE->fsum_map.cells, ref.fsum_map.cells) << where;
+      EXPECT_EQ(dense(EE->fsum_map), ref.fsum_cells) << where;
       ASSERT_EQ(EE->frames.size(), frames_before.size());
       for (size_t t = 0; t < frames_before.size(); ++t) {
-        EXPECT_EQ(EE->frames[t].fmeasure.cells, frames_before[t].fmeasure.cells) << where;
+        EXPECT_EQ(EE->frames[t].fmeasure.entries, frames_before[t].fmeasure.entries) << where;
       }
     }
   }

@@ -1,12 +1,21 @@
+#include <cfloat>
 #include <clocale>
+#include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include "eval/eval_support.h"
+#include "eval/orvo_report_text.h"
+#include "eval/printf_report.h"
 #include "support/temp_dir.h"
+#include "tools/orvo_synth.h"
 
 namespace {
 
@@ -45,6 +54,41 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*previous_)(int) = nullptr;
 };
+
+// A sequence with many IDs: objects come and go and the tracker loses them.
+EvalPtr many_ids_sequence() {
+  orvoSynthParams params;
+  params.seed = 11;
+  params.frames = 600;
+  params.objects = 30;
+  params.mean_life = 60;
+  params.fragment_rate = 0.03;
+  params.enter_and_leave = false;
+  const orvoSynthSequence sequence = orvo_synth_generate(params);
+  EvalPtr EE = make_eval();
+  EE->gt = orvo_synth_truth_set(sequence);
+  EE->e = orvo_synth_detection_set(sequence);
+  orvo_events_eval_init(EE.get(), 0.33f, 0.1f, nullptr, 0);
+  orvo_events_eval_process(EE.get());
+  return EE;
+}
+
+std::string report_text(const orvoEventsEval* EE, const std::string& sequence_path, orvoReportMaps maps) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  EXPECT_EQ(orvo_events_eval_write_report(out, EE, sequence_path, maps), 1);
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+std::string hex(double value) {
+  std::ostringstream text;
+  text << std::hexfloat << value;
+  return text.str();
+}
 
 size_t files_in(const std::string& dir) {
   size_t n = 0;
@@ -149,6 +193,11 @@ TEST(Report, StreamWriteFailureIsReported) {
   std::setvbuf(full, nullptr, _IONBF, 0);
   EXPECT_EQ(orvo_events_eval_write_report(full, EE.get(), "seq"), -1);
   std::fclose(full);
+  // Also when the stream buffers and the report is larger than a block.
+  EvalPtr many = many_ids_sequence();
+  full = std::fopen("/dev/full", "w");
+  EXPECT_EQ(orvo_events_eval_write_report(full, many.get(), "seq"), -1);
+  std::fclose(full);
 }
 
 TEST(Report, SequenceNameIsTheLastPathComponent) {
@@ -187,4 +236,172 @@ TEST(Report, RealsUseAPointWhateverTheLocale) {
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(text, golden("report.txt")) << found;
   EXPECT_EQ(TempDir::read(brief), golden("brief.txt").substr(0, golden("brief.txt").find("run 2")));
+}
+
+TEST(ReportText, NumbersAsPrintfPrintsThem) {
+  orvoClassicLocale classic;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.33f, 0.1f, 0.9473684f, 1.0 / 3, 2.0 / 3,
+                                // Halfway cases of 0, 4 and 6 decimals, exact in binary or not, and
+                                // their neighbours half an ulp away.
+                                0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.375, 0.00005, 0.00015, 0.00025, 0.0000005,
+                                0.0000025, 0.99995, 0.9999995, 999.5, 1000.5, 8388608.5, 4503599627370495.5,
+                                // Values that widen the field, large integers and the range's ends.
+                                1234.0, 99999.99995, 123456.789, 16777217.0, 9007199254740993.0, 1e15, 1e21,
+                                1e300, DBL_MAX, -DBL_MAX, DBL_MIN, std::numeric_limits<double>::denorm_min(),
+                                FLT_MAX, -FLT_MAX, FLT_MIN,
+                                // Not numbers.
+                                nan, -nan, inf, -inf};
+  for (size_t n = 0, count = values.size(); n < count; ++n) {
+    if (!std::isfinite(values[n])) continue;
+    values.push_back(std::nextafter(values[n], inf));
+    values.push_back(std::nextafter(values[n], -inf));
+  }
+  // The report prints 32-bit reals widened: every kind of them.
+  std::mt19937 rng(5);
+  for (int n = 0; n < 20000; ++n) {
+    const uint32_t bits = static_cast<uint32_t>(rng());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(n % 2 ? value
+                           : std::ldexp(static_cast<double>(rng() % 2000000), -static_cast<int>(rng() % 30)));
+  }
+  const struct {
+    const char* format;
+    int width, precision;
+  } fixed[] = {{"%f", 0, 6},      {"%3.0f", 3, 0}, {"%3.4f", 3, 4}, {"%6.4f", 6, 4},
+               {"%12.6f", 12, 6}, {"%.0f", 0, 0},  {"%.4f", 0, 4}};
+  char expected[400];
+  char got[kOrvoNumberChars];
+  for (const auto& pattern : fixed) {
+    for (double value : values) {
+      std::snprintf(expected, sizeof expected, pattern.format, value);
+      const size_t n = orvo_format_fixed(got, value, pattern.precision, pattern.width);
+      ASSERT_EQ(std::string(got, n), expected) << pattern.format << " of " << hex(value);
+    }
+  }
+  const int64_t integers[] = {0,         1,         -1,         5,          -5,        99,
+                              -99,       100,       -100,       999,        1000,      -1000,
+                              99999,     100000,    123456789,  -123456789, INT32_MAX, INT32_MIN,
+                              INT64_MAX, INT64_MIN, UINT32_MAX, 4294967296};
+  for (int width : {0, 3, 4, 5, 6}) {
+    for (int64_t value : integers) {
+      std::snprintf(expected, sizeof expected, "%*lld", width, static_cast<long long>(value));
+      const size_t n = orvo_format_int(got, value, width);
+      ASSERT_EQ(std::string(got, n), expected) << "width " << width << " of " << value;
+    }
+  }
+}
+
+TEST(ReportText, LongTextsAndRunsCrossTheBlocks) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  std::string expected;
+  {
+    orvoReportText text(out);
+    for (int round = 0; round < 3; ++round) {
+      text.repeat("\t  0", 300001);
+      for (int n = 0; n < 300001; ++n) expected += "\t  0";
+      const std::string long_piece(1500000 + round, static_cast<char>('a' + round));
+      text.text(long_piece);
+      expected += long_piece;
+      text.integer(-round, 5);
+      text.fixed(round + 0.25, 4, 9);
+      text.repeat("\t0.0000", 3);
+      text.repeat("", 10);
+      text.repeat("x", 0);
+      expected += "   " + std::string(round ? "-" : " ") + std::to_string(round) + "   " +
+                  std::to_string(round) + ".2500\t0.0000\t0.0000\t0.0000";
+    }
+    EXPECT_TRUE(text.finish());
+  }
+  std::fclose(out);
+  const std::string written(buffer, size);
+  std::free(buffer);
+  EXPECT_TRUE(written == expected) << written.size() << " bytes, expected " << expected.size();
+}
+
+TEST(Report, WriterMatchesPrintfByteForByte) {
+  EvalPtr EE = many_ids_sequence();
+  // Many IDs that each met a few others: mostly empty tables.
+  ASSERT_GT(EE->id_map.gt_count(), 200u);
+  ASSERT_GT(EE->id_map.e_count(), 400u);
+  ASSERT_LT(EE->id_map.entries.size(), EE->id_map.cell_count() / 50);
+  EXPECT_EQ(report_text(EE.get(), "runs/many ids.txt"), printf_report(EE.get(), "runs/many ids.txt"));
+
+  EvalPtr golden = golden_sequence();
+  EXPECT_EQ(report_text(golden.get(), "seq1.txt"), printf_report(golden.get(), "seq1.txt"));
+  // Thresholds and results that widen their fields, a name with a zero byte
+  // (printed up to it), no IDs at all.
+  golden->coverage_threshold = 12345678.0f;
+  golden->occlusion_threshold = -0.0f;
+  golden->fmeasure = -1.5f;
+  golden->fn = INT32_MIN;
+  golden->e_purity[0] = 1234.5f;
+  golden->id_map.set(0, 0, 12345.0f);
+  const std::string name("a/b\\with\0zero", 13);
+  EXPECT_EQ(report_text(golden.get(), name), printf_report(golden.get(), name));
+  EvalPtr empty = evaluate({}, {}, {1, 2});
+  EXPECT_EQ(report_text(empty.get(), ""), printf_report(empty.get(), ""));
+}
+
+TEST(Report, MapsAsTablesAsPairsOrNot) {
+  EvalPtr EE = golden_sequence();
+  const std::string dense = golden("report.txt");
+  const size_t maps_begin = dense.find(std::string(printf_reference::kRule) + "--- Identification map");
+  const size_t maps_end = dense.find(std::string(printf_reference::kRule) + "--- Configuration errors");
+  ASSERT_NE(maps_begin, std::string::npos);
+  ASSERT_NE(maps_end, std::string::npos);
+  const std::string before = dense.substr(0, maps_begin), after = dense.substr(maps_end);
+  const std::string pairs =
+      "-----------------------------------------------------\n"
+      "--- Identification map, pairs that met            ---\n"
+      "-----------------------------------------------------\n"
+      "E ID; GT ID; count; mean F-measure\n"
+      "1; 3; 2; 0.7500\n"
+      "1; 5; 1; 1.0000\n"
+      "2; 3; 1; 1.0000\n"
+      "-----------------------------------------------------\n"
+      "\n"
+      "-----------------------------------------------------\n"
+      "--- Purity                                        ---\n"
+      "-----------------------------------------------------\n"
+      "E ID; TP\n"
+      "1; 0.6667\n"
+      "2; 1.0000\n"
+      "7; 0.0000\n"
+      "9; 0.0000\n"
+      "GT ID; OP\n"
+      "3; 1.0000\n"
+      "5; 0.3333\n"
+      "-----------------------------------------------------\n"
+      "\n";
+  EXPECT_EQ(report_text(EE.get(), "D:/data/seq1.txt", orvoReportMaps::dense), dense);
+  EXPECT_EQ(report_text(EE.get(), "D:/data/seq1.txt", orvoReportMaps::sparse), before + pairs + after);
+  EXPECT_EQ(report_text(EE.get(), "D:/data/seq1.txt", orvoReportMaps::none), before + after);
+
+  TempDir dir;
+  std::string why;
+  const std::string path = dir.path("report.txt");
+  ASSERT_EQ(orvo_events_eval_save_report(path, EE.get(), "seq1.txt", &why, orvoReportMaps::sparse), 1) << why;
+  EXPECT_EQ(TempDir::read(path), report_text(EE.get(), "seq1.txt", orvoReportMaps::sparse));
+
+  // The pairs of a sequence with many IDs are those of the map, in its order.
+  EvalPtr many = many_ids_sequence();
+  const std::string text = report_text(many.get(), "seq", orvoReportMaps::sparse);
+  std::istringstream lines(text.substr(text.find("E ID; GT ID; count; mean F-measure\n")));
+  std::string line;
+  std::getline(lines, line);
+  for (const orvoMatrixCell& cell : many->id_map.entries) {
+    ASSERT_TRUE(std::getline(lines, line));
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "%d; %d; %.0f; %.4f", many->id_map.e_ids[cell.row],
+                  many->id_map.gt_ids[cell.col], double(cell.value),
+                  double(orvo_events_eval_mean_fmeasure(many.get(), cell.row, cell.col)));
+    EXPECT_EQ(line, expected);
+  }
+  std::getline(lines, line);
+  EXPECT_EQ(line + "\n", printf_reference::kRule);
 }

@@ -64,19 +64,25 @@ TEST(ScriptedUi, AnswersInOrderAndReportsUnscriptedQuestions)
     ui.SetFailureHandler([&](const QString& why) { failures << why; });
     ui.OpenAnswer(QStringLiteral("/tmp/a.txt"), 2);
     ui.Cancel(TScriptedUiServices::Kind::Text);
-    QString file, text = QStringLiteral("0");
+    ui.FolderAnswer(QStringLiteral("/tmp/seq/img1"));
+    QString file, text = QStringLiteral("0"), folder = QStringLiteral("/tmp");
     int index = 1;
     EXPECT_TRUE(ui.OpenFile(QStringLiteral("Open"), QStringLiteral("TXT|*.txt"), &index, &file));
     EXPECT_EQ(file, QStringLiteral("/tmp/a.txt"));
     EXPECT_EQ(index, 2);
     EXPECT_FALSE(ui.InputQuery(QStringLiteral("Event type"), QStringLiteral("?"), &text));
     EXPECT_EQ(text, QStringLiteral("0"));
+    EXPECT_TRUE(ui.ChooseFolder(QStringLiteral("Folder"), &folder));
+    EXPECT_EQ(folder, QStringLiteral("/tmp/seq/img1"));
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_FALSE(ui.SaveFile(QStringLiteral("Save"), QString(), &index, &file));
-    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(ui.ChooseFolder(QStringLiteral("Folder"), &folder));
+    ASSERT_EQ(failures.size(), 2);
     EXPECT_TRUE(failures[0].contains(QStringLiteral("Save")));
-    ASSERT_EQ(ui.Requests().size(), 3u);
+    ASSERT_EQ(ui.Requests().size(), 5u);
     EXPECT_EQ(ui.Requests()[1].value, QStringLiteral("0"));
+    EXPECT_EQ(ui.Requests()[2].what, QStringLiteral("folder"));
+    EXPECT_EQ(ui.Requests()[2].value, QStringLiteral("/tmp"));
 }
 
 TEST(StringGrid, LowersFixedRowsAndColumnsWhenItShrinksToOne)

@@ -50,6 +50,14 @@ bool TQtUiServices::SaveFile(const QString& title, const QString& filter, int* f
     return RunFileDialog(true, title, filter, filter_index, file);
 }
 
+bool TQtUiServices::ChooseFolder(const QString& title, QString* folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(Owner(), title, *folder);
+    if (chosen.isEmpty()) return false;
+    *folder = chosen;
+    return true;
+}
+
 bool TQtUiServices::InputQuery(const QString& caption, const QString& prompt, QString* value)
 {
     bool ok = false;

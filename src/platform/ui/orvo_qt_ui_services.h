@@ -13,6 +13,7 @@ public:
 
     bool OpenFile(const QString& title, const QString& filter, int* filter_index, QString* file) override;
     bool SaveFile(const QString& title, const QString& filter, int* filter_index, QString* file) override;
+    bool ChooseFolder(const QString& title, QString* folder) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString* value) override;
     void ShowMessage(const QString& caption, const QString& text) override;
     void ShowException(const QString& message) override;

@@ -12,6 +12,8 @@ const char* KindName(TScriptedUiServices::Kind kind)
         return "open";
     case TScriptedUiServices::Kind::Save:
         return "save";
+    case TScriptedUiServices::Kind::Folder:
+        return "folder";
     case TScriptedUiServices::Kind::Text:
         return "text";
     case TScriptedUiServices::Kind::Compression:
@@ -30,6 +32,11 @@ void TScriptedUiServices::OpenAnswer(const QString& file, int filter_index)
 void TScriptedUiServices::SaveAnswer(const QString& file, int filter_index)
 {
     answers_.push_back({Kind::Save, true, file, filter_index, {}});
+}
+
+void TScriptedUiServices::FolderAnswer(const QString& folder)
+{
+    answers_.push_back({Kind::Folder, true, folder, 1, {}});
 }
 
 void TScriptedUiServices::TextAnswer(const QString& text)
@@ -122,6 +129,15 @@ bool TScriptedUiServices::SaveFile(
     const QString& title, const QString& filter, int* filter_index, QString* file)
 {
     return AnswerFile(Kind::Save, title, filter, filter_index, file);
+}
+
+bool TScriptedUiServices::ChooseFolder(const QString& title, QString* folder)
+{
+    requests_.push_back({QStringLiteral("folder"), title, QString(), *folder});
+    const std::optional<Answer> answer = Take(Kind::Folder, title);
+    if (!answer || !answer->confirmed) return false;
+    *folder = answer->text;
+    return true;
 }
 
 bool TScriptedUiServices::InputQuery(const QString& caption, const QString& prompt, QString* value)

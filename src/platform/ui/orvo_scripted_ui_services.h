@@ -14,28 +14,29 @@
 
 class TScriptedUiServices : public TUiServices {
 public:
-    enum class Kind { Open, Save, Text, Compression };
+    enum class Kind { Open, Save, Folder, Text, Compression };
 
     // An answer in the script; `confirmed` false stands for Cancel.
     struct Answer {
         Kind kind;
         bool confirmed;
-        QString text; // file name, typed text or the encoder's tag
+        QString text; // file or folder name, typed text or the encoder's tag
         int filter_index = 1; // file answers only
         TVideoCompressionChoice compression; // compression answers only
     };
 
     // What a form asked or showed, in order.
     struct Request {
-        QString what; // "open", "save", "text", "message", "exception", "compression"
+        QString what; // "open", "save", "folder", "text", "message", "exception", "compression"
         QString caption;
         QString text; // prompt, filter, message, or the offered tags separated by ","
 
-        QString value; // default text, or filter index given on entry
+        QString value; // default text or folder, or filter index given on entry
     };
 
     void OpenAnswer(const QString& file, int filter_index = 1);
     void SaveAnswer(const QString& file, int filter_index = 1);
+    void FolderAnswer(const QString& folder);
     void TextAnswer(const QString& text);
     // Picks the offered encoder of that tag (case ignored); the settings the
     // chooser does not allow are left as they came.
@@ -53,6 +54,7 @@ public:
 
     bool OpenFile(const QString& title, const QString& filter, int* filter_index, QString* file) override;
     bool SaveFile(const QString& title, const QString& filter, int* filter_index, QString* file) override;
+    bool ChooseFolder(const QString& title, QString* folder) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString* value) override;
     void ShowMessage(const QString& caption, const QString& text) override;
     void ShowException(const QString& message) override;

@@ -31,6 +31,9 @@ public:
     // True with *file (and *filter_index) set when the user confirms a file.
     virtual bool OpenFile(const QString& title, const QString& filter, int* filter_index, QString* file) = 0;
     virtual bool SaveFile(const QString& title, const QString& filter, int* filter_index, QString* file) = 0;
+    // True with *folder set when the user confirms a folder; *folder holds
+    // the folder to start in on entry (may be empty).
+    virtual bool ChooseFolder(const QString& title, QString* folder) = 0;
     // True with *value set to the answer when the user confirms; *value holds the
     // default on entry.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString* value) = 0;

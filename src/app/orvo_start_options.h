@@ -1,0 +1,27 @@
+// The desktop program's command line:
+//   orvo-evaluator [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--grab IMAGE]
+// Without arguments the program starts with empty sets and no video.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TStartOptions {
+    QString gt_file; // loaded as "Load to Set" of the Ground Truth menu does
+    QString e_file; // likewise into the Estimation set
+    QString video; // a video file or a folder of numbered images
+    bool evaluate = false; // evaluate once both sets are loaded
+    QString grab; // once started, save a picture of the window there and quit
+};
+
+// What the command line asks for.
+struct TStartCommand {
+    TStartOptions options;
+    bool quit = false; // print `text` and end with `exit_code` instead of starting
+    int exit_code = 0;
+    QString text;
+};
+
+// Reads the arguments, the program's name first. --help and --version quit
+// with 0; a usage error quits with 2 and a text that says what is wrong.
+TStartCommand ParseStartCommand(const QStringList& arguments);

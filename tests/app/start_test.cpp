@@ -1,0 +1,171 @@
+// The command line of the desktop program, the video file of the run and its
+// compression dialog.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <QProcess>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/orvo_compression_chooser.h"
+#include "app/orvo_start_options.h"
+#include "controls/graphicslistcontrol.h"
+#include "imaging/pixcore.h"
+
+namespace {
+
+const QString kSample = QStringLiteral(ORVO_SAMPLE_DIR);
+
+TStartCommand Parse(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("/usr/bin/orvo-evaluator"));
+    return ParseStartCommand(arguments);
+}
+
+} // namespace
+
+TEST(StartCommand, ReadsTheOptionsAndRefusesWhatItCannotUse)
+{
+    const TStartCommand none = Parse({});
+    EXPECT_FALSE(none.quit);
+    EXPECT_TRUE(
+        none.options.gt_file.isEmpty() && none.options.e_file.isEmpty() && none.options.video.isEmpty());
+    EXPECT_FALSE(none.options.evaluate);
+
+    const TStartCommand all =
+        Parse({QStringLiteral("--gt"), QStringLiteral("g.txt"), QStringLiteral("--e=e.xml"),
+            QStringLiteral("--video"), QStringLiteral("seq/img1"), QStringLiteral("--evaluate")});
+    EXPECT_FALSE(all.quit);
+    EXPECT_EQ(all.options.gt_file, QStringLiteral("g.txt"));
+    EXPECT_EQ(all.options.e_file, QStringLiteral("e.xml"));
+    EXPECT_EQ(all.options.video, QStringLiteral("seq/img1"));
+    EXPECT_TRUE(all.options.evaluate);
+
+    struct Case {
+        QStringList arguments;
+        int exit_code;
+        const char* text;
+    };
+    const std::vector<Case> quits = {
+        {{QStringLiteral("--help")}, 0, "--video FILE_OR_FOLDER"},
+        {{QStringLiteral("--version")}, 0, "Orvo Tracking Evaluator 1.3"},
+        {{QStringLiteral("--bogus")}, 2, "orvo-evaluator: Unknown option 'bogus'."},
+        {{QStringLiteral("--gt")}, 2, "Missing value after '--gt'."},
+        {{QStringLiteral("--video"), QString()}, 2, "--video needs a name."},
+        {{QStringLiteral("gt.txt")}, 2, "Unexpected argument 'gt.txt'."},
+        {{QStringLiteral("--evaluate"), QStringLiteral("--gt"), QStringLiteral("g.txt")}, 2,
+            "--evaluate needs both --gt and --e."},
+    };
+    for (const Case& c : quits) {
+        const TStartCommand command = Parse(c.arguments);
+        const std::string what = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(command.quit) << what;
+        EXPECT_EQ(command.exit_code, c.exit_code) << what;
+        EXPECT_TRUE(command.text.contains(QLatin1String(c.text)))
+            << what << ": " << command.text.toStdString();
+    }
+}
+
+TEST_F(AppTest, TheCommandLineLoadsOpensAndEvaluates)
+{
+    const TStartCommand command = ParseStartCommand({QStringLiteral("orvo-evaluator"), QStringLiteral("--gt"),
+        kSample + QStringLiteral("/gt.txt"), QStringLiteral("--e"), kSample + QStringLiteral("/tracker.txt"),
+        QStringLiteral("--video"), kSample + QStringLiteral("/video.avi"), QStringLiteral("--evaluate")});
+    ASSERT_FALSE(command.quit);
+    Main().StartWith(command.options);
+    EXPECT_EQ(TakeMessages(), QStringList()) << "no question and no complaint";
+    EXPECT_TRUE(Main().evaluated);
+    EXPECT_TRUE(Main().video_open);
+    EXPECT_EQ(Main().sequence_name, kSample + QStringLiteral("/tracker.txt"));
+    EXPECT_EQ(Context().gt.frame_count(), 300u);
+    EXPECT_GT(Context().e.event_count(), 0u);
+    ASSERT_EQ(Find<QListWidget>("lb_types")->count(), 1);
+    EXPECT_EQ(Find<QListWidget>("lb_types")->item(0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(Main().VideoImage()->xsize, 720);
+    EXPECT_GT(Find<TGraphicsListControl>("vid_glc")->List()->count(), 0)
+        << "frame 0's boxes over its picture";
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Sequence Evaluation done."));
+
+    // Files that cannot be used are named in the error box; the rest goes on.
+    const QString missing = QString::fromStdString(dir_.path("missing.txt"));
+    const QString garbage = QString::fromStdString(dir_.write("garbage.avi", std::string(3000, 'x')));
+    TStartOptions bad;
+    bad.gt_file = missing;
+    bad.e_file = kSample + QStringLiteral("/tracker.xml");
+    bad.video = garbage;
+    bad.evaluate = true;
+    Main().StartWith(bad);
+    const QStringList errors = TakeExceptions();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(missing)) << errors[0].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("\"%1\": Could not open file!").arg(garbage));
+    EXPECT_FALSE(Main().evaluated) << "no GT, nothing to evaluate";
+    EXPECT_FALSE(Main().video_open);
+    EXPECT_GT(Context().e.event_count(), 0u);
+}
+
+TEST_F(AppTest, TheVideoFileWritesThroughTheWindowsCompressionDialog)
+{
+    ui_.CompressionAnswer(QStringLiteral("mjpg"), 12, 500, 5000);
+    TUiCompressionChooser chooser(ui_);
+    orvoAviCompressOptions options;
+    options.flags = orvoAviCompressValid;
+    ASSERT_TRUE(chooser.ChooseCompression(
+        orvo_avi_encoders(), orvoAviChooseKeyFrames | orvoAviChooseDataRate, &options));
+    EXPECT_EQ(options.handler, orvo_fourcc('M', 'J', 'P', 'G'));
+    EXPECT_EQ(options.quality, 5000u);
+    EXPECT_EQ(options.key_frame_every, 12u);
+    EXPECT_EQ(options.bytes_per_second, 500u * 1024u);
+    EXPECT_EQ(options.flags, orvoAviCompressValid | orvoAviCompressKeyFrames | orvoAviCompressDataRate);
+    EXPECT_TRUE(ui_.Requests().back().text.startsWith(QStringLiteral(",MJPG,"))) << "full frames first";
+
+    // What the dialog may not set stays off; Cancel changes nothing.
+    ui_.CompressionAnswer(QStringLiteral("FFV1"), 12, 500);
+    ASSERT_TRUE(chooser.ChooseCompression(orvo_avi_encoders(), 0, &options));
+    EXPECT_EQ(options.flags, orvoAviCompressValid);
+    EXPECT_EQ(options.key_frame_every, 0u);
+    ui_.Cancel(TScriptedUiServices::Kind::Compression);
+    EXPECT_FALSE(chooser.ChooseCompression(orvo_avi_encoders(), 0, &options));
+    EXPECT_EQ(options.handler, orvo_fourcc('F', 'F', 'V', '1'));
+
+    // The run's video file asks the window's dialog.
+    TAVIFile& file = forms_->AVIFile;
+    ui_.CompressionAnswer(QStringLiteral("FFV1"));
+    file.SetVideoFormat(32, 16, 25, 1);
+    const std::string path = dir_.path("written.avi");
+    file.Open(path, AVModeWrite, AVStreamVideo, true);
+    std::vector<uint8_t> frame(32 * 16 * 4, 0x80);
+    file.PutFrame(frame.data());
+    file.Close();
+    file.Open(path, AVModeRead, AVStreamVideo, true);
+    EXPECT_EQ(file.GetVideoLength(), 1);
+    file.Close();
+}
+
+TEST(StartProgram, StartsWithTheSampleAndQuitsOrRefusesBadArguments)
+{
+    TempDir dir;
+    const QString picture = QString::fromStdString(dir.path("window.png"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QFileInfo(QStringLiteral(ORVO_EVALUATOR)).absolutePath());
+    program.start(QStringLiteral(ORVO_EVALUATOR),
+        {QStringLiteral("--gt"), kSample + QStringLiteral("/gt.txt"), QStringLiteral("--e"),
+            kSample + QStringLiteral("/tracker.txt"), QStringLiteral("--video"),
+            kSample + QStringLiteral("/video.avi"), QStringLiteral("--evaluate"), QStringLiteral("--grab"),
+            picture});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QImage window(picture);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_GE(window.width(), 823);
+
+    program.start(QStringLiteral(ORVO_EVALUATOR), {QStringLiteral("--video")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("Missing value after '--video'."));
+}
