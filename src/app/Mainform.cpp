@@ -54,6 +54,7 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
     // 3.
     mm_eval_savebrief_last->setEnabled(false);
     mm_eval_saveresult->setEnabled(false);
+    mm_eval_metrics->setEnabled(false);
     mm_eval_savebrief->menuAction()->setEnabled(false);
     mm_eval_sequence->setEnabled(false);
     evaluate_tb->setEnabled(false);

@@ -2,8 +2,9 @@
 // the result tables, the frame browser, the error graphs, the video view,
 // saving results, help and history. One class, written in one file per
 // concern: Mainform.cpp (start-up, state, closing), Mainform_layout.cpp,
-// Mainform_sets.cpp, Mainform_results.cpp, Mainform_browser.cpp,
-// Mainform_graphs.cpp, Mainform_video.cpp and Mainform_help.cpp.
+// Mainform_sets.cpp, Mainform_results.cpp, Mainform_metrics.cpp,
+// Mainform_browser.cpp, Mainform_graphs.cpp, Mainform_video.cpp and
+// Mainform_help.cpp.
 #pragma once
 
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "app/Addform.h"
+#include "app/orvo_mot_boxes.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_files.h"
 #include "imaging/pixowners.h"
@@ -105,6 +107,7 @@ public:
     void mm_eval_saveresultClick();
     void mm_eval_savebrief_selectClick();
     void mm_eval_savebrief_lastClick();
+    void mm_eval_metricsClick();
     void mm_help_evaluatorClick();
     void mm_help_historyClick();
     void mm_VideoOpenClick();
@@ -182,6 +185,11 @@ private:
     void DropResults();
     void SetResultSavingEnabled(bool on);
     void SaveBrief(const QString& path);
+    // What the MOTChallenge files added to a set say beyond its whole pixels,
+    // for the standard metrics; set is the GT or E set of the context.
+    TMotBoxes* MotBoxesOf(const orvoEventSet* set);
+    void RecordMotBoxes(const orvoEventSet* set, const QString& path);
+    void ForgetMotBoxes(const orvoEventSet* set);
     void RepaintStatus();
 
     void InitObjectGrid(TStringGrid* grid);
@@ -228,6 +236,7 @@ private:
     std::unique_ptr<TErrorGraphs> graphs_;
     ImageOwner video_image_;
     QString added_warnings_; // what the reader noticed in the file the dialog added
+    TMotBoxes gt_mot_boxes_, e_mot_boxes_;
 
 public:
     // Controls, by their names.
@@ -282,6 +291,7 @@ public:
     QAction* mm_VideoOpenFolder;
     QAction* mm_VideoClose;
     QAction* mm_eval_sequence;
+    QAction* mm_eval_metrics;
     QAction* mm_eval_saveresult;
     QAction* mm_eval_savebrief_select;
     QAction* mm_eval_savebrief_last;

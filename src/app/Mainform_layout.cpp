@@ -87,6 +87,8 @@ void TFormMain::BuildMenu()
     mm_eval_sequence =
         AddItem(mm_Evaluate, "mm_eval_sequence", QStringLiteral("&Sequence"), &TFormMain::btn_eval_setClick);
     mm_eval_sequence->setIcon(ToolIcon(2));
+    mm_eval_metrics = AddItem(mm_Evaluate, "mm_eval_metrics", QStringLiteral("&Standard metrics..."),
+        &TFormMain::mm_eval_metricsClick);
     mm_Evaluate->addSeparator()->setObjectName(QStringLiteral("N1"));
     mm_eval_saveresult = AddItem(mm_Evaluate, "mm_eval_saveresult", QStringLiteral("Save &result"),
         &TFormMain::mm_eval_saveresultClick);

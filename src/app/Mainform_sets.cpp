@@ -32,6 +32,7 @@ QString WarningSummary(const orvoWarnings& warnings)
 void TFormMain::SetResultSavingEnabled(bool on)
 {
     mm_eval_saveresult->setEnabled(on);
+    mm_eval_metrics->setEnabled(on);
     mm_eval_savebrief->menuAction()->setEnabled(on);
 }
 
@@ -64,6 +65,7 @@ void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
 {
     sequence_name = path;
     added_warnings_ = WarningSummary(warnings);
+    if (Add_frm) RecordMotBoxes(Add_frm->target_set, path);
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
 }
 
@@ -76,6 +78,8 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
     std::string why;
     orvoWarnings warnings;
     if (orvo_event_set_load(set, path, &why, &warnings) != 1) throw std::runtime_error(why);
+    ForgetMotBoxes(set);
+    RecordMotBoxes(set, file_name);
     if (!warnings.empty()) SetStatusText(WarningSummary(warnings));
 }
 
@@ -85,7 +89,10 @@ void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
     // The frame records point into the sets: they go before a set changes.
     DropResults();
     added_warnings_.clear();
-    if (load) orvo_event_set_reset(target, 0);
+    if (load) {
+        orvo_event_set_reset(target, 0);
+        ForgetMotBoxes(target);
+    }
     SetResultSavingEnabled(false);
     if (Add_frm) {
         Add_frm->setWindowTitle(caption);
@@ -164,6 +171,7 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
     {
         BusyCursor busy;
         orvo_event_set_reset(target, 0);
+        ForgetMotBoxes(target);
         SetResultSavingEnabled(false);
         DropResults();
     }

@@ -35,13 +35,10 @@ struct TypeFilter {
   uint32_t count;
 };
 
-// The user's filter, else the GT set's own types. An empty GT type list is
-// still a list: it takes nothing, so that E boxes are only ever evaluated for
-// types that the GT set has.
 TypeFilter filter_of(const orvoEventsEval* EE) {
-  static const int32_t kNone = 0;
-  const std::vector<int32_t>& list = EE->has_type_filter() ? EE->types : EE->gt.types;
-  return {list.empty() ? &kNone : list.data(), static_cast<uint32_t>(list.size())};
+  TypeFilter filter;
+  filter.types = orvo_events_eval_types(EE, &filter.count);
+  return filter;
 }
 
 // The matrix sized to the selections, with each box's ID.

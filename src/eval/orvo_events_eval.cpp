@@ -181,6 +181,16 @@ int orvo_events_eval_free(orvoEventsEval* EE) {
   return 1;
 }
 
+const int32_t* orvo_events_eval_types(const orvoEventsEval* EE, uint32_t* count) {
+  ORVO_REQUIRE(EE);
+  // An empty GT type list is still a list: it takes nothing, so that E boxes
+  // are only ever evaluated for types that the GT set has.
+  static const int32_t kNone = 0;
+  const std::vector<int32_t>& list = EE->has_type_filter() ? EE->types : EE->gt.types;
+  *count = static_cast<uint32_t>(list.size());
+  return list.empty() ? &kNone : list.data();
+}
+
 namespace {
 
 // Initialises the context; each event's id_map column (GT) or row (E) goes to

@@ -96,6 +96,9 @@ struct orvoEventsEval {
 // when memory is short.
 orvoEventsEval* orvo_events_eval_new();
 int orvo_events_eval_free(orvoEventsEval* EE);
+// The event types an evaluation takes: the type filter, else the GT set's
+// own types. Never null, so that an empty list takes nothing.
+const int32_t* orvo_events_eval_types(const orvoEventsEval* EE, uint32_t* count);
 // Stores the thresholds and the type filter (type_count 0: none; the
 // context's own `types` may be passed), zeroes every result, makes one empty
 // frame record per GT frame and collects the IDs of both sets in order of

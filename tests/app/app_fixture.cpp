@@ -45,6 +45,14 @@ bool AppTest::LoadThroughDialog(const char* command, const QString& file, std::o
     return stayed;
 }
 
+void AppTest::Evaluate(const char* gt, const char* e)
+{
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", gt))));
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", e))));
+    Item("mm_eval_sequence")->trigger();
+    ASSERT_TRUE(Main().evaluated);
+}
+
 void AppTest::CancelDialog(const char* command)
 {
     QTimer::singleShot(

@@ -39,6 +39,8 @@ protected:
     // the dialog was still open after Load (it is then cancelled).
     bool LoadThroughDialog(
         const char* command, const QString& file, std::optional<QString> type = QStringLiteral("0"));
+    // Loads the texts as gt.txt and e.txt into the sets and evaluates.
+    void Evaluate(const char* gt, const char* e);
     // A menu item or, by its name, a tool button.
     void Trigger(const char* command);
     // The same command closed with Cancel.

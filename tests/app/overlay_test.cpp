@@ -18,13 +18,6 @@ const QColor kRed(255, 0, 0), kGreen(0, 0x80, 0), kWhite(255, 255, 255);
 
 class OverlayTest : public AppTest {
 protected:
-    void Evaluate(const char* gt, const char* e)
-    {
-        ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", gt))));
-        ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", e))));
-        Item("mm_eval_sequence")->trigger();
-        ASSERT_TRUE(Main().evaluated);
-    }
     TGraphicsListControl* Glc() { return Find<TGraphicsListControl>("vid_glc"); }
     GraphicsListStruct& List() { return *Glc()->List(); }
 

@@ -1,0 +1,207 @@
+// The "Standard metrics" dialog of the Evaluation menu: when it can be opened,
+// its values on hand-checked sequences and on the reference benchmark, the
+// IoU threshold, errors, and the CSV it copies.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "app/Metricsform.h"
+#include "app/app_fixture.h"
+
+namespace {
+
+// Four frames of object 1 at (0, 0, 10, 10); the trackers below follow it.
+const char kFourGt[] = "1 1 1 0 0 10 10\n2 1 1 0 0 10 10\n3 1 1 0 0 10 10\n4 1 1 0 0 10 10\n";
+const char kFourPerfect[] = "1 7 1 0 0 10 10\n2 7 1 0 0 10 10\n3 7 1 0 0 10 10\n4 7 1 0 0 10 10\n";
+const char kFourMissed[] = "1 7 1 0 0 10 10\n2 7 1 0 0 10 10\n3 7 1 0 0 10 10\n";
+// Boxes of IoU 0.6 with the object's.
+const char kFourShort[] = "1 7 1 0 0 10 6\n2 7 1 0 0 10 6\n3 7 1 0 0 10 6\n4 7 1 0 0 10 6\n";
+
+QString Value(TStringGrid* grid, const char* name)
+{
+    for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->Cells(0, r) == QLatin1String(name)) return grid->Cells(1, r);
+    ADD_FAILURE() << "no value " << name;
+    return {};
+}
+
+QStringList ReadLines(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+class MetricsTest : public AppTest {
+protected:
+    // Opens the dialog through the menu and runs body while it is shown.
+    void WithDialog(const std::function<void(TMetricsForm&)>& body)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, &Main(), [&] {
+            if (auto* form = qobject_cast<TMetricsForm*>(QApplication::activeModalWidget())) {
+                shown = true;
+                body(*form);
+            }
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        Item("mm_eval_metrics")->trigger();
+        EXPECT_TRUE(shown) << "the dialog was not shown";
+    }
+};
+
+} // namespace
+
+TEST_F(MetricsTest, ItemIsEnabledWhileTheEvaluationIsCurrent)
+{
+    QAction* item = Item("mm_eval_metrics");
+    EXPECT_EQ(item->text(), QStringLiteral("&Standard metrics..."));
+    EXPECT_FALSE(item->isEnabled());
+    Evaluate(kFourGt, kFourPerfect);
+    EXPECT_TRUE(item->isEnabled());
+
+    // A threshold edit leaves it as it leaves the saving items.
+    Find<QLineEdit>("lbl_ed_thresh_C")->setText(QStringLiteral("0.5"));
+    EXPECT_TRUE(item->isEnabled());
+    // Another type selection, another set, an emptied set: stale results.
+    Find<QListWidget>("lb_types")->item(0)->setSelected(false);
+    TakeMessages();
+    EXPECT_FALSE(item->isEnabled());
+    Item("mm_eval_sequence")->trigger();
+    EXPECT_TRUE(item->isEnabled());
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Add", QString::fromStdString(dir_.path("e.txt"))));
+    EXPECT_FALSE(item->isEnabled());
+    Item("mm_eval_sequence")->trigger();
+    Item("mm_GT_Reset")->trigger();
+    EXPECT_FALSE(item->isEnabled());
+}
+
+TEST_F(MetricsTest, HandCheckedValues)
+{
+    // Values in percent with the locale's decimal separator.
+    Main().SetLocale(QLocale(QLocale::German, QLocale::Germany));
+    struct Case {
+        const char* tracker;
+        const char* mota;
+        const char* idf1;
+        const char* hota;
+        const char* fn;
+        const char* pt;
+    };
+    // The missed frame: TP 3, FN 1, so MOTA 3/4; IDTP 3 of 4 GT and 3 tracker
+    // boxes, IDF1 = 3 / 3.5; DetA 3/4 and AssA 3/4 at every alpha.
+    for (const Case& c : {Case{kFourPerfect, "100", "100", "100", "0", "0"},
+             Case{kFourMissed, "75", "85,714", "75", "1", "1"}}) {
+        SCOPED_TRACE(c.tracker);
+        Evaluate(kFourGt, c.tracker);
+        WithDialog([&](TMetricsForm& form) {
+            EXPECT_EQ(form.iou_ed->text(), QStringLiteral("0,5"));
+            EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("none")) << "no MOTChallenge data";
+            EXPECT_EQ(Value(form.clear_sg, "MOTA"), QLatin1String(c.mota));
+            EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("100"));
+            EXPECT_EQ(Value(form.clear_sg, "CLR_FN"), QLatin1String(c.fn));
+            EXPECT_EQ(Value(form.clear_sg, "PT"), QLatin1String(c.pt));
+            EXPECT_EQ(Value(form.clear_sg, "IDSW"), QStringLiteral("0"));
+            EXPECT_EQ(Value(form.identity_sg, "IDF1"), QLatin1String(c.idf1));
+            EXPECT_EQ(Value(form.hota_sg, "HOTA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.hota_sg, "DetA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.count_sg, "GT_Dets"), QStringLiteral("4"));
+        });
+    }
+}
+
+TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
+{
+    Main().SetLocale(QLocale(QLocale::German, QLocale::Germany));
+    Evaluate(kFourGt, kFourShort);
+    WithDialog([&](TMetricsForm& form) {
+        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("100"));
+        EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("60"));
+        form.iou_ed->setText(QStringLiteral("0,7"));
+        form.recompute_bt->click();
+        // Nothing matches: four misses and four false positives.
+        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("-100"));
+        EXPECT_EQ(Value(form.identity_sg, "IDF1"), QStringLiteral("0"));
+        EXPECT_EQ(form.state_lbl->text(), QStringLiteral("IoU threshold 0,7, preprocessing none."));
+        for (const char* bad : {"0.7", "1,5", "0", "abc"}) {
+            form.iou_ed->setText(QLatin1String(bad));
+            form.recompute_bt->click();
+        }
+        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("-100"))
+            << "refused thresholds change nothing";
+        EXPECT_TRUE(form.HasValues());
+    });
+    QStringList expected;
+    for (const char* bad : {"0.7", "1,5", "0", "abc"})
+        expected << QStringLiteral("The IoU threshold '%1' is not a number above 0 and at most 1.").arg(bad);
+    EXPECT_EQ(TakeExceptions(), expected);
+}
+
+TEST_F(MetricsTest, DuplicateIdIsShownInPlaceOfTheValues)
+{
+    Evaluate("1 1 1 0 0 10 10\n2 1 1 0 0 10 10\n2 1 1 50 0 60 10\n", kFourPerfect);
+    WithDialog([&](TMetricsForm& form) {
+        EXPECT_FALSE(form.HasValues());
+        EXPECT_EQ(form.state_lbl->text(),
+            QStringLiteral("No values: \"Ground Truth set\": frame 2 has ID 1 more than once"))
+            << form.state_lbl->text().toStdString();
+        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QString());
+        EXPECT_FALSE(form.copy_bt->isEnabled());
+    });
+}
+
+// MOTChallenge files loaded through the dialog give the reference evaluator's
+// values: their real coordinates, classes and consider flags are read from
+// the files, and the copied CSV has the reference's columns.
+TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
+{
+    const QString root = QStringLiteral(ORVO_METRICS_REFERENCE);
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_GT_Load", root + QStringLiteral("/gt/mot_challenge/MOT17-train/REF11-01/gt/gt.txt")));
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_E_Load", root + QStringLiteral("/trackers/mot_challenge/MOT17-train/fair/data/REF11-01.txt")));
+    TakeMessages();
+    Item("mm_eval_sequence")->trigger();
+
+    for (const char* mode : {"mot17", "plain"}) {
+        SCOPED_TRACE(mode);
+        QString copied;
+        WithDialog([&](TMetricsForm& form) {
+            if (QLatin1String(mode) == QLatin1String("plain")) {
+                form.preproc_cb->setCurrentText(QStringLiteral("none"));
+                form.recompute_bt->click();
+            } else {
+                EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("MOT17")) << "MOTChallenge data";
+            }
+            form.copy_bt->click();
+            copied = QGuiApplication::clipboard()->text();
+        });
+        const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList reference = ReadLines(
+            root + QStringLiteral("/results/%1/fair/pedestrian_detailed.csv").arg(QLatin1String(mode)));
+        ASSERT_EQ(lines.size(), 3) << copied.toStdString();
+        ASSERT_FALSE(reference.isEmpty());
+        EXPECT_EQ(lines[0], reference[0]) << "the reference's columns";
+        const QStringList names = reference[0].split(QLatin1Char(','));
+        const QStringList ours = lines[1].split(QLatin1Char(','));
+        QStringList theirs;
+        for (const QString& line : reference)
+            if (line.startsWith(QStringLiteral("REF11-01,"))) theirs = line.split(QLatin1Char(','));
+        ASSERT_EQ(ours.size(), names.size());
+        ASSERT_EQ(theirs.size(), names.size());
+        EXPECT_EQ(ours[0], QStringLiteral("REF11-01")) << "named after the tracker's file";
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            // The window knows no seqLength: its frames are those the files name.
+            if (names[i] == QLatin1String("CLR_Frames") || names[i] == QLatin1String("FP_per_frame"))
+                continue;
+            EXPECT_NEAR(ours[i].toDouble(), theirs[i].toDouble(), 1e-9) << names[i].toStdString();
+        }
+    }
+}
