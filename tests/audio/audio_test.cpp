@@ -121,7 +121,7 @@ struct Conversion {
 
   // Converts `pcm` (at most the source buffer) and returns the bytes made.
   std::vector<uint8_t> Put(const std::vector<uint8_t>& pcm, unsigned flags = 0) {
-    std::memcpy(source.data(), pcm.data(), pcm.size());
+    if (!pcm.empty()) std::memcpy(source.data(), pcm.data(), pcm.size());
     const uint32_t capacity = header.source_length;
     header.source_length = static_cast<uint32_t>(pcm.size());
     EXPECT_TRUE(converter->Convert(&header, flags));

@@ -25,7 +25,7 @@ class PcmCopy final : public orvoAudioConverter::Impl {
     held_.insert(held_.end(), header->source, header->source + header->source_length);
     const size_t bytes = held_.size() / block_ * block_;
     if (bytes > header->destination_length) return false;
-    std::memcpy(header->destination, held_.data(), bytes);
+    if (bytes > 0) std::memcpy(header->destination, held_.data(), bytes);
     header->destination_used = static_cast<uint32_t>(bytes);
     if (bytes > 0)
       header->destination_chunks.push_back({header->destination_used, header->destination_used / block_});

@@ -88,7 +88,7 @@ bool Decoder::Put(const uint8_t* pcm, size_t bytes) {
   size_t direct = 0;
   if (held_.empty()) {
     direct = std::min<size_t>(bytes, h.destination_length - h.destination_used);
-    std::memcpy(h.destination + h.destination_used, pcm, direct);
+    if (direct > 0) std::memcpy(h.destination + h.destination_used, pcm, direct);
     h.destination_used += static_cast<uint32_t>(direct);
   }
   if (held_.size() + (bytes - direct) > kMaxHeld) return false;
@@ -207,7 +207,7 @@ bool Decoder::Convert(orvoAudioHeader* header, unsigned flags) {
   }
   // What waited goes first.
   const size_t first = std::min<size_t>(held_.size(), header->destination_length);
-  std::memcpy(header->destination, held_.data(), first);
+  if (first > 0) std::memcpy(header->destination, held_.data(), first);
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(first));
   header->destination_used = static_cast<uint32_t>(first);
 

@@ -84,7 +84,7 @@ bool Encoder::Receive() {
     if (result < 0) return false;
     const auto size = static_cast<uint32_t>(packet_->size);
     const bool fits = size <= h.destination_length - h.destination_used;
-    if (fits) {
+    if (fits && size > 0) {
       std::memcpy(h.destination + h.destination_used, packet_->data, size);
       h.destination_used += size;
       // A frame of a fixed size is stored whole, padding and all.
