@@ -67,21 +67,10 @@ inline std::string FfmpegPcm(const std::string& path) {
 // ffprobe's view of the first audio stream: codec_name, channels,
 // sample_rate, nb_frames, time_base.
 inline std::map<std::string, std::string> ProbeAudio(const std::string& path) {
-  const std::string out = RunCommand(
-      "ffprobe -v error -select_streams a:0 -show_entries "
-      "stream=codec_name,channels,sample_rate,nb_frames,time_base -of default=nw=1 '" +
-      path + "'");
-  std::map<std::string, std::string> values;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-    start = end + 1;
-  }
-  return values;
+  return video_test::KeyValues(
+      RunCommand("ffprobe -v error -select_streams a:0 -show_entries "
+                 "stream=codec_name,channels,sample_rate,nb_frames,time_base -of default=nw=1 '" +
+                 path + "'"));
 }
 
 // The sizes of the chunks of type `id` ("01wb": audio as stream 1) in the

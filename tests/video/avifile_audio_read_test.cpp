@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <functional>
 
 #include <sys/resource.h>
 
@@ -160,20 +159,6 @@ class SpoiltFile : public TAVIFile {
  public:
   void SpoilConversion() { acm_header.status = 0; }
 };
-
-// Runs `operation` and returns the text of the exception it throws, checking
-// that it is (or derives from) Expected.
-template <class Expected>
-std::string Failure(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Expected& e) {
-    return e.what();
-  } catch (const std::exception& e) {
-    return std::string("wrong class ") + typeid(e).name() + ": " + e.what();
-  }
-  return "no exception";
-}
 
 // Fails the writes of this process beyond `bytes` bytes a file, as a full
 // disk would.
