@@ -105,7 +105,10 @@ int32_t ContainerAudio::Length() {
 
 int64_t ContainerAudio::SampleBytes() const {
   if (!blocks_ || packet_samples_ <= 0 || packet_->size % packet_samples_ != 0) return 0;
-  return packet_->size / packet_samples_;
+  const int64_t bytes = packet_->size / packet_samples_;
+  // A sample that is not whole blocks cannot be cut from the others.
+  const int block = parameters_->block_align;
+  return block > 0 && bytes % block != 0 ? 0 : bytes;
 }
 
 uint32_t ContainerAudio::Frames(int64_t samples) const {
@@ -302,8 +305,8 @@ bool orvoAviStream::Write(int32_t position, const void* data, int32_t size,
     int64_t samples = 0;
     const bool stored = sink_->Write(audio_out_, packet.get(), time_base, &samples);
     av_packet_unref(packet.get());
+    audio_frames_ += chunk.frames;  // timestamps keep rising past a failed chunk
     if (!stored) return false;
-    audio_frames_ += chunk.frames;
     *written_ = orvo_saturate_int(int64_t(*written_) + samples);
     if (samples_written) *samples_written = orvo_saturate_int(int64_t(*samples_written) + samples);
   }
