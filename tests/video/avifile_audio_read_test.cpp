@@ -44,6 +44,9 @@ TEST(ReadAudio, CompressedStreamsComeAsPcmOfTheirChannelsAndRate) {
       {"u8.avi", "-c:a pcm_u8 -ac 1", 1, 11025},
       {"mulaw.avi", "-c:a pcm_mulaw -ac 2", 2, 8000},
       {"s24.avi", "-c:a pcm_s24le -ac 2", 2, 32000},
+      // Other containers, with codecs that have no tag an AVI would know.
+      {"s24be.mov", "-c:a pcm_s24be -ac 2", 2, 44100},
+      {"eac3.mkv", "-c:a eac3 -ac 2", 2, 48000},
   };
   TempDir dir;
   for (const ReadCase& c : cases) {
@@ -56,7 +59,11 @@ TEST(ReadAudio, CompressedStreamsComeAsPcmOfTheirChannelsAndRate) {
     const TAVAudioFormat format = file.GetAudioFormat();
     EXPECT_EQ(format.channels, c.channels) << c.name;
     EXPECT_EQ(format.samples_per_sec, c.rate) << c.name;
-    EXPECT_EQ(std::to_string(file.GetAudioLength()), ProbeAudio(path).at("nb_frames")) << c.name;
+    // An AVI's length is in its own samples, as its header says.
+    const bool avi = std::string(c.name).ends_with(".avi");
+    if (avi) {
+      EXPECT_EQ(std::to_string(file.GetAudioLength()), ProbeAudio(path).at("nb_frames")) << c.name;
+    }
     int largest = 0;
     const std::vector<int16_t> ours = Samples(ReadAllAudio(file, &largest));
     EXPECT_GT(largest, 0) << c.name;

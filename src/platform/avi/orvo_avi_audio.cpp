@@ -268,7 +268,7 @@ bool orvoAviStream::SetFormat(int32_t position, const void* format, int32_t size
   orvoParametersPtr parameters(avcodec_parameters_alloc());
   if (!parameters ||
       !orvo_wave_parse(static_cast<const uint8_t*>(format), static_cast<size_t>(size), &wave) ||
-      !orvo_wave_to_parameters(wave, parameters.get())) {
+      wave.format_tag == orvoWaveOwnCodec || !orvo_wave_to_parameters(wave, parameters.get())) {
     return false;
   }
   AVStream* stream = sink_->AddStream();

@@ -52,6 +52,17 @@ AVCodecID pcm_codec(uint16_t tag, uint16_t bits) {
   return AV_CODEC_ID_NONE;
 }
 
+// The codec a record names.
+AVCodecID codec_of(const orvoWaveFormat& format) {
+  if (format.format_tag == orvoWaveOwnCodec) {
+    if (format.extra.size() < 4) return AV_CODEC_ID_NONE;
+    const auto id = static_cast<AVCodecID>(get32(format.extra.data()));
+    return avcodec_descriptor_get(id) ? id : AV_CODEC_ID_NONE;
+  }
+  if (pcm_tag(format.format_tag)) return pcm_codec(format.format_tag, format.bits_per_sample);
+  return av_codec_get_id(kRiffTags, format.format_tag);
+}
+
 }  // namespace
 
 orvoWaveFormat orvo_wave_pcm16(int channels, int samples_per_sec) {
@@ -111,40 +122,41 @@ bool orvo_wave_from_parameters(const AVCodecParameters* parameters, orvoWaveForm
   if (p.codec_type != AVMEDIA_TYPE_AUDIO || channels <= 0 || channels > UINT16_MAX || p.sample_rate <= 0) {
     return false;
   }
-  const unsigned tag = av_codec_get_tag(kRiffTags, p.codec_id);
-  if (tag == 0 || tag > UINT16_MAX) return false;
   orvoWaveFormat f;
-  f.format_tag = static_cast<uint16_t>(tag);
+  const unsigned tag = av_codec_get_tag(kRiffTags, p.codec_id);
+  f.format_tag = tag > 0 && tag <= UINT16_MAX ? static_cast<uint16_t>(tag) : orvoWaveOwnCodec;
   f.channels = static_cast<uint16_t>(channels);
   f.samples_per_sec = static_cast<uint32_t>(p.sample_rate);
-  const int pcm_bits = pcm_tag(f.format_tag) ? av_get_bits_per_sample(p.codec_id) : 0;
-  f.bits_per_sample = fit<uint16_t>(pcm_bits > 0 ? pcm_bits : p.bits_per_coded_sample);
-  f.block_align = fit<uint16_t>(pcm_bits > 0 ? int64_t(channels) * pcm_bits / 8 : p.block_align);
+  // PCM (8 bits or more a sample) and ADPCM (fewer) store fixed blocks and
+  // take their rate from them; other codecs from their bit rate.
+  const int coded_bits = av_get_bits_per_sample(p.codec_id);
+  const bool pcm = coded_bits >= 8;
+  f.bits_per_sample = fit<uint16_t>(pcm ? coded_bits : p.bits_per_coded_sample);
+  f.block_align = fit<uint16_t>(pcm ? int64_t(channels) * coded_bits / 8 : p.block_align);
   // A codec of frames without a fixed block takes its bytes as they come.
   if (f.block_align == 0) f.block_align = 1;
-  // PCM and ADPCM take their rate from their blocks, other codecs from their bit rate.
   int64_t bytes_per_sec = p.bit_rate / 8;
   const int block_frames = p.block_align > 0 ? av_get_audio_frame_duration2(
                                                    const_cast<AVCodecParameters*>(parameters), p.block_align)
                                              : 0;
-  if (pcm_bits > 0) {
+  if (pcm) {
     bytes_per_sec = int64_t(f.samples_per_sec) * f.block_align;
-  } else if (av_get_bits_per_sample(p.codec_id) > 0 && block_frames > 0) {
+  } else if (coded_bits > 0 && block_frames > 0) {
     bytes_per_sec = int64_t(p.block_align) * p.sample_rate / block_frames;
   }
   f.avg_bytes_per_sec = fit<uint32_t>(bytes_per_sec);
-  if (p.extradata && p.extradata_size > 0 && p.extradata_size <= UINT16_MAX) {
-    f.extra.assign(p.extradata, p.extradata + p.extradata_size);
+  // A tag that reads back as another codec names this one no better than none.
+  if (f.format_tag != orvoWaveOwnCodec && codec_of(f) != p.codec_id) f.format_tag = orvoWaveOwnCodec;
+  if (f.format_tag == orvoWaveOwnCodec) put32(f.extra, static_cast<uint32_t>(p.codec_id));
+  if (p.extradata && p.extradata_size > 0 && p.extradata_size + f.extra.size() <= UINT16_MAX) {
+    f.extra.insert(f.extra.end(), p.extradata, p.extradata + p.extradata_size);
   }
   *format = std::move(f);
   return true;
 }
 
 bool orvo_wave_to_parameters(const orvoWaveFormat& format, AVCodecParameters* parameters) {
-  AVCodecID id = pcm_codec(format.format_tag, format.bits_per_sample);
-  if (!pcm_tag(format.format_tag)) {
-    id = av_codec_get_id(kRiffTags, format.format_tag);
-  }
+  const AVCodecID id = codec_of(format);
   if (id == AV_CODEC_ID_NONE || format.channels == 0 || format.samples_per_sec == 0 ||
       format.samples_per_sec > INT32_MAX) {
     return false;
@@ -152,7 +164,8 @@ bool orvo_wave_to_parameters(const orvoWaveFormat& format, AVCodecParameters* pa
   AVCodecParameters& p = *parameters;
   p.codec_type = AVMEDIA_TYPE_AUDIO;
   p.codec_id = id;
-  p.codec_tag = format.format_tag;
+  const bool own = format.format_tag == orvoWaveOwnCodec;
+  p.codec_tag = own ? 0 : format.format_tag;
   p.sample_rate = static_cast<int>(format.samples_per_sec);
   av_channel_layout_uninit(&p.ch_layout);
   av_channel_layout_default(&p.ch_layout, format.channels);
@@ -162,11 +175,13 @@ bool orvo_wave_to_parameters(const orvoWaveFormat& format, AVCodecParameters* pa
   p.bits_per_coded_sample = format.bits_per_sample;
   av_freep(&p.extradata);
   p.extradata_size = 0;
-  if (!format.extra.empty()) {
-    p.extradata = static_cast<uint8_t*>(av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  const size_t skip = own ? 4 : 0;
+  if (format.extra.size() > skip) {
+    const size_t size = format.extra.size() - skip;
+    p.extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!p.extradata) return false;
-    std::memcpy(p.extradata, format.extra.data(), format.extra.size());
-    p.extradata_size = static_cast<int>(format.extra.size());
+    std::memcpy(p.extradata, format.extra.data() + skip, size);
+    p.extradata_size = static_cast<int>(size);
   }
   // MPEG audio frames hold 1152 samples, 576 for layer 3 below 32 kHz; other
   // codecs' frames follow from their block.

@@ -17,6 +17,11 @@ inline constexpr uint16_t orvoWaveMuLaw = 0x0007;
 inline constexpr uint16_t orvoWaveImaAdpcm = 0x0011;
 inline constexpr uint16_t orvoWaveMp3 = 0x0055;
 inline constexpr uint16_t orvoWaveAc3 = 0x2000;
+// The development tag: a record of a codec that has no tag of its own (Opus,
+// E-AC-3, big-endian PCM ... read from other containers). Its extra bytes
+// start with 4 that name the codec to the services, then the codec's own.
+// Never stored in a file.
+inline constexpr uint16_t orvoWaveOwnCodec = 0xFFFF;
 
 // The size of a record without extra bytes.
 inline constexpr size_t orvoWaveFormatSize = 18;
