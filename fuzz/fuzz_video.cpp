@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a video through the video classes, as the window
-// opens a user's file, and reads frames from it: every failure must be an
-// AVFileError, and whatever opens must read without harm.
+// opens a user's file, and reads frames from it; then opens them for their
+// audio and reads that: every failure must be an AVFileError, and whatever
+// opens must read without harm.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,8 +10,36 @@
 #include "fuzz/fuzz_input.h"
 #include "video/avifile.h"
 
+namespace {
+
+void ReadAudio(const std::string& input) {
+  TAVIFile file;
+  file.Open(input, AVModeRead, AVStreamVideo | AVStreamAudio, false);
+  if (!(file.GetStreams() & AVStreamAudio)) return;
+  const TAVAudioFormat format = file.GetAudioFormat();
+  if (format.channels <= 0 || format.samples_per_sec <= 0) std::abort();
+  const int length = file.GetAudioLength();
+  if (length < 0) std::abort();
+  // From the start, then after moves, as a player would.
+  for (int frame : {-1, 0, 3, 1, 100000}) {
+    try {
+      file.Seek(frame);
+      for (int block = 0; block < 4; ++block) {
+        int size = -1;
+        file.GetAudio(&size);
+        if (size < 0 || size % (2 * format.channels) != 0) std::abort();
+        if (size == 0) break;
+      }
+    } catch (const TAVFile::AVFileErrorGetAudio&) {
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& input = fuzz_write_input(data, size);
+  ReadAudio(input);
   TAVIFile file;
   try {
     file.Open(input, AVModeRead, AVStreamVideo, true);

@@ -242,30 +242,3 @@ void TAVIFile::PutFrame(const uint8_t* frame) {
   }
   video_position += 1;
 }
-
-// ---------------------------------------------------------------------------
-// The audio side. Until it is built no audio stream opens, so a request for
-// audio ends as the Open rules say ("Could not open audio stream!").
-
-void TAVIFile::OpenAudioRead() {}
-
-void TAVIFile::CreateAudio() {}
-
-void TAVIFile::SeekAudio(int) {}
-
-void TAVIFile::CloseAudio() { audio_stream.reset(); }
-
-uint8_t* TAVIFile::GetAudio(int*) {
-  CheckRead();
-  throw AVFileErrorAudioNotOpened();
-}
-
-void TAVIFile::PutAudio(const uint8_t*, unsigned) {
-  CheckWrite();
-  throw AVFileErrorAudioNotOpened();
-}
-
-int TAVIFile::GetAudioLength() {
-  if (!audio_stream) throw AVFileErrorAudioNotOpened();
-  return std::max(audio_stream->Length(), 0);
-}

@@ -1,12 +1,16 @@
 // TAVIFile: TAVFile over our AVI file services. Reads the first video stream
 // of an AVI (or of any other container FFmpeg reads, or a folder of numbered
 // images) as 32-bit frames, and writes AVI files whose video is compressed by
-// an encoder picked through the compression chooser.
+// an encoder picked through the compression chooser. Its audio is read as
+// 16-bit PCM in blocks of up to 44100 bytes, and written from PCM into a
+// format picked through the audio format chooser.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/audio/orvo_audio_converter.h"
+#include "platform/audio/orvo_audio_formats.h"
 #include "platform/avi/orvo_avi_file.h"
 #include "video/avfile.h"
 
@@ -45,6 +49,9 @@ class TAVIFile : public TAVFile {
   // The compression dialog asked when a video stream is created for writing
   // (not owned). Without one, creating it counts as cancelled.
   void SetCompressionChooser(orvoAviCompressionChooser* chooser) { chooser_ = chooser; }
+  // The format chooser asked when an audio stream is created for writing
+  // (not owned). Without one, creating it counts as cancelled.
+  void SetAudioFormatChooser(orvoAudioFormatChooser* chooser) { audio_chooser_ = chooser; }
 
  protected:
   void OpenVideoRead();
@@ -53,11 +60,15 @@ class TAVIFile : public TAVFile {
   void ReadRawFrame(uint8_t* target);
 
   // The audio side: opening, creating, seeking and closing the audio stream.
-  // Until it is built the audio stays closed.
   void OpenAudioRead();
   void CreateAudio();
   void SeekAudio(int frame);
   void CloseAudio();
+  // The two blocks of acm_header, prepared for acm_stream; false (nothing
+  // kept) when either cannot be had.
+  bool PrepareAudioHeader(uint32_t source_length, uint32_t destination_length);
+  // Writes the chunks in acm_header's destination at audio_position.
+  void WriteAudioChunks();
 
   int row_bytes = 0;
   int row_stride = 0;
@@ -67,12 +78,19 @@ class TAVIFile : public TAVFile {
   std::unique_ptr<orvoAviStream> audio_stream;
   orvoBitmapInfoHeader write_format;
   std::unique_ptr<orvoAviGetFrame> get_frame;
-  // Audio side: acm_stream and acm_header (the audio converter and its
-  // buffers) join here.
+  std::unique_ptr<orvoAudioConverter> acm_stream;
+  orvoAudioHeader acm_header;  // points into the two blocks below while prepared
+  TAVBlock audio_source_block;
+  TAVBlock audio_destination_block;
+  // Reading: the bytes one stored sample may take in the source block.
   int audio_block_align = 0;
   orvoAviStreamInfo audio_info;
   TAVBlock frame_buffer;
 
  private:
   orvoAviCompressionChooser* chooser_ = nullptr;
+  orvoAudioFormatChooser* audio_chooser_ = nullptr;
+  // Reading: where the last block ended; a read elsewhere starts the
+  // decoder afresh. -1: nowhere.
+  int audio_follows_ = -1;
 };

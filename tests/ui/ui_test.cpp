@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/orvo_audio_compression_dialog.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_scripted_ui_services.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -236,4 +237,66 @@ TEST(CompressionDialog, OffersTheSettingsThatApplyToTheEncoder)
     encoder->setCurrentIndex(1);
     EXPECT_TRUE(quality->isEnabled());
     EXPECT_EQ(dialog.Choice().quality, 4000);
+}
+
+namespace {
+
+QList<TAudioFormatEntry> SomeAudioFormats()
+{
+    return {{QStringLiteral("PCM"), QStringLiteral("48000 Hz, 16 bit, stereo")},
+        {QStringLiteral("CCITT A-Law"), QStringLiteral("48000 Hz, 8 bit, stereo")},
+        {QStringLiteral("MPEG Layer-3"), QStringLiteral("64 kbit/s, 48000 Hz, stereo")},
+        {QStringLiteral("MPEG Layer-3"), QStringLiteral("128 kbit/s, 48000 Hz, stereo")}};
+}
+
+} // namespace
+
+TEST(ScriptedUi, AudioCompressionAnswersPickTheFormatByNameAndAttributes)
+{
+    TScriptedUiServices ui;
+    QStringList failures;
+    ui.SetFailureHandler([&](const QString& why) { failures << why; });
+    ui.AudioCompressionAnswer(QStringLiteral("mpeg layer-3"), QStringLiteral("128 kbit/s, 48000 Hz, stereo"));
+    ui.AudioCompressionAnswer(QStringLiteral("MPEG Layer-3"));
+    ui.Cancel(TScriptedUiServices::Kind::AudioCompression);
+    ui.AudioCompressionAnswer(QStringLiteral("AC-3"));
+    int choice = 0;
+    ASSERT_TRUE(ui.ChooseAudioCompression(SomeAudioFormats(), &choice));
+    EXPECT_EQ(choice, 3);
+    ASSERT_TRUE(ui.ChooseAudioCompression(SomeAudioFormats(), &choice));
+    EXPECT_EQ(choice, 2); // the first of that name
+    EXPECT_FALSE(ui.ChooseAudioCompression(SomeAudioFormats(), &choice));
+    EXPECT_EQ(choice, 2);
+    EXPECT_FALSE(ui.ChooseAudioCompression(SomeAudioFormats(), &choice));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("AC-3")));
+    // A video question is not an audio one.
+    ui.AudioCompressionAnswer(QStringLiteral("PCM"));
+    TVideoCompressionChoice video;
+    EXPECT_FALSE(ui.ChooseVideoCompression(SomeEncoders(), true, true, &video));
+    EXPECT_EQ(failures.size(), 2);
+    EXPECT_EQ(ui.Requests()[0].what, QStringLiteral("audio compression"));
+    EXPECT_EQ(ui.Requests()[0].text.split(QLatin1Char('\n')).size(), 4);
+    EXPECT_EQ(ui.Requests()[0].text.split(QLatin1Char('\n'))[1],
+        QStringLiteral("CCITT A-Law: 48000 Hz, 8 bit, stereo"));
+}
+
+TEST(AudioCompressionDialog, OffersTheAttributesOfTheChosenFormat)
+{
+    TAudioCompressionDialog dialog(SomeAudioFormats(), 3);
+    auto* format = dialog.findChild<QComboBox*>(QStringLiteral("format"));
+    auto* attributes = dialog.findChild<QComboBox*>(QStringLiteral("attributes"));
+    ASSERT_TRUE(format && attributes);
+    EXPECT_EQ(format->count(), 3); // each name once
+    EXPECT_EQ(format->currentText(), QStringLiteral("MPEG Layer-3"));
+    EXPECT_EQ(attributes->count(), 2);
+    EXPECT_EQ(attributes->currentText(), QStringLiteral("128 kbit/s, 48000 Hz, stereo"));
+    EXPECT_EQ(dialog.Choice(), 3);
+    format->setCurrentIndex(1);
+    EXPECT_EQ(attributes->count(), 1);
+    EXPECT_EQ(dialog.Choice(), 1);
+    format->setCurrentIndex(2);
+    EXPECT_EQ(dialog.Choice(), 2); // the first attributes of a format picked anew
+    TAudioCompressionDialog fallback(SomeAudioFormats(), 17);
+    EXPECT_EQ(fallback.Choice(), 0);
 }

@@ -2,8 +2,6 @@
 // exception of its table with the table's text; bad files give an AVFileError
 // (or a length of 0), never a crash.
 #include <filesystem>
-#include <functional>
-#include <typeinfo>
 
 #include "support/temp_dir.h"
 #include "video/video_support.h"
@@ -13,20 +11,6 @@ using namespace video_test;
 namespace {
 
 using Error = TAVFile::AVFileError;
-
-// Runs `operation` and returns the text of the AVFileError it throws, checking
-// that it is (or derives from) Expected.
-template <class Expected>
-std::string Failure(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Expected& e) {
-    return e.what();
-  } catch (const std::exception& e) {
-    return std::string("wrong class ") + typeid(e).name() + ": " + e.what();
-  }
-  return "no exception";
-}
 
 struct Fixture {
   TempDir dir;

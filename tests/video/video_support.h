@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,13 +106,8 @@ inline std::string RunCommand(const std::string& command) {
   return pclose(pipe) == 0 ? out : std::string();
 }
 
-// ffprobe's view of the first video stream: key=value pairs (codec_name,
-// codec_tag_string, width, height, nb_read_frames).
-inline std::map<std::string, std::string> Probe(const std::string& path) {
-  const std::string out = RunCommand(
-      "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-      "stream=codec_name,codec_tag_string,width,height,nb_read_frames -of default=nw=1 '" +
-      path + "'");
+// The key=value lines of ffprobe's default output.
+inline std::map<std::string, std::string> KeyValues(const std::string& out) {
   std::map<std::string, std::string> values;
   size_t start = 0;
   while (start < out.size()) {
@@ -122,6 +119,29 @@ inline std::map<std::string, std::string> Probe(const std::string& path) {
     start = end + 1;
   }
   return values;
+}
+
+// ffprobe's view of the first video stream: codec_name, codec_tag_string,
+// width, height, nb_read_frames.
+inline std::map<std::string, std::string> Probe(const std::string& path) {
+  return KeyValues(
+      RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                 "stream=codec_name,codec_tag_string,width,height,nb_read_frames -of default=nw=1 '" +
+                 path + "'"));
+}
+
+// Runs `operation` and returns the text of the exception it throws, checking
+// that it is (or derives from) Expected.
+template <class Expected>
+std::string Failure(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Expected& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return std::string("wrong class ") + typeid(e).name() + ": " + e.what();
+  }
+  return "no exception";
 }
 
 // The frames of MakeFrame encoded by the ffmpeg tool with `options` (codec

@@ -15,10 +15,6 @@
 
 namespace {
 
-struct ParametersFree {
-  void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
-};
-
 // Timestamps come from files: sums of them saturate instead of overflowing.
 int64_t add(int64_t a, int64_t b) {
   int64_t sum;
@@ -34,8 +30,8 @@ int64_t frame_timestamp(const AVFrame* frame) {
 
 class ContainerVideo final : public orvoVideoSource {
  public:
-  ContainerVideo(std::string path, int index, AVCodecParameters* parameters)
-      : path_(std::move(path)), index_(index), parameters_(parameters) {}
+  ContainerVideo(std::string path, int index, orvoParametersPtr parameters)
+      : path_(std::move(path)), index_(index), parameters_(std::move(parameters)) {}
 
   int32_t Length() override { return Ready() ? length_ : -1; }
   const AVFrame* Frame(int32_t n) override;
@@ -59,7 +55,7 @@ class ContainerVideo final : public orvoVideoSource {
 
   std::string path_;
   int index_;
-  std::unique_ptr<AVCodecParameters, ParametersFree> parameters_;
+  orvoParametersPtr parameters_;
   enum class State { unopened, ready, failed } state_ = State::unopened;
   bool avi_ = false;
   orvoInputPtr input_;
@@ -283,11 +279,7 @@ const AVFrame* ContainerVideo::Frame(int32_t n) {
 
 std::shared_ptr<orvoVideoSource> orvo_container_video(const std::string& path, int index,
                                                       const AVCodecParameters* parameters) {
-  AVCodecParameters* copy = avcodec_parameters_alloc();
+  orvoParametersPtr copy = orvo_copy_parameters(parameters);
   if (!copy) return nullptr;
-  if (avcodec_parameters_copy(copy, parameters) < 0) {
-    avcodec_parameters_free(&copy);
-    return nullptr;
-  }
-  return std::make_shared<ContainerVideo>(path, index, copy);
+  return std::make_shared<ContainerVideo>(path, index, std::move(copy));
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "base/orvo_numbers.h"
 #include "platform/avi/orvo_avi_internal.h"
 
 namespace {
@@ -31,7 +32,7 @@ class ContainerSource final : public orvoAviSource {
   ContainerSource(std::string path, orvoInputPtr input) : path_(std::move(path)), input_(std::move(input)) {}
 
   bool Describe(uint32_t type, orvoAviStreamInfo* info, std::vector<uint8_t>* format,
-                std::shared_ptr<orvoVideoSource>* video) override {
+                orvoStreamParts* parts) override {
     const AVMediaType wanted = type == orvoStreamTypeVideo   ? AVMEDIA_TYPE_VIDEO
                                : type == orvoStreamTypeAudio ? AVMEDIA_TYPE_AUDIO
                                                              : AVMEDIA_TYPE_UNKNOWN;
@@ -54,12 +55,16 @@ class ContainerSource final : public orvoAviSource {
         if (!orvo_frame_size_ok(par->width, par->height)) return false;
         info->frame = {0, 0, par->width, par->height};
         *format = orvo_video_format(par);
-        *video = orvo_container_video(path_, static_cast<int>(i), par);
+        parts->video = orvo_container_video(path_, static_cast<int>(i), par);
       } else {
-        // The audio side fills in its format and decoding.
+        // Positions count in the stream's time base: in an AVI its own samples
+        // (a block of PCM or ADPCM, a frame of MP3 or AC-3).
         fit_rate(stream->time_base.den, stream->time_base.num, &info->rate, &info->scale);
+        if (stream->start_time != AV_NOPTS_VALUE) info->start = orvo_saturate_int(stream->start_time);
+        orvoWaveFormat wave;
         format->clear();
-        video->reset();
+        if (orvo_wave_from_parameters(par, &wave)) *format = orvo_wave_bytes(wave);
+        parts->audio = orvo_container_audio(path_, static_cast<int>(i), input_.get());
       }
       return true;
     }
@@ -116,7 +121,10 @@ std::unique_ptr<orvoAviFile> orvoAviFile::Create(const std::string& path, std::s
 std::unique_ptr<orvoAviStream> orvoAviFile::GetStream(uint32_t type) {
   if (!source_) return nullptr;
   std::unique_ptr<orvoAviStream> stream(new orvoAviStream());
-  if (!source_->Describe(type, &stream->info_, &stream->format_, &stream->video_)) return nullptr;
+  orvoStreamParts parts;
+  if (!source_->Describe(type, &stream->info_, &stream->format_, &parts)) return nullptr;
+  stream->video_ = std::move(parts.video);
+  stream->audio_ = std::move(parts.audio);
   return stream;
 }
 
@@ -140,6 +148,7 @@ std::vector<uint8_t> orvoAviStream::ReadFormat(int32_t position) const {
 
 int32_t orvoAviStream::Length() {
   if (video_) return video_->Length();
+  if (audio_) return audio_->Length();
   return written_ ? *written_ : -1;
 }
 
@@ -189,10 +198,11 @@ bool orvoAviSink::WriteHeader() {
   return true;
 }
 
-bool orvoAviSink::Write(AVStream* stream, AVPacket* packet, AVRational time_base) {
+bool orvoAviSink::Write(AVStream* stream, AVPacket* packet, AVRational time_base, int64_t* duration) {
   if (failed_) return false;
   if (!header_written_ && !WriteHeader()) return false;
   av_packet_rescale_ts(packet, time_base, stream->time_base);
+  if (duration) *duration = packet->duration;
   packet->stream_index = stream->index;
   return av_interleaved_write_frame(output_.get(), packet) >= 0;
 }

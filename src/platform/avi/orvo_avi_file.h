@@ -1,7 +1,8 @@
 // Our AVI file services: a media file opened for reading (any container
 // FFmpeg reads, or a folder of numbered images) or created for writing as an
 // AVI; its streams; a decompressor that hands out decoded frames as packed
-// bitmaps; and a compressing stream that encodes written frames.
+// bitmaps; a compressing stream that encodes written frames; and the raw
+// samples of audio streams, read and written as they are stored.
 //
 // Each object has one owner. Streams, decompressors and compressing streams
 // keep what they need of their file alive themselves, so they may be released
@@ -22,6 +23,17 @@ inline constexpr uint32_t orvoStreamTypeAudio = orvo_fourcc('a', 'u', 'd', 's');
 
 // Flag of a written sample: it is a whole frame on its own.
 inline constexpr uint32_t orvoAviKeyFrame = 0x10;
+
+// Flags of FindSample.
+inline constexpr uint32_t orvoAviFindPrevious = 0x4;  // at or before the position
+inline constexpr uint32_t orvoAviFindAny = 0x20;      // any sample, not only key frames
+
+// One chunk of a stream's stored data: its bytes and, for audio, the PCM
+// frames (samples of all channels at the format's rate) it holds.
+struct orvoAviChunk {
+  uint32_t size = 0;
+  uint32_t frames = 0;
+};
 
 struct orvoAviRect {
   int32_t left = 0;
@@ -50,7 +62,9 @@ void orvo_avi_library_init();
 class orvoAviSource;
 class orvoAviSink;
 class orvoVideoSource;
+class orvoAudioSource;
 class orvoAviStream;
+struct AVStream;
 
 class orvoAviFile {
  public:
@@ -86,13 +100,45 @@ class orvoAviStream {
 
   const orvoAviStreamInfo& Info() const { return info_; }
   // The stream's format at a sample: for video a bitmap header (width, height,
-  // bit count, codec); empty when there is none.
+  // bit count, codec), for audio a wave format record (orvo_avi_wave.h);
+  // empty when there is none.
   std::vector<uint8_t> ReadFormat(int32_t position) const;
-  // Samples (frames) in the stream. For video read this is the number of
-  // frames that can be shown, counted from the stream when its container
-  // does not say or says wrong; -1 when the stream cannot be read at all.
-  // For a stream being written: the samples written so far.
+  // Samples in the stream. For video read this is the number of frames that
+  // can be shown, counted from the stream when its container does not say or
+  // says wrong; -1 when the stream cannot be read at all. For audio read, the
+  // length the container gives. For a stream being written: the samples
+  // written so far.
   int32_t Length();
+
+  // Time of a sample in milliseconds (rounded down), and the sample playing
+  // at a time; both keep within the stream's start ... start + length.
+  int32_t SampleToTime(int32_t sample);
+  int32_t TimeToSample(int32_t time);
+  // The nearest sample at or before `position` (orvoAviFindPrevious |
+  // orvoAviFindAny: every sample counts), within start ... start + length.
+  int32_t FindSample(int32_t position, uint32_t flags);
+
+  // Reading audio: the stored samples from `position` on, at most `samples`
+  // of them and at most `size` bytes, into `buffer`, with the chunks they came
+  // in. A sample of a stream of blocks (PCM, ADPCM) is one block and any
+  // number of them can be read; a chunk of a stream of frames (MP3, AC-3) is
+  // read whole, and counts as the samples from `position` to its end. False
+  // when the stream cannot be read or its first sample does not fit into
+  // `size` bytes; true with no samples at the end of the stream.
+  bool Read(int32_t position, int32_t samples, void* buffer, int32_t size, int32_t* bytes_read,
+            int32_t* samples_read, std::vector<orvoAviChunk>* chunks);
+
+  // Writing audio: the stream's format (a wave format record), set once
+  // before the file's first sample is written. False when the services know
+  // no codec of its tag.
+  bool SetFormat(int32_t position, const void* format, int32_t size);
+  // Writing audio: appends `chunks` (their sizes add up to `size`) as stored
+  // chunks. Streams being written only grow at their end, so `position` is
+  // where the caller believes the end is. *samples_written: the samples of
+  // the stream they make, in the stream's own units (one block of PCM or
+  // ADPCM, one frame of MP3 or AC-3).
+  bool Write(int32_t position, const void* data, int32_t size, const std::vector<orvoAviChunk>& chunks,
+             uint32_t flags, int32_t* samples_written);
 
  private:
   friend class orvoAviFile;
@@ -103,8 +149,11 @@ class orvoAviStream {
   orvoAviStreamInfo info_;
   std::vector<uint8_t> format_;
   std::shared_ptr<orvoVideoSource> video_;  // reading video
+  std::shared_ptr<orvoAudioSource> audio_;  // reading audio
   std::shared_ptr<orvoAviSink> sink_;       // writing
   std::shared_ptr<int32_t> written_;        // writing: samples so far
+  AVStream* audio_out_ = nullptr;           // writing audio: the muxer's stream, once its format is set
+  int64_t audio_frames_ = 0;                // writing audio: PCM frames written so far
 };
 
 // What a decompressor is asked to produce.

@@ -22,13 +22,29 @@ class orvoVideoSource {
   virtual AVPixelFormat PixelFormat() const = 0;
 };
 
+// The stored samples of one audio stream, read in order through a demuxer of
+// its own (see orvoAviStream::Read).
+class orvoAudioSource {
+ public:
+  virtual ~orvoAudioSource() = default;
+  virtual int32_t Length() = 0;
+  virtual bool Read(int32_t position, int32_t samples, uint8_t* buffer, int32_t size, int32_t* bytes_read,
+                    int32_t* samples_read, std::vector<orvoAviChunk>* chunks) = 0;
+};
+
+// What a source tells of a stream.
+struct orvoStreamParts {
+  std::shared_ptr<orvoVideoSource> video;
+  std::shared_ptr<orvoAudioSource> audio;
+};
+
 // A file opened for reading: describes its first stream of a type.
 class orvoAviSource {
  public:
   virtual ~orvoAviSource() = default;
   // False when the file has no such stream.
   virtual bool Describe(uint32_t type, orvoAviStreamInfo* info, std::vector<uint8_t>* format,
-                        std::shared_ptr<orvoVideoSource>* video) = 0;
+                        orvoStreamParts* parts) = 0;
 };
 
 // A container file (anything FFmpeg demuxes).
@@ -40,6 +56,11 @@ std::shared_ptr<orvoAviSource> orvo_open_image_folder(const std::string& path, s
 // demuxer of its own.
 std::shared_ptr<orvoVideoSource> orvo_container_video(const std::string& path, int index,
                                                       const AVCodecParameters* parameters);
+
+// The audio of stream `index` of a container, read on demand through a
+// demuxer of its own.
+std::shared_ptr<orvoAudioSource> orvo_container_audio(const std::string& path, int index,
+                                                      const AVFormatContext* input);
 
 // The bitmap header that describes a stream's frames (width, height, bits,
 // codec tag).
@@ -58,8 +79,9 @@ class orvoAviSink {
   // A new stream; only before the first packet is written.
   AVStream* AddStream();
   // Writes a packet of `stream` whose timestamps count in `time_base`,
-  // writing the file header first if that has not been done.
-  bool Write(AVStream* stream, AVPacket* packet, AVRational time_base);
+  // writing the file header first if that has not been done. *duration (when
+  // given) gets the packet's duration in the stream's own time base.
+  bool Write(AVStream* stream, AVPacket* packet, AVRational time_base, int64_t* duration = nullptr);
 
  private:
   orvoAviSink() = default;

@@ -26,6 +26,12 @@ orvoInputPtr orvo_open_input(const std::string& path, std::string* why) {
   return input;
 }
 
+orvoParametersPtr orvo_copy_parameters(const AVCodecParameters* parameters) {
+  orvoParametersPtr copy(avcodec_parameters_alloc());
+  if (!copy || avcodec_parameters_copy(copy.get(), parameters) < 0) return nullptr;
+  return copy;
+}
+
 orvoCodecContextPtr orvo_open_decoder(const AVCodecParameters* parameters, int threads) {
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (!codec) return nullptr;

@@ -1,5 +1,6 @@
 // One owner per FFmpeg resource, released through FFmpeg's own free functions
-// on every path. Private to the AVI services: nothing above them sees FFmpeg.
+// on every path. Private to the platform's media services (AVI files and the
+// audio converters): nothing above them sees FFmpeg.
 #pragma once
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 #include <string>
 
 #include "platform/avi/orvo_avi_bitmap.h"
+#include "platform/avi/orvo_avi_wave.h"
 
 struct orvoInputCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -44,6 +46,11 @@ struct orvoPacketFree {
 };
 using orvoPacketPtr = std::unique_ptr<AVPacket, orvoPacketFree>;
 
+struct orvoParametersFree {
+  void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+};
+using orvoParametersPtr = std::unique_ptr<AVCodecParameters, orvoParametersFree>;
+
 struct orvoSwsFree {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
@@ -55,6 +62,18 @@ std::string orvo_av_error(int code);
 // Opens a demuxer on a file (format guessed from its content and name), with
 // its stream information read. Null with *why set on failure.
 orvoInputPtr orvo_open_input(const std::string& path, std::string* why);
+
+// A copy of a stream's parameters; null when there is no memory for it.
+orvoParametersPtr orvo_copy_parameters(const AVCodecParameters* parameters);
+
+// The wave format record of an audio stream's parameters: the RIFF tag of its
+// codec and its numbers. False when the codec has no RIFF tag or the stream
+// has no channels or rate.
+bool orvo_wave_from_parameters(const AVCodecParameters* parameters, orvoWaveFormat* format);
+// Audio parameters for a wave format record (what a file's record tells a
+// decoder, and what a muxer writes of a stream). False when FFmpeg knows no
+// codec of its tag or the record has no channels or rate.
+bool orvo_wave_to_parameters(const orvoWaveFormat& format, AVCodecParameters* parameters);
 
 // A decoder for a stream's parameters, opened; null when FFmpeg has none or it
 // refuses them. `threads` 0 lets FFmpeg choose.

@@ -187,7 +187,7 @@ class ImageFolderSource final : public orvoAviSource {
       : sequence_(std::move(sequence)), first_(std::move(first)) {}
 
   bool Describe(uint32_t type, orvoAviStreamInfo* info, std::vector<uint8_t>* format,
-                std::shared_ptr<orvoVideoSource>* video) override {
+                orvoStreamParts* parts) override {
     if (type != orvoStreamTypeVideo) return false;
     *info = orvoAviStreamInfo();
     info->type = orvoStreamTypeVideo;
@@ -198,7 +198,7 @@ class ImageFolderSource final : public orvoAviSource {
     format->assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header + 1));
     orvoFramePtr first(av_frame_clone(first_.get()));
     if (!first) return false;
-    *video = std::make_shared<ImageSequenceVideo>(sequence_, std::move(first));
+    parts->video = std::make_shared<ImageSequenceVideo>(sequence_, std::move(first));
     return true;
   }
 

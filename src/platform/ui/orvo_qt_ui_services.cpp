@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/ui/orvo_audio_compression_dialog.h"
 #include "platform/ui/orvo_video_compression_dialog.h"
 
 // Dialogs asked for from inside a modal window (the "Add objects" dialog)
@@ -81,6 +82,15 @@ bool TQtUiServices::ChooseVideoCompression(const QList<TVideoEncoderEntry>& enco
 {
     if (encoders.isEmpty()) return false;
     TVideoCompressionDialog dialog(encoders, choose_key_frames, choose_data_rate, *choice, Owner());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *choice = dialog.Choice();
+    return true;
+}
+
+bool TQtUiServices::ChooseAudioCompression(const QList<TAudioFormatEntry>& formats, int* choice)
+{
+    if (formats.isEmpty()) return false;
+    TAudioCompressionDialog dialog(formats, *choice, Owner());
     if (dialog.exec() != QDialog::Accepted) return false;
     *choice = dialog.Choice();
     return true;

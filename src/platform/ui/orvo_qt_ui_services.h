@@ -19,6 +19,7 @@ public:
     void ShowException(const QString& message) override;
     bool ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
         bool choose_data_rate, TVideoCompressionChoice* choice) override;
+    bool ChooseAudioCompression(const QList<TAudioFormatEntry>& formats, int* choice) override;
 
 private:
     bool RunFileDialog(

@@ -18,6 +18,8 @@ const char* KindName(TScriptedUiServices::Kind kind)
         return "text";
     case TScriptedUiServices::Kind::Compression:
         return "compression";
+    case TScriptedUiServices::Kind::AudioCompression:
+        return "audio compression";
     }
     return "?";
 }
@@ -51,6 +53,13 @@ void TScriptedUiServices::CompressionAnswer(
     answer.compression.quality = quality;
     answer.compression.key_frame_every = key_frame_every;
     answer.compression.kilobytes_per_second = kilobytes_per_second;
+    answers_.push_back(answer);
+}
+
+void TScriptedUiServices::AudioCompressionAnswer(const QString& name, const QString& attributes)
+{
+    Answer answer{Kind::AudioCompression, true, name, 1, {}};
+    answer.attributes = attributes;
     answers_.push_back(answer);
 }
 
@@ -181,4 +190,25 @@ bool TScriptedUiServices::ChooseVideoCompression(const QList<TVideoEncoderEntry>
     if (choose_key_frames) choice->key_frame_every = answer->compression.key_frame_every;
     if (choose_data_rate) choice->kilobytes_per_second = answer->compression.kilobytes_per_second;
     return true;
+}
+
+bool TScriptedUiServices::ChooseAudioCompression(const QList<TAudioFormatEntry>& formats, int* choice)
+{
+    QStringList offered;
+    for (const TAudioFormatEntry& f : formats)
+        offered << QStringLiteral("%1: %2").arg(f.name, f.attributes);
+    requests_.push_back({QStringLiteral("audio compression"), QString(), offered.join(QLatin1Char('\n')),
+        QString::number(*choice)});
+    const std::optional<Answer> answer = Take(Kind::AudioCompression, QStringLiteral("audio compression"));
+    if (!answer || !answer->confirmed) return false;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (formats[i].name.compare(answer->text, Qt::CaseInsensitive) == 0 &&
+            (answer->attributes.isEmpty() || formats[i].attributes == answer->attributes)) {
+            *choice = static_cast<int>(i);
+            return true;
+        }
+    }
+    Fail(QStringLiteral("scripted audio format \"%1\" %2 is not offered (%3)")
+             .arg(answer->text, answer->attributes, offered.join(QStringLiteral("; "))));
+    return false;
 }

@@ -14,22 +14,25 @@
 
 class TScriptedUiServices : public TUiServices {
 public:
-    enum class Kind { Open, Save, Folder, Text, Compression };
+    enum class Kind { Open, Save, Folder, Text, Compression, AudioCompression };
 
     // An answer in the script; `confirmed` false stands for Cancel.
     struct Answer {
         Kind kind;
         bool confirmed;
-        QString text; // file or folder name, typed text or the encoder's tag
+        QString text; // file or folder name, typed text, the encoder's tag or the audio format's name
         int filter_index = 1; // file answers only
         TVideoCompressionChoice compression; // compression answers only
+        QString attributes = {}; // audio compression answers only; empty: any
     };
 
     // What a form asked or showed, in order.
     struct Request {
-        QString what; // "open", "save", "folder", "text", "message", "exception", "compression"
+        QString what; // "open", "save", "folder", "text", "message", "exception", "compression",
+                      // "audio compression"
         QString caption;
-        QString text; // prompt, filter, message, or the offered tags separated by ","
+        QString text; // prompt, filter, message, the offered tags separated by ",", or the
+                      // offered audio formats as "name: attributes" lines
 
         QString value; // default text or folder, or filter index given on entry
     };
@@ -42,6 +45,9 @@ public:
     // chooser does not allow are left as they came.
     void CompressionAnswer(
         const QString& fourcc, int key_frame_every = 0, int kilobytes_per_second = 0, int quality = 7500);
+    // Picks the first offered audio format of that name (case ignored) and,
+    // when given, those attributes.
+    void AudioCompressionAnswer(const QString& name, const QString& attributes = QString());
     void Cancel(Kind kind);
 
     void SetFailureHandler(std::function<void(const QString&)> handler);
@@ -60,6 +66,7 @@ public:
     void ShowException(const QString& message) override;
     bool ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
         bool choose_data_rate, TVideoCompressionChoice* choice) override;
+    bool ChooseAudioCompression(const QList<TAudioFormatEntry>& formats, int* choice) override;
 
 private:
     std::optional<Answer> Take(Kind kind, const QString& question);

@@ -21,6 +21,12 @@ struct TVideoCompressionChoice {
     int kilobytes_per_second = 0; // 0: the quality decides
 };
 
+// One format offered by the audio format chooser.
+struct TAudioFormatEntry {
+    QString name; // "PCM", "MPEG Layer-3" ...
+    QString attributes; // "48000 Hz, 16 bit, stereo", "128 kbit/s, 48000 Hz, stereo"
+};
+
 // Filters are written as the framework writes them, "TXT|*.txt|XML|*.xml":
 // description and pattern alternate; several patterns of one entry are
 // separated by ";". Filter indexes are 1-based.
@@ -46,6 +52,11 @@ public:
     // *choice holds the initial settings on entry. False: cancelled.
     virtual bool ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
         bool choose_data_rate, TVideoCompressionChoice* choice) = 0;
+    // The format chooser of audio being written: the user picks one of
+    // `formats` (all of the source's channel count). *choice holds the index
+    // of the initial format on entry and of the chosen one on return. False:
+    // cancelled.
+    virtual bool ChooseAudioCompression(const QList<TAudioFormatEntry>& formats, int* choice) = 0;
 };
 
 // One entry of a framework filter.
