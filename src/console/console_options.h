@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ class App;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// One input file and how it is added to its set.
+// One input file and how it is added to its set. "-" is standard input.
 struct SetSource {
   std::string path;
   int32_t type = 0;
@@ -24,9 +25,9 @@ struct Options {
   SetSource gt, e;
   std::string coverage = "0.33";
   std::string occlusion = "0.1";
-  std::string types;
-  std::string name;
-  std::string report;
+  std::string types;                // empty: the Ground Truth's own types
+  std::optional<std::string> name;  // not given: E_FILE; given empty: an empty name
+  std::string report;               // empty or "-": standard output
   std::string brief;
 };
 
@@ -37,7 +38,15 @@ struct UsageError {
 
 // Registers every option of the evaluation on app, stored into options.
 void add_evaluation_options(CLI::App& app, Options& options);
+// Usage errors read "orvo-console: message" and show the way to the help.
+std::string console_usage_message(std::string message);
+void use_console_failure_message(CLI::App& app);
 
-// Thresholds always take "." as the decimal point, whatever the locale.
+// Thresholds always take "." as the decimal point, whatever the locale, and
+// must fit a 32-bit real.
 float parse_threshold(const std::string& text, const char* option);
+// A non-empty comma-separated list of decimal event types.
 std::vector<int32_t> parse_types(const std::string& text);
+// A whole decimal 32-bit integer: optional sign, digits, nothing else (no
+// octal or hexadecimal prefix).
+bool parse_decimal(const std::string& text, int32_t& value);

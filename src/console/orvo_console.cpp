@@ -5,17 +5,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/orvo_files.h"
 #include "console/console_evaluate.h"
 #include "console/console_options.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
-      "sequence and writes the full report, and optionally a brief result line.",
+      "sequence and writes the full report and, when asked, a brief result line.",
       "orvo-console"};
   Options options;
   add_evaluation_options(app, options);
-  app.set_version_flag("--version", "orvo-console 1.3");
+  use_console_failure_message(app);
+  app.set_version_flag("--version", "orvo-console 1.3", "print the version and exit");
 
   try {
     app.parse(argc, argv);
@@ -27,10 +29,12 @@ int main(int argc, char** argv) {
     app.exit(e);
     return kExitUsage;
   }
+  // Ctrl-C during a long report leaves no temporary file behind.
+  orvo_install_file_signal_handlers();
   try {
     return evaluate(options);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "orvo-console: %s\n", e.message.c_str());
+    std::fputs(console_usage_message(e.message).c_str(), stderr);
     return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");

@@ -100,8 +100,8 @@ uint32_t overlapping_e(const Box& g, Workspace& ws) {
   uint32_t* hits = ws.hits.data();
   uint32_t n = 0;
   for (uint32_t k = 0; k < count; ++k) {
-    const bool overlap =
-        (std::max(x0[k], g.x0) <= std::min(x1[k], g.x1)) & (std::max(y0[k], g.y0) <= std::min(y1[k], g.y1));
+    const bool overlap = (std::max(x0[k], g.x0) <= std::min(x1[k], g.x1)) &
+                         static_cast<int>(std::max(y0[k], g.y0) <= std::min(y1[k], g.y1));
     hits[n] = k;
     n += overlap;
   }
