@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class Control>
-double MillisecondsPerPaint(Control& control, int rounds) {
+double MillisecondsPerPaint(TLayerControl& control, int rounds) {
   QImage target(control.size(), QImage::Format_RGB32);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "imaging/pixowners.h"
 #include "imaging/pixpaint.h"
 
 namespace {
@@ -34,28 +35,25 @@ int main(int argc, char** argv) {
                 DrawVectorHorizontal(&p, &curve, 0, 0, 1, 1, 673, 104, 0, 10, 0x0000FF);
               }));
 
-  ImageStruct* frame = NewImageRGB(720, 576);
-  ImageFill(frame, 128);
+  const ImageOwner frame(NewImageRGB(720, 576));
+  ImageFill(frame.get(), 128);
   QImage view(900, 574, QImage::Format_RGB32);
   for (uint32_t flags : {0u, uint32_t(DrawImageNoSmoothing)}) {
     std::printf("720 x 576 RGB frame at 1.25 x 0.996 (%s): %.3f ms\n", flags ? "not smoothed" : "smoothed",
                 per_call_ms(50, [&] {
                   QPainter p(&view);
-                  DrawImage(&p, frame, 0, 0, 1.25f, 0.99609375f, 0xFFFFFF, flags, 0);
+                  DrawImage(&p, frame.get(), 0, 0, 1.25f, 0.99609375f, 0xFFFFFF, flags, 0);
                 }));
   }
   std::printf("the same frame zoomed 10 x (visible part only): %.3f ms\n", per_call_ms(50, [&] {
                 QPainter p(&view);
-                DrawImage(&p, frame, -3000, -2000, 12.5f, 9.96f, 0xFFFFFF, 0, 0);
+                DrawImage(&p, frame.get(), -3000, -2000, 12.5f, 9.96f, 0xFFFFFF, 0, 0);
               }));
 
-  ImageStruct* spectrum = NewImageFloat(720, 576);
-  ImageStruct* display = NewImage8(720, 576);
-  ImageFill(spectrum, 3.5);
+  const ImageOwner spectrum(NewImageFloat(720, 576));
+  const ImageOwner display(NewImage8(720, 576));
+  ImageFill(spectrum.get(), 3.5);
   std::printf("720 x 576 float to 8-bit, log window: %.3f ms\n",
-              per_call_ms(50, [&] { ImageFloatLogToImage8(display, spectrum, 0, 100); }));
-  DeleteImage(frame);
-  DeleteImage(spectrum);
-  DeleteImage(display);
+              per_call_ms(50, [&] { ImageFloatLogToImage8(display.get(), spectrum.get(), 0, 100); }));
   return 0;
 }

@@ -1,10 +1,12 @@
 // Makes the bundled sample sequence: ten people-sized objects crossing a
 // 720 x 576 view for 300 frames, and a tracker's output for it, as numeric
-// text files and as XML files.
+// text files and as XML files, and the video of the truth (video.avi).
 #include <cstdio>
 #include <string>
 
 #include "events/orvo_event_files.h"
+#include "platform/avi/orvo_avi_bitmap.h"
+#include "tools/orvo_sample_video.h"
 #include "tools/orvo_synth.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,12 @@ int main(int argc, char** argv) {
       orvo_event_set_save_xml(&truth, dir + "/gt", &why) != 1 ||
       orvo_event_set_save_xml(&detections, dir + "/tracker", &why) != 1) {
     std::fprintf(stderr, "orvo-make-sample: cannot write into %s %s\n", dir.c_str(), why.c_str());
+    return 1;
+  }
+  // Motion JPEG at a quality that keeps the file small enough to ship.
+  if (!orvo_sample_video_write(dir + "/video.avi", sequence, params.width, params.height, params.frames,
+                               orvo_fourcc('M', 'J', 'P', 'G'), 5000, 0, &why)) {
+    std::fprintf(stderr, "orvo-make-sample: cannot write %s/video.avi: %s\n", dir.c_str(), why.c_str());
     return 1;
   }
   std::printf("%s: %zu truth boxes, %zu tracker boxes\n", dir.c_str(), sequence.truth.size(),

@@ -5,14 +5,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <memory>
 #include <stdexcept>
+#include <string>
 
-#include "app/Mainform.h"
 #include "app/orvo_busy_cursor.h"
 #include "app/orvo_numbers_ui.h"
 #include "events/orvo_event_add.h"
-#include "events/orvo_event_set.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -38,10 +36,10 @@ QPlainTextEdit* MakeNote(QWidget* parent, const char* name, const QStringList& l
 
 } // namespace
 
-TAdd_frm::TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent)
+TAdd_frm::TAdd_frm(TAddHost& host, TUiServices& ui, QWidget* parent)
     : QDialog(parent,
           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      main_form_(main_form),
+      host_(host),
       ui_(ui)
 {
     setObjectName(QStringLiteral("Add_frm"));
@@ -105,26 +103,28 @@ int TAdd_frm::ShowModal()
 
 void TAdd_frm::load_btClick()
 {
+    if (!target_set) throw std::logic_error("The dialog was shown without a set to add to.");
     QString file;
     int filter_index = 1;
     if (!ui_.OpenFile(file_title, file_filter, &filter_index, &file)) return;
-    std::unique_ptr<orvoEventSet, decltype(&orvo_event_set_free)> fresh(
-        orvo_event_set_new(), &orvo_event_set_free);
-    if (!fresh) throw std::bad_alloc();
-    // Throws when the type is not a number or the file cannot be read: then
-    // nothing is merged and the dialog stays open for another try.
-    main_form_.LoadEventFile(file, fresh.get(), -1);
+    const std::string path = file.toStdString();
+    orvoAddOptions options;
+    // A type that is no integer throws before anything is read.
+    options.type = orvo_event_set_is_xml_name(path) ? -1 : host_.AskEventType();
+    options.offset = StrToIntDef(offset_ed->text(), 0);
+    options.interpolate = interpolate_chb->isChecked();
+    host_.ShowLoading();
+    std::string why;
+    orvoWarnings warnings;
     {
         BusyCursor busy;
-        const int32_t offset = StrToIntDef(offset_ed->text(), 0);
-        orvo_event_set_offset_ids(fresh.get(), offset);
-        if (interpolate_chb->isChecked() && InterpolateEventSet(fresh.get()) != 1)
-            throw std::runtime_error("\"" + file.toStdString() +
-                "\": too many boxes to interpolate (an object spans too many "
-                "frames); nothing was added.");
-        main_form_.sequence_name = file;
-        if (target_set) orvo_event_set_merge(target_set, fresh.get());
+        // A file that cannot be read or interpolated adds nothing: the reason,
+        // which names the file, goes to the error box and the dialog stays
+        // open for another try.
+        if (orvo_event_set_add_file(target_set, path, options, &why, &warnings) != 1)
+            throw std::runtime_error(why);
     }
+    host_.FileAdded(file, warnings);
     accept();
 }
 

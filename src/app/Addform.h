@@ -4,9 +4,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <cstdint>
+
+#include "events/orvo_event_files.h"
 
 struct orvoEventSet;
-class TFormMain;
 class TUiServices;
 class QCheckBox;
 class QGroupBox;
@@ -14,11 +16,26 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// What the dialog needs of the window that shows it.
+class TAddHost {
+public:
+    // The event type for the events of a text file, asked of the user (0 when
+    // the question is cancelled); throws when the answer is no integer.
+    virtual int32_t AskEventType() = 0;
+    // Tells the user that a file is being read.
+    virtual void ShowLoading() = 0;
+    // A file was added to the target set; warnings are what its reader noticed.
+    virtual void FileAdded(const QString& path, const orvoWarnings& warnings) = 0;
+
+protected:
+    ~TAddHost() = default;
+};
+
 class TAdd_frm : public QDialog {
     Q_OBJECT
 
 public:
-    TAdd_frm(TFormMain& main_form, TUiServices& ui, QWidget* parent = nullptr);
+    TAdd_frm(TAddHost& host, TUiServices& ui, QWidget* parent = nullptr);
 
     // Set by the commands before ShowModal.
     orvoEventSet* target_set = nullptr;
@@ -31,7 +48,7 @@ public:
     void cancel_btClick();
 
 private:
-    TFormMain& main_form_;
+    TAddHost& host_;
     TUiServices& ui_;
     QGroupBox* offset_gb;
     QLineEdit* offset_ed;

@@ -1,13 +1,21 @@
 // The main window: the two event sets and their commands, the evaluation,
-// the result tables, the frame browser, saving results, help and history.
+// the result tables, the frame browser, the error graphs, the video view,
+// saving results, help and history. One class, written in one file per
+// concern: Mainform.cpp (start-up, state, closing), Mainform_layout.cpp,
+// Mainform_sets.cpp, Mainform_results.cpp, Mainform_browser.cpp,
+// Mainform_graphs.cpp, Mainform_video.cpp and Mainform_help.cpp.
 #pragma once
 
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 
+#include "app/Addform.h"
 #include "eval/orvo_events_eval.h"
+#include "events/orvo_event_files.h"
+#include "imaging/pixowners.h"
 #include "platform/ui/orvo_handler.h"
 
 class QAction;
@@ -19,21 +27,22 @@ class QMenu;
 class QSlider;
 class QToolBar;
 class QToolButton;
-class QTextBrowser;
 class QDialog;
-class TAdd_frm;
 class Tfrm_History;
 class TStringGrid;
 class TUiServices;
 class TErrorGraphs;
 class TGraphicsListControl;
 class TImageControl;
-class TVectorControl;
+class TShownResults;
 class TZoomPanel;
-struct ImageStruct;
-struct TIdMapView;
 
-class TFormMain : public QMainWindow {
+// The release of the evaluation context the window owns.
+struct TEvalContextFree {
+    void operator()(orvoEventsEval* context) const;
+};
+
+class TFormMain : public QMainWindow, public TAddHost {
     Q_OBJECT
 
 public:
@@ -54,7 +63,7 @@ public:
     void SetStatusText(const QString& text);
 
     // Owns both sets and every result; freed by FormClose.
-    orvoEventsEval* EvalContext = nullptr;
+    std::unique_ptr<orvoEventsEval, TEvalContextFree> EvalContext;
     bool params_changed = false;
     bool video_open = false;
     bool evaluated = false;
@@ -62,7 +71,8 @@ public:
     QString sequence_name;
 
     // Reads one event file into set; type < 0 asks for the type of a text
-    // file. Throws when the type is not a number or the file cannot be read.
+    // file. Throws when the type is not a number or the file cannot be read;
+    // what the reader noticed goes to the status bar.
     void LoadEventFile(const QString& file_name, orvoEventSet* set, int type);
 
     // Event handlers. They may throw; their connections run them through the
@@ -102,7 +112,7 @@ public:
     void graph_glcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int X, int Y);
 
     // The picture under the boxes; the window owns it, vid_ic only shows it.
-    ImageStruct* VideoImage() const { return video_image_; }
+    ImageStruct* VideoImage() const { return video_image_.get(); }
     TErrorGraphs& ErrorGraphs() const { return *graphs_; }
 
     void ApplyEvalParams();
@@ -112,6 +122,11 @@ public:
     void ClearFrameView();
 
 protected:
+    // What the "Add objects" dialog asks of the window.
+    int32_t AskEventType() override;
+    void ShowLoading() override;
+    void FileAdded(const QString& path, const orvoWarnings& warnings) override;
+
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +147,9 @@ private:
     void BuildVideoView();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)());
 
+    // The save dialog with its design filter ("TXT|*.txt|XML|*.xml").
+    bool ExecuteSaveDialog(const QString& title, int* filter_index, QString* file);
+
     void RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption, const QString& title,
         const QString& done_text);
     void RunResetCommand(orvoEventSet* target, bool gt, const QString& done_text);
@@ -148,20 +166,23 @@ private:
     void FillObjectGrid(TStringGrid* grid, const orvoEventSelection* selection);
     void InitSequenceErrorsGrid();
     void InitFrameErrorsGrid();
+    // Columns "Errs", "sum" and "norm", a row per error label.
+    void InitErrorsGrid(TStringGrid* grid, std::initializer_list<const char*> labels);
     void FillSequenceErrors();
     void FillIdentificationMap();
-    // Moves the results that IDmap_sg reads out of the context before it is
-    // re-initialised or freed.
-    void DetachIdMap();
-    void FillFmeasureTable(const orvoFrameEval& record);
+    // The results the result grids read while the context holds them.
+    std::shared_ptr<TShownResults> LiveResults();
+    // Moves the results the grids show out of the context; called just
+    // before every re-initialisation and before the context is freed.
+    void KeepShownResults();
+    void FillFmeasureTable(size_t index, const orvoFrameEval& record);
     void FillFrameErrors(const orvoFrameEval& record);
     void SetFrameLabel();
 
     QString DefaultCoverageText() const;
     QString DefaultOcclusionText() const;
 
-    // Steps that the error graphs and the video view fill; empty until those
-    // controls exist.
+    // Steps that the error graphs and the video view own.
     void InitGraphCursor(); // cursor line at x = 0
     void ResetErrorGraphs(); // every error vector: one 0 per frame
     void FillErrorGraphs(); // every frame's counts into the vectors
@@ -179,9 +200,10 @@ private:
     QString help_file_;
     QLocale locale_;
     QDialog* help_window_ = nullptr;
-    std::shared_ptr<TIdMapView> id_map_view_;
+    std::shared_ptr<TShownResults> shown_results_; // the grids' results while the context holds them
     std::unique_ptr<TErrorGraphs> graphs_;
-    ImageStruct* video_image_ = nullptr;
+    ImageOwner video_image_;
+    QString added_warnings_; // what the reader noticed in the file the dialog added
 
 public:
     // Controls, by their names.

@@ -11,6 +11,16 @@ QLocale TableLocale(const QLocale& locale)
     return out;
 }
 
+QString IntToStr(int32_t value)
+{
+    return QString::number(value);
+}
+
+QString UIntToStr(int32_t value)
+{
+    return QString::number(static_cast<uint32_t>(value));
+}
+
 QString FormatFloat(const QLocale& locale, double value, int decimals)
 {
     // Tables call this for every cell they paint: no copy when the locale

@@ -11,6 +11,11 @@
 // "0,33" is never read as 33 where the comma groups thousands.
 QLocale TableLocale(const QLocale& locale);
 
+// Integers as the tables write them: signed decimal, or the unsigned 32-bit
+// value of the same bits.
+QString IntToStr(int32_t value);
+QString UIntToStr(int32_t value);
+
 // decimals digits after the separator, rounded; 0 gives a whole number.
 QString FormatFloat(const QLocale& locale, double value, int decimals);
 // Throws std::invalid_argument unless the text is a finite number in the locale.

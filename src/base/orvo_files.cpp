@@ -48,6 +48,11 @@ orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why) {
   return file;
 }
 
+bool orvo_can_read_twice(const std::string& path) {
+  struct stat st {};
+  return !is_standard_input(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool orvo_same_file(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};

@@ -25,6 +25,11 @@ orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why);
 // standard input).
 std::string orvo_file_message(const std::string& path, const std::string& reason);
 
+// True when the path names a regular file, which can be read again from its
+// start; false for standard input ("-"), pipes, FIFOs and devices, whose
+// bytes are gone once read, and for what does not exist.
+bool orvo_can_read_twice(const std::string& path);
+
 // True when both paths name one existing regular file (the same device and
 // inode, links followed, so "./a" and "a" are the same); "-" is standard
 // input. A writer checks its output against its inputs with this before it

@@ -14,30 +14,28 @@ namespace {
 
 bool is_standard_stream(const std::string& path) { return path == "-"; }
 
-// Refuses, before anything is read or written, a run that would read standard
-// input twice or write over one of its own files.
-void check_files(const Options& options) {
+}  // namespace
+
+void check_files(const Options& options, const std::vector<OutputFile>& more_outputs) {
   if (is_standard_stream(options.gt.path) && is_standard_stream(options.e.path)) {
     throw UsageError{"only one of GT_FILE and E_FILE can be \"-\" (standard input)"};
   }
   if (is_standard_stream(options.brief)) {
     throw UsageError{"--brief: the brief result is appended to a file; \"-\" is none"};
   }
-  struct Named {
-    const std::string& path;
-    const char* what;
-    const char* verb = nullptr;
-  };
-  const Named inputs[] = {{options.gt.path, "the Ground Truth file"},
-                          {options.e.path, "the Estimation file"},
-                          {options.brief, "the brief result file"}};
-  const Named outputs[] = {{options.report, "the report file", "replace"},
-                           {options.brief, "the brief result file", "append to"}};
-  for (const Named& output : outputs) {
+  std::vector<OutputFile> outputs = {{options.report, "the report file", "replace"},
+                                     {options.brief, "the brief result file", "append to"}};
+  outputs.insert(outputs.end(), more_outputs.begin(), more_outputs.end());
+  // Every file of the run, the outputs after the two inputs.
+  std::vector<OutputFile> files = {{options.gt.path, "the Ground Truth file", ""},
+                                   {options.e.path, "the Estimation file", ""}};
+  files.insert(files.end(), outputs.begin(), outputs.end());
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const OutputFile& output = outputs[i];
     if (output.path.empty() || is_standard_stream(output.path)) continue;
-    for (const Named& input : inputs) {
-      if (&input.path != &output.path && orvo_same_file(output.path, input.path)) {
-        throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + input.what +
+    for (size_t j = 0; j < files.size(); ++j) {
+      if (j != i + 2 && orvo_same_file(output.path, files[j].path)) {
+        throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + files[j].what +
                          ": refusing to " + output.verb + " it"};
       }
     }
@@ -62,15 +60,12 @@ bool load_set(orvoEventSet* target, const SetSource& source, const char* which, 
   return true;
 }
 
-}  // namespace
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "orvo-console: %s\n", message.c_str());
   return kExitFailure;
 }
 
-int evaluate(const Options& options) {
-  check_files(options);
+int evaluate(const Options& options, const std::function<int(const orvoEventsEval&)>& after) {
   const float coverage = parse_threshold(options.coverage, "--coverage");
   const float occlusion = parse_threshold(options.occlusion, "--occlusion");
   const std::vector<int32_t> types =
@@ -89,7 +84,7 @@ int evaluate(const Options& options) {
     return fail("Ground Truth file \"" + options.gt.path + "\" has no frames to evaluate");
   }
 
-  const std::string& name = options.name ? *options.name : options.e.path;
+  const std::string& name = sequence_path(options);
   std::string why;
   if (options.report.empty() || is_standard_stream(options.report)) {
     if (orvo_events_eval_write_report(stdout, context.get(), name) != 1 || std::fflush(stdout) != 0) {
@@ -101,5 +96,5 @@ int evaluate(const Options& options) {
   if (!options.brief.empty() && orvo_events_eval_save_brief(options.brief, context.get(), name, &why) != 1) {
     return fail("brief result " + why);
   }
-  return 0;
+  return after ? after(*context) : 0;
 }

@@ -8,12 +8,17 @@
 
 #include <CLI/CLI.hpp>
 
-float parse_threshold(const std::string& text, const char* option) {
+double parse_number(const std::string& text, const char* option) {
   double value = 0.0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     throw UsageError{std::string(option) + ": \"" + text + "\" is not a number"};
   }
+  return value;
+}
+
+float parse_threshold(const std::string& text, const char* option) {
+  const double value = parse_number(text, option);
   if (std::fabs(value) > FLT_MAX) {
     throw UsageError{std::string(option) + ": \"" + text + "\" is beyond the range of a threshold"};
   }
@@ -60,17 +65,21 @@ CLI::Validator decimal_integer() {
       "");
 }
 
+}  // namespace
+
+CLI::Option* as_decimal_number(CLI::Option* option) {
+  return option->transform(decimal_integer())->type_name("NUMBER");
+}
+
+namespace {
+
 void add_set_options(CLI::App& app, const std::string& prefix, const std::string& which, SetSource& source) {
   const std::string article = std::string("AEIOU").find(which.front()) == std::string::npos ? "a " : "an ";
-  app.add_option("--" + prefix + "-type", source.type,
-                 "event type given to the events of " + article + which + " text file")
-      ->transform(decimal_integer())
-      ->type_name("NUMBER")
+  as_decimal_number(app.add_option("--" + prefix + "-type", source.type,
+                                   "event type given to the events of " + article + which + " text file"))
       ->default_val(0);
-  app.add_option("--" + prefix + "-offset", source.offset,
-                 "added to every object ID of the " + which + " file when above 0")
-      ->transform(decimal_integer())
-      ->type_name("NUMBER")
+  as_decimal_number(app.add_option("--" + prefix + "-offset", source.offset,
+                                   "added to every object ID of the " + which + " file when above 0"))
       ->default_val(0);
   app.add_flag("--" + prefix + "-interpolate", source.interpolate,
                "interpolate the boxes of each " + which + " object to every frame of its span")
@@ -80,7 +89,6 @@ void add_set_options(CLI::App& app, const std::string& prefix, const std::string
 }  // namespace
 
 void add_evaluation_options(CLI::App& app, Options& options) {
-  app.set_help_flag("-h,--help", "print this help and exit");
   app.add_option("-c,--coverage", options.coverage,
                  "coverage threshold: an Estimation box covers a Ground Truth box when their box F-measure "
                  "is above it")
@@ -134,6 +142,7 @@ std::string console_usage_message(std::string message) {
   return "orvo-console: " + message + "\nRun 'orvo-console --help' for more information.\n";
 }
 
-void use_console_failure_message(CLI::App& app) {
+void use_console_style(CLI::App& app) {
+  app.set_help_flag("-h,--help", "print this help and exit");
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return console_usage_message(e.what()); });
 }

@@ -8,7 +8,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
@@ -36,14 +37,26 @@ struct UsageError {
   std::string message;
 };
 
+// The name the reports give the sequence: --name when given (even empty),
+// else E_FILE.
+inline const std::string& sequence_path(const Options& options) {
+  return options.name ? *options.name : options.e.path;
+}
+
+// An integer option that takes only whole decimal numbers ("010" is ten, not
+// eight; "0x10" is no number) and shows NUMBER in the help.
+CLI::Option* as_decimal_number(CLI::Option* option);
+
 // Registers every option of the evaluation on app, stored into options.
 void add_evaluation_options(CLI::App& app, Options& options);
 // Usage errors read "orvo-console: message" and show the way to the help.
 std::string console_usage_message(std::string message);
-void use_console_failure_message(CLI::App& app);
+// The help flag and usage errors of a command in the console's words.
+void use_console_style(CLI::App& app);
 
-// Thresholds always take "." as the decimal point, whatever the locale, and
-// must fit a 32-bit real.
+// Numbers always take "." as the decimal point, whatever the locale.
+double parse_number(const std::string& text, const char* option);
+// A number that fits a 32-bit real.
 float parse_threshold(const std::string& text, const char* option);
 // A non-empty comma-separated list of decimal event types.
 std::vector<int32_t> parse_types(const std::string& text);

@@ -2,21 +2,27 @@
 // same report files as the desktop application.
 #include <cstdio>
 #include <new>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
 #include "base/orvo_files.h"
+#include "console/console_batch.h"
 #include "console/console_evaluate.h"
+#include "console/console_metrics.h"
 #include "console/console_options.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "batch") return batch_main(argc - 1, argv + 1);
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
       "sequence and writes the full report and, when asked, a brief result line.",
       "orvo-console"};
   Options options;
   add_evaluation_options(app, options);
-  use_console_failure_message(app);
+  MetricsOptions metrics;
+  add_metrics_options(app, metrics);
+  use_console_style(app);
   app.set_version_flag("--version", "orvo-console 1.3", "print the version and exit");
 
   try {
@@ -32,7 +38,9 @@ int main(int argc, char** argv) {
   // Ctrl-C during a long report leaves no temporary file behind.
   orvo_install_file_signal_handlers();
   try {
-    return evaluate(options);
+    check_files(options,
+                {{metrics.json, "the JSON file", "replace"}, {metrics.csv, "the CSV file", "replace"}});
+    return evaluate_with_metrics(options, metrics);
   } catch (const UsageError& e) {
     std::fputs(console_usage_message(e.message).c_str(), stderr);
     return kExitUsage;

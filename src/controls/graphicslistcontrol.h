@@ -4,13 +4,11 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 #include <vector>
 
-#include "controls/overlay.h"
-#include "imaging/pixcore.h"
+#include "controls/layercontrol.h"
+#include "imaging/pixowners.h"
 
-class QPainter;
 class TGraphicsListControl;
 
 // An object that mirrors one list item and wants to hear what happens to it.
@@ -34,7 +32,7 @@ public:
     int ItemIndex = 0;
 };
 
-class TGraphicsListControl : public QWidget {
+class TGraphicsListControl : public TLayerControl {
     Q_OBJECT
     Q_PROPERTY(bool AllocList READ AllocList WRITE SetAllocList)
     Q_PROPERTY(int AllocSize READ AllocSize WRITE SetAllocSize)
@@ -42,7 +40,6 @@ class TGraphicsListControl : public QWidget {
     Q_PROPERTY(float YScale READ YScale WRITE SetYScale)
     Q_PROPERTY(float XOffset READ XOffset WRITE SetXOffset)
     Q_PROPERTY(float YOffset READ YOffset WRITE SetYOffset)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool AutoEdit READ AutoEdit WRITE SetAutoEdit)
     Q_PROPERTY(bool EatMouse READ EatMouse WRITE SetEatMouse)
     Q_PROPERTY(int DisplayStart READ DisplayStart WRITE SetDisplayStart)
@@ -123,7 +120,6 @@ public:
     float YScale() const { return FYScale; }
     float XOffset() const { return FXOffset; }
     float YOffset() const { return FYOffset; }
-    bool Transparent() const { return FTransparent; }
     bool AutoEdit() const { return FAutoEdit; }
     bool EatMouse() const { return FEatMouse; }
     int DisplayStart() const { return FDisplayStart; }
@@ -133,7 +129,7 @@ public:
 
     // The control's list (null while AllocList is off). Change its items
     // through the library and call Invalidate.
-    GraphicsListStruct* List() const { return FList; }
+    GraphicsListStruct* List() const { return FList.get(); }
 
     void SetAllocList(bool on);
     void SetAllocSize(int size);
@@ -142,14 +138,14 @@ public:
     void SetYScale(float value) { FYScale = value; }
     void SetXOffset(float value) { FXOffset = value; }
     void SetYOffset(float value) { FYOffset = value; }
-    void SetTransparent(bool on);
     void SetAutoEdit(bool on) { FAutoEdit = on; }
     void SetEatMouse(bool on) { FEatMouse = on; }
     void SetDisplayStart(int start);
     void SetDisplayCount(int count);
     void SetColor(const QColor& color);
 
-    void Invalidate();
+    // Stores the zoom only, as the scale and offset setters do.
+    void ApplyZoom(float xScale, float yScale, float xOffset, float yOffset) override;
     // Stores the mirror of item `index`; ignored outside 0 ... AllocSize - 1.
     void SetNotifyObject(int index, TGLCNotifyObject* object);
     TGLCNotifyObject* NotifyObject(int index) const;
@@ -178,24 +174,17 @@ public:
     TGripArray Grips;
     TGripLineArray GripLines;
 
-    TMouseButtonHook OnAutoMouseDown;
-    TMouseButtonHook OnAutoMouseUp;
-    TMouseMoveHook OnAutoMouseMove;
-
-    void PaintWindow(QPainter* painter);
+    void PaintWindow(QPainter* painter) override;
 
 signals:
     void gripMoved(int grip);
     void moveFinished(int grip);
     void changed(int item);
     void selected(int item);
-    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    // Left-button selection and grip dragging are the control's own (with
+    // EatMouse); the rest goes on to the mouse signals or hooks.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -209,16 +198,14 @@ private:
     void StdEditArcGripMove(int grip);
     void BeginEditor(TEditKind kind);
     void ReleaseNotifyTable();
-    void ForwardPress(QMouseEvent* event);
 
-    GraphicsListStruct* FList = nullptr;
+    ListOwner FList;
     bool FAllocList = false;
     int FAllocSize = 64;
     float FXScale = 1;
     float FYScale = 1;
     float FXOffset = 0;
     float FYOffset = 0;
-    bool FTransparent = false;
     bool FAutoEdit = true;
     bool FEatMouse = true;
     int FDisplayStart = 0;

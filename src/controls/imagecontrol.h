@@ -7,15 +7,12 @@
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
-#include "controls/overlay.h"
+#include "controls/layercontrol.h"
 #include "imaging/pixcolor.h"
-#include "imaging/pixcore.h"
+#include "imaging/pixowners.h"
 
-class QPainter;
-
-class TImageControl : public QWidget {
+class TImageControl : public TLayerControl {
     Q_OBJECT
     Q_PROPERTY(AllocImageType AllocImage READ AllocImage WRITE SetAllocImage)
     Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
@@ -30,7 +27,6 @@ class TImageControl : public QWidget {
     Q_PROPERTY(float YOffset READ YOffset WRITE SetYOffset)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool AutoScale READ AutoScale WRITE SetAutoScale)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(QString AutoLoad READ AutoLoad WRITE SetAutoLoad)
     Q_PROPERTY(TDrawingMethodSet DrawingMethod READ DrawingMethod WRITE SetDrawingMethod)
     Q_PROPERTY(QColor DisplayColor READ DisplayColor WRITE SetDisplayColor)
@@ -81,7 +77,6 @@ public:
     Q_FLAG(TDrawingMethodSet)
 
     explicit TImageControl(QWidget* parent = nullptr);
-    ~TImageControl() override;
 
     AllocImageType AllocImage() const { return FAllocImage; }
     QColor BorderColor() const { return FBorderColor; }
@@ -96,7 +91,6 @@ public:
     float YOffset() const { return FYOffset; }
     bool AutoSize() const { return FAutoSize; }
     bool AutoScale() const { return FAutoScale; }
-    bool Transparent() const { return FTransparent; }
     QString AutoLoad() const { return FAutoLoad; }
     TDrawingMethodSet DrawingMethod() const { return FDrawingMethod; }
     QColor DisplayColor() const { return FDisplayColor; }
@@ -119,39 +113,30 @@ public:
     void SetYOffset(float offset);
     void SetAutoSize(bool on);
     void SetAutoScale(bool on);
-    void SetTransparent(bool on);
     void SetAutoLoad(const QString& name);
     void SetDrawingMethod(TDrawingMethodSet methods);
     void SetDisplayColor(const QColor& color);
 
     // Marks the display image for a rebuild and repaints this control and the
     // layers it overlaps.
-    void Invalidate();
-    void PaintWindow(QPainter* painter);
+    void Invalidate() override;
+    // Takes the zoom with AutoSize and AutoScale off, so that the scales do
+    // not resize the control.
+    void ApplyZoom(float xScale, float yScale, float xOffset, float yOffset) override;
+    void PaintWindow(QPainter* painter) override;
 
     // The cached display image (null when the picture is drawn directly or not
     // built yet); it may already be discarded by the cache, so only CacheLock
     // may look at it.
-    const ImageStruct* DisplayImage() const { return FDisplayImage; }
+    const ImageStruct* DisplayImage() const { return FDisplayImage.get(); }
     // Whether the next paint converts the image again.
     bool NeedsRebuild() const { return FRebuild; }
 
-    TMouseButtonHook OnAutoMouseDown;
-    TMouseButtonHook OnAutoMouseUp;
-    TMouseMoveHook OnAutoMouseMove;
-
-signals:
-    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Transparent switches only while the picture can be drawn directly:
+    // Min 0, Max 255, and no RGB image tinted by DisplayColor.
+    bool TransparentAllowed() const override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool DrawsDirectly() const;
@@ -159,13 +144,23 @@ private:
     // Returns the display image locked, or null when none could be built.
     ImageStruct* BuildTImage();
     bool ConvertInto(ImageStruct* display);
-    void DropDisplayImage();
     void Resize();
+    // AutoSize: the control's width (height) becomes size x scale, offset 0.
+    void FitWidth();
+    void FitHeight();
+    // What AutoSize and AutoScale do after a size changed.
     void FollowXSize();
     void FollowYSize();
-    void BringIn(ImageStruct* file);
+    // Shows `image` as the control's own.
+    void Own(ImageOwner image);
+    // Allocates an owned image of the current kind and size again.
+    void Reallocate();
+    void BringIn(ImageOwner file);
 
+    // The image shown: the owned one, or the caller's while AllocImage is
+    // AllocNoImage.
     ImageStruct* FImage = nullptr;
+    ImageOwner FOwnedImage;
     AllocImageType FAllocImage = AllocNoImage;
     QColor FBorderColor = QColor(0, 0, 0);
     DisplayType FDisplay = DisplayNormal;
@@ -179,12 +174,11 @@ private:
     float FYOffset = 0;
     bool FAutoSize = false;
     bool FAutoScale = false;
-    bool FTransparent = false;
     QString FAutoLoad;
     TDrawingMethodSet FDrawingMethod;
     QColor FDisplayColor = QColor(255, 255, 255);
 
-    ImageStruct* FDisplayImage = nullptr;
+    CachedImageOwner FDisplayImage;
     bool FRebuild = true;
 };
 

@@ -3,18 +3,15 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 
-#include "imaging/pixcore.h"
+#include "controls/layercontrol.h"
+#include "imaging/pixowners.h"
 
-class QPainter;
-
-class TVectorControl : public QWidget {
+class TVectorControl : public TLayerControl {
     Q_OBJECT
     Q_PROPERTY(bool AllocVector READ AllocVector WRITE SetAllocVector)
     Q_PROPERTY(int AllocSize READ AllocSize WRITE SetAllocSize)
     Q_PROPERTY(bool Vertical READ Vertical WRITE SetVertical)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(QColor VectorColor READ VectorColor WRITE SetVectorColor)
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)
     Q_PROPERTY(float Min READ Min WRITE SetMin)
@@ -26,12 +23,10 @@ class TVectorControl : public QWidget {
 
 public:
     explicit TVectorControl(QWidget* parent = nullptr);
-    ~TVectorControl() override;
 
     bool AllocVector() const { return FAllocVector; }
     int AllocSize() const { return FAllocSize; }
     bool Vertical() const { return FVertical; }
-    bool Transparent() const { return FTransparent; }
     QColor VectorColor() const { return FVectorColor; }
     QColor Color() const { return FColor; }
     float Min() const { return FMin; }
@@ -43,12 +38,11 @@ public:
 
     // The control's own record (null while AllocVector is off). Callers may
     // refill it in place and then call Invalidate.
-    VectorStruct* Vector() const { return FVector; }
+    VectorStruct* Vector() const { return FVector.get(); }
 
     void SetAllocVector(bool on);
     void SetAllocSize(int size);
     void SetVertical(bool on);
-    void SetTransparent(bool on);
     void SetVectorColor(const QColor& color);
     void SetColor(const QColor& color);
     void SetMin(float value);
@@ -58,28 +52,13 @@ public:
     void SetTopDown(bool on);
     void SetReversed(bool on);
 
-    // Repaints this control and the layers it overlaps.
-    void Invalidate();
-    void PaintWindow(QPainter* painter);
-
-signals:
-    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void PaintWindow(QPainter* painter) override;
 
 private:
-    VectorStruct* FVector = nullptr;
+    VectorOwner FVector;
     bool FAllocVector = false;
     int FAllocSize = 256;
     bool FVertical = false;
-    bool FTransparent = false;
     QColor FVectorColor = QColor(0, 0, 0);
     QColor FColor = QColor(255, 255, 255);
     float FMin = 0;

@@ -6,9 +6,8 @@
 #include <algorithm>
 
 #include "base/orvo_numbers.h"
-#include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
-#include "controls/overlay.h"
+#include "controls/layercontrol.h"
 
 namespace {
 
@@ -16,8 +15,12 @@ namespace {
 // negative scale: an empty or mirrored picture.
 constexpr float MinZoomFactor = 0.05f;
 
-template <class Control> void BindHooks(Control* control, TZoomPanel* panel, bool on)
+// Every layer child is hooked; the child calls the hooks only while nothing
+// listens to its own mouse signals.
+void BindChild(QObject* child, TZoomPanel* panel, bool on)
 {
+    auto* control = qobject_cast<TLayerControl*>(child);
+    if (!control) return;
     if (on) {
         control->OnAutoMouseDown.Owner = panel;
         control->OnAutoMouseDown.Call = [panel](QWidget* sender, Qt::MouseButton button,
@@ -36,14 +39,6 @@ template <class Control> void BindHooks(Control* control, TZoomPanel* panel, boo
     if (control->OnAutoMouseDown.Owner == panel) control->OnAutoMouseDown.Clear();
     if (control->OnAutoMouseUp.Owner == panel) control->OnAutoMouseUp.Clear();
     if (control->OnAutoMouseMove.Owner == panel) control->OnAutoMouseMove.Clear();
-}
-
-void BindChild(QObject* child, TZoomPanel* panel, bool on)
-{
-    if (auto* image = qobject_cast<TImageControl*>(child))
-        BindHooks(image, panel, on);
-    else if (auto* list = qobject_cast<TGraphicsListControl*>(child))
-        BindHooks(list, panel, on);
 }
 
 } // namespace
@@ -325,22 +320,9 @@ void TZoomPanel::generateZoomEvent()
             const auto yScale = static_cast<float>(H * FZoom.YScale / Y);
             const auto xOffset = static_cast<float>(W * FZoom.XOffset);
             const auto yOffset = static_cast<float>(H * FZoom.YOffset);
-            for (QObject* child : children()) {
-                if (auto* image = qobject_cast<TImageControl*>(child)) {
-                    // Off first, so the scales below do not resize the control.
-                    image->SetAutoSize(false);
-                    image->SetAutoScale(false);
-                    image->SetXScale(xScale);
-                    image->SetYScale(yScale);
-                    image->SetXOffset(xOffset);
-                    image->SetYOffset(yOffset);
-                } else if (auto* list = qobject_cast<TGraphicsListControl*>(child)) {
-                    list->SetXScale(xScale);
-                    list->SetYScale(yScale);
-                    list->SetXOffset(xOffset);
-                    list->SetYOffset(yOffset);
-                }
-            }
+            for (QObject* child : children())
+                if (auto* layer = qobject_cast<TLayerControl*>(child))
+                    layer->ApplyZoom(xScale, yScale, xOffset, yOffset);
         }
     }
     emit zoomed(FZoom);

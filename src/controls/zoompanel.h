@@ -1,8 +1,9 @@
 // TZoomPanel: lays its children out in one common area and lets the user zoom
-// and pan what they show. With AutoMouse on it hooks the mouse of its image
-// and graphics-list children and pushes one scale and offset into all of
-// them, so a picture and the boxes drawn over it move together. The wheel
-// zooms through an application-wide event filter.
+// and pan what they show. With AutoMouse on it hooks the mouse of its layer
+// children (every TLayerControl) and pushes one scale and offset, fitted to
+// its reference image control, into all of them, so a picture and the boxes
+// drawn over it move together. The wheel zooms through an application-wide
+// event filter.
 #pragma once
 
 #include <QFrame>

@@ -3,6 +3,7 @@
 #include "events/orvo_event_files.h"
 
 #include "base/orvo_require.h"
+#include "events/orvo_event_mot.h"
 
 bool orvo_event_set_is_xml_name(const std::string& path) {
   // The three characters after the last dot, and only those; without a dot
@@ -15,8 +16,10 @@ bool orvo_event_set_is_xml_name(const std::string& path) {
 int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why,
                         orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
-  return orvo_event_set_is_xml_name(path) ? orvo_event_set_load_xml(set, path, why, warnings)
-                                          : orvo_event_set_load_txt(set, path, why, warnings);
+  if (orvo_event_set_is_xml_name(path)) return orvo_event_set_load_xml(set, path, why, warnings);
+  // MOTChallenge files are told apart by their content, as their names are .txt too.
+  if (orvo_mot_is_mot_file(path)) return orvo_event_set_load_mot(set, path, why, warnings);
+  return orvo_event_set_load_txt(set, path, why, warnings);
 }
 
 int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,

@@ -16,7 +16,9 @@ using orvoWarnings = std::vector<std::string>;
 enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
 
 // Loads a file with the reader its name chooses (".xml" as the three characters
-// after the last dot, case-sensitive, goes to the XML reader). Returns the
+// after the last dot, case-sensitive, goes to the XML reader); any other file
+// whose first line holds six or more comma-separated numbers goes to the
+// MOTChallenge reader (events/orvo_event_mot.h), the rest to the text reader. Returns the
 // reader's result; on -1 the set is untouched and *why, when given, says in a
 // user's words what is wrong with the file.
 int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why = nullptr,

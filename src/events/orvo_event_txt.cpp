@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/orvo_files.h"
+#include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_files.h"
@@ -15,10 +16,6 @@
 #include "events/orvo_frame_index.h"
 
 namespace {
-
-// Longer lines are an error: a file without line ends (/dev/zero) must not
-// take all memory.
-constexpr size_t kOrvoMaxLineBytes = size_t{256} << 20;
 
 bool begins_with(const char* p, const char* end, std::string_view word) {
   return static_cast<size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
@@ -89,7 +86,6 @@ class TxtReader {
   explicit TxtReader(int32_t type) : type_(type) {}
 
   void line(const char* p, const char* end, uint64_t number) {
-    if (number == 1 && begins_with(p, end, "\xEF\xBB\xBF")) p += 3;  // a UTF-8 byte-order mark
     const char* const whole_end = end;
     // The scans see the line as a C string: it ends at a NUL byte.
     if (const void* nul = std::memchr(p, '\0', end - p)) end = static_cast<const char*>(nul);
@@ -165,14 +161,14 @@ class TxtReader {
     }
   }
 
-  // The warnings of a file that held `bytes` bytes; before finish().
-  void warn(const std::string& path, uint64_t bytes, orvoWarnings* warnings) const {
+  // The warnings of the file; before finish().
+  void warn(const std::string& path, bool has_content, orvoWarnings* warnings) const {
     if (!warnings) return;
     const bool one = skipped_ == 1;
     const std::string where = std::string(one ? "line " : "the first is line ") +
                               std::to_string(first_skipped_) + ": " + first_skipped_text_;
     const std::string unmatched = orvo_count(skipped_, "line matches", "lines match") + " no line form";
-    if (events_.empty() && bytes > 0) {
+    if (events_.empty() && has_content) {
       warnings->push_back(orvo_file_message(
           path, "no events read" + (skipped_ ? "; " + unmatched + " (" + where + ")" : "")));
     } else if (skipped_ > 0) {
@@ -237,46 +233,15 @@ int32_t half_scale_half(int32_t low, int32_t high) {
 int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why,
                             orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
-  const orvoFilePtr file = orvo_open_for_reading(path, why);
-  if (!file) return -1;
-
   TxtReader reader(set->default_type);
-  std::vector<char> buffer(1 << 20);
-  std::string carry;  // a line that spans buffer refills
-  uint64_t line = 0, bytes = 0;
-  size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-    bytes += got;
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      const char* stop = newline ? newline : end;
-      if (!carry.empty() || !newline) {
-        if (carry.size() + static_cast<size_t>(stop - p) > kOrvoMaxLineBytes) {
-          if (why)
-            *why = orvo_file_message(path, "line " + std::to_string(line + 1) + " is longer than 256 MiB");
-          return -1;
-        }
-        carry.append(p, stop);
-      }
-      if (!newline) break;
-      ++line;
-      if (carry.empty()) {
-        reader.line(p, newline, line);
-      } else {
-        reader.line(carry.data(), carry.data() + carry.size(), line);
-        carry.clear();
-      }
-      p = newline + 1;
-    }
-  }
-  if (std::ferror(file.get()) != 0) {
-    if (why) *why = orvo_file_message(path, "could not be read to its end");
-    return -1;
-  }
-  if (!carry.empty()) reader.line(carry.data(), carry.data() + carry.size(), ++line);
-  reader.warn(path, bytes, warnings);
+  size_t lines = 0;
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
+    reader.line(text.data(), text.data() + text.size(), number);
+    lines = number;
+    return true;
+  });
+  if (!read) return -1;
+  reader.warn(path, lines > 0, warnings);
   reader.finish(set);
   return 1;
 }

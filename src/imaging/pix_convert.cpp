@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imaging/pixcore.h"
+#include "imaging/pixtint.h"
 
 namespace {
 
@@ -95,8 +96,6 @@ double complex_power(const uint8_t* s) {
   return re * re + im * im;
 }
 
-uint8_t tint(uint8_t value, uint32_t factor) { return static_cast<uint8_t>((value * factor + 127) / 255); }
-
 }  // namespace
 
 int Image8ToImage8(ImageStruct* dst, const ImageStruct* src, float min, float max) {
@@ -146,15 +145,14 @@ int ImageComplexPowerLogToImage8(ImageStruct* dst, const ImageStruct* src, float
 }
 
 int ImageRGBToImageRGB(ImageStruct* dst, const ImageStruct* src, float min, float max) {
-  return ImageRGBToImageRGBColor(dst, src, 0xFFFFFFu, min, max);
+  return ImageRGBToImageRGBColor(dst, src, ORVO_COLORREF_WHITE, min, max);
 }
 
 int ImageRGBToImageRGBColor(ImageStruct* dst, const ImageStruct* src, uint32_t color, float min, float max) {
   Window window(min, max, false);
-  // Pixel bytes are blue, green, red; the colour value is 0x00BBGGRR.
-  const uint32_t factor[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};
+  const PixTint tint(color);
   return each_pixel(dst, PixTypeRGB, src, PixTypeRGB, [&](uint8_t* d, const uint8_t* s) {
-    for (int c = 0; c < 3; ++c) d[c] = tint(window(s[c]), factor[c]);
+    for (int c = 0; c < 3; ++c) d[c] = tint(c, window(s[c]));
     d[3] = 0;
   });
 }

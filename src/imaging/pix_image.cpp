@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "base/orvo_numbers.h"
@@ -68,11 +69,12 @@ ImageStruct* new_owned(int32_t x, int32_t y, uint16_t type, bool bitmap) {
   uint64_t total = 0;
   if (!block_bytes(x, y, pixel_bytes(type), bitmap, &row, &total)) return nullptr;
   try {
-    auto* image = new ImageStruct;
+    // Owned until laid out: a failed pixel allocation frees the record too.
+    auto image = std::make_unique<ImageStruct>();
     image->ownership = ImageOwnership::Owned;
     image->storage.assign(static_cast<std::size_t>(total), 0);
-    lay_out(image, total ? image->storage.data() : nullptr, x, y, type, row, bitmap);
-    return image;
+    lay_out(image.get(), total ? image->storage.data() : nullptr, x, y, type, row, bitmap);
+    return image.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -86,23 +88,21 @@ ImageStruct* new_paired(int32_t x, int32_t y, int32_t header, uint16_t type, Ima
   if (!block_bytes(x, y, pixel_bytes(type), true, &row, &total)) return nullptr;
   // Keep the rows 16-byte aligned behind the header.
   uint64_t lead = (static_cast<uint64_t>(header) + 15) & ~uint64_t(15);
-  ImageStruct* image = nullptr;
+  std::unique_ptr<ImageStruct> image;
   try {
-    image = new ImageStruct;
+    image = std::make_unique<ImageStruct>();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  void* block = allocate(image, static_cast<std::size_t>(lead + total));
-  if (block == nullptr) {
-    delete image;
-    return nullptr;
-  }
+  // The record is the allocator's handle, so it exists before its block.
+  void* block = allocate(image.get(), static_cast<std::size_t>(lead + total));
+  if (block == nullptr) return nullptr;
   image->ownership = ImageOwnership::Pair;
   image->block = block;
   image->release = release;
-  lay_out(image, static_cast<uint8_t*>(block) + lead, x, y, type, row, true);
+  lay_out(image.get(), static_cast<uint8_t*>(block) + lead, x, y, type, row, true);
   if (total == 0) image->data = nullptr;
-  return image;
+  return image.release();
 }
 
 // Calls fn(dst_row, src_row, columns) for each row of the shared area.

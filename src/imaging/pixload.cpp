@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "imaging/pixowners.h"
+
 namespace {
 
 bool grey_format(QImage::Format format) {
@@ -97,12 +99,8 @@ int LoadImageFile(const QString& name, int, ImageStruct* image, int32_t x, int32
 ImageStruct* CreateImageFile(const QString& name, int, int, int) {
   QImage picture = read_picture(name);
   if (picture.isNull()) return nullptr;
-  ImageStruct* image = is_grey(picture) ? NewImage8(picture.width(), picture.height())
-                                        : NewImageRGB(picture.width(), picture.height());
-  if (image == nullptr) return nullptr;
-  if (put_picture(picture, name, image, 0, 0) != 1) {
-    DeleteImage(image);
-    return nullptr;
-  }
-  return image;
+  ImageOwner image(is_grey(picture) ? NewImage8(picture.width(), picture.height())
+                                    : NewImageRGB(picture.width(), picture.height()));
+  if (image == nullptr || put_picture(picture, name, image.get(), 0, 0) != 1) return nullptr;
+  return image.release();
 }

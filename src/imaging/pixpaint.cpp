@@ -17,10 +17,9 @@
 
 #include "base/orvo_numbers.h"
 #include "imaging/pixcolor.h"
+#include "imaging/pixtint.h"
 
 namespace {
-
-int64_t trunc_device(double v) { return orvo_real_to_int(v); }
 
 // The painter's device area in its own coordinates, narrowed by its clip.
 QRectF visible_area(QPainter* p) {
@@ -53,16 +52,13 @@ QRect integer_bounds(QPainter* p) {
                int(std::ceil(area.width())) + 4, int(std::ceil(area.height())) + 4);
 }
 
-uint8_t tint(uint8_t value, uint32_t factor) { return static_cast<uint8_t>((value * factor + 127) / 255); }
-
 // Copies columns [i0, i1) and rows [j0, j1) of an 8-bit or RGB image into an
 // RGB32 picture, tinted by `color`.
 QImage extract(const ImageStruct* image, int32_t i0, int32_t i1, int32_t j0, int32_t j1, uint32_t color) {
   QImage out(i1 - i0, j1 - j0, QImage::Format_RGB32);
   if (out.isNull()) return out;
   bool grey = (image->type & PixTypeMask) == PixType8;
-  bool plain = (color & 0xFFFFFF) == 0xFFFFFF;
-  const uint32_t factor[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};
+  const PixTint tint(color);
   for (int32_t j = j0; j < j1; ++j) {
     auto* row = reinterpret_cast<uint32_t*>(out.scanLine(j - j0));
     const uint8_t* s = ImagePixel(image, i0, j);
@@ -70,10 +66,10 @@ QImage extract(const ImageStruct* image, int32_t i0, int32_t i1, int32_t j0, int
       uint8_t b = s[0];
       uint8_t g = grey ? s[0] : s[1];
       uint8_t r = grey ? s[0] : s[2];
-      if (!plain) {
-        b = tint(b, factor[0]);
-        g = tint(g, factor[1]);
-        r = tint(r, factor[2]);
+      if (!tint.plain()) {
+        b = tint(0, b);
+        g = tint(1, g);
+        r = tint(2, r);
       }
       *row++ = 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
     }
@@ -291,8 +287,8 @@ int draw_vector_oriented(void* dc, const VectorStruct* vector, bool horizontal, 
   p->setRenderHint(QPainter::Antialiasing, false);
   Axis x_axis{true, x0, xsense < 0 ? -1.0 : 1.0, height};
   Axis y_axis{false, y0, ysense < 0 ? -1.0 : 1.0, height};
-  const int64_t x_extent = trunc_device(std::fabs(width));
-  const int64_t y_extent = trunc_device(std::fabs(height));
+  const int64_t x_extent = orvo_real_to_int(std::fabs(width));
+  const int64_t y_extent = orvo_real_to_int(std::fabs(height));
   int r = horizontal ? draw_vector(p, vector, x_axis, x_extent, y_axis, y_extent, min, max, color)
                      : draw_vector(p, vector, y_axis, y_extent, x_axis, x_extent, min, max, color);
   p->restore();
@@ -324,8 +320,8 @@ int DrawList(void* dc, const GraphicsListStruct* list, float xoffset, float yoff
   p->setRenderHint(QPainter::Antialiasing, false);
   p->setBrush(Qt::NoBrush);
   QRect bounds = integer_bounds(p);
-  auto dx = [&](float v) { return trunc_device(double(xoffset) + double(v) * xscale); };
-  auto dy = [&](float v) { return trunc_device(double(yoffset) + double(v) * yscale); };
+  auto dx = [&](float v) -> int64_t { return orvo_real_to_int(double(xoffset) + double(v) * xscale); };
+  auto dy = [&](float v) -> int64_t { return orvo_real_to_int(double(yoffset) + double(v) * yscale); };
   for (int32_t k = first; k < end; ++k) {
     const GraphicsItemStruct& item = list->items[static_cast<std::size_t>(k)];
     QColor c = PixColor(item.color);
@@ -377,8 +373,8 @@ int DrawList(void* dc, const GraphicsListStruct* list, float xoffset, float yoff
 bool ItemHit(void*, const GraphicsItemStruct* item, float xoffset, float yoffset, float x, float y,
              float xscale, float yscale) {
   if (item == nullptr) return false;
-  auto dx = [&](float v) { return double(trunc_device(double(xoffset) + double(v) * xscale)); };
-  auto dy = [&](float v) { return double(trunc_device(double(yoffset) + double(v) * yscale)); };
+  auto dx = [&](float v) { return double(orvo_real_to_int(double(xoffset) + double(v) * xscale)); };
+  auto dy = [&](float v) { return double(orvo_real_to_int(double(yoffset) + double(v) * yscale)); };
   DevicePoint at{x, y};
   const double tolerance = ItemHitTolerance;
   switch (item->type) {

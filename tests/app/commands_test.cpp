@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "app/app_fixture.h"
 
@@ -247,4 +248,50 @@ TEST_F(AppTest, BadThresholdStopsTheCommandWithNoStaleFrameLeft)
     Grid("sg_objects_data_gt")->Clicked();
     Main().DisplayFrameInfo();
     EXPECT_EQ(TakeMessages(), QStringList{kChanged});
+}
+
+TEST_F(AppTest, LoadEventFileAsksTheTypeOfTextFilesOnly)
+{
+    const QString text = QString::fromStdString(dir_.write("a.txt", "1 1 1 0 0 10 10\n"));
+    orvoEventSet set;
+    ui_.TextAnswer(QStringLiteral("3"));
+    Main().LoadEventFile(text, &set, -1);
+    ASSERT_EQ(set.event_count(), 1u);
+    EXPECT_EQ(set.events[0].type, 3);
+    EXPECT_EQ(ui_.Requests().back().caption, QStringLiteral("Event type"));
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Loading data ..."));
+
+    const size_t asked = ui_.Requests().size();
+    Main().LoadEventFile(text, &set, 5);
+    EXPECT_EQ(set.events[0].type, 5);
+    Main().LoadEventFile(QStringLiteral(ORVO_SAMPLE_DIR "/gt.xml"), &set, -1);
+    EXPECT_GT(set.event_count(), 1u);
+    EXPECT_EQ(ui_.Requests().size(), asked) << "a given type and an XML file ask nothing";
+
+    const QString missing = QString::fromStdString(dir_.path("missing.txt"));
+    try {
+        Main().LoadEventFile(missing, &set, 0);
+        ADD_FAILURE() << "a missing file loads";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(missing)) << e.what();
+    }
+}
+
+TEST_F(AppTest, WarningsOfTheAddedFileStayInTheStatusBar)
+{
+    const QString gt = QString::fromStdString(dir_.write("gt.txt", kHandGt));
+    // The dialog reports a file its reader had remarks on.
+    QTimer::singleShot(0, &Add(), [&] {
+        TAddHost& host = Main();
+        host.FileAdded(gt, {"\"gt.txt\": first remark", "second", "third"});
+        Add().accept();
+    });
+    Trigger("mm_GT_Add");
+    EXPECT_EQ(Main().StatusText(),
+        QStringLiteral("Ground Truth data from file was added to the GT set. Warning: \"gt.txt\": first "
+                       "remark (2 more)"));
+    EXPECT_EQ(Main().sequence_name, gt);
+
+    CancelDialog("mm_GT_Add");
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Ground Truth data from file was added to the GT set."));
 }

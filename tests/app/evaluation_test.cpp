@@ -1,9 +1,13 @@
 // The evaluation command and the tables it and the frame browser fill, on a
 // sequence checked by hand.
 #include <QLabel>
+#include <QListWidget>
 #include <QSlider>
+#include <QStyle>
 
 #include "app/app_fixture.h"
+#include "controls/graphicslistcontrol.h"
+#include "imaging/pixcore.h"
 
 namespace {
 
@@ -48,8 +52,8 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
     EXPECT_EQ(Row(map, 3), QStringLiteral("OP|1.00000|0.00000|"));
     EXPECT_EQ(Row(map, 4), QStringLiteral("F-meas.|1.00000|0.00000|"));
 
-    // The view is refreshed only by the browser.
-    EXPECT_EQ(Grid("sg_objects_data_gt")->RowCount(), 1);
+    // The evaluation shows the frame at the track bar, frame 1.
+    EXPECT_EQ(Row(Grid("sg_objects_data_gt"), 1), QStringLiteral("1|0|0|0|10|10"));
     Find<QSlider>("tb_frame")->setValue(1);
     EXPECT_EQ(Find<QLabel>("lbl__frame_act")->text(), QStringLiteral("Frame 2 / 2"));
     TStringGrid* gt = Grid("sg_objects_data_gt");
@@ -81,6 +85,82 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
     EXPECT_EQ(Context().id_map.at(0, 0), 0.0f);
     EXPECT_EQ(Row(map, 1), QStringLiteral("7|2|0|1.00000"));
     EXPECT_EQ(Row(map, 3), QStringLiteral("OP|1.00000|0.00000|"));
+}
+
+TEST_F(EvaluatedTest, EvaluationShowsTheCurrentFrame)
+{
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", kTenGt))));
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", kTenE))));
+    Find<QSlider>("tb_frame")->setValue(2);
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Evaluate the sequence first.")});
+
+    Item("mm_eval_sequence")->trigger();
+    // Frame 3: object 1 under tracker 7, tracker 8 on nothing.
+    EXPECT_EQ(Grid("sg_objects_data_e")->RowCount(), 3);
+    EXPECT_EQ(Row(Grid("sg_objects_data_e"), 2), QStringLiteral("8|0|400|300|600|500"));
+    EXPECT_EQ(Row(Grid("Fmeas_sg"), 2), QStringLiteral("8|0.0000"));
+    EXPECT_EQ(Row(Grid("frame_errors_sg"), 1), QStringLiteral("FP|1|1.000000"));
+    const GraphicsItemStruct* cursor = GetFromList(Find<TGraphicsListControl>("graph_glc")->List(), 0);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->p1, 134.0f) << "the graph cursor at frame index 2";
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Sequence Evaluation done."));
+    EXPECT_EQ(TakeMessages(), QStringList());
+}
+
+TEST_F(EvaluatedTest, IdAndTypeColumnsFitTheirTexts)
+{
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load",
+        QString::fromStdString(dir_.write("gt.txt", "1 100 1 0 0 10 10\n2 1 1 0 0 10 10\n")),
+        QStringLiteral("255")));
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load",
+        QString::fromStdString(dir_.write("e.txt", "1 -4 1 0 0 10 10\n2 7 1 0 0 10 10\n")),
+        QStringLiteral("255")));
+    Item("mm_eval_sequence")->trigger();
+    TStringGrid* gt = Grid("sg_objects_data_gt");
+    TStringGrid* e = Grid("sg_objects_data_e");
+    // A cell shows its text whole when the column holds the text and the
+    // item view's margins.
+    const auto needs = [](TStringGrid* grid, const QString& text) {
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        return grid->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    };
+    struct Case {
+        TStringGrid* grid;
+        int col;
+        const char* text;
+    };
+    for (Case c : {Case{gt, 0, "100"}, Case{gt, 1, "255"}, Case{e, 0, "4294967292"}}) {
+        EXPECT_EQ(c.grid->Cells(c.col, 1), QLatin1String(c.text));
+        EXPECT_GE(c.grid->ColWidths(c.col), needs(c.grid, QLatin1String(c.text))) << c.text;
+    }
+
+    // Short texts again: the designed width.
+    Find<QSlider>("tb_frame")->setValue(1);
+    EXPECT_EQ(e->Cells(0, 1), QStringLiteral("7"));
+    EXPECT_EQ(e->ColWidths(0), 20);
+    EXPECT_EQ(e->ColWidths(2), 33);
+}
+
+TEST_F(EvaluatedTest, ResultGridsKeepTheLastResultsWhenTheContextMovesOn)
+{
+    LoadHandSequence();
+    Item("mm_eval_sequence")->trigger();
+    Find<QSlider>("tb_frame")->setValue(1);
+    TStringGrid* map = Grid("IDmap_sg");
+    TStringGrid* fmeasure = Grid("Fmeas_sg");
+
+    // A click in the type list re-initialises the context and shows no frame.
+    Find<QListWidget>("lb_types")->item(0)->setSelected(false);
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Evaluate the sequence first.")});
+    EXPECT_EQ(Context().frames[1].fmeasure.e_count(), 0u);
+    EXPECT_EQ(Row(fmeasure, 1), QStringLiteral("7|1.0000|0.0000"));
+    EXPECT_EQ(Row(map, 1), QStringLiteral("7|2|0|1.00000"));
+
+    // Closing frees the context; the grids still paint what they showed.
+    Main().close();
+    EXPECT_EQ(Row(fmeasure, 0), QStringLiteral("|1|2"));
+    EXPECT_EQ(Row(fmeasure, 2), QStringLiteral("9|0.0000|0.0000"));
+    EXPECT_EQ(Row(map, 4), QStringLiteral("F-meas.|1.00000|0.00000|"));
 }
 
 TEST_F(EvaluatedTest, NegativeIdsAndTheWeightOfASingleBox)

@@ -63,6 +63,7 @@ TEST_F(AppTest, HelpShowsTheHtmlFileOrSaysItIsMissing)
     auto* window = Main().findChild<QDialog*>(QStringLiteral("HelpWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvo Tracking Evaluator Help"));
     EXPECT_TRUE(
         window->findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("FP counts boxes")));
     EXPECT_EQ(TakeMessages(), QStringList());

@@ -68,7 +68,7 @@ TEST_F(OverlayTest, StartsWithABlack720By576PictureInItsRatio)
 TEST_F(OverlayTest, FrameBoxesAndTheClickedRowAsDrawn)
 {
     Evaluate(kTenGt, kTenE);
-    EXPECT_EQ(List().count(), 0) << "the evaluation leaves the view alone";
+    EXPECT_EQ(List().count(), 2) << "the evaluation shows frame 1: one E and one GT box";
     Find<QSlider>("tb_frame")->setValue(2);
 
     // E boxes first in red, then GT boxes in green.

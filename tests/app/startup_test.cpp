@@ -11,7 +11,7 @@
 
 TEST_F(AppTest, StartsWithResultCommandsDisabledAndEmptyTables)
 {
-    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Orvo Tracking Evalutor 1.3"));
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Orvo Tracking Evaluator 1.3"));
     for (const char* name : {"mm_eval_sequence", "mm_eval_saveresult", "mm_eval_savebrief_last"})
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
     EXPECT_FALSE(Find<QMenu>("mm_eval_savebrief")->menuAction()->isEnabled());

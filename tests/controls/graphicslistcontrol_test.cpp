@@ -184,6 +184,40 @@ TEST_F(GraphicsListControlTest, CornerAndSideGripsReshapeTheRectangle)
     EXPECT_FLOAT_EQ(control->Grips[8].X, (4 * 14 + 65) * 0.2f);
 }
 
+TEST_F(GraphicsListControlTest, EachCornerAndSideGripMovesItsEdges)
+{
+    // Rectangle (10, 20, 60, 50); grip i moved by (+3, +4) in list units.
+    struct Case {
+        int grip;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {0, 13, 24, 60, 50},
+        {1, 10, 24, 60, 50},
+        {2, 10, 24, 63, 50},
+        {3, 10, 20, 63, 50},
+        {4, 10, 20, 63, 54},
+        {5, 10, 20, 60, 54},
+        {6, 13, 20, 60, 54},
+        {7, 13, 20, 60, 50},
+    };
+    for (const Case& c : cases) {
+        control->StartEditRect(10, 20, 60, 50);
+        control->Grips[c.grip].X += 3;
+        control->Grips[c.grip].Y += 4;
+        control->StdEditGripMove(c.grip);
+        GLC::TGripArray& g = control->Grips;
+        const float corners[4][2] = {
+            {c.left, c.top}, {c.right, c.top}, {c.right, c.bottom}, {c.left, c.bottom}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(g[2 * k].X, corners[k][0]) << "grip " << c.grip << ", corner " << 2 * k;
+            EXPECT_FLOAT_EQ(g[2 * k].Y, corners[k][1]) << "grip " << c.grip << ", corner " << 2 * k;
+        }
+        EXPECT_FLOAT_EQ(g[5].X, (c.left + c.right) / 2) << c.grip;
+        EXPECT_FLOAT_EQ(g[7].Y, (c.top + c.bottom) / 2) << c.grip;
+    }
+}
+
 TEST_F(GraphicsListControlTest, LineMiddleGripMovesTheLineByWholeUnits)
 {
     GraphicsLineStruct line{0xFF0000, 0, 0, 30, 60};

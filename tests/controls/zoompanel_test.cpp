@@ -7,6 +7,7 @@
 #include "controls/controls_support.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
+#include "controls/layercontrol.h"
 #include "controls/zoompanel.h"
 #include "imaging/pixcore.h"
 
@@ -32,6 +33,21 @@ void Wheel(QWidget* target, QPoint pos, int delta)
         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
+
+// A layer the panel knows nothing about but its base class, as a store view
+// or any later display control is: it keeps the zoom it is given.
+class ProbeLayer : public TLayerControl {
+public:
+    using TLayerControl::TLayerControl;
+    float xScale = 0, yScale = 0, xOffset = 0, yOffset = 0;
+    void ApplyZoom(float xs, float ys, float xo, float yo) override
+    {
+        xScale = xs;
+        yScale = ys;
+        xOffset = xo;
+        yOffset = yo;
+    }
+};
 
 // A panel of its own window, so that its size reaches its layout at once.
 void Show(TZoomPanel& panel, int width, int height)
@@ -301,6 +317,33 @@ TEST_F(ZoomPanelTest, ChildrenAddedLaterAreHookedAndLaidOutWhenShown)
     EXPECT_TRUE(late->OnAutoMouseDown);
     EXPECT_EQ(late->geometry(), panel->ChildrenArea());
     EXPECT_FLOAT_EQ(late->XScale(), overlay->XScale());
+}
+
+TEST_F(ZoomPanelTest, AnyLayerIsHookedAndFollowsTheZoom)
+{
+    auto* probe = new ProbeLayer(panel);
+    probe->show();
+    ASSERT_TRUE(probe->OnAutoMouseDown);
+    EXPECT_EQ(probe->OnAutoMouseMove.Owner, panel);
+    EXPECT_EQ(probe->geometry(), panel->ChildrenArea());
+    // A drag over it moves the panel, and every layer gets the same mapping.
+    panel->SetFracScale(2);
+    QTest::mousePress(probe, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(probe, QPoint(80, 100));
+    QTest::mouseRelease(probe, Qt::LeftButton, {}, QPoint(80, 100));
+    EXPECT_NEAR(panel->Zoom().XOffset, -0.1, 1e-6);
+    EXPECT_FLOAT_EQ(probe->xScale, image->XScale());
+    EXPECT_FLOAT_EQ(probe->yScale, image->YScale());
+    EXPECT_FLOAT_EQ(probe->xOffset, image->XOffset());
+    EXPECT_FLOAT_EQ(probe->yOffset, image->YOffset());
+    // Its own listener takes precedence over the hook here too.
+    QSignalSpy presses(probe, &TLayerControl::mousePressed);
+    QTest::mousePress(probe, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(presses.count(), 1);
+    EXPECT_EQ(panel->MouseMode(), TZoomPanel::MouseIdle);
+    QTest::mouseRelease(probe, Qt::LeftButton, {}, QPoint(100, 100));
+    panel->SetAutoMouse(false);
+    EXPECT_FALSE(probe->OnAutoMouseDown);
 }
 
 TEST_F(ZoomPanelTest, WheelZoomsThePanelUnderTheCursor)

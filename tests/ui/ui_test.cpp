@@ -1,7 +1,10 @@
 // The platform's UI layer: filters, the handler wrapper, the scripted
 // services and the string grid.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSlider>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include "platform/ui/orvo_scripted_ui_services.h"
 #include "platform/ui/orvo_string_grid.h"
 #include "platform/ui/orvo_ui_services.h"
+#include "platform/ui/orvo_video_compression_dialog.h"
 
 TEST(FileFilter, TranslatesTheFrameworkFormToQts)
 {
@@ -159,4 +163,71 @@ TEST(StringGrid, SelectionTopAndClickSignal)
     QObject::connect(&grid, &TStringGrid::Clicked, [&] { ++clicks; });
     emit grid.clicked(grid.model()->index(2, 1));
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+QList<TVideoEncoderEntry> SomeEncoders()
+{
+    return {{QString(), QStringLiteral("Full frames (uncompressed)"), true},
+        {QStringLiteral("MJPG"), QStringLiteral("Motion JPEG"), false},
+        {QStringLiteral("DIVX"), QStringLiteral("MPEG-4 part 2 (DivX)"), false}};
+}
+
+} // namespace
+
+TEST(ScriptedUi, CompressionAnswersPickTheEncoderByTag)
+{
+    TScriptedUiServices ui;
+    QStringList failures;
+    ui.SetFailureHandler([&](const QString& why) { failures << why; });
+    ui.CompressionAnswer(QStringLiteral("divx"), 100, 500, 6000);
+    ui.CompressionAnswer(QStringLiteral("MJPG"), 25, 800);
+    ui.Cancel(TScriptedUiServices::Kind::Compression);
+    ui.CompressionAnswer(QStringLiteral("XVID"));
+    TVideoCompressionChoice choice;
+    ASSERT_TRUE(ui.ChooseVideoCompression(SomeEncoders(), true, true, &choice));
+    EXPECT_EQ(choice.encoder, 2);
+    EXPECT_EQ(choice.quality, 6000);
+    EXPECT_EQ(choice.key_frame_every, 100);
+    EXPECT_EQ(choice.kilobytes_per_second, 500);
+    // Settings the chooser does not offer stay as they came.
+    TVideoCompressionChoice fixed;
+    ASSERT_TRUE(ui.ChooseVideoCompression(SomeEncoders(), false, false, &fixed));
+    EXPECT_EQ(fixed.encoder, 1);
+    EXPECT_EQ(fixed.key_frame_every, 0);
+    EXPECT_EQ(fixed.kilobytes_per_second, 0);
+    EXPECT_FALSE(ui.ChooseVideoCompression(SomeEncoders(), true, true, &choice));
+    EXPECT_FALSE(ui.ChooseVideoCompression(SomeEncoders(), true, true, &choice));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("XVID")));
+    EXPECT_EQ(ui.Requests().back().what, QStringLiteral("compression"));
+    EXPECT_EQ(ui.Requests().back().text, QStringLiteral(",MJPG,DIVX"));
+}
+
+TEST(CompressionDialog, OffersTheSettingsThatApplyToTheEncoder)
+{
+    TVideoCompressionChoice initial;
+    initial.encoder = 2;
+    initial.key_frame_every = 50;
+    TVideoCompressionDialog dialog(SomeEncoders(), true, false, initial);
+    auto* encoder = dialog.findChild<QComboBox*>(QStringLiteral("encoder"));
+    auto* quality = dialog.findChild<QSlider*>(QStringLiteral("quality"));
+    auto* data_rate = dialog.findChild<QCheckBox*>(QStringLiteral("data_rate"));
+    ASSERT_TRUE(encoder && quality && data_rate);
+    EXPECT_EQ(encoder->count(), 3);
+    EXPECT_EQ(encoder->currentText(), QStringLiteral("MPEG-4 part 2 (DivX) (DIVX)"));
+    TVideoCompressionChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.encoder, 2);
+    EXPECT_EQ(choice.quality, 7500);
+    EXPECT_EQ(choice.key_frame_every, 50);
+    EXPECT_TRUE(data_rate->isHidden()); // not offered
+    data_rate->setChecked(true);
+    EXPECT_EQ(dialog.Choice().kilobytes_per_second, 0);
+    encoder->setCurrentIndex(0); // lossless: no quality to set
+    EXPECT_FALSE(quality->isEnabled());
+    quality->setValue(40);
+    encoder->setCurrentIndex(1);
+    EXPECT_TRUE(quality->isEnabled());
+    EXPECT_EQ(dialog.Choice().quality, 4000);
 }

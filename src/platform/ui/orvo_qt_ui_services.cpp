@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/ui/orvo_video_compression_dialog.h"
+
 // Dialogs asked for from inside a modal window (the "Add objects" dialog)
 // belong to that window, so they come up over it.
 QWidget* TQtUiServices::Owner() const
@@ -64,4 +66,14 @@ void TQtUiServices::ShowMessage(const QString& caption, const QString& text)
 void TQtUiServices::ShowException(const QString& message)
 {
     QMessageBox::critical(Owner(), QApplication::applicationName(), message, QMessageBox::Ok);
+}
+
+bool TQtUiServices::ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
+    bool choose_data_rate, TVideoCompressionChoice* choice)
+{
+    if (encoders.isEmpty()) return false;
+    TVideoCompressionDialog dialog(encoders, choose_key_frames, choose_data_rate, *choice, Owner());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *choice = dialog.Choice();
+    return true;
 }

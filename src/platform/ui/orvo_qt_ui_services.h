@@ -16,6 +16,8 @@ public:
     bool InputQuery(const QString& caption, const QString& prompt, QString* value) override;
     void ShowMessage(const QString& caption, const QString& text) override;
     void ShowException(const QString& message) override;
+    bool ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
+        bool choose_data_rate, TVideoCompressionChoice* choice) override;
 
 private:
     bool RunFileDialog(

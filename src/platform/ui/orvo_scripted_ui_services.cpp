@@ -14,6 +14,8 @@ const char* KindName(TScriptedUiServices::Kind kind)
         return "save";
     case TScriptedUiServices::Kind::Text:
         return "text";
+    case TScriptedUiServices::Kind::Compression:
+        return "compression";
     }
     return "?";
 }
@@ -22,22 +24,32 @@ const char* KindName(TScriptedUiServices::Kind kind)
 
 void TScriptedUiServices::OpenAnswer(const QString& file, int filter_index)
 {
-    answers_.push_back({Kind::Open, true, file, filter_index});
+    answers_.push_back({Kind::Open, true, file, filter_index, {}});
 }
 
 void TScriptedUiServices::SaveAnswer(const QString& file, int filter_index)
 {
-    answers_.push_back({Kind::Save, true, file, filter_index});
+    answers_.push_back({Kind::Save, true, file, filter_index, {}});
 }
 
 void TScriptedUiServices::TextAnswer(const QString& text)
 {
-    answers_.push_back({Kind::Text, true, text, 1});
+    answers_.push_back({Kind::Text, true, text, 1, {}});
+}
+
+void TScriptedUiServices::CompressionAnswer(
+    const QString& fourcc, int key_frame_every, int kilobytes_per_second, int quality)
+{
+    Answer answer{Kind::Compression, true, fourcc, 1, {}};
+    answer.compression.quality = quality;
+    answer.compression.key_frame_every = key_frame_every;
+    answer.compression.kilobytes_per_second = kilobytes_per_second;
+    answers_.push_back(answer);
 }
 
 void TScriptedUiServices::Cancel(Kind kind)
 {
-    answers_.push_back({kind, false, QString(), 1});
+    answers_.push_back({kind, false, QString(), 1, {}});
 }
 
 void TScriptedUiServices::SetFailureHandler(std::function<void(const QString&)> handler)
@@ -70,17 +82,22 @@ std::optional<TScriptedUiServices::Answer> TScriptedUiServices::Take(Kind kind, 
                     answers_.empty() ? QString()
                                      : QStringLiteral(" (next answer is for a %1 question)")
                                            .arg(QLatin1String(KindName(answers_.front().kind))));
-        if (failure_) {
-            failure_(why);
-        } else {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            std::abort();
-        }
+        Fail(why);
         return std::nullopt;
     }
     Answer answer = answers_.front();
     answers_.pop_front();
     return answer;
+}
+
+void TScriptedUiServices::Fail(const QString& why)
+{
+    if (failure_) {
+        failure_(why);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        std::abort();
+    }
 }
 
 bool TScriptedUiServices::AnswerFile(
@@ -124,4 +141,28 @@ void TScriptedUiServices::ShowMessage(const QString& caption, const QString& tex
 void TScriptedUiServices::ShowException(const QString& message)
 {
     requests_.push_back({QStringLiteral("exception"), QString(), message, QString()});
+}
+
+bool TScriptedUiServices::ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders,
+    bool choose_key_frames, bool choose_data_rate, TVideoCompressionChoice* choice)
+{
+    QStringList tags;
+    for (const TVideoEncoderEntry& e : encoders)
+        tags << e.fourcc;
+    requests_.push_back({QStringLiteral("compression"), QString(), tags.join(QLatin1Char(',')), QString()});
+    const std::optional<Answer> answer = Take(Kind::Compression, QStringLiteral("video compression"));
+    if (!answer || !answer->confirmed) return false;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < tags.size() && found < 0; ++i)
+        if (tags[i].compare(answer->text, Qt::CaseInsensitive) == 0) found = i;
+    if (found < 0) {
+        Fail(QStringLiteral("scripted encoder \"%1\" is not offered (%2)")
+                 .arg(answer->text, tags.join(QLatin1Char(','))));
+        return false;
+    }
+    choice->encoder = static_cast<int>(found);
+    choice->quality = answer->compression.quality;
+    if (choose_key_frames) choice->key_frame_every = answer->compression.key_frame_every;
+    if (choose_data_rate) choice->kilobytes_per_second = answer->compression.kilobytes_per_second;
+    return true;
 }

@@ -14,27 +14,33 @@
 
 class TScriptedUiServices : public TUiServices {
 public:
-    enum class Kind { Open, Save, Text };
+    enum class Kind { Open, Save, Text, Compression };
 
     // An answer in the script; `confirmed` false stands for Cancel.
     struct Answer {
         Kind kind;
         bool confirmed;
-        QString text; // file name or typed text
+        QString text; // file name, typed text or the encoder's tag
         int filter_index = 1; // file answers only
+        TVideoCompressionChoice compression; // compression answers only
     };
 
     // What a form asked or showed, in order.
     struct Request {
-        QString what; // "open", "save", "text", "message", "exception"
+        QString what; // "open", "save", "text", "message", "exception", "compression"
         QString caption;
-        QString text; // prompt, filter or message
+        QString text; // prompt, filter, message, or the offered tags separated by ","
+
         QString value; // default text, or filter index given on entry
     };
 
     void OpenAnswer(const QString& file, int filter_index = 1);
     void SaveAnswer(const QString& file, int filter_index = 1);
     void TextAnswer(const QString& text);
+    // Picks the offered encoder of that tag (case ignored); the settings the
+    // chooser does not allow are left as they came.
+    void CompressionAnswer(
+        const QString& fourcc, int key_frame_every = 0, int kilobytes_per_second = 0, int quality = 7500);
     void Cancel(Kind kind);
 
     void SetFailureHandler(std::function<void(const QString&)> handler);
@@ -50,9 +56,12 @@ public:
     bool InputQuery(const QString& caption, const QString& prompt, QString* value) override;
     void ShowMessage(const QString& caption, const QString& text) override;
     void ShowException(const QString& message) override;
+    bool ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
+        bool choose_data_rate, TVideoCompressionChoice* choice) override;
 
 private:
     std::optional<Answer> Take(Kind kind, const QString& question);
+    void Fail(const QString& why);
     bool AnswerFile(Kind kind, const QString& title, const QString& filter, int* filter_index, QString* file);
 
     std::deque<Answer> answers_;

@@ -287,6 +287,20 @@ void TStringGrid::SetColWidths(int col, int width)
         horizontalHeader()->resizeSection(col - model_->fixed_cols, width);
 }
 
+void TStringGrid::FitColWidth(int col, int minimum)
+{
+    if (col < 0 || col >= model_->cols) throw std::out_of_range("Grid index out of range");
+    int width = minimum;
+    if (col < model_->fixed_cols) {
+        width = std::max(width, verticalHeader()->sizeHint().width());
+    } else {
+        const int section = col - model_->fixed_cols;
+        width = std::max({width, sizeHintForColumn(section),
+            model_->fixed_rows > 0 ? horizontalHeader()->sectionSizeHint(section) : 0});
+    }
+    SetColWidths(col, width);
+}
+
 int TStringGrid::RowHeights(int row) const
 {
     if (row < model_->fixed_rows) return horizontalHeader()->height();

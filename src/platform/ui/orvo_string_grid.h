@@ -47,6 +47,9 @@ public:
 
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
+    // Sets the width of col to what its texts (cells and header) need as Qt
+    // measures them, but never below minimum.
+    void FitColWidth(int col, int minimum);
     int RowHeights(int row) const;
     int DefaultColWidth() const;
     void SetDefaultColWidth(int width);

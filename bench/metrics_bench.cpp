@@ -1,0 +1,187 @@
+// Standard metrics figures: for each size, writes a synthetic benchmark
+// sequence as MOTChallenge files (objects entering and leaving, a tracker
+// with box noise, misses, broken tracks and false tracks), then times
+// reading both files, preparing the matched sequence and each metric family,
+// and prints the peak memory of the process. Times are processor seconds,
+// the fastest of three runs.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "base/orvo_files.h"
+#include "eval/metrics/orvo_metrics.h"
+
+namespace {
+
+struct Size {
+  int32_t frames;
+  int32_t objects;         // in view at once
+  double track_length;     // mean frames of a GT track
+  double fragment_length;  // mean frames before the tracker loses an object
+  double false_per_frame;  // false tracks started per frame
+};
+
+struct Track {
+  int32_t gt_id = 0, tracker_id = 0, life = 0;
+  double x = 0, y = 0, w = 0, h = 0, vx = 0, vy = 0;
+};
+
+// Processor time of this process: the machine may be shared, and the
+// measured work runs on one thread.
+double cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Streams both files, so the generator needs memory for the objects in view only.
+bool generate(const Size& size, const std::string& gt_path, const std::string& tracker_path) {
+  constexpr double kWidth = 1920, kHeight = 1080;
+  std::mt19937_64 random(13);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::normal_distribution<double> noise(0.0, 2.0);
+  orvoFilePtr gt(std::fopen(gt_path.c_str(), "w")), tracker(std::fopen(tracker_path.c_str(), "w"));
+  if (!gt || !tracker) return false;
+  int32_t next_gt = 1, next_tracker = 1;
+  auto start_track = [&](Track& t, double mean_life) {
+    t.w = 30 + 90 * unit(random);
+    t.h = t.w * (2.0 + unit(random));
+    t.x = unit(random) * (kWidth - t.w);
+    t.y = unit(random) * (kHeight - t.h);
+    t.vx = 4 * unit(random) - 2;
+    t.vy = 2 * unit(random) - 1;
+    t.life = 1 + static_cast<int32_t>(-mean_life * std::log(1.0 - unit(random)));
+  };
+  std::vector<Track> objects(size.objects), false_tracks;
+  for (Track& t : objects) {
+    start_track(t, size.track_length);
+    t.gt_id = next_gt++;
+    t.tracker_id = next_tracker++;
+  }
+  for (int32_t frame = 1; frame <= size.frames; ++frame) {
+    for (Track& t : objects) {
+      if (--t.life < 0) {
+        start_track(t, size.track_length);
+        t.gt_id = next_gt++;
+        t.tracker_id = next_tracker++;
+      }
+      // Objects turn back at the borders of the view.
+      if (t.x + t.vx < 0.0 || t.x + t.vx > kWidth - t.w) t.vx = -t.vx;
+      if (t.y + t.vy < 0.0 || t.y + t.vy > kHeight - t.h) t.vy = -t.vy;
+      t.x += t.vx;
+      t.y += t.vy;
+      // Mostly pedestrians; some distractors and zero-marked boxes.
+      const double kind = unit(random);
+      std::fprintf(gt.get(), "%d,%d,%.2f,%.2f,%.2f,%.2f,%d,%d,%.2f\n", frame, t.gt_id, t.x, t.y, t.w, t.h,
+                   kind < 0.02 ? 0 : 1, kind > 0.97 ? 7 : 1, unit(random));
+      if (unit(random) < 1.0 / size.fragment_length) t.tracker_id = next_tracker++;
+      if (unit(random) < 0.05) continue;  // missed
+      std::fprintf(tracker.get(), "%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,-1,-1,-1\n", frame, t.tracker_id,
+                   t.x + noise(random), t.y + noise(random), t.w + noise(random), t.h + noise(random),
+                   unit(random));
+    }
+    if (unit(random) < size.false_per_frame) {
+      Track t;
+      start_track(t, 12.0);
+      t.tracker_id = next_tracker++;
+      false_tracks.push_back(t);
+    }
+    for (size_t k = 0; k < false_tracks.size();) {
+      Track& t = false_tracks[k];
+      if (--t.life < 0) {
+        false_tracks[k] = false_tracks.back();
+        false_tracks.pop_back();
+        continue;
+      }
+      std::fprintf(tracker.get(), "%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,-1,-1,-1\n", frame, t.tracker_id, t.x, t.y,
+                   t.w, t.h, unit(random));
+      ++k;
+    }
+  }
+  return std::ferror(gt.get()) == 0 && std::ferror(tracker.get()) == 0;
+}
+
+int measure(const Size& size, const std::string& gt_path, const std::string& tracker_path) {
+  std::string why;
+  std::vector<orvoMotRow> gt, tracker;
+  double start = cpu_seconds();
+  if (!orvo_mot_read(gt_path, &gt, &why) || !orvo_mot_read(tracker_path, &tracker, &why)) {
+    std::fprintf(stderr, "metrics-bench: %s\n", why.c_str());
+    return 1;
+  }
+  const double read = cpu_seconds() - start;
+
+  // Each step three times, the fastest counted: the machine may be busy.
+  auto fastest = [](auto step) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+      const double begin = cpu_seconds();
+      step();
+      best = std::min(best, cpu_seconds() - begin);
+    }
+    return best;
+  };
+  orvoMetricsSequence sequence;
+  bool prepared = true;
+  const double prepare = fastest([&] {
+    prepared = orvo_metrics_prepare({gt, gt_path}, {tracker, tracker_path}, size.frames,
+                                    orvoPreprocessing::mot17, &sequence, &why);
+  });
+  if (!prepared) {
+    std::fprintf(stderr, "metrics-bench: %s\n", why.c_str());
+    return 1;
+  }
+  orvoHotaResult hota;
+  orvoClearResult clear;
+  orvoIdentityResult identity;
+  orvoCountResult count;
+  const double hota_time = fastest([&] { hota = orvo_hota_evaluate(sequence); });
+  const double clear_time = fastest([&] { clear = orvo_clear_evaluate(sequence, 0.5); });
+  const double identity_time = fastest([&] { identity = orvo_identity_evaluate(sequence, 0.5); });
+  const double count_time = fastest([&] { count = orvo_count_evaluate(sequence); });
+  const double metrics = prepare + hota_time + clear_time + identity_time + count_time;
+
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "%6d x %3d  %9zu %9zu  %6lld %7lld  %6.3f s  %6.3f s  %6.3f s  %6.3f s  %6.3f s  %6.3f s  %7.3f s  "
+      "%6.0f MiB\n",
+      size.frames, size.objects, gt.size(), tracker.size(), static_cast<long long>(count.gt_ids),
+      static_cast<long long>(count.ids), read, prepare, hota_time, clear_time, identity_time, count_time,
+      metrics, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("               HOTA %.4f  MOTA %.4f  IDF1 %.4f\n", orvo_hota_mean(hota.hota), clear.mota,
+              identity.idf1);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // 150 k and 1.9 M GT boxes; about 4,600 GT IDs and 16,000 tracker IDs in the larger.
+  const Size sizes[] = {{3000, 50, 430, 120, 0.15}, {20000, 95, 430, 250, 0.2}};
+  // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory apart.
+  const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+  std::printf(
+      "frames x objects  GT boxes  tracker boxes  GT IDs  tr. IDs  read      prepare   HOTA      CLEAR     "
+      "Identity  Count     metrics    peak memory\n");
+  for (int k = 0; k < 2; ++k) {
+    if (only != 0 && only != k + 1) continue;
+    const Size& size = sizes[k];
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-metrics-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 1;
+    const std::string gt = pattern + "/gt.txt", tracker = pattern + "/tracker.txt";
+    int status = generate(size, gt, tracker) ? 0 : 1;
+    if (status == 0) status = measure(size, gt, tracker);
+    std::filesystem::remove_all(pattern);
+    if (status != 0) return status;
+  }
+  return 0;
+}

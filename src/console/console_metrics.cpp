@@ -1,0 +1,274 @@
+#include "console/console_metrics.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "base/orvo_files.h"
+#include "console/console_evaluate.h"
+#include "eval/metrics/orvo_metrics_table.h"
+#include "eval/orvo_events_eval.h"
+#include "eval/orvo_events_eval_report.h"
+
+namespace {
+
+constexpr char kDefaultMetrics[] = "seed";
+
+struct Family {
+  const char* name;
+  unsigned bit;
+  const char* title;
+};
+constexpr Family kFamilies[] = {
+    {"hota", ORVO_METRICS_HOTA, "HOTA"},
+    {"clear", ORVO_METRICS_CLEAR, "CLEAR MOT"},
+    {"identity", ORVO_METRICS_IDENTITY, "Identity"},
+    {"count", ORVO_METRICS_COUNT, "Count"},
+};
+
+std::string boxed_title(const std::string& title) {
+  const std::string rule(53, '-');
+  std::string line = "---  " + title;
+  if (line.size() < 50) line += std::string(50 - line.size(), ' ');
+  return rule + "\n" + line + "---\n" + rule + "\n";
+}
+
+// The sections after the full report: each family's headline values, as the
+// reference's summary gives them (fractions in percent).
+void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice) {
+  for (const Family& family : kFamilies) {
+    if (!(result.families & family.bit)) continue;
+    orvoMetricsResult part = result;
+    part.families = family.bit;
+    std::printf("\n%s", boxed_title(std::string("Standard metrics: ") + family.title).c_str());
+    const char* preprocessing = preprocessing_name(choice.settings.preprocessing);
+    if (family.bit == ORVO_METRICS_HOTA) {
+      std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n", preprocessing);
+    } else if (family.bit == ORVO_METRICS_COUNT) {
+      std::printf("---  after preprocessing: %s\n", preprocessing);
+    } else {
+      std::printf("---  IoU threshold: %g, preprocessing: %s, fractions in %%\n", choice.settings.iou,
+                  preprocessing);
+    }
+    for (const auto& [name, text] : orvo_metrics_summary(part)) {
+      std::printf("---  %-12s %s\n", (name + ":").c_str(), text.c_str());
+    }
+    std::printf("%s", std::string(53, '-').append("\n").c_str());
+  }
+}
+
+nlohmann::ordered_json seed_json(const orvoEventsEval& c) {
+  nlohmann::ordered_json seed;
+  seed["coverage_threshold"] = c.coverage_threshold;
+  seed["occlusion_threshold"] = c.occlusion_threshold;
+  seed["frames"] = c.frame_count();
+  seed["F-Measure"] = c.fmeasure;
+  const std::pair<const char*, int32_t> counts[] = {{"FN", c.fn}, {"FP", c.fp},   {"MT", c.mt},  {"MO", c.mo},
+                                                    {"CD", c.cd}, {"FIT", c.fit}, {"FIO", c.fio}};
+  for (const auto& [name, value] : counts) seed[name] = value;
+  const std::pair<const char*, float> bars[] = {
+      {"FNbar", c.fnbar},   {"FPbar", c.fpbar},   {"MTbar", c.mtbar}, {"MObar", c.mobar}, {"CDbar", c.cdbar},
+      {"FITbar", c.fitbar}, {"FIObar", c.fiobar}, {"TPbar", c.tpbar}, {"OPbar", c.opbar}};
+  for (const auto& [name, value] : bars) seed[name] = value;
+  return seed;
+}
+
+// One side's boxes for the standard metrics: a MOTChallenge file as written
+// (real coordinates, classes, consider flags); any other file, or one to be
+// interpolated, as its event set.
+bool side_rows(const SetSource& source, const orvoEventSet* loaded, const std::vector<int32_t>& types,
+               const char* which, std::vector<orvoMotRow>& rows, std::string& error) {
+  if (!source.interpolate && orvo_mot_is_mot_file(source.path)) {
+    std::string why;
+    if (orvo_mot_read(source.path, &rows, &why)) return true;
+    error = std::string(which) + " file " + why;
+    return false;
+  }
+  orvoEventSet own;
+  if (!loaded) {
+    if (!load_set(&own, source, which, error)) return false;
+    loaded = &own;
+  }
+  rows = orvo_metrics_rows_from_events(*loaded, types.empty() ? nullptr : types.data(),
+                                       static_cast<uint32_t>(types.size()));
+  return true;
+}
+
+// Prepares the sequence and computes the families chosen.
+bool compute(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
+             const orvoEventsEval* context, orvoMetricsResult& result, uint32_t& frames, std::string& error) {
+  const std::vector<int32_t> types =
+      options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
+  std::string why;
+  int32_t length = 0;
+  if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &length, &why)) {
+    error = "sequence information " + why;
+    return false;
+  }
+  std::vector<orvoMotRow> gt_rows, e_rows;
+  if (!side_rows(options.gt, context ? &context->gt : nullptr, types, "Ground Truth", gt_rows, error) ||
+      !side_rows(options.e, context ? &context->e : nullptr, types, "Estimation", e_rows, error)) {
+    return false;
+  }
+  orvoMetricsSequence sequence;
+  if (!orvo_metrics_prepare({gt_rows, options.gt.path}, {e_rows, options.e.path}, length,
+                            choice.settings.preprocessing, &sequence, &error)) {
+    return false;
+  }
+  result = orvo_metrics_evaluate(sequence, choice.settings.families, choice.settings.iou);
+  frames = sequence.frame_count();
+  return true;
+}
+
+int standard_metrics(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
+                     const orvoEventsEval* context) {
+  orvoMetricsResult result;
+  uint32_t frames = 0;
+  std::string why;
+  if (choice.settings.families != 0) {
+    if (!compute(options, metrics, choice, context, result, frames, why)) return fail(why);
+    print_sections(result, choice);
+    if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
+  }
+
+  const std::string& name = sequence_path(options);
+  if (!metrics.csv.empty()) {
+    const orvoMetricsRow row{std::filesystem::path(name).stem().string(), result};
+    if (!write_text_file(metrics.csv,
+                         orvo_metrics_detailed_csv({&row, 1}, orvo_metrics_combine({&result, 1})), &why)) {
+      return fail("CSV " + why);
+    }
+  }
+  if (!metrics.json.empty()) {
+    nlohmann::ordered_json json;
+    json["sequence"] = orvo_events_eval_sequence_name(name);
+    json["gt_file"] = options.gt.path;
+    json["e_file"] = options.e.path;
+    if (context) json["seed"] = seed_json(*context);
+    if (result.families != 0) {
+      nlohmann::ordered_json standard;
+      standard["iou_threshold"] = choice.settings.iou;
+      standard["preprocessing"] = preprocessing_name(choice.settings.preprocessing);
+      standard["frames"] = frames;
+      for (const orvoMetricValue& v : orvo_metrics_values(result, false)) {
+        if (v.whole) {
+          standard[v.name] = static_cast<int64_t>(v.value);
+        } else {
+          standard[v.name] = v.value;
+        }
+      }
+      json["standard"] = standard;
+    }
+    if (!write_text_file(metrics.json, json.dump(2) + "\n", &why)) return fail("JSON " + why);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool write_text_file(const std::string& path, const std::string& text, std::string* why) {
+  orvoReplacingFile out;
+  if (!out.open(path, why)) return false;
+  std::fwrite(text.data(), 1, text.size(), out.file());
+  return out.commit(why);  // reports a short write
+}
+
+const char* preprocessing_name(orvoPreprocessing preprocessing) {
+  switch (preprocessing) {
+    case orvoPreprocessing::mot17:
+      return "MOT17";
+    case orvoPreprocessing::mot20:
+      return "MOT20";
+    case orvoPreprocessing::none:
+      break;
+  }
+  return "none";
+}
+
+void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
+                               const std::string& default_preprocessing) {
+  options.metrics = default_metrics;
+  const bool seed = default_metrics == kDefaultMetrics;
+  app.add_option("--metrics", options.metrics,
+                 std::string("comma-separated metric families: ") + (seed ? "seed (the full report), " : "") +
+                     "clear, identity, hota, count (default: " + default_metrics + ")")
+      ->type_name("LIST");
+  app.add_option("--iou", options.iou, "IoU a match needs in CLEAR and Identity, above 0 and at most 1")
+      ->type_name("NUMBER")
+      ->default_val("0.5");
+  app.add_option("--preproc", options.preprocessing,
+                 "MOTChallenge preprocessing of the standard metrics: mot17, mot20 or none (default: " +
+                     default_preprocessing + ")")
+      ->type_name("NAME");
+}
+
+void add_metrics_options(CLI::App& app, MetricsOptions& options) {
+  add_metric_choice_options(app, options, kDefaultMetrics, "mot17");
+  app.add_option("--seqinfo", options.seqinfo,
+                 "seqinfo.ini of the sequence: the standard metrics count frames 1 to its seqLength")
+      ->type_name("FILE");
+  app.add_option("--json", options.json, "write every computed value to FILE as JSON")->type_name("FILE");
+  app.add_option("--csv", options.csv,
+                 "write the standard metrics to FILE as CSV with the reference's columns")
+      ->type_name("FILE");
+  app.footer("orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.");
+}
+
+MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
+                                   orvoPreprocessing default_preprocessing) {
+  MetricsChoice choice;
+  choice.settings.families = 0;
+  const std::string& list = options.metrics;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, comma - start);
+    const Family* family = nullptr;
+    for (const Family& f : kFamilies) {
+      if (item == f.name) family = &f;
+    }
+    if (family) {
+      choice.settings.families |= family->bit;
+    } else if (item == "seed" && allow_seed) {
+      choice.seed = true;
+    } else {
+      throw UsageError{"--metrics: \"" + item + "\" is none of " +
+                       (allow_seed ? "seed, clear, identity, hota, count" : "clear, identity, hota, count")};
+    }
+    start = comma + 1;
+  }
+  choice.settings.iou = parse_number(options.iou, "--iou");
+  if (!(choice.settings.iou > 0.0 && choice.settings.iou <= 1.0)) {
+    throw UsageError{"--iou: \"" + options.iou + "\" is not above 0 and at most 1"};
+  }
+  if (options.preprocessing.empty()) {
+    choice.settings.preprocessing = default_preprocessing;
+  } else if (options.preprocessing == "mot17") {
+    choice.settings.preprocessing = orvoPreprocessing::mot17;
+  } else if (options.preprocessing == "mot20") {
+    choice.settings.preprocessing = orvoPreprocessing::mot20;
+  } else if (options.preprocessing == "none") {
+    choice.settings.preprocessing = orvoPreprocessing::none;
+  } else {
+    throw UsageError{"--preproc: \"" + options.preprocessing + "\" is none of mot17, mot20, none"};
+  }
+  return choice;
+}
+
+int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics) {
+  const MetricsChoice choice = parse_metrics_choice(metrics, true, orvoPreprocessing::mot17);
+  if (!choice.seed && (!options.report.empty() || !options.brief.empty())) {
+    throw UsageError{"--report and --brief write the full report: add seed to --metrics"};
+  }
+  if (!metrics.csv.empty() && choice.settings.families == 0) {
+    throw UsageError{"--csv writes the standard metrics: add clear, identity, hota or count to --metrics"};
+  }
+  if (choice.settings.families == 0 && metrics.json.empty()) return evaluate(options);
+  if (!choice.seed) return standard_metrics(options, metrics, choice, nullptr);
+  return evaluate(options, [&](const orvoEventsEval& context) {
+    return standard_metrics(options, metrics, choice, &context);
+  });
+}

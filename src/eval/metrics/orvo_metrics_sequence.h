@@ -1,0 +1,75 @@
+// The matched sequence that every standard metric reads: per frame the Ground
+// Truth and tracker boxes that remain after preprocessing, their IDs numbered
+// densely, and the IoU of every overlapping pair.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "events/orvo_event_mot.h"
+#include "events/orvo_event_set.h"
+
+// MOTChallenge preprocessing. none: only zero-marked GT boxes are dropped.
+// mot17: per frame the tracker boxes are matched one to one to all GT boxes
+// (optimal assignment over the pairs with IoU >= 0.5); those matched to GT of
+// the distractor classes 2, 7, 8 and 12 are removed; then GT boxes of any
+// class but 1, and zero-marked ones, are dropped. mot20: class 6 is a
+// distractor too.
+enum class orvoPreprocessing { none, mot17, mot20 };
+
+// One overlapping pair of boxes of a frame.
+struct orvoMetricsPair {
+  uint32_t gt;        // position of the GT box within its frame
+  uint32_t tracker;   // position of the tracker box within its frame
+  uint32_t ids;       // index of the (GT ID, tracker ID) pair in id_pairs
+  double similarity;  // IoU, > 0
+};
+
+struct orvoMetricsFrame {
+  std::span<const uint32_t> gt_ids;        // dense GT IDs, file order
+  std::span<const uint32_t> tracker_ids;   // dense tracker IDs, file order
+  std::span<const orvoMetricsPair> pairs;  // sorted by gt, then tracker
+};
+
+struct orvoMetricsSequence {
+  uint32_t gt_id_count = 0;
+  uint32_t tracker_id_count = 0;
+  std::vector<uint64_t> gt_start{0}, tracker_start{0}, pair_start{0};  // per frame, and one past the last
+  std::vector<uint32_t> gt_ids, tracker_ids;
+  std::vector<orvoMetricsPair> pairs;
+  std::vector<std::pair<uint32_t, uint32_t>> id_pairs;  // (GT ID, tracker ID) that ever overlap
+  std::vector<int32_t> gt_file_ids, tracker_file_ids;   // dense ID -> ID in the file
+
+  uint32_t frame_count() const { return static_cast<uint32_t>(gt_start.size() - 1); }
+  uint64_t gt_dets() const { return gt_ids.size(); }
+  uint64_t tracker_dets() const { return tracker_ids.size(); }
+  orvoMetricsFrame frame(uint32_t t) const {
+    return {std::span(gt_ids).subspan(gt_start[t], gt_start[t + 1] - gt_start[t]),
+            std::span(tracker_ids).subspan(tracker_start[t], tracker_start[t + 1] - tracker_start[t]),
+            std::span(pairs).subspan(pair_start[t], pair_start[t + 1] - pair_start[t])};
+  }
+};
+
+// One side of a sequence: its boxes and the file name that messages give.
+struct orvoMetricsSource {
+  const std::vector<orvoMotRow>& rows;
+  std::string name;
+};
+
+// Builds the matched sequence. The frames are 1 to length when length > 0
+// (a box outside them is an error), else every frame either side names.
+// False, with *why naming the file, when a frame gives one ID twice.
+bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
+                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why);
+
+// IoU of two boxes given as left, top, width, height, computed as the
+// reference evaluator does; 0 when either area or the union is not positive.
+double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b);
+
+// The boxes of an event set as MOTChallenge rows (whole pixels, class 1,
+// considered), restricted to the given types unless types is null.
+std::vector<orvoMotRow> orvo_metrics_rows_from_events(const orvoEventSet& set, const int32_t* types,
+                                                      uint32_t type_count);

@@ -1,0 +1,57 @@
+// MOTChallenge files: the box files that trackers write and benchmarks ship
+// ("frame,id,left,top,width,height,conf,class,visibility,..."), a sequence's
+// seqinfo.ini and a benchmark's seqmap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "events/orvo_event_files.h"
+
+// One box of a MOTChallenge file, with real coordinates as written.
+struct orvoMotRow {
+  int32_t frame = 0;
+  int32_t id = 0;
+  double left = 0.0;
+  double top = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+  // The 7th column: a tracker's confidence; in a Ground Truth file the
+  // "consider" flag (0, after truncation, marks a box to ignore).
+  double confidence = 1.0;
+  int32_t object_class = 1;  // the 8th column, truncated; 1 when absent
+  double visibility = 1.0;   // the 9th column; 1 when absent
+};
+
+// Parses one line (without its line end). Values are separated by commas
+// (white space around them allowed, one trailing comma ignored) or, in a
+// line without commas, by white space. Returns false with *reason set when
+// the line is not a box; *blank tells an empty line apart.
+bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, std::string* reason);
+
+// Reads every box of a MOTChallenge file in file order; empty lines are
+// skipped. False, with *why naming the file, the line number and what is
+// wrong, when the file cannot be read or a line is not a box.
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why);
+
+// True when the file's first non-empty line holds six or more
+// comma-separated numbers: how orvo_event_set_load recognises the format.
+// Only a regular file is looked at: standard input and pipes are read once,
+// by the text reader.
+bool orvo_mot_is_mot_file(const std::string& path);
+
+// The event-set reader: box (left, top, left + width, top + height) with the
+// usual real-to-integer rule, every event of the set's default_type, no
+// confidence filter. Returns 1, or -1 with the set untouched.
+int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
+                            orvoWarnings* warnings = nullptr);
+
+// seqLength of the [Sequence] section of a seqinfo.ini; false with *why when
+// the file cannot be read or has no positive whole seqLength.
+bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why);
+
+// The sequence names of a seqmap: the first line is a header, then one name
+// a line (the first comma-separated field); empty lines are skipped.
+bool orvo_mot_read_seqmap(const std::string& path, std::vector<std::string>* names, std::string* why);

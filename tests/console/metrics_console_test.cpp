@@ -1,0 +1,203 @@
+// orvo-console with the standard metrics and the batch command, run as a
+// program: options, sections, JSON and CSV files, and the reference
+// evaluator's result files for a whole benchmark.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class MetricsConsoleTest : public ::testing::Test {
+ protected:
+  MetricsConsoleTest() {
+    // Two objects over four frames in the MOTChallenge format; the tracker
+    // switches IDs on the second object and adds a box in frame 5.
+    gt_ = dir_.write("gt.txt",
+                     "1,1,10.5,20,40,80,1,1,1\n1,2,200,20,40,80,1,1,1\n2,1,12.5,20,40,80,1,1,1\n"
+                     "2,2,202,20,40,80,1,1,1\n3,1,14.5,20,40,80,1,1,1\n3,2,204,20,40,80,1,1,1\n"
+                     "4,1,16.5,20,40,80,1,1,1\n4,2,206,20,40,80,0,1,1\n");
+    e_ = dir_.write(
+        "seq-a.txt",
+        "1,7,11,21,40,80,0.9,-1,-1,-1\n1,8,201,21,40,80,-1,-1,-1,-1\n2,7,13,21,40,80,0.9,-1,-1,-1\n"
+        "2,8,203,21,40,80,0.9,-1,-1,-1\n3,7,15,21,40,80,0.9,-1,-1,-1\n3,9,205,21,40,80,0.9,-1,-1,-1\n"
+        "4,7,17,21,40,80,0.9,-1,-1,-1\n5,7,500,21,40,80,0.9,-1,-1,-1\n");
+  }
+
+  Outcome run(const std::string& args) {
+    const std::string out = dir_.path("stdout"), err = dir_.path("stderr");
+    const int status = std::system(
+        (std::string(ORVO_CONSOLE) + " " + args + " >" + out + " 2>" + err + " </dev/null").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read(out), TempDir::read(err)};
+  }
+
+  TempDir dir_;
+  std::string gt_, e_;
+};
+
+const std::string kReference = ORVO_METRICS_REFERENCE;
+
+}  // namespace
+
+TEST_F(MetricsConsoleTest, TheFullReportStaysAsItWasAndSectionsFollowIt) {
+  const Outcome plain = run(gt_ + " " + e_);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  // MOTChallenge files load as event files: the report is not empty.
+  EXPECT_NE(plain.out.find("---  F-measure (  1): "), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("Standard metrics"), std::string::npos);
+  EXPECT_EQ(run("--metrics seed " + gt_ + " " + e_).out, plain.out);
+
+  const Outcome more = run("--metrics seed,clear,identity " + gt_ + " " + e_);
+  ASSERT_EQ(more.status, 0) << more.err;
+  ASSERT_EQ(more.out.compare(0, plain.out.size(), plain.out), 0);
+  const std::string sections = more.out.substr(plain.out.size());
+  EXPECT_NE(sections.find("---  Standard metrics: CLEAR MOT"), std::string::npos) << sections;
+  EXPECT_NE(sections.find("---  IoU threshold: 0.5, preprocessing: MOT17, fractions in %\n"),
+            std::string::npos);
+  // 7 GT boxes (one zero-marked), 8 tracker boxes, 7 matches, one switch.
+  EXPECT_NE(sections.find("---  CLR_TP:      7\n"), std::string::npos) << sections;
+  EXPECT_NE(sections.find("---  CLR_FP:      1\n"), std::string::npos) << sections;
+  EXPECT_NE(sections.find("---  IDSW:        1\n"), std::string::npos) << sections;
+  EXPECT_NE(sections.find("---  Standard metrics: Identity"), std::string::npos);
+  EXPECT_EQ(sections.find("Standard metrics: HOTA"), std::string::npos);
+}
+
+TEST_F(MetricsConsoleTest, JsonAndCsvFiles) {
+  const std::string json = dir_.path("out.json"), csv = dir_.path("out.csv");
+  Outcome r =
+      run("--metrics hota,clear,identity,count --json " + json + " --csv " + csv + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Orvo Tracking Evaluator Console"), std::string::npos);  // no seed: no full report
+  const std::string table = TempDir::read(csv);
+  EXPECT_EQ(table.rfind("seq,HOTA(0),LocA(0),HOTALocA(0),HOTA___5,", 0), 0u) << table;
+  EXPECT_NE(table.find(",Dets,GT_Dets,IDs,GT_IDs\r\nseq-a,"), std::string::npos);
+  EXPECT_NE(table.find("\r\nCOMBINED,"), std::string::npos);
+  std::string text = TempDir::read(json);
+  EXPECT_NE(text.find("\"CLR_TP\": 7,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"CLR_Frames\": 5,"), std::string::npos);  // the frames either file names
+  EXPECT_NE(text.find("\"preprocessing\": \"MOT17\""), std::string::npos);
+  EXPECT_EQ(text.find("\"seed\""), std::string::npos);
+
+  // With seed, its values too; seqinfo.ini sets the frames.
+  const std::string ini = dir_.write("seqinfo.ini", "[Sequence]\nseqLength=9\n");
+  r = run("--metrics seed,clear --preproc none --seqinfo " + ini + " --json " + json + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  text = TempDir::read(json);
+  EXPECT_NE(text.find("\"seed\": {"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"F-Measure\": "), std::string::npos);
+  EXPECT_NE(text.find("\"CLR_Frames\": 9"), std::string::npos);
+  EXPECT_NE(text.find("\"preprocessing\": \"none\""), std::string::npos);
+
+  // The full report alone, as JSON; the standard metrics are not computed.
+  r = run("--json " + json + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  text = TempDir::read(json);
+  EXPECT_NE(text.find("\"FIT\": "), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"standard\""), std::string::npos);
+}
+
+TEST_F(MetricsConsoleTest, EventFilesOfOtherFormsGiveStandardMetricsToo) {
+  const std::string json = dir_.path("out.json");
+  const Outcome r = run("--metrics clear --json " + json + " " + ORVO_SAMPLE_DIR + "/gt.txt " +
+                        ORVO_SAMPLE_DIR + "/tracker.xml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(TempDir::read(json).find("\"CLR_TP\": "), std::string::npos);
+}
+
+TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
+  const std::pair<std::string, std::string> usage[] = {
+      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, clear, identity, hota, count"},
+      {"--metrics ''", "--metrics: \"\" is none of"},
+      {"--metrics clear --iou 0", "--iou: \"0\" is not above 0 and at most 1"},
+      {"--metrics clear --iou 1.5", "--iou: \"1.5\" is not above 0 and at most 1"},
+      {"--metrics clear --preproc mot16", "--preproc: \"mot16\" is none of mot17, mot20, none"},
+      {"--metrics clear -r " + dir_.path("r.txt"), "--report and --brief write the full report"},
+      {"--csv " + dir_.path("c.csv"), "--csv writes the standard metrics"},
+  };
+  for (const auto& [args, message] : usage) {
+    const Outcome r = run(args + " " + gt_ + " " + e_);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+  }
+  const std::string twice = dir_.write("twice.txt", "1,3,0,0,5,5,1\n1,3,9,9,5,5,1\n");
+  Outcome r = run("--metrics clear " + gt_ + " " + twice);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"" + twice + "\": frame 1 has ID 3 more than once"), std::string::npos) << r.err;
+  const std::string ini = dir_.write("short.ini", "[Sequence]\nseqLength=4\n");
+  r = run("--metrics clear --seqinfo " + ini + " " + gt_ + " " + e_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"" + e_ + "\": frame 5 is outside the sequence's frames 1 to 4"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(MetricsConsoleTest, BatchReproducesTheReferenceFiles) {
+  const std::string folders = " --gt-folder " + kReference + "/gt/mot_challenge --trackers-folder " +
+                              kReference + "/trackers/mot_challenge";
+  for (const auto& [mode, option] :
+       {std::pair<std::string, std::string>{"mot17", ""}, {"plain", " --preproc none"}}) {
+    const std::string out = dir_.path(mode);
+    const Outcome r = run("batch" + folders + option + " --output-folder " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;  // no progress bar when standard error is no terminal
+    for (const char* tracker : {"fair", "good", "poor"}) {
+      EXPECT_NE(r.out.find(std::string("\n") + tracker + ": MOT17-train, preprocessing "), std::string::npos);
+      for (const char* file : {"pedestrian_summary.txt", "pedestrian_detailed.csv"}) {
+        EXPECT_EQ(TempDir::read(out + "/" + tracker + "/" + file),
+                  TempDir::read(kReference + "/results/" + mode + "/" + tracker + "/" + file))
+            << mode << " " << tracker << " " << file;
+      }
+    }
+    EXPECT_NE(r.out.find("\nCOMBINED  "), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(MetricsConsoleTest, BatchStopsAtABrokenFileOrSkipsItWhenAsked) {
+  // A copy of the reference benchmark without one tracker file.
+  const fs::path root = dir_.path("bench");
+  fs::create_directories(root);
+  fs::copy(kReference + "/gt", root / "gt", fs::copy_options::recursive);
+  fs::copy(kReference + "/trackers", root / "trackers", fs::copy_options::recursive);
+  const fs::path missing = root / "trackers/mot_challenge/MOT17-train/good/data/REF11-02.txt";
+  fs::remove(missing);
+  const std::string args = "batch --gt-folder " + (root / "gt/mot_challenge").string() +
+                           " --trackers-folder " + (root / "trackers/mot_challenge").string() + " -j 3";
+
+  Outcome r = run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"" + missing.string() + "\": cannot be opened"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(root / "trackers/mot_challenge/MOT17-train/fair/pedestrian_summary.txt"));
+
+  r = run(args + " --keep-going --trackers good,fair");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("REF11-02  skipped: \"" + missing.string() + "\": cannot be opened"),
+            std::string::npos)
+      << r.out;
+  // Written into each tracker's own folder; the skipped sequence is left out.
+  const std::string detailed =
+      TempDir::read((root / "trackers/mot_challenge/MOT17-train/good/pedestrian_detailed.csv").string());
+  EXPECT_EQ(detailed.find("REF11-02"), std::string::npos);
+  EXPECT_NE(detailed.find("\r\nREF11-03,"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root / "trackers/mot_challenge/MOT17-train/fair/pedestrian_summary.txt"));
+  EXPECT_FALSE(fs::exists(root / "trackers/mot_challenge/MOT17-train/poor/pedestrian_summary.txt"));
+
+  r = run(args + " --metrics seed");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of clear, identity, hota, count"), std::string::npos)
+      << r.err;
+  r = run("batch --gt-folder " + dir_.path("nothing") + " --trackers-folder " + dir_.path("nothing"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(
+      r.err.find("sequence list \"" + dir_.path("nothing") + "/seqmaps/MOT17-train.txt\": cannot be opened"),
+      std::string::npos)
+      << r.err;
+}

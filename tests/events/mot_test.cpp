@@ -1,0 +1,181 @@
+// MOTChallenge files: the line parser, the event-set reader behind
+// orvo_event_set_load, and the seqinfo.ini and seqmap readers.
+#include <charconv>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "events/orvo_event_mot.h"
+#include "support/event_asserts.h"
+#include "support/temp_dir.h"
+
+TEST(MotLine, Forms) {
+  struct Case {
+    const char* line;
+    orvoMotRow row;
+  } cases[] = {
+      {"1,2,10.5,20.25,30,40,1,1,0.8", {1, 2, 10.5, 20.25, 30, 40, 1, 1, 0.8}},
+      {"3, 4, 1, 2, 3, 4, -1, -1, -1, -1", {3, 4, 1, 2, 3, 4, -1, -1, -1}},
+      {"5 6 1.5 2 3 4 0.9", {5, 6, 1.5, 2, 3, 4, 0.9, 1, 1}},
+      {"7,8,1,2,3,4,", {7, 8, 1, 2, 3, 4, 1, 1, 1}},
+      {"  9 ,\t10 , +1e1, -2.5e-1 , .5, 4.\r", {9, 10, 10, -0.25, 0.5, 4, 1, 1, 1}},
+      {"1.0,-3,0,0,1,1,0,7.9,0.1", {1, -3, 0, 0, 1, 1, 0, 7, 0.1}},
+      {"2,2,1,1,1,1,1,1,1,55,66", {2, 2, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    orvoMotRow row;
+    bool blank = true;
+    std::string reason;
+    ASSERT_TRUE(orvo_mot_parse_line(c.line, &row, &blank, &reason)) << c.line << ": " << reason;
+    EXPECT_FALSE(blank);
+    EXPECT_EQ(row.frame, c.row.frame) << c.line;
+    EXPECT_EQ(row.id, c.row.id) << c.line;
+    EXPECT_EQ(row.left, c.row.left) << c.line;
+    EXPECT_EQ(row.top, c.row.top) << c.line;
+    EXPECT_EQ(row.width, c.row.width) << c.line;
+    EXPECT_EQ(row.height, c.row.height) << c.line;
+    EXPECT_EQ(row.confidence, c.row.confidence) << c.line;
+    EXPECT_EQ(row.object_class, c.row.object_class) << c.line;
+    EXPECT_EQ(row.visibility, c.row.visibility) << c.line;
+  }
+}
+
+TEST(MotLine, ErrorsSayWhatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1,2,3,4,5", "5 values, a box needs at least 6"},
+      {"1,2,3,4,5,x", "value 6 (\"x\") is not a number"},
+      {"1,2,3,,5,6", "value 4 (\"\") is not a number"},
+      {"1,2,3,4,5,6,nan", "value 7 (\"nan\") is not finite"},
+      {"1,2,inf,4,5,6", "value 3 (\"inf\") is not finite"},
+      {"1.5,2,3,4,5,6", "the frame (\"1.5\") is not a whole number"},
+      {"1,3000000000,3,4,5,6", "the id (\"3000000000\") is not a whole number"},
+      {"1,2,3,4,5,6 7", "value 6 (\"6 7\") is not a number"},
+      {"1,2,0x10,4,5,6", "value 3 (\"0x10\") is not a number"},
+      {"1,2,+-3,4,5,6", "value 3 (\"+-3\") is not a number"},
+  };
+  for (const auto& [line, expected] : cases) {
+    orvoMotRow row;
+    bool blank = true;
+    std::string reason;
+    EXPECT_FALSE(orvo_mot_parse_line(line, &row, &blank, &reason)) << line;
+    EXPECT_FALSE(blank) << line;
+    EXPECT_EQ(reason.rfind(expected, 0), 0u) << line << ": " << reason;
+  }
+  orvoMotRow row;
+  bool blank = false;
+  std::string reason;
+  EXPECT_FALSE(orvo_mot_parse_line(" \t\r", &row, &blank, &reason));
+  EXPECT_TRUE(blank);
+}
+
+TEST(MotLine, DecimalsReadExactlyAsACorrectlyRoundedParse) {
+  std::mt19937_64 random(21);
+  for (int k = 0; k < 20000; ++k) {
+    const int whole = static_cast<int>(random() % 100000) - 50000;
+    const int decimals = static_cast<int>(random() % 10);
+    std::string text = std::to_string(whole);
+    if (decimals > 0) {
+      text += '.';
+      for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+    }
+    double expected = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    orvoMotRow row;
+    bool blank = false;
+    std::string reason;
+    ASSERT_TRUE(orvo_mot_parse_line("1,1," + text + ",0,1,1", &row, &blank, &reason)) << text;
+    ASSERT_EQ(row.left, expected) << text;
+  }
+}
+
+TEST(MotRead, ErrorNamesFileAndLine) {
+  TempDir dir;
+  std::vector<orvoMotRow> rows;
+  std::string why;
+  const std::string path = dir.write("t.txt",
+                                     "\xEF\xBB\xBF"
+                                     "1,1,0,0,5,5,1\n\n2,1,0,0,5,5,1\r\n2,2,zero,0,5,5\n");
+  EXPECT_FALSE(orvo_mot_read(path, &rows, &why));
+  EXPECT_EQ(why, "\"" + path + "\": line 4: value 3 (\"zero\") is not a number");
+  EXPECT_FALSE(orvo_mot_read(dir.path("missing.txt"), &rows, &why));
+  EXPECT_NE(why.find("missing.txt"), std::string::npos);
+
+  ASSERT_TRUE(orvo_mot_read(dir.write("u.txt",
+                                      "\xEF\xBB\xBF"
+                                      "1,1,0,0,5,5,1\n\n2,1,0,0,5,5,1\r\n3,1,0,0,5,5"),
+                            &rows, &why))
+      << why;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].frame, 3);
+}
+
+TEST(MotEventSet, LoadsByContentWithTheUsualConversion) {
+  TempDir dir;
+  orvoEventSet set;
+  set.default_type = 4;
+  std::string why;
+  orvoWarnings warnings;
+  const std::string path = dir.write(
+      "gt.txt", "\n3,7,10.7,20.2,5.5,5.9,-1,-1,-1,-1\n1,2,-3.5,0,10,10,0.1,1,1\n3,8,0,0,1,1,0,2,1\n");
+  ASSERT_EQ(orvo_event_set_load(&set, path, &why, &warnings), 1) << why;
+  // x1 = left + width, truncated toward zero; no confidence filter.
+  expect_events(set.events, {{3, 7, 4, 10, 20, 16, 26}, {1, 2, 4, -3, 0, 6, 10}, {3, 8, 4, 0, 0, 1, 1}},
+                "MOT");
+  EXPECT_EQ(set.frames, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(set.types, std::vector<int32_t>{4});
+  EXPECT_TRUE(warnings.empty());
+
+  // Five numbers, or no commas, is not the format: the text reader takes it.
+  orvoEventSet five;
+  ASSERT_EQ(orvo_event_set_load(&five, dir.write("five.txt", "1,2,3,4,5\n"), &why), 1);
+  EXPECT_TRUE(five.events.empty());
+  orvoEventSet numeric;
+  ASSERT_EQ(orvo_event_set_load(&numeric, dir.write("numeric.txt", "1 2 0.9 10 20 30 40\n"), &why), 1);
+  expect_events(numeric.events, {{1, 2, 0, 10, 20, 30, 40}}, "numeric line");
+}
+
+TEST(MotEventSet, BrokenLineFailsAndRepeatedIdsWarn) {
+  TempDir dir;
+  orvoEventSet set;
+  set.events = {{1, 2, 3, 4, 5, 6, 7}};
+  std::string why;
+  const std::string broken = dir.write("broken.txt", "1,1,0,0,5,5,1\n1,2,0,0,5\n");
+  EXPECT_EQ(orvo_event_set_load(&set, broken, &why), -1);
+  EXPECT_EQ(why, "\"" + broken +
+                     "\": line 2: 5 values, a box needs at least 6 (frame, id, left, top, width, height)");
+  EXPECT_EQ(set.events.size(), 1u);
+
+  orvoWarnings warnings;
+  const std::string twice = dir.write("twice.txt", "1,1,0,0,5,5\n1,1,1,1,5,5\n2,1,0,0,5,5\n2,1,0,0,5,5\n");
+  ASSERT_EQ(orvo_event_set_load(&set, twice, &why, &warnings), 1) << why;
+  EXPECT_EQ(set.events.size(), 4u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "\"" + twice + "\": 2 boxes repeat an ID already given in its frame, the first: frame 1, ID 1");
+}
+
+TEST(MotLayoutFiles, SeqinfoAndSeqmap) {
+  TempDir dir;
+  int32_t length = 0;
+  std::string why;
+  ASSERT_TRUE(orvo_mot_read_seqinfo(
+      dir.write("a.ini",
+                "[Sequence]\r\nname=A\r\nframeRate=30\r\nSEQLENGTH = 412\r\n[Other]\r\nseqLength=3\r\n"),
+      &length, &why))
+      << why;
+  EXPECT_EQ(length, 412);
+  const std::pair<const char*, const char*> bad[] = {
+      {"[Other]\nseqLength=3\n", "has no seqLength in its [Sequence] section"},
+      {"[Sequence]\nseqLength=12.5\n", "seqLength \"12.5\" is not a positive whole number"},
+      {"[Sequence]\nseqLength=0\n", "seqLength \"0\" is not a positive whole number"},
+  };
+  for (const auto& [content, reason] : bad) {
+    const std::string path = dir.write("b.ini", content);
+    EXPECT_FALSE(orvo_mot_read_seqinfo(path, &length, &why)) << content;
+    EXPECT_EQ(why, "\"" + path + "\": " + reason);
+  }
+  std::vector<std::string> names;
+  ASSERT_TRUE(
+      orvo_mot_read_seqmap(dir.write("s.txt", "name\r\nMOT17-02\r\n\r\nMOT17-04,x\nMOT17-05"), &names, &why));
+  EXPECT_EQ(names, (std::vector<std::string>{"MOT17-02", "MOT17-04", "MOT17-05"}));
+}
