@@ -91,12 +91,27 @@ TEST_F(ConsoleTest, OffsetAndInterpolationApplyToTheirOwnFile) {
 
 TEST_F(ConsoleTest, UsageErrorsExitWithTwo) {
   const std::string files = " " + gt_ + " " + e_;
-  for (const std::string& args :
-       {"--bogus" + files, "-c abc" + files, "-c nan" + files, "-c 1e39" + files, "-o -1e39" + files,
-        "-o 0.1x" + files, "--types 1,,2" + files, "--types ''" + files, "-t 0x4" + files,
-        "--gt-offset x" + files, "--gt-offset 0x10" + files, "--e-type 1e3" + files,
-        "--gt-offset 99999999999" + files, "--gt-interpolate=5" + files, "--e-interpolate=no" + files, gt_,
-        std::string(""), std::string("- -"), "-b -" + files}) {
+  for (const std::string& args : {"--bogus" + files,
+                                  "-c abc" + files,
+                                  "-c nan" + files,
+                                  "-c 1e39" + files,
+                                  "-o -1e39" + files,
+                                  "-o 0.1x" + files,
+                                  "--types 1,,2" + files,
+                                  "--types ''" + files,
+                                  "-t 0x4" + files,
+                                  "--gt-offset x" + files,
+                                  "--gt-offset 0x10" + files,
+                                  "--e-type 1e3" + files,
+                                  "--gt-offset 99999999999" + files,
+                                  "--gt-interpolate=5" + files,
+                                  "--e-interpolate=no" + files,
+                                  gt_,
+                                  std::string(""),
+                                  std::string("- -"),
+                                  "-b -" + files,
+                                  std::string("batch --bogus"),
+                                  std::string("batch --gt-folder a --trackers-folder b -j 0x2")}) {
     RunResult r = run(args + " </dev/null");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.err.rfind("orvo-console: ", 0), 0u) << args << ": " << r.err;
@@ -134,6 +149,8 @@ TEST_F(ConsoleTest, RefusesToWriteOverItsOwnFiles) {
       {"-r " + dir_.path("e-link.txt"), "is the Estimation file"},
       {"-b " + e_, "the brief result file \"" + e_ + "\" is the Estimation file: refusing to append to it"},
       {"-r " + brief + " -b " + brief, "the report file \"" + brief + "\" is the brief result file"},
+      {"--json " + e_, "the JSON file \"" + e_ + "\" is the Estimation file: refusing to replace it"},
+      {"--metrics clear --csv " + gt_, "the CSV file \"" + gt_ + "\" is the Ground Truth file"},
   };
   for (const Case& c : cases) {
     RunResult r = run(c.args + " " + gt_ + " " + e_);
