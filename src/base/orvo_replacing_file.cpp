@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -95,22 +96,34 @@ bool follow_links(std::string path, std::string& out) {
   return false;
 }
 
-// A temporary name beside `final` that fits the folder's name limit: the
-// file's own name, shortened when the suffix would make it too long.
-std::string temp_pattern(const std::string& final) {
+// The temporary file beside `final`: its own name with ".tmp" and six random
+// characters, shortened when the suffix would pass the folder's name limit.
+// Created as a plain create would (0666 less the umask), never over anything.
+int create_temp(const std::string& final, std::string& temp) {
   const std::string folder = folder_of(final);
   const size_t slash = final.rfind('/');
   std::string name = slash == std::string::npos ? final : final.substr(slash + 1);
-  static const char kSuffix[] = ".tmpXXXXXX";
+  constexpr size_t kSuffix = 10;  // ".tmpXXXXXX"
   const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
   const size_t max_name = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
-  if (name.size() + sizeof kSuffix - 1 > max_name) {
-    size_t keep = max_name > sizeof kSuffix - 1 ? max_name - (sizeof kSuffix - 1) : 0;
+  if (name.size() + kSuffix > max_name) {
+    size_t keep = max_name > kSuffix ? max_name - kSuffix : 0;
     // Cut before a whole UTF-8 character.
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
     name.resize(keep);
   }
-  return (slash == std::string::npos ? std::string() : final.substr(0, slash + 1)) + name + kSuffix;
+  const std::string stem =
+      (slash == std::string::npos ? std::string() : final.substr(0, slash + 1)) + name + ".tmp";
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = stem;
+    for (int i = 0; i < 6; ++i) temp += kLetters[entropy() % (sizeof kLetters - 1)];
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -177,13 +190,13 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
     return file_ != nullptr;
   }
 
-  std::string pattern = temp_pattern(final);
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  std::string temp;
+  const int fd = create_temp(final, temp);
   if (fd < 0) {
     set_why(why, target, because("cannot be created: ", errno));
     return false;
   }
-  temp_ = pattern;
+  temp_ = temp;
   final_ = final;
   signal_slot_ = remember_temp(temp_);
   if (exists) {
@@ -194,11 +207,6 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
       const int kept = fchown(fd, st.st_uid, st.st_gid);
       (void)kept;  // not allowed: the new file stays ours
     }
-  } else {
-    // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
   }
   file_.reset(fdopen(fd, "wb"));
   if (!file_) {

@@ -13,6 +13,8 @@
 #include "console/console_options.h"
 
 int main(int argc, char** argv) {
+  // Ctrl-C during a long report leaves no temporary file behind.
+  orvo_install_file_signal_handlers();
   if (argc > 1 && std::string_view(argv[1]) == "batch") return batch_main(argc - 1, argv + 1);
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
@@ -35,8 +37,6 @@ int main(int argc, char** argv) {
     app.exit(e);
     return kExitUsage;
   }
-  // Ctrl-C during a long report leaves no temporary file behind.
-  orvo_install_file_signal_handlers();
   try {
     check_files(options,
                 {{metrics.json, "the JSON file", "replace"}, {metrics.csv, "the CSV file", "replace"}});

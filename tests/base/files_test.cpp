@@ -116,6 +116,13 @@ TEST(ReplacingFile, FollowsLinksAndReplacesTheirTarget) {
 
 TEST(ReplacingFile, KeepsThePermissionBitsOfTheReplacedFile) {
   TempDir dir;
+  // A new file gets what a plain create gives.
+  const mode_t mask = umask(027);
+  ASSERT_TRUE(replace(dir.path("new.txt"), "new"));
+  umask(mask);
+  struct stat created {};
+  ASSERT_EQ(stat(dir.path("new.txt").c_str(), &created), 0);
+  EXPECT_EQ(created.st_mode & 07777, 0640u);
   for (mode_t mode : {0600, 0640, 0755}) {
     const std::string path = dir.write("report.txt", "old");
     chmod(path.c_str(), mode);
