@@ -124,10 +124,11 @@ void add_evaluation_options(CLI::App& app, Options& options) {
                  "append the brief result line to FILE, with the header line when FILE is new or empty")
       ->type_name("FILE");
   app.add_option("GT_FILE", options.gt.path,
-                 "Ground Truth event file (.xml or text), \"-\" for standard input")
+                 "Ground Truth event file (text, MOTChallenge or .xml), \"-\" for standard input")
       ->type_name("")
       ->required();
-  app.add_option("E_FILE", options.e.path, "Estimation event file (.xml or text), \"-\" for standard input")
+  app.add_option("E_FILE", options.e.path,
+                 "Estimation event file (text, MOTChallenge or .xml), \"-\" for standard input")
       ->type_name("")
       ->required();
 }
