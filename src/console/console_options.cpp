@@ -106,7 +106,7 @@ void add_evaluation_options(CLI::App& app, Options& options) {
             try {
               parse_types(text);
               return std::string();
-            } catch (const UsageError& e) {
+            } catch (const UsageError&) {
               return "\"" + text + "\" is not a comma-separated list of event types";
             }
           },
