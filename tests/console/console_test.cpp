@@ -182,10 +182,11 @@ TEST_F(ConsoleTest, ReadsStandardInputPipesAndFifos) {
 }
 
 TEST_F(ConsoleTest, WarnsAboutFilesThatGiveNoEventsAndGoesOn) {
+  // "1 7" and a line end in UTF-16 after its byte-order mark.
   const std::string utf16 = dir_.write("e16.txt", std::string("\xFF\xFE"
                                                               "1\0 \0"
                                                               "7\0\n\0",
-                                                              12));
+                                                              10));
   RunResult r = run(gt_ + " " + utf16);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.rfind("orvo-console: warning: Estimation file \"" + utf16 + "\": no events read; ", 0), 0u)
