@@ -5,14 +5,24 @@ FUZZ_BUILD   ?= build-fuzz
 BENCH_BUILD  ?= build-bench
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Inputs may grow to this many bytes, from the first run on.
+FUZZ_MAX_LEN ?= 65536
 
-.PHONY: build run desktop test test-sanitize fuzz bench sample clean
+# Warnings are errors in every build made here (and so in CI); a packager's
+# plain cmake build leaves them warnings.
+CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON
 
-build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+.PHONY: configure build run desktop test test-sanitize fuzz bench sample clean
+
+configure:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds the console alone, so the first run does not wait for the rest.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvo-console
 	$(BUILD)/src/console/orvo-console data/sample/gt.txt data/sample/tracker.txt
 
 # The desktop program opens its help and history files from its working
@@ -27,32 +37,37 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF
+	cmake -S . -B $(SAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/.lsan-suppressions \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Each reader is fuzzed for FUZZ_SECONDS from the seed corpus; a crash fails.
+# Every fuzz target that fuzz/CMakeLists.txt lists runs for FUZZ_SECONDS from
+# its seed corpus fuzz/corpus/NAME (NAME without the fuzz_ prefix); a crash
+# fails. Lengths may grow to FUZZ_MAX_LEN at once (-len_control=0).
 fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVO_FUZZ=ON -DORVO_TESTS=OFF -DORVO_BENCH=OFF -DORVO_DESKTOP=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_txt fuzz_xml fuzz_mot
-	for reader in txt xml mot; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus-$$reader && cp fuzz/corpus/$$reader/* $(FUZZ_BUILD)/corpus-$$reader/ && \
-	  $(FUZZ_BUILD)/fuzz/fuzz_$$reader -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
-	    -artifact_prefix=$(FUZZ_BUILD)/crash-$$reader- $(FUZZ_BUILD)/corpus-$$reader || exit 1; \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	for target in $$(cat $(FUZZ_BUILD)/fuzz/targets.txt); do \
+	  name=$${target#fuzz_}; \
+	  mkdir -p $(FUZZ_BUILD)/corpus-$$name && cp fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus-$$name/ && \
+	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -len_control=0 \
+	    -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/crash-$$name- $(FUZZ_BUILD)/corpus-$$name || exit 1; \
 	done
 
 bench:
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench video-bench metrics-bench
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench
 	$(BENCH_BUILD)/bench/orvo-bench
+	$(BENCH_BUILD)/bench/orvo-reader-bench
 	$(BENCH_BUILD)/bench/metrics-bench
 	$(BENCH_BUILD)/bench/video-bench
 
 # Regenerates the bundled sample sequence.
-sample: build
+sample: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvo-make-sample
 	$(BUILD)/tools/orvo-make-sample data/sample
 
 clean:

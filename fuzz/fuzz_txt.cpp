@@ -8,11 +8,13 @@
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& input = fuzz_write_input(data, size);
+  const std::string input = fuzz_write_input(data, size);
 
   orvoEventSet set;
   set.default_type = 3;
-  if (orvo_event_set_load_txt(&set, input, nullptr) != 1) std::abort();
+  orvoWarnings warnings;
+  if (orvo_event_set_load_txt(&set, input, nullptr, &warnings) != 1) std::abort();
+  fuzz_check_messages(warnings, input);
   if (set.types.size() != 1 || set.types[0] != 3) std::abort();
   for (size_t i = 1; i < set.frames.size(); ++i) {
     if (static_cast<uint32_t>(set.frames[i - 1]) >= static_cast<uint32_t>(set.frames[i])) std::abort();

@@ -19,7 +19,7 @@ bool listed(const std::vector<int32_t>& values, int32_t value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& input = fuzz_write_input(data, size);
+  const std::string input = fuzz_write_input(data, size);
 
   orvoEventSet set;
   set.events = {{1, 2, 3, 4, 5, 6, 7}};
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.types = {3};
   set.default_type = 9;
   std::string why;
-  int result = orvo_event_set_load_xml(&set, input, &why);
+  orvoWarnings warnings;
+  int result = orvo_event_set_load_xml(&set, input, &why, &warnings);
+  fuzz_check_messages(warnings, input);
   if (set.default_type != 9) std::abort();
   if (result == -1) {
     // Untouched, with a reason about this file.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -13,167 +12,53 @@
 
 namespace {
 
-void set_why(std::string* why, const std::string& path, const std::string& reason) {
-  if (why) *why = orvo_file_message(path, reason);
-}
+bool is_standard_input(const std::string& path) { return path == "-"; }
 
-std::string because(const char* what, int err) { return std::string(what) + std::strerror(err); }
+// stat() of a path, or of standard input for "-".
+bool identity(const std::string& path, struct stat& st) {
+  return is_standard_input(path) ? fstat(STDIN_FILENO, &st) == 0 : stat(path.c_str(), &st) == 0;
+}
 
 }  // namespace
 
 std::string orvo_file_message(const std::string& path, const std::string& reason) {
+  if (is_standard_input(path)) return "standard input: " + reason;
   return "\"" + path + "\": " + reason;
 }
 
 orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why) {
-  if (path.empty()) {
-    set_why(why, path, "no file name given");
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = orvo_file_message(path, reason);
     return nullptr;
+  };
+  if (path.empty()) return fail("no file name given");
+  orvoFilePtr file;
+  if (is_standard_input(path)) {
+    // A duplicate, so that closing the stream leaves standard input open.
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+    file.reset(fdopen(fd, "rb"));
+    if (!file) ::close(fd);
+  } else {
+    file.reset(std::fopen(path.c_str(), "rbe"));
   }
-  orvoFilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    set_why(why, path, because("cannot be opened: ", errno));
-    return nullptr;
-  }
+  if (!file) return fail(std::string("cannot be opened: ") + std::strerror(errno));
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
-    set_why(why, path, "is a directory, not a file");
-    return nullptr;
-  }
+  if (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return fail("is a directory, not a file");
   return file;
 }
 
-orvoReplacingFile::~orvoReplacingFile() { discard(); }
-
-void orvoReplacingFile::discard() {
-  file_.reset();
-  if (!temp_.empty()) {
-    std::remove(temp_.c_str());
-    temp_.clear();
-  }
-}
-
-bool orvoReplacingFile::open(const std::string& target, std::string* why) {
-  discard();
-  target_ = target;
-  if (target.empty()) {
-    set_why(why, target, "no file name given");
-    return false;
-  }
+bool orvo_can_read_twice(const std::string& path) {
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    set_why(why, target, "is a directory, not a file");
-    return false;
-  }
-  std::string pattern = target + ".tmpXXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    set_why(why, target, because("cannot be created: ", errno));
-    return false;
-  }
-  temp_ = pattern;
-  // mkstemp makes the file private; give it the mode a plain create would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  file_.reset(fdopen(fd, "wb"));
-  if (!file_) {
-    const int err = errno;
-    ::close(fd);
-    discard();
-    set_why(why, target, because("cannot be created: ", err));
-    return false;
-  }
-  return true;
+  return !is_standard_input(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool orvoReplacingFile::commit(std::string* why) {
-  if (!file_) {
-    set_why(why, target_, "was not opened");
-    return false;
-  }
-  bool ok = std::ferror(file_.get()) == 0;
-  int err = ok ? 0 : EIO;
-  if (std::fflush(file_.get()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (std::fclose(file_.release()) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    set_why(why, target_, because("could not be written: ", err));
-    discard();
-    return false;
-  }
-  temp_.clear();
-  return true;
-}
-
-orvoAppendingFile::~orvoAppendingFile() { close_quietly(); }
-
-void orvoAppendingFile::close_quietly() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-bool orvoAppendingFile::open(const std::string& path, std::string* why) {
-  close_quietly();
-  path_ = path;
-  if (path.empty()) {
-    set_why(why, path, "no file name given");
-    return false;
-  }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    set_why(why, path, because("cannot be opened: ", errno));
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    const int err = errno;
-    close_quietly();
-    set_why(why, path, because("cannot be opened: ", err));
-    return false;
-  }
-  regular_ = S_ISREG(st.st_mode);
-  size_at_open_ = st.st_size;
-  return true;
-}
-
-bool orvoAppendingFile::append(const std::string& text, std::string* why) {
-  if (fd_ < 0) {
-    set_why(why, path_, "was not opened");
-    return false;
-  }
-  size_t written = 0;
-  int err = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : EIO;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (err != 0 && written > 0 && regular_) {
-    const int cut = ftruncate(fd_, static_cast<off_t>(size_at_open_));
-    (void)cut;  // best effort: the write error is reported either way
-  }
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (closed != 0 && err == 0) err = errno;
-  if (err != 0) {
-    set_why(why, path_, because("could not be written: ", err));
-    return false;
-  }
-  return true;
+bool orvo_same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (a.empty() || b.empty() || !identity(a, sa) || !identity(b, sb)) return false;
+  // Devices and pipes may be shared on purpose (a terminal as input and output).
+  return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 orvoClassicLocale::orvoClassicLocale() : previous_(uselocale(orvo_classic_locale())) {}

@@ -16,16 +16,33 @@ struct orvoFileCloser {
 // The one owner of an open stream: closed on every path.
 using orvoFilePtr = std::unique_ptr<FILE, orvoFileCloser>;
 
-// Opens a regular file for reading. On failure returns null and sets *why
-// (when given) to the quoted path and the reason.
+// Opens a file for reading: a regular file, a pipe, a FIFO or a device; "-"
+// is standard input. On failure returns null and sets *why (when given) to
+// the quoted path and the reason.
 orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why);
 
-// "\"path\": reason", the form of every message about a file.
+// "\"path\": reason", the form of every message about a file ("-" is named
+// standard input).
 std::string orvo_file_message(const std::string& path, const std::string& reason);
+
+// True when the path names a regular file, which can be read again from its
+// start; false for standard input ("-"), pipes, FIFOs and devices, whose
+// bytes are gone once read, and for what does not exist.
+bool orvo_can_read_twice(const std::string& path);
+
+// True when both paths name one existing regular file (the same device and
+// inode, links followed, so "./a" and "a" are the same); "-" is standard
+// input. A writer checks its output against its inputs with this before it
+// replaces or appends to anything.
+bool orvo_same_file(const std::string& a, const std::string& b);
 
 // Writes to a temporary file beside the target and renames it over the target
 // on commit(), so a failed write never destroys what was there. Without a
-// successful commit() the temporary file is removed.
+// successful commit() the temporary file is removed. A symbolic link is
+// followed and its final target replaced (the link stays); the replaced
+// file's permission bits are kept and the new content reaches the disk
+// before the rename. A target that exists and is no regular file (a device,
+// a FIFO) is written straight into.
 class orvoReplacingFile {
  public:
   orvoReplacingFile() = default;
@@ -40,14 +57,19 @@ class orvoReplacingFile {
  private:
   void discard();
 
-  std::string target_;
+  std::string target_;  // as the caller named it, for messages
+  std::string final_;   // the file that the rename replaces
   std::string temp_;
+  int signal_slot_ = -1;
   orvoFilePtr file_;
 };
 
-// Appends one piece of text to a file, creating it when missing. A regular
-// file that takes only part of the text is cut back to its old size, so it
-// never keeps half a line.
+// Appends one piece of text to a file, creating it when missing. The file is
+// locked (flock) from open() to the end of append(), so that runs appending
+// to one file take turns: each sees the size the others left, and a header
+// written for an empty file is written once. A regular file that takes only
+// part of the text loses exactly the bytes this append added; a file that
+// this append created and could not fill is removed again.
 class orvoAppendingFile {
  public:
   orvoAppendingFile() = default;
@@ -56,19 +78,28 @@ class orvoAppendingFile {
   orvoAppendingFile& operator=(const orvoAppendingFile&) = delete;
 
   bool open(const std::string& path, std::string* why);
-  // True when the file held nothing when it was opened.
+  // True when the file held nothing when it was opened (and locked).
   bool was_empty() const { return size_at_open_ == 0; }
-  // Writes all of text and closes the file.
+  // Writes all of text, then closes the file and releases the lock.
   bool append(const std::string& text, std::string* why);
 
  private:
   void close_quietly();
+  void roll_back(size_t written);
 
   std::string path_;
   int fd_ = -1;
   long long size_at_open_ = 0;
   bool regular_ = false;
+  bool created_ = false;
 };
+
+// For a process that writes files (the console, the window): SIGINT, SIGTERM
+// and SIGHUP first remove the temporary file of any orvoReplacingFile in
+// progress, then end the process as the signal would have; signals that the
+// process ignores stay ignored. SIGXFSZ is ignored, so that a write beyond the
+// file-size limit fails (and is rolled back) instead of killing the process.
+void orvo_install_file_signal_handlers();
 
 // For its lifetime this thread formats and scans numbers in the classic locale.
 class orvoClassicLocale {

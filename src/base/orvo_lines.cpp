@@ -17,6 +17,15 @@ bool orvo_read_lines(const std::string& path, std::string* why,
     if (++number == 1 && text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     return line(text, number);
   };
+  auto keep = [&](std::string_view part) {
+    if (pending.size() + part.size() > kOrvoMaxLineBytes) {
+      if (why)
+        *why = orvo_file_message(path, "line " + std::to_string(number + 1) + " is longer than 256 MiB");
+      return false;
+    }
+    pending.append(part);
+    return true;
+  };
   for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0;) {
     std::string_view block(buffer.data(), got);
     for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
@@ -24,13 +33,13 @@ bool orvo_read_lines(const std::string& path, std::string* why,
       if (pending.empty()) {
         go_on = deliver(block.substr(0, end));
       } else {
-        pending.append(block.substr(0, end));
+        if (!keep(block.substr(0, end))) return false;
         go_on = deliver(pending);
         pending.clear();
       }
       if (!go_on) return true;
     }
-    pending.append(block);
+    if (!keep(block)) return false;
   }
   if (std::ferror(file.get()) != 0) {
     if (why) *why = orvo_file_message(path, "could not be read to its end");

@@ -253,23 +253,32 @@ int batch_main(int argc, char** argv) {
   BatchOptions options;
   app.add_option("--gt-folder", options.layout.gt_folder,
                  "folder of BENCH-SPLIT/<seq>/gt/gt.txt, <seq>/seqinfo.ini and seqmaps/BENCH-SPLIT.txt")
+      ->type_name("FOLDER")
       ->required();
   app.add_option("--trackers-folder", options.layout.trackers_folder,
                  "folder of BENCH-SPLIT/<tracker>/data/<seq>.txt")
+      ->type_name("FOLDER")
       ->required();
-  app.add_option("--benchmark", options.layout.benchmark, "benchmark name")->default_val("MOT17");
-  app.add_option("--split", options.layout.split, "split name")->default_val("train");
+  app.add_option("--benchmark", options.layout.benchmark, "benchmark name")
+      ->type_name("NAME")
+      ->default_val("MOT17");
+  app.add_option("--split", options.layout.split, "split name")->type_name("NAME")->default_val("train");
   app.add_option("--seqmap", options.layout.seqmap,
-                 "sequence list (default: GT_FOLDER/seqmaps/BENCH-SPLIT.txt)");
+                 "sequence list (default: GT_FOLDER/seqmaps/BENCH-SPLIT.txt)")
+      ->type_name("FILE");
   app.add_option("--trackers", options.trackers,
-                 "comma-separated trackers (default: every folder of TRACKERS_FOLDER/BENCH-SPLIT)");
+                 "comma-separated trackers (default: every folder of TRACKERS_FOLDER/BENCH-SPLIT)")
+      ->type_name("LIST");
   app.add_option("--output-folder", options.output_folder,
-                 "write the result files to DIR/<tracker>/ (default: the tracker's own folder)");
-  app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core)");
+                 "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder)")
+      ->type_name("FOLDER");
+  as_decimal_number(
+      app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core)"));
   app.add_flag("--keep-going", options.keep_going,
                "skip a sequence whose files are missing or broken, say so in the table, and exit with 1");
   add_metric_choice_options(app, options.metrics, kBatchMetrics,
                             "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator");
+  use_console_style(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -279,7 +288,7 @@ int batch_main(int argc, char** argv) {
   try {
     return run_batch(options);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "orvo-console: %s\n", e.message.c_str());
+    std::fputs(console_usage_message(e.message).c_str(), stderr);
     return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");

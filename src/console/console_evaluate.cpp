@@ -4,10 +4,43 @@
 #include <memory>
 #include <vector>
 
+#include "base/orvo_files.h"
 #include "eval/orvo_events_eval.h"
 #include "eval/orvo_events_eval_report.h"
 #include "events/orvo_event_add.h"
 #include "events/orvo_event_files.h"
+
+namespace {
+
+bool is_standard_stream(const std::string& path) { return path == "-"; }
+
+}  // namespace
+
+void check_files(const Options& options, const std::vector<OutputFile>& more_outputs) {
+  if (is_standard_stream(options.gt.path) && is_standard_stream(options.e.path)) {
+    throw UsageError{"only one of GT_FILE and E_FILE can be \"-\" (standard input)"};
+  }
+  if (is_standard_stream(options.brief)) {
+    throw UsageError{"--brief: the brief result is appended to a file; \"-\" is none"};
+  }
+  std::vector<OutputFile> outputs = {{options.report, "the report file", "replace"},
+                                     {options.brief, "the brief result file", "append to"}};
+  outputs.insert(outputs.end(), more_outputs.begin(), more_outputs.end());
+  // Every file of the run, the outputs after the two inputs.
+  std::vector<OutputFile> files = {{options.gt.path, "the Ground Truth file", ""},
+                                   {options.e.path, "the Estimation file", ""}};
+  files.insert(files.end(), outputs.begin(), outputs.end());
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const OutputFile& output = outputs[i];
+    if (output.path.empty() || is_standard_stream(output.path)) continue;
+    for (size_t j = 0; j < files.size(); ++j) {
+      if (j != i + 2 && orvo_same_file(output.path, files[j].path)) {
+        throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + files[j].what +
+                         ": refusing to " + output.verb + " it"};
+      }
+    }
+  }
+}
 
 // As adding a file in the window does: empty the target, read the file into a
 // fresh set, shift its IDs, interpolate if asked, merge.
@@ -51,9 +84,9 @@ int evaluate(const Options& options, const std::function<int(const orvoEventsEva
     return fail("Ground Truth file \"" + options.gt.path + "\" has no frames to evaluate");
   }
 
-  const std::string& name = options.name.empty() ? options.e.path : options.name;
+  const std::string& name = sequence_path(options);
   std::string why;
-  if (options.report.empty()) {
+  if (options.report.empty() || is_standard_stream(options.report)) {
     if (orvo_events_eval_write_report(stdout, context.get(), name, options.maps) != 1 ||
         std::fflush(stdout) != 0) {
       return fail("the report could not be written to standard output");

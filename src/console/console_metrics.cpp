@@ -134,7 +134,7 @@ int standard_metrics(const Options& options, const MetricsOptions& metrics, cons
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
   }
 
-  const std::string name = options.name.empty() ? options.e.path : options.name;
+  const std::string& name = sequence_path(options);
   if (!metrics.csv.empty()) {
     const orvoMetricsRow row{std::filesystem::path(name).stem().string(), result};
     if (!write_text_file(metrics.csv,
@@ -194,21 +194,26 @@ void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std
   const bool seed = default_metrics == kDefaultMetrics;
   app.add_option("--metrics", options.metrics,
                  std::string("comma-separated metric families: ") + (seed ? "seed (the full report), " : "") +
-                     "clear, identity, hota, count (default: " + default_metrics + ")");
+                     "clear, identity, hota, count (default: " + default_metrics + ")")
+      ->type_name("LIST");
   app.add_option("--iou", options.iou, "IoU a match needs in CLEAR and Identity, above 0 and at most 1")
+      ->type_name("NUMBER")
       ->default_val("0.5");
   app.add_option("--preproc", options.preprocessing,
                  "MOTChallenge preprocessing of the standard metrics: mot17, mot20 or none (default: " +
-                     default_preprocessing + ")");
+                     default_preprocessing + ")")
+      ->type_name("NAME");
 }
 
 void add_metrics_options(CLI::App& app, MetricsOptions& options) {
   add_metric_choice_options(app, options, kDefaultMetrics, "mot17");
   app.add_option("--seqinfo", options.seqinfo,
-                 "seqinfo.ini of the sequence: the standard metrics count frames 1 to its seqLength");
-  app.add_option("--json", options.json, "write every computed value to FILE as JSON");
+                 "seqinfo.ini of the sequence: the standard metrics count frames 1 to its seqLength")
+      ->type_name("FILE");
+  app.add_option("--json", options.json, "write every computed value to FILE as JSON")->type_name("FILE");
   app.add_option("--csv", options.csv,
-                 "write the standard metrics to FILE as CSV with the reference's columns");
+                 "write the standard metrics to FILE as CSV with the reference's columns")
+      ->type_name("FILE");
   app.footer("orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.");
 }
 

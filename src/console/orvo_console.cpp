@@ -6,22 +6,26 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/orvo_files.h"
 #include "console/console_batch.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
 #include "console/console_options.h"
 
 int main(int argc, char** argv) {
+  // Ctrl-C during a long report leaves no temporary file behind.
+  orvo_install_file_signal_handlers();
   if (argc > 1 && std::string_view(argv[1]) == "batch") return batch_main(argc - 1, argv + 1);
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
-      "sequence and writes the full report, and optionally a brief result line.",
+      "sequence and writes the full report and, when asked, a brief result line.",
       "orvo-console"};
   Options options;
   add_evaluation_options(app, options);
   MetricsOptions metrics;
   add_metrics_options(app, metrics);
-  app.set_version_flag("--version", "orvo-console 1.3");
+  use_console_style(app);
+  app.set_version_flag("--version", "orvo-console 1.3", "print the version and exit");
 
   try {
     app.parse(argc, argv);
@@ -34,9 +38,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   try {
+    check_files(options,
+                {{metrics.json, "the JSON file", "replace"}, {metrics.csv, "the CSV file", "replace"}});
     return evaluate_with_metrics(options, metrics);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "orvo-console: %s\n", e.message.c_str());
+    std::fputs(console_usage_message(e.message).c_str(), stderr);
     return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");

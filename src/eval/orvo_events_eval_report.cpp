@@ -256,7 +256,11 @@ void append_format(std::string& into, const char* format, ...) {
   va_end(again);
 }
 
-std::string brief_line(const orvoEventsEval* EE, const std::string& name) {
+std::string brief_line(const orvoEventsEval* EE, std::string name) {
+  // The name is one column of one line: no separator, no line break.
+  for (char& c : name) {
+    if (c == ';' || c == '\n' || c == '\r') c = '_';
+  }
   orvoClassicLocale classic;
   std::string line;
   append_format(line, "%s; %f; %d; %d; %d; %d; %d; %f; %f; %f; %f; %f; %d; %d; %f; %f; %f; %f; \n",

@@ -79,12 +79,28 @@ int interpolate(orvoEventSet* set) {
     out.push_back(at(int64_t(n) - 1));
   }
 
+  // Every object covers each frame of its span [first, last]: the frame list
+  // is the union of the spans, built from them without a list per event.
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(groups.size());
+  for (const auto& group : groups) {
+    spans.emplace_back(set->events[group.front()].frame, set->events[group.back()].frame);
+  }
+  std::sort(spans.begin(), spans.end());
+  auto union_of_spans = [&](auto&& emit) {
+    int64_t next = std::numeric_limits<int64_t>::min();  // the first frame not yet listed
+    for (const auto& [first, last] : spans) {
+      for (int64_t frame = std::max(first, next); frame <= last; ++frame) emit(frame);
+      next = std::max(next, last + 1);
+    }
+  };
+  size_t frame_count = 0;
+  union_of_spans([&](int64_t) { ++frame_count; });
   std::vector<int32_t> frames;
-  frames.reserve(out.size());
-  for (const _orvoEvent& e : out) frames.push_back(e.frame);
-  std::sort(frames.begin(), frames.end(),
-            [](int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
-  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  frames.reserve(frame_count);
+  union_of_spans([&](int64_t frame) { frames.push_back(static_cast<int32_t>(frame)); });
+  // Ascending by unsigned value: the negative frames go last.
+  std::rotate(frames.begin(), std::lower_bound(frames.begin(), frames.end(), 0), frames.end());
 
   set->events = std::move(out);
   set->frames = std::move(frames);
@@ -118,6 +134,14 @@ int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const
       *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
     }
     return -1;
+  }
+  if (target->events.empty() && target->frames.empty() && target->types.empty()) {
+    // Merging into an empty set gives the fresh set itself: take its arrays
+    // instead of copying them (an interpolated set can be large).
+    target->events = std::move(fresh.events);
+    target->frames = std::move(fresh.frames);
+    target->types = std::move(fresh.types);
+    return 1;
   }
   orvo_event_set_merge(target, &fresh);
   return 1;

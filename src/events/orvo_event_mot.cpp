@@ -212,6 +212,8 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
 }
 
 bool orvo_mot_is_mot_file(const std::string& path) {
+  // A look at the first line would take it from a pipe or standard input.
+  if (!orvo_can_read_twice(path)) return false;
   bool mot = false;
   orvo_read_lines(path, nullptr, [&](std::string_view text, size_t) {
     if (trim(text).empty()) return true;

@@ -38,6 +38,8 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
 
 // True when the file's first non-empty line holds six or more
 // comma-separated numbers: how orvo_event_set_load recognises the format.
+// Only a regular file is looked at: standard input and pipes are read once,
+// by the text reader.
 bool orvo_mot_is_mot_file(const std::string& path);
 
 // The event-set reader: box (left, top, left + width, top + height) with the

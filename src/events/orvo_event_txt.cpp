@@ -1,5 +1,6 @@
 // Text event files. The reader accepts four line forms scanned with scanf
 // semantics; the writer produces frame lines followed by object lines.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -7,9 +8,11 @@
 #include <vector>
 
 #include "base/orvo_files.h"
+#include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_warnings.h"
 #include "events/orvo_frame_index.h"
 
 namespace {
@@ -82,7 +85,8 @@ class TxtReader {
  public:
   explicit TxtReader(int32_t type) : type_(type) {}
 
-  void line(const char* p, const char* end) {
+  void line(const char* p, const char* end, uint64_t number) {
+    const char* const whole_end = end;
     // The scans see the line as a C string: it ends at a NUL byte.
     if (const void* nul = std::memchr(p, '\0', end - p)) end = static_cast<const char*>(nul);
     float confidence = 1.0f;
@@ -144,6 +148,8 @@ class TxtReader {
                   .result() == 7;
     }
     frame_known_ = frame_known_ || frame_written;
+    const bool matched = event || (frame_written && begins_with(p, end, "frame"));
+    if (!matched && !blank(p, whole_end)) skipped(p, whole_end, number);
 
     if (!(confidence >= 0.5f)) return;  // also NaN
     if (frame_ < 0) return;
@@ -153,6 +159,23 @@ class TxtReader {
       events_.push_back({frame_, id_, type_, orvo_real_to_int(x0_), orvo_real_to_int(y0_),
                          orvo_real_to_int(x1_), orvo_real_to_int(y1_)});
     }
+  }
+
+  // The warnings of the file; before finish().
+  void warn(const std::string& path, bool has_content, orvoWarnings* warnings) const {
+    if (!warnings) return;
+    const bool one = skipped_ == 1;
+    const std::string where = std::string(one ? "line " : "the first is line ") +
+                              std::to_string(first_skipped_) + ": " + first_skipped_text_;
+    const std::string unmatched = orvo_count(skipped_, "line matches", "lines match") + " no line form";
+    if (events_.empty() && has_content) {
+      warnings->push_back(orvo_file_message(
+          path, "no events read" + (skipped_ ? "; " + unmatched + " (" + where + ")" : "")));
+    } else if (skipped_ > 0) {
+      warnings->push_back(orvo_file_message(
+          path, unmatched + (one ? " and was skipped (" : " and were skipped (") + where + ")"));
+    }
+    orvo_warn_repeated_ids(events_, path, warnings);
   }
 
   void finish(orvoEventSet* set) {
@@ -169,6 +192,16 @@ class TxtReader {
     last_registered_ = frame;
     if (seen_.insert(frame).second) frames_.push_back(frame);
   }
+  static bool blank(const char* p, const char* end) {
+    orvo_skip_space(p, end);
+    return p == end;
+  }
+  void skipped(const char* p, const char* end, uint64_t number) {
+    if (skipped_++ > 0) return;
+    first_skipped_ = number;
+    first_skipped_text_ =
+        orvo_excerpt(std::string_view(p, static_cast<size_t>(std::min<ptrdiff_t>(end - p, 256))));
+  }
 
   int32_t type_;
   int32_t frame_ = 0;
@@ -181,6 +214,9 @@ class TxtReader {
   std::unordered_set<int32_t> seen_;
   std::vector<_orvoEvent> events_;
   std::vector<int32_t> frames_;
+  uint64_t skipped_ = 0;  // lines, not blank, that matched no form
+  uint64_t first_skipped_ = 0;
+  std::string first_skipped_text_;
 };
 
 // Centre or half size at half scale, as the object form of the reader expects.
@@ -195,39 +231,17 @@ int32_t half_scale_half(int32_t low, int32_t high) {
 }  // namespace
 
 int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why,
-                            orvoWarnings* /*warnings*/) {
+                            orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
-  const orvoFilePtr file = orvo_open_for_reading(path, why);
-  if (!file) return -1;
-
   TxtReader reader(set->default_type);
-  std::vector<char> buffer(1 << 20);
-  std::string carry;  // a line that spans buffer refills
-  size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (!newline) {
-        carry.append(p, end);
-        break;
-      }
-      if (carry.empty()) {
-        reader.line(p, newline);
-      } else {
-        carry.append(p, newline);
-        reader.line(carry.data(), carry.data() + carry.size());
-        carry.clear();
-      }
-      p = newline + 1;
-    }
-  }
-  if (std::ferror(file.get()) != 0) {
-    if (why) *why = orvo_file_message(path, "could not be read to its end");
-    return -1;
-  }
-  if (!carry.empty()) reader.line(carry.data(), carry.data() + carry.size());
+  size_t lines = 0;
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
+    reader.line(text.data(), text.data() + text.size(), number);
+    lines = number;
+    return true;
+  });
+  if (!read) return -1;
+  reader.warn(path, lines > 0, warnings);
   reader.finish(set);
   return 1;
 }

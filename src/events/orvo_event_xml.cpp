@@ -1,9 +1,13 @@
-// XML event files. The reader walks a libxml2 tree: root element, its first
-// "File" child, one "Event" per event. The writer produces the same shape.
+// XML event files. The reader streams the document through libxml2's SAX2
+// interface, so that memory follows the events and not the document: the
+// root element, its first "File" child and every "Event" child of that "File"
+// give exactly what a walk of the document's tree gives. The writer produces
+// the same shape.
 #include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -11,7 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -19,19 +25,13 @@
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_warnings.h"
 
 namespace {
 
 // Never substitute entities, load DTDs or reach the network: a file can read
 // nothing but itself, and the parser's default limits stay in force.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-struct ContextFreer {
-  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-struct DocFreer {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 struct Source {
   FILE* file;
@@ -50,20 +50,16 @@ int read_source(void* context, char* buffer, int len) {
   return static_cast<int>(got);
 }
 
-bool is_element(const xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
+// The name an element or attribute has in the document's tree: its local
+// name, or prefix:name when the prefix is not declared.
+bool named(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, const char* name) {
+  return (prefix == nullptr || uri != nullptr) && localname[0] == name[0] &&
+         std::strcmp(reinterpret_cast<const char*>(localname), name) == 0;
 }
-
-// Only the direct text and CDATA children: entity references stay unexpanded,
-// so no value can grow beyond what the file itself holds.
-std::string direct_text(const xmlNode* first_child) {
-  std::string text;
-  for (const xmlNode* node = first_child; node; node = node->next) {
-    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content) {
-      text += reinterpret_cast<const char*>(node->content);
-    }
-  }
-  return text;
+std::string tree_name(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+  std::string name = reinterpret_cast<const char*>(localname);
+  if (prefix != nullptr && uri == nullptr) name = reinterpret_cast<const char*>(prefix) + (":" + name);
+  return name;
 }
 
 // strtod-like, kept as a 32-bit real as the files' producers do; values past
@@ -84,44 +80,29 @@ struct EventValues {
   std::array<float, 4> x{};
   std::array<float, 4> y{};
 
-  void parameters(const xmlNode* element) {
-    struct Slot {
-      const char* name;
-      std::array<float, 4> EventValues::*axis;
-      int index;
-    };
-    static constexpr Slot slots[] = {
-        {"MinX", &EventValues::x, 0}, {"X1", &EventValues::x, 0},   {"MinY", &EventValues::y, 0},
-        {"Y1", &EventValues::y, 0},   {"MaxX", &EventValues::x, 1}, {"X2", &EventValues::x, 1},
-        {"MaxY", &EventValues::y, 1}, {"Y2", &EventValues::y, 1},   {"X3", &EventValues::x, 2},
-        {"Y3", &EventValues::y, 2},   {"X4", &EventValues::x, 3},   {"Y4", &EventValues::y, 3},
-    };
-    for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
-      if (xmlStrcmp(attr->name, BAD_CAST "Object") == 0) {
-        id = orvo_parse_long(direct_text(attr->children).c_str());
-        continue;
-      }
-      for (const Slot& slot : slots) {
-        if (xmlStrcmp(attr->name, BAD_CAST slot.name) == 0) {
-          (this->*slot.axis)[static_cast<size_t>(slot.index)] = parse_real(direct_text(attr->children));
-          break;
-        }
-      }
+  // One attribute of "Parameters": Object, MinX/X1, MinY/Y1, MaxX/X2,
+  // MaxY/Y2, X3, Y3, X4, Y4; other names mean nothing here.
+  void parameter(const char* name, const std::string& value) {
+    if (name[0] == 'O' && std::strcmp(name, "Object") == 0) {
+      id = orvo_parse_long(value.c_str());
+      return;
     }
+    char axis = 0;
+    int index = -1;
+    if ((name[0] == 'X' || name[0] == 'Y') && name[1] >= '1' && name[1] <= '4' && name[2] == 0) {
+      axis = name[0];
+      index = name[1] - '1';
+    } else if (name[0] == 'M' && (std::strncmp(name, "Min", 3) == 0 || std::strncmp(name, "Max", 3) == 0) &&
+               (name[3] == 'X' || name[3] == 'Y') && name[4] == 0) {
+      axis = name[3];
+      index = name[1] == 'i' ? 0 : 1;
+    }
+    if (index >= 0) (axis == 'X' ? x : y)[static_cast<size_t>(index)] = parse_real(value);
   }
 
-  void read(const xmlNode* event) {
-    for (const xmlNode* child = event->children; child; child = child->next) {
-      if (is_element(child, "Time")) {
-        frame = orvo_parse_long(direct_text(child->children).c_str());
-      } else if (is_element(child, "ID")) {
-        // Types are one byte: 256 reads as 0, -1 as 255.
-        const uint32_t value = static_cast<uint32_t>(orvo_parse_long(direct_text(child->children).c_str()));
-        type = static_cast<int32_t>(value & 0xFFu);
-      } else if (is_element(child, "Parameters")) {
-        parameters(child);
-      }
-    }
+  // Types are one byte: 256 reads as 0, -1 as 255.
+  void set_type(const std::string& text) {
+    type = static_cast<int32_t>(static_cast<uint32_t>(orvo_parse_long(text.c_str())) & 0xFFu);
   }
 
   _orvoEvent event() const {
@@ -149,57 +130,251 @@ struct EventValues {
   }
 };
 
-// The new content of a set, built aside so that a failure changes nothing.
-struct Content {
+// The first error of a parse: later ones are mostly its consequences
+// ("Extra content at the end of the document" after a huge node). A fatal
+// error wins over an earlier recoverable one (an undeclared namespace prefix
+// does not stop the parse).
+struct FirstError {
+  bool fatal_seen = false;
+  bool error_seen = false;
+  int code = 0;
+  int line = 0;
+  std::string message;
+
+  void record(const xmlError* error) {
+    if (!error || error->level < XML_ERR_ERROR) return;
+    if (fatal_seen || (error_seen && error->level != XML_ERR_FATAL)) return;
+    fatal_seen = error->level == XML_ERR_FATAL;
+    error_seen = true;
+    code = error->code;
+    line = error->line;
+    message = error->message ? error->message : "";
+  }
+};
+
+// The walk's state, reached from the parser context. Depths count open
+// elements: the root is at 0, "File" at 1, "Event" at 2, its values at 3.
+struct Walk {
+  xmlParserCtxt* main = nullptr;  // entity contents are parsed in contexts of their own, and ignored
+  FirstError first;
+  bool out_of_memory = false;
+  // A run of text that a tree would hold as one node, and where a run grew
+  // beyond the limit a tree puts on a node.
+  size_t text_run = 0;
+  int huge_text_line = 0;
+  int depth = -1;  // of the innermost open element
+  enum { before_file, in_file, after_file } file = before_file;
+  bool has_root = false;
+  std::string root_name;
+  bool in_event = false;
+  EventValues values;
+  enum { none, time, id } value = none;  // the "Time" or "ID" element open at depth 3
+  std::string text;                      // its direct text so far
+  std::string scratch;
+
+  // The new content of the set, built aside so that a failure changes nothing.
   std::vector<_orvoEvent> events;
   std::vector<int32_t> frames;
   std::vector<int32_t> types;
-};
-
-void walk(const xmlNode* file_element, Content& out) {
-  size_t count = 0;
-  for (const xmlNode* child = file_element->children; child; child = child->next) {
-    if (is_element(child, "Event")) ++count;
-  }
-  out.events.reserve(count);
-
   std::unordered_set<int32_t> seen_frames;
   bool has_last = false;
   int32_t last_frame = 0;
   std::array<bool, 256> seen_types{};
-  for (const xmlNode* child = file_element->children; child; child = child->next) {
-    if (!is_element(child, "Event")) continue;
-    EventValues values;
-    values.read(child);
-    out.events.push_back(values.event());
 
-    if (!has_last || values.frame != last_frame) {
+  size_t other_elements = 0;  // children of "File" that are no "Event"
+  std::string first_other;
+  int first_other_line = 0;
+
+  void add_event() {
+    const _orvoEvent e = values.event();
+    events.push_back(e);
+    if (!has_last || e.frame != last_frame) {
       has_last = true;
-      last_frame = values.frame;
-      if (seen_frames.insert(values.frame).second) out.frames.push_back(values.frame);
+      last_frame = e.frame;
+      if (seen_frames.insert(e.frame).second) frames.push_back(e.frame);
     }
-    auto& seen = seen_types[static_cast<size_t>(values.type)];
+    bool& seen = seen_types[static_cast<size_t>(e.type)];
     if (!seen) {
       seen = true;
-      out.types.push_back(values.type);
+      types.push_back(e.type);
     }
+  }
+};
+
+Walk* walk_of(void* context) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(context);
+  auto* walk = static_cast<Walk*>(ctxt->_private);
+  return walk && walk->main == ctxt ? walk : nullptr;
+}
+
+// Runs a step of the walk; no exception may cross libxml2's C frames, so a
+// failed allocation stops the parser instead.
+template <class Step>
+void guarded(void* context, Step step) {
+  Walk* walk = walk_of(context);
+  if (!walk) return;
+  try {
+    step(*walk);
+  } catch (const std::bad_alloc&) {
+    walk->out_of_memory = true;
+    xmlStopParser(walk->main);
   }
 }
 
-std::string parse_error_reason(xmlParserCtxt* context, const Source& source) {
+// An attribute's value as the tree holds it: its text, with the references
+// to entities other than the predefined ones left out, never expanded.
+const std::string& attribute_text(Walk& walk, xmlParserCtxt* ctxt, const xmlChar* value, const xmlChar* end) {
+  walk.scratch.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(end - value));
+  // The parser copies a value that holds references and ends the copy with a
+  // NUL; one without references stays in the input, ended by its quote.
+  if (*end != 0) return walk.scratch;
+  xmlNode* list = xmlStringLenGetNodeList(ctxt->myDoc, value, static_cast<int>(end - value));
+  walk.scratch.clear();
+  for (const xmlNode* node = list; node; node = node->next) {
+    if (node->type == XML_TEXT_NODE && node->content)
+      walk.scratch += reinterpret_cast<const char*>(node->content);
+  }
+  xmlFreeNodeList(list);
+  return walk.scratch;
+}
+
+void start_element(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int,
+                   const xmlChar**, int attribute_count, int defaulted, const xmlChar** attributes) {
+  guarded(context, [&](Walk& walk) {
+    walk.text_run = 0;
+    const int depth = ++walk.depth;
+    if (depth == 0) {
+      if (!walk.has_root) walk.root_name = tree_name(localname, prefix, uri);
+      walk.has_root = true;
+    } else if (depth == 1 && walk.file == Walk::before_file && named(localname, prefix, uri, "File")) {
+      walk.file = Walk::in_file;
+    } else if (depth == 2 && walk.file == Walk::in_file) {
+      if (named(localname, prefix, uri, "Event")) {
+        walk.in_event = true;
+        walk.values = EventValues();
+      } else if (walk.other_elements++ == 0) {
+        walk.first_other = tree_name(localname, prefix, uri);
+        walk.first_other_line = xmlSAX2GetLineNumber(context);
+      }
+    } else if (depth == 3 && walk.in_event) {
+      walk.value = Walk::none;
+      if (named(localname, prefix, uri, "Time")) {
+        walk.value = Walk::time;
+      } else if (named(localname, prefix, uri, "ID")) {
+        walk.value = Walk::id;
+      } else if (named(localname, prefix, uri, "Parameters")) {
+        // Five entries an attribute: local name, prefix, URI, value, value
+        // end. Defaults that the document type declares come last and are
+        // not the element's own.
+        for (int i = 0; i < attribute_count - defaulted; ++i) {
+          const xmlChar** a = attributes + 5 * i;
+          if (a[1] != nullptr && a[2] == nullptr) continue;  // an undeclared prefix: no name of ours
+          walk.values.parameter(reinterpret_cast<const char*>(a[0]),
+                                attribute_text(walk, static_cast<xmlParserCtxt*>(context), a[3], a[4]));
+        }
+      }
+      walk.text.clear();
+    }
+  });
+}
+
+void end_element(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  guarded(context, [&](Walk& walk) {
+    walk.text_run = 0;
+    const int depth = walk.depth--;
+    if (depth == 3 && walk.in_event) {
+      // A child given twice takes its last value.
+      if (walk.value == Walk::time) walk.values.frame = orvo_parse_long(walk.text.c_str());
+      if (walk.value == Walk::id) walk.values.set_type(walk.text);
+      walk.value = Walk::none;
+    } else if (depth == 2 && walk.in_event) {
+      walk.in_event = false;
+      walk.add_event();
+    } else if (depth == 1 && walk.file == Walk::in_file) {
+      walk.file = Walk::after_file;
+    }
+  });
+}
+
+// Text and CDATA directly inside "Time" or "ID"; text of deeper elements is
+// not theirs.
+void keep_text(Walk& walk, const xmlChar* text, int length) {
+  if (walk.value != Walk::none && walk.depth == 3) {
+    walk.text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  }
+}
+
+void characters(void* context, const xmlChar* text, int length) {
+  guarded(context, [&](Walk& walk) {
+    // Adjacent text is one node of a tree, which libxml2 limits in size.
+    walk.text_run += static_cast<size_t>(length);
+    if (walk.text_run > XML_MAX_TEXT_LENGTH) {
+      walk.huge_text_line = xmlSAX2GetLineNumber(context);
+      xmlStopParser(walk.main);
+      return;
+    }
+    keep_text(walk, text, length);
+  });
+}
+
+void cdata(void* context, const xmlChar* text, int length) {
+  guarded(context, [&](Walk& walk) {
+    walk.text_run = 0;
+    keep_text(walk, text, length);
+  });
+}
+
+// Comments, processing instructions and entity references are nodes of
+// their own between runs of text; nothing else of them matters.
+void other_node(void* context) {
+  guarded(context, [](Walk& walk) { walk.text_run = 0; });
+}
+void reference(void* context, const xmlChar*) { other_node(context); }
+void comment(void* context, const xmlChar*) { other_node(context); }
+void instruction(void* context, const xmlChar*, const xmlChar*) { other_node(context); }
+
+void record_error(void* context, xmlError* error) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(context);
+  if (ctxt && ctxt->_private) static_cast<Walk*>(ctxt->_private)->first.record(error);
+}
+
+// libxml2's own handlers for the document and its type declaration (so that
+// entities are declared and checked as they always were), ours for the
+// content, which then never becomes a tree.
+xmlSAXHandler handlers() {
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  xmlSAXVersion(&sax, 2);
+  sax.startElementNs = start_element;
+  sax.endElementNs = end_element;
+  sax.characters = characters;
+  sax.ignorableWhitespace = characters;
+  sax.cdataBlock = cdata;
+  sax.reference = reference;
+  sax.comment = comment;
+  sax.processingInstruction = instruction;
+  sax.warning = nullptr;
+  sax.error = nullptr;
+  sax.fatalError = nullptr;
+  sax.serror = record_error;
+  return sax;
+}
+
+std::string parse_error_reason(const FirstError& first, const Source& source) {
   if (source.failed) return "could not be read to its end";
   if (source.bytes == 0) return "is empty, not an XML event file";
-  const xmlError* error = xmlCtxtGetLastError(context);
-  if (!error || error->code == XML_ERR_OK) return "could not be parsed as XML";
-  if (error->code == XML_ERR_DOCUMENT_EMPTY) return "has no XML root element, not an XML event file";
-  if (error->code == XML_ERR_NO_MEMORY) return "is too large to load: out of memory";
+  if (!first.error_seen) return "could not be parsed as XML";
+  if (first.code == XML_ERR_DOCUMENT_EMPTY) return "has no XML root element, not an XML event file";
+  if (first.code == XML_ERR_NO_MEMORY && first.message.find("huge") == std::string::npos) {
+    return "could not be read: out of memory";
+  }
   // libxml2 ends its messages with a line break and puts some on two lines.
-  std::string message = error->message ? error->message : "unknown error";
+  std::string message = first.message.empty() ? "unknown error" : first.message;
   for (char& c : message) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   while (!message.empty() && message.back() == ' ') message.pop_back();
-  return "not well-formed XML at line " + std::to_string(error->line) + ": " + message;
+  return "not well-formed XML at line " + std::to_string(first.line) + ": " + message;
 }
 
 // Encoding and input errors bypass the parser context and go to libxml2's
@@ -220,10 +395,43 @@ class QuietGenericErrors {
   void* context_;
 };
 
+struct ContextFreer {
+  void operator()(xmlParserCtxt* ctxt) const {
+    xmlFreeDoc(ctxt->myDoc);  // the declarations only: the content was never built
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+  }
+};
+
+std::string shortened(std::string name) {
+  if (name.size() > 64) {
+    // Cut before a whole UTF-8 character.
+    size_t cut = 64;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut) + "...";
+  }
+  return name;
+}
+
+void warn(const std::string& path, const Walk& walk, orvoWarnings* warnings) {
+  if (!warnings) return;
+  if (walk.other_elements > 0) {
+    const bool one = walk.other_elements == 1;
+    warnings->push_back(orvo_file_message(
+        path,
+        orvo_count(walk.other_elements, "element", "elements") + " inside <File> " +
+            (one ? "is no <Event> and was skipped (" : "are no <Event> and were skipped (the first is ") +
+            "<" + shortened(walk.first_other) + "> at line " + std::to_string(walk.first_other_line) + ")"));
+  }
+  if (walk.events.empty())
+    warnings->push_back(orvo_file_message(path, "no events read: <File> holds no <Event>"));
+  orvo_warn_repeated_ids(walk.events, path, warnings);
+}
+
 }  // namespace
 
 int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::string* why,
-                            orvoWarnings* /*warnings*/) {
+                            orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
   const orvoFilePtr file = orvo_open_for_reading(path, why);
   if (!file) return -1;
@@ -234,41 +442,44 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
   };
 
   xmlInitParser();
-  std::unique_ptr<xmlParserCtxt, ContextFreer> context(xmlNewParserCtxt());
-  if (!context) return fail("could not be read: out of memory");
   Source source{file.get()};
-  std::unique_ptr<xmlDoc, DocFreer> doc;
-  {
-    QuietGenericErrors quiet;
-    doc.reset(
-        xmlCtxtReadIO(context.get(), read_source, nullptr, &source, path.c_str(), nullptr, kParseOptions));
-  }
-  if (!doc || source.failed) return fail(parse_error_reason(context.get(), source));
-
-  const xmlNode* root = xmlDocGetRootElement(doc.get());
-  if (!root) return fail("has no XML root element, not an XML event file");
-  const xmlNode* file_element = root->children;
-  while (file_element && !is_element(file_element, "File")) file_element = file_element->next;
-  if (!file_element) {
-    std::string name(reinterpret_cast<const char*>(root->name));
-    if (name.size() > 64) {
-      // Cut before a whole UTF-8 character.
-      size_t cut = 64;
-      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-      name = name.substr(0, cut) + "...";
-    }
-    return fail("not an XML event file: the root element <" + name + "> has no <File> element");
-  }
-
-  Content content;
+  Walk walk;
+  bool well_formed = false;
   try {
-    walk(file_element, content);
+    QuietGenericErrors quiet;
+    xmlSAXHandler sax = handlers();
+    std::unique_ptr<xmlParserCtxt, ContextFreer> ctxt(
+        xmlCreateIOParserCtxt(&sax, nullptr, read_source, nullptr, &source, XML_CHAR_ENCODING_NONE));
+    if (!ctxt) return fail("could not be read: out of memory");
+    walk.main = ctxt.get();
+    ctxt->_private = &walk;
+    xmlCtxtUseOptions(ctxt.get(), kParseOptions);
+    xmlParseDocument(ctxt.get());
+    well_formed = ctxt->wellFormed != 0 && !walk.out_of_memory;
+    if (!well_formed && !walk.first.error_seen) walk.first.record(xmlCtxtGetLastError(ctxt.get()));
   } catch (const std::bad_alloc&) {
-    return fail("is too large to load: out of memory");
+    return fail("could not be read: out of memory");
   }
-  set->events = std::move(content.events);
-  set->frames = std::move(content.frames);
-  set->types = std::move(content.types);
+  if (walk.out_of_memory) return fail("could not be read: out of memory");
+  if (walk.huge_text_line > 0) {
+    return fail("not well-formed XML at line " + std::to_string(walk.huge_text_line) +
+                ": huge text node (more than " + std::to_string(XML_MAX_TEXT_LENGTH) + " bytes)");
+  }
+  if (!well_formed || source.failed) {
+    // Without a root the parser may only complain at the end.
+    if (!walk.has_root && walk.first.code == XML_ERR_DOCUMENT_END) walk.first.code = XML_ERR_DOCUMENT_EMPTY;
+    return fail(parse_error_reason(walk.first, source));
+  }
+  if (!walk.has_root) return fail("has no XML root element, not an XML event file");
+  if (walk.file == Walk::before_file) {
+    return fail("not an XML event file: the root element <" + shortened(walk.root_name) +
+                "> has no <File> element");
+  }
+
+  warn(path, walk, warnings);
+  set->events = std::move(walk.events);
+  set->frames = std::move(walk.frames);
+  set->types = std::move(walk.types);
   orvo_event_set_sort_frames(set);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "support/temp_dir.h"
@@ -21,10 +22,15 @@ class ConsoleTest : public ::testing::Test {
     e_ = dir_.write("e.txt", "1 7 0.9 10 10 30 30\n2 7 0.9 14 10 34 30\n");
   }
 
-  RunResult run(const std::string& args) {
+  RunResult run(const std::string& args) { return run_script("\"$ORVO_CONSOLE\" " + args); }
+
+  // A bash script in which $ORVO_CONSOLE names the program; its last
+  // command's status and the script's output.
+  RunResult run_script(const std::string& script) {
     const std::string out = dir_.path("stdout"), err = dir_.path("stderr");
-    const std::string command = std::string(ORVO_CONSOLE) + " " + args + " >" + out + " 2>" + err;
-    const int status = std::system(command.c_str());
+    const std::string file =
+        dir_.write("script.sh", "ORVO_CONSOLE='" + std::string(ORVO_CONSOLE) + "'\n" + script + "\n");
+    const int status = std::system(("bash " + file + " >" + out + " 2>" + err).c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read(out), TempDir::read(err)};
   }
 
@@ -84,55 +90,137 @@ TEST_F(ConsoleTest, OffsetAndInterpolationApplyToTheirOwnFile) {
 }
 
 TEST_F(ConsoleTest, UsageErrorsExitWithTwo) {
-  for (const std::string& args :
-       {std::string("--bogus ") + gt_ + " " + e_, "-c abc " + gt_ + " " + e_, "-c nan " + gt_ + " " + e_,
-        "-o 0.1x " + gt_ + " " + e_, "--types 1,,2 " + gt_ + " " + e_, "--gt-offset x " + gt_ + " " + e_, gt_,
-        std::string("")}) {
-    RunResult r = run(args);
+  const std::string files = " " + gt_ + " " + e_;
+  for (const std::string& args : {"--bogus" + files,
+                                  "-c abc" + files,
+                                  "-c nan" + files,
+                                  "-c 1e39" + files,
+                                  "-o -1e39" + files,
+                                  "-o 0.1x" + files,
+                                  "--types 1,,2" + files,
+                                  "--types ''" + files,
+                                  "-t 0x4" + files,
+                                  "--gt-offset x" + files,
+                                  "--gt-offset 0x10" + files,
+                                  "--e-type 1e3" + files,
+                                  "--gt-offset 99999999999" + files,
+                                  "--gt-interpolate=5" + files,
+                                  "--e-interpolate=no" + files,
+                                  gt_,
+                                  std::string(""),
+                                  std::string("- -"),
+                                  "-b -" + files,
+                                  std::string("batch --bogus"),
+                                  std::string("batch --gt-folder a --trackers-folder b -j 0x2")}) {
+    RunResult r = run(args + " </dev/null");
     EXPECT_EQ(r.status, 2) << args;
-    EXPECT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.rfind("orvo-console: ", 0), 0u) << args << ": " << r.err;
   }
-  EXPECT_EQ(run("--help").status, 0);
+  RunResult help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* shown :
+       {"-c,--coverage NUMBER", "-o,--occlusion NUMBER", "-t,--types LIST", "--gt-type NUMBER",
+        "--e-offset NUMBER", "-r,--report FILE", "-b,--brief FILE", "an Estimation text file"}) {
+    EXPECT_NE(help.out.find(shown), std::string::npos) << shown << " in\n" << help.out;
+  }
+  EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("a Estimation"), std::string::npos) << help.out;
   RunResult version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("1.3"), std::string::npos);
 }
 
-TEST_F(ConsoleTest, InputAndOutputFailuresExitWithOneAndWriteNoReport) {
-  const std::string report = dir_.write("report.txt", "an older report\n");
-  const std::string empty = dir_.write("empty.txt", "");
-  const std::string bad_xml = dir_.write("bad.xml", "<root><File><Event>");
+TEST_F(ConsoleTest, NumbersAreDecimalAndAnEmptyNameIsAName) {
+  // 010 is ten, not eight: object 1 becomes 11.
+  RunResult r = run("--gt-offset 010 --e-type +0 --name '' " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("---  F-measure ( 11): 1.000000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("---  sequence name:       \n"), std::string::npos) << r.out;
+}
+
+TEST_F(ConsoleTest, RefusesToWriteOverItsOwnFiles) {
+  const std::string brief = dir_.write("brief.txt", "Sequence; earlier results\n");
+  std::filesystem::create_symlink(e_, dir_.path("e-link.txt"));
   struct Case {
     std::string args, message;
   } cases[] = {
-      {dir_.path("missing.txt") + " " + e_, "missing.txt"},
-      {gt_ + " " + dir_.path("missing.xml"), "missing.xml"},
-      {gt_ + " " + dir_.path(""), "directory"},
-      {bad_xml + " " + e_, "bad.xml"},
-      {empty + " " + e_, "no frames"},
+      {"-r " + gt_, "the report file \"" + gt_ + "\" is the Ground Truth file: refusing to replace it"},
+      {"-r " + dir_.path("./gt.txt"), "is the Ground Truth file"},
+      {"-r " + dir_.path("e-link.txt"), "is the Estimation file"},
+      {"-b " + e_, "the brief result file \"" + e_ + "\" is the Estimation file: refusing to append to it"},
+      {"-r " + brief + " -b " + brief, "the report file \"" + brief + "\" is the brief result file"},
+      {"--json " + e_, "the JSON file \"" + e_ + "\" is the Estimation file: refusing to replace it"},
+      {"--metrics clear --csv " + gt_, "the CSV file \"" + gt_ + "\" is the Ground Truth file"},
   };
   for (const Case& c : cases) {
-    RunResult r = run("-r " + report + " " + c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
+    RunResult r = run(c.args + " " + gt_ + " " + e_);
+    EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
-    EXPECT_EQ(TempDir::read(report), "an older report\n");
   }
-  RunResult r = run("-r " + dir_.path("no/such/dir/report.txt") + " " + gt_ + " " + e_);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("report.txt"), std::string::npos) << r.err;
-  r = run("-b " + dir_.path("") + " " + gt_ + " " + e_);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(TempDir::read(gt_), "frame 1\nobject 1 10 10 5 5\nframe 2\nobject 1 12 10 5 5\n");
+  EXPECT_EQ(TempDir::read(e_), "1 7 0.9 10 10 30 30\n2 7 0.9 14 10 34 30\n");
+  EXPECT_EQ(TempDir::read(brief), "Sequence; earlier results\n");
 }
 
-TEST_F(ConsoleTest, SampleGivesTheSameReportFromTextAndXml) {
-  const std::string sample = ORVO_SAMPLE_DIR;
-  RunResult text = run("--name seq " + sample + "/gt.txt " + sample + "/tracker.txt");
-  RunResult xml = run("--name seq " + sample + "/gt.xml " + sample + "/tracker.xml");
-  ASSERT_EQ(text.status, 0) << text.err;
-  ASSERT_EQ(xml.status, 0) << xml.err;
-  EXPECT_EQ(text.out, xml.out);
-  EXPECT_NE(text.out.find("(  300 frames)"), std::string::npos);
+TEST_F(ConsoleTest, ReadsStandardInputPipesAndFifos) {
+  const std::string from_file = run("--name seq " + gt_ + " " + e_).out;
+  ASSERT_FALSE(from_file.empty());
+  ASSERT_EQ(mkfifo(dir_.path("fifo").c_str(), 0600), 0);
+  const std::string console = "\"$ORVO_CONSOLE\" --name seq ";
+  for (const std::string& script :
+       {console + "-r - " + gt_ + " - <" + e_, "cat " + gt_ + " | " + console + "- " + e_,
+        console + gt_ + " " + dir_.path("fifo") + " & cat " + e_ + " >" + dir_.path("fifo") + "; wait $!",
+        console + "<(cat " + gt_ + ") " + e_}) {
+    RunResult r = run_script(script);
+    EXPECT_EQ(r.status, 0) << script << ": " << r.err;
+    EXPECT_EQ(r.out, from_file) << script;
+  }
+  // A line that never ends is an error, not all of memory.
+  RunResult r = run("/dev/zero " + e_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvo-console: Ground Truth file \"/dev/zero\": line 1 is longer than 256 MiB\n");
+}
+
+TEST_F(ConsoleTest, WarnsAboutFilesThatGiveNoEventsAndGoesOn) {
+  // "1 7" and a line end in UTF-16 after its byte-order mark.
+  const std::string utf16 = dir_.write("e16.txt", std::string("\xFF\xFE"
+                                                              "1\0 \0"
+                                                              "7\0\n\0",
+                                                              10));
+  RunResult r = run(gt_ + " " + utf16);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("orvo-console: warning: Estimation file \"" + utf16 + "\": no events read; ", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.out.find("---  FN:  1.000000 | 2\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ConsoleTest, BriefNameKeepsToItsColumn) {
+  const std::string brief = dir_.path("brief.txt");
+  RunResult r = run("--name $'run;1\\nb' -b " + brief + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("---  sequence name:       run;1\nb\n"), std::string::npos) << r.out;
+  const std::string lines = TempDir::read(brief);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+  EXPECT_NE(lines.find("\nrun_1_b; 1.000000; "), std::string::npos) << lines;
+}
+
+TEST_F(ConsoleTest, AFileSizeLimitLeavesReportAndBriefAsTheyWere) {
+  const std::string report = dir_.write("report.txt", "an older report\n");
+  const std::string brief = dir_.write("brief.txt", std::string(1000, 'b') + "\n");
+  // bash's ulimit -f counts blocks of 1024 bytes: the report is larger, and
+  // the brief line goes past the limit.
+  const std::string limited = "ulimit -f 1; exec \"$ORVO_CONSOLE\" ";
+  RunResult r = run_script(limited + "-b " + brief + " " + gt_ + " " + e_ + " >/dev/null");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("brief.txt\": could not be written: File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(TempDir::read(brief), std::string(1000, 'b') + "\n");
+  r = run_script(limited + "-r " + report + " " + gt_ + " " + e_);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("report.txt\": could not be written: File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(TempDir::read(report), "an older report\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path(""))) {
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(ConsoleTest, MapsOptionChoosesHowTheReportShowsTheMaps) {

@@ -740,12 +740,15 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
       int32_t x1 = x0 + uniform(0, 25), y1 = y0 + uniform(0, 25);
       if (uniform(0, 20) == 0) std::swap(x0, x1);
       if (uniform(0, 20) == 0) std::swap(y0, y1);
-      const _orvoEvent g = box(frame, uniform(1, 7), x0, y0, x1, y1, uniform(0, 2));
+      // Draws in statements of their own: the order in which a call's
+      // arguments are evaluated differs between compilers.
+      const int32_t type = uniform(0, 2), id = uniform(1, 7);
+      const _orvoEvent g = box(frame, id, x0, y0, x1, y1, type);
       gt_events.push_back(g);
       if (uniform(0, 4) != 0) {  // a tracker box near the object
         const int32_t dx = uniform(-4, 4), dy = uniform(-4, 4);
-        e_events.push_back(box(frame, uniform(1, 9), g.x0 + dx, g.y0 + dy, g.x1 + dx + uniform(-3, 3),
-                               g.y1 + dy, uniform(0, 3)));
+        const int32_t e_type = uniform(0, 3), stretch = uniform(-3, 3), e_id = uniform(1, 9);
+        e_events.push_back(box(frame, e_id, g.x0 + dx, g.y0 + dy, g.x1 + dx + stretch, g.y1 + dy, e_type));
       }
     }
     if (frame % 17 == 3) {  // a crowd: every box on every other, two IDs a side
@@ -756,8 +759,9 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
     }
     for (int32_t n = uniform(0, 3); n > 0; --n) {
       const int32_t x0 = uniform(0, 70), y0 = uniform(0, 70);
-      e_events.push_back(
-          box(frame, uniform(-2, 9), x0, y0, x0 + uniform(0, 30), y0 + uniform(0, 30), uniform(0, 3)));
+      const int32_t e_type = uniform(0, 3), height = uniform(0, 30), width = uniform(0, 30),
+                    e_id = uniform(-2, 9);
+      e_events.push_back(box(frame, e_id, x0, y0, x0 + width, y0 + height, e_type));
     }
   }
   std::shuffle(gt_events.begin(), gt_events.end(), rng);

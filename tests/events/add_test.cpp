@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "events/orvo_event_add.h"
+#include "support/event_asserts.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -95,4 +97,38 @@ TEST(AddInterpolate, RefusesASpanTooLargeAndLeavesTheSet) {
   EXPECT_EQ(InterpolateEventSet(&set), -1);
   EXPECT_EQ(set.event_count(), 2u);
   EXPECT_EQ(set.frames, (std::vector<int32_t>{INT_MAX, INT_MIN}));
+}
+
+TEST(AddInterpolate, FrameListIsTheUnionOfTheObjectsSpans) {
+  orvoEventSet set;
+  // Spans 3..6 and 5..9 overlap, 20 stands alone, -3..-1 lie below zero.
+  set.events = {at(6, 1, 0), at(5, 2, 0), at(20, 3, 0), at(-1, 4, 0), at(3, 1, 0), at(9, 2, 0), at(-3, 4, 0)};
+  ASSERT_EQ(InterpolateEventSet(&set), 1);
+  EXPECT_EQ(set.frames, (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 9, 20, -3, -2, -1}));
+  EXPECT_EQ(set.event_count(), 4u + 5u + 1u + 3u);
+}
+
+TEST(AddFile, AddingToAnEmptyOrAFilledSetMergesTheSame) {
+  TempDir dir;
+  const std::string path =
+      dir.write("sparse.txt", "frame 2\nobject 1 10 10 5 5\nframe 5\nobject 1 16 10 5 5\n");
+  orvoEventSet empty, filled;
+  empty.default_type = filled.default_type = 9;
+  filled.events = {at(1, 7, 0)};
+  filled.frames = {1};
+  filled.types = {9};
+  std::string why;
+  ASSERT_EQ(orvo_event_set_add_file(&empty, path, {3, 10, true}, &why), 1) << why;
+  ASSERT_EQ(orvo_event_set_add_file(&filled, path, {3, 10, true}, &why), 1) << why;
+  EXPECT_EQ(frame_and_x0(empty),
+            (std::vector<std::pair<int32_t, int32_t>>{{2, 10}, {3, 13}, {4, 18}, {5, 22}}));
+  EXPECT_EQ(empty.frames, (std::vector<int32_t>{2, 3, 4, 5}));
+  EXPECT_EQ(empty.types, std::vector<int32_t>{3});
+  EXPECT_EQ(empty.default_type, 9);
+  EXPECT_EQ(empty.events[0].id, 11);
+  ASSERT_EQ(filled.event_count(), 5u);
+  expect_events({filled.events.begin() + 1, filled.events.end()}, empty.events,
+                "the same events after the old ones");
+  EXPECT_EQ(filled.frames, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(filled.types, (std::vector<int32_t>{9, 3}));
 }

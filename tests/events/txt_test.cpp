@@ -80,6 +80,11 @@ TEST(TxtRead, LineForms) {
        "frame 4\0 7\nobject 1 5 5 1 1 \0 9\n"s,
        {{4, 1, 0, 8, 8, 12, 12}},
        {4}},
+      {"a UTF-8 byte-order mark before the first line",
+       "\xEF\xBB\xBF"
+       "frame\t3\nobject\t7 20 30 5 10\n",
+       {{3, 7, 0, 30, 40, 50, 80}},
+       {3}},
       {"frames are sorted by unsigned value, each once",
        "frame 9\nframe 2\nframe 9\nframe 5\n",
        {},
@@ -91,6 +96,53 @@ TEST(TxtRead, LineForms) {
     expect_events(set.events, c.events, c.name);
     EXPECT_EQ(set.frames, c.frames) << c.name;
     EXPECT_EQ(set.types, std::vector<int32_t>{0}) << c.name;
+  }
+}
+
+TEST(TxtRead, WarnsAboutLinesAndIdsThatLookWrong) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> warnings;  // each after the quoted path
+  } cases[] = {
+      {"every line read", "frame 1\nobject 1 5 5 1 1\n\n  \t\n1 2 0.1 0 0 1 1\n", {}},
+      {"an empty file", "", {}},
+      {"a comment among events",
+       "frame 1\n# note\nobject 1 5 5 1 1\n",
+       {"1 line matches no line form and was skipped (line 2: \"# note\")"}},
+      {"lines that no form reads",
+       "frame 1\nobject 1 5 5 1 1\nframes are\n15 3\nobject\t\x01\xC3\xA9\xFF\n",
+       {"3 lines match no line form and were skipped (the first is line 3: \"frames are\")"}},
+      {"a long line is shown in part",
+       "1 1 1 0 0 1 1\n" + std::string(100, 'x') + "\n",
+       {"1 line matches no line form and was skipped (line 2: \"" + std::string(60, 'x') + "...\")"}},
+      {"a CSV file gives no event",
+       "frame,id,x0,y0,x1,y1\n1,2,3,4,5,6\n",
+       {"no events read; 2 lines match no line form (the first is line 1: \"frame,id,x0,y0,x1,y1\")"}},
+      {"a UTF-16 file gives no event",
+       "\xFF\xFE"
+       "f\0r\0a\0m\0e\0 \0001\0\n\0"s,
+       {"no events read; 2 lines match no line form (the first is line 1: \"??f?r?a?m?e? ?1?\")"}},
+      {"frames without objects", "frame 1\nframe 2\n", {"no events read"}},
+      {"only lines below the confidence", "1 1 0.2 0 0 1 1\n", {"no events read"}},
+      {"an ID twice in one frame",
+       "frame 4\nobject 7 5 5 1 1\nobject 8 5 5 1 1\nobject 7 9 9 1 1\nframe 5\nobject 8 1 1 1 1\n",
+       {"ID 7 appears more than once in frame 4"}},
+      {"several IDs repeated",
+       "1 3 1 0 0 1 1\n1 3 1 0 0 1 1\n1 3 1 0 0 1 1\n2 5 1 0 0 1 1\n2 5 1 0 0 1 1\n0 4 1 0 0 1 1\n0 4 1 0 0 "
+       "1 1\n",
+       {"ID 4 appears more than once in frame 0 (and 2 more IDs in their frames)"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.write("in.txt", c.content);
+    orvoEventSet set;
+    std::string why;
+    orvoWarnings warnings;
+    ASSERT_EQ(orvo_event_set_load_txt(&set, path, &why, &warnings), 1) << c.name << ": " << why;
+    std::vector<std::string> want;
+    for (const std::string& w : c.warnings) want.push_back("\"" + path + "\": " + w);
+    EXPECT_EQ(warnings, want) << c.name;
   }
 }
 

@@ -151,6 +151,24 @@ TEST(XmlRead, Events) {
        {INT_MAX, INT_MIN},
        {0, 1}},
       {"a File without events gives an empty set", doc(""), {}, {}, {}},
+      {"an empty first File is the File",
+       "<R><File/><File>" + event("1", "0", "Object=\"1\"") + "</File></R>",
+       {},
+       {},
+       {}},
+      {"attribute defaults of the document type are not the element's",
+       "<!DOCTYPE R [<!ATTLIST Parameters Object CDATA \"77\" MinX CDATA \"5\">]>\n" +
+           doc(event("1", "0", "MaxX=\"9\"")).substr(22),
+       {{1, 0, 0, 0, 0, 9, 0}},
+       {1},
+       {0}},
+      {"names with a declared prefix count, with an undeclared one not",
+       "<a:R xmlns:a=\"urn:a\" xmlns:b=\"urn:b\"><x:File><Event><Time>1</Time></Event></x:File>"
+       "<b:File><b:Event><Time>2</Time><b:ID>0</b:ID><Parameters b:Object=\"3\" p:MinX=\"9\" b:X1=\"7\"/>"
+       "</b:Event></b:File></a:R>",
+       {{2, 3, 0, 7, 0, 0, 0}},
+       {2},
+       {0}},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -162,6 +180,39 @@ TEST(XmlRead, Events) {
     EXPECT_EQ(set.frames, c.frames) << c.name;
     EXPECT_EQ(set.types, c.types) << c.name;
     EXPECT_EQ(set.default_type, 6) << c.name;
+  }
+}
+
+TEST(XmlRead, WarnsAboutElementsAndIdsThatLookWrong) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> warnings;  // each after the quoted path
+  } cases[] = {
+      {"events only", doc(event("1", "0", "Object=\"1\"") + event("1", "0", "Object=\"2\"")), {}},
+      {"no events", doc("<!-- none yet -->"), {"no events read: <File> holds no <Event>"}},
+      {"other elements inside File",
+       doc(event("1", "0", "Object=\"1\"") + "<event/>\n<Group><Event/></Group>"),
+       {"2 elements inside <File> are no <Event> and were skipped (the first is <event> at line 5)"}},
+      {"one other element and no event",
+       doc("<Events/>"),
+       {"1 element inside <File> is no <Event> and was skipped (<Events> at line 4)",
+        "no events read: <File> holds no <Event>"}},
+      {"an ID twice in one frame",
+       doc(event("3", "0", "Object=\"5\"") + event("3", "4", "Object=\"5\"") +
+           event("4", "0", "Object=\"5\"")),
+       {"ID 5 appears more than once in frame 3"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.write("in.xml", c.content);
+    orvoEventSet set;
+    std::string why;
+    orvoWarnings warnings;
+    ASSERT_EQ(orvo_event_set_load_xml(&set, path, &why, &warnings), 1) << c.name << ": " << why;
+    std::vector<std::string> want;
+    for (const std::string& w : c.warnings) want.push_back("\"" + path + "\": " + w);
+    EXPECT_EQ(warnings, want) << c.name;
   }
 }
 
@@ -195,6 +246,14 @@ TEST(XmlRead, FailuresNameTheFileAndLeaveTheSetUntouched) {
        "not an XML event file: the root element <Root> has no <File> element"},
       {"File as the root", dir.write("fileroot.xml", "<File><Event><Time>1</Time></Event></File>"),
        "the root element <File> has no <File> element"},
+      // The first error, not what it caused later.
+      {"entity loop",
+       dir.write("loop.xml",
+                 "<!DOCTYPE R [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>\n<R><File>&a;</File></R>"),
+       "not well-formed XML at line 1: Detected an entity reference loop"},
+      {"text node beyond libxml2's limit",
+       dir.write("huge.xml", doc("<Event><Time>" + std::string(11 << 20, '1') + "</Time></Event>")),
+       "not well-formed XML at line 4: huge text node"},
   };
   for (const Case& c : cases) {
     orvoEventSet set = filled_set();

@@ -2,6 +2,7 @@
 // conversions into bitmaps and images, images written as frames.
 #include "video/avfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -203,10 +204,11 @@ TEST(AvFile, FrameImageOfBitmapsOfOtherDepths) {
   file.OpenAs(AVModeRead, AVStreamVideo);
   auto make_bitmap = [](uint16_t bits, int32_t height, std::vector<uint8_t> table,
                         std::vector<uint8_t> rows) {
-    orvoBitmapInfoHeader header = orvo_bitmap_header(2, height, bits);
-    std::vector<uint8_t> bitmap(reinterpret_cast<uint8_t*>(&header), reinterpret_cast<uint8_t*>(&header + 1));
-    bitmap.insert(bitmap.end(), table.begin(), table.end());
-    bitmap.insert(bitmap.end(), rows.begin(), rows.end());
+    const orvoBitmapInfoHeader header = orvo_bitmap_header(2, height, bits);
+    std::vector<uint8_t> bitmap(sizeof header + table.size() + rows.size());
+    std::memcpy(bitmap.data(), &header, sizeof header);
+    std::copy(table.begin(), table.end(), bitmap.begin() + sizeof header);
+    std::copy(rows.begin(), rows.end(), bitmap.begin() + static_cast<long>(sizeof header + table.size()));
     return bitmap;
   };
   // 24-bit, bottom-up: the second stored row is the top one.
