@@ -190,6 +190,10 @@ private:
     TMotBoxes* MotBoxesOf(const orvoEventSet* set);
     void RecordMotBoxes(const orvoEventSet* set, const QString& path);
     void ForgetMotBoxes(const orvoEventSet* set);
+    // The files read into each set, so that no result is saved over one.
+    void RecordInputFile(const orvoEventSet* set, const QString& path);
+    void ForgetInputFiles(const orvoEventSet* set);
+    void RefuseInputFile(const QString& path) const;
     void RepaintStatus();
 
     void InitObjectGrid(TStringGrid* grid);
@@ -236,6 +240,7 @@ private:
     std::unique_ptr<TErrorGraphs> graphs_;
     ImageOwner video_image_;
     QString added_warnings_; // what the reader noticed in the file the dialog added
+    std::vector<std::pair<const orvoEventSet*, QString>> input_files_;
     TMotBoxes gt_mot_boxes_, e_mot_boxes_;
 
 public:

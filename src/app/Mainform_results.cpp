@@ -151,6 +151,7 @@ void TFormMain::mm_eval_saveresultClick()
     int filter_index = 1;
     if (ExecuteSaveDialog(QStringLiteral("Save final results into file."), &filter_index, &file)) {
         const QString path = ResultFileName(file);
+        RefuseInputFile(path);
         if (orvo_events_eval_save_report(
                 path.toStdString(), EvalContext.get(), sequence_name.toStdString()) >= 1)
             SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
@@ -162,6 +163,7 @@ void TFormMain::mm_eval_saveresultClick()
 
 void TFormMain::SaveBrief(const QString& path)
 {
+    RefuseInputFile(path);
     if (orvo_events_eval_save_brief(path.toStdString(), EvalContext.get(), sequence_name.toStdString()) >= 1)
         SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
     else
@@ -174,6 +176,8 @@ void TFormMain::mm_eval_savebrief_selectClick()
     int filter_index = 1;
     if (ExecuteSaveDialog(
             QStringLiteral("Save final results i brief version into file."), &filter_index, &file)) {
+        // A refused file does not become the last brief file.
+        RefuseInputFile(ResultFileName(file));
         last_brief_file = ResultFileName(file);
         mm_eval_savebrief_last->setEnabled(true);
         SaveBrief(last_brief_file);

@@ -13,6 +13,7 @@
 #include "app/orvo_busy_cursor.h"
 #include "app/orvo_file_names.h"
 #include "app/orvo_numbers_ui.h"
+#include "base/orvo_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -65,8 +66,31 @@ void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
 {
     sequence_name = path;
     added_warnings_ = WarningSummary(warnings);
-    if (Add_frm) RecordMotBoxes(Add_frm->target_set, path);
+    if (Add_frm) {
+        RecordMotBoxes(Add_frm->target_set, path);
+        RecordInputFile(Add_frm->target_set, path);
+    }
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
+}
+
+void TFormMain::RecordInputFile(const orvoEventSet* set, const QString& path)
+{
+    input_files_.emplace_back(set, path);
+}
+
+void TFormMain::ForgetInputFiles(const orvoEventSet* set)
+{
+    std::erase_if(input_files_, [set](const auto& input) { return input.first == set; });
+}
+
+void TFormMain::RefuseInputFile(const QString& path) const
+{
+    for (const auto& input : input_files_) {
+        if (orvo_same_file(path.toStdString(), input.second.toStdString()))
+            throw std::runtime_error(orvo_file_message(path.toStdString(),
+                "is the event file \"" + input.second.toStdString() +
+                    "\" of a loaded set; the results were not saved. Choose another file."));
+    }
 }
 
 void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int type)
@@ -80,6 +104,8 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
     if (orvo_event_set_load(set, path, &why, &warnings) != 1) throw std::runtime_error(why);
     ForgetMotBoxes(set);
     RecordMotBoxes(set, file_name);
+    ForgetInputFiles(set);
+    RecordInputFile(set, file_name);
     if (!warnings.empty()) SetStatusText(WarningSummary(warnings));
 }
 
@@ -92,6 +118,7 @@ void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
     if (load) {
         orvo_event_set_reset(target, 0);
         ForgetMotBoxes(target);
+        ForgetInputFiles(target);
     }
     SetResultSavingEnabled(false);
     if (Add_frm) {
@@ -172,6 +199,7 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
         BusyCursor busy;
         orvo_event_set_reset(target, 0);
         ForgetMotBoxes(target);
+        ForgetInputFiles(target);
         SetResultSavingEnabled(false);
         DropResults();
     }

@@ -7,10 +7,14 @@
 
 #include "app/orvo_application.h"
 #include "app/orvo_start_options.h"
+#include "base/orvo_files.h"
 #include "platform/ui/orvo_qt_ui_services.h"
 
 int main(int argc, char** argv)
 {
+    // A report being written when the user interrupts the program leaves no
+    // temporary file behind.
+    orvo_install_file_signal_handlers();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo Tracking Evaluator"));
     const TStartCommand command = ParseStartCommand(QApplication::arguments());

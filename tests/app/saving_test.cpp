@@ -106,3 +106,31 @@ TEST_F(SavingTest, ReportOfTheSampleEqualsTheConsolesByteForByte)
     EXPECT_GT(ours.size(), 1000u);
     EXPECT_EQ(ours, TempDir::read(console));
 }
+
+TEST_F(SavingTest, ResultsAreNeverSavedOverAnInputFile)
+{
+    Evaluate();
+    const std::string gt_before = TempDir::read(dir_.path("gt.txt"));
+    const std::string e_before = TempDir::read(dir_.path("e.txt"));
+    // The same files under other names: a relative path and a symbolic link.
+    std::filesystem::create_symlink(dir_.path("e.txt"), dir_.path("link.txt"));
+    const struct {
+        const char* item;
+        QString answer;
+    } cases[] = {
+        {"mm_eval_saveresult", Path("gt.txt")},
+        {"mm_eval_saveresult", Path("sub/../e")},
+        {"mm_eval_savebrief_select", Path("link.xml")},
+    };
+    std::filesystem::create_directory(dir_.path("sub"));
+    for (const auto& c : cases) {
+        ui_.SaveAnswer(c.answer);
+        Item(c.item)->trigger();
+        const QStringList shown = TakeExceptions();
+        ASSERT_EQ(shown.size(), 1) << c.item << " " << c.answer.toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("of a loaded set"))) << shown[0].toStdString();
+    }
+    EXPECT_EQ(TempDir::read(dir_.path("gt.txt")), gt_before);
+    EXPECT_EQ(TempDir::read(dir_.path("e.txt")), e_before);
+    EXPECT_FALSE(Item("mm_eval_savebrief_last")->isEnabled()) << "a refused file is not remembered";
+}
