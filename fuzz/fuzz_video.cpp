@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "platform/avi/orvo_avi_file.h"
 #include "video/avifile.h"
 
 namespace {
@@ -36,6 +37,11 @@ void ReadAudio(const std::string& input) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvo_avi_silence_library();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& input = fuzz_write_input(data, size);

@@ -58,6 +58,9 @@ struct orvoAviStreamInfo {
 
 // Starts the use of the services (once per user; any number of times).
 void orvo_avi_library_init();
+// Drops all of FFmpeg's messages, errors too: for a fuzzer, whose every input
+// is a broken file.
+void orvo_avi_silence_library();
 
 class orvoAviSource;
 class orvoAviSink;

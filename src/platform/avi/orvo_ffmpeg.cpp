@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 std::string orvo_av_error(int code) {
@@ -46,4 +47,8 @@ orvoCodecContextPtr orvo_open_decoder(const AVCodecParameters* parameters, int t
 void orvo_avi_library_init() {
   // FFmpeg's notes on every odd file would flood standard error; its errors stay.
   av_log_set_level(AV_LOG_ERROR);
+}
+
+void orvo_avi_silence_library() {
+  av_log_set_callback([](void*, int, const char*, va_list) {});
 }
