@@ -40,6 +40,32 @@ bool starts_hex(const char* p, const char* end) {
   return end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
 }
 
+// Plain decimals of few digits ("12", "0.75", "7."), which nearly every
+// event file holds: the digits and the power of ten are both exact in Real,
+// so one correctly rounded division gives what strtod gives. False for any
+// other form (exponent, too many digits, no digit), which the caller reads
+// in full.
+template <typename Real>
+bool read_plain_decimal(const char*& q, const char* end, Real& out) {
+  // 10^7 < 2^24 and 10^15 < 2^53: every such run of digits is exact.
+  constexpr int kMaxDigits = sizeof(Real) == sizeof(float) ? 7 : 15;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* r = q;
+  uint64_t digits = 0;
+  int count = 0;
+  int scale = 0;
+  for (; r < end && is_digit(*r); ++r, ++count) digits = digits * 10 + static_cast<uint64_t>(*r - '0');
+  if (r < end && *r == '.') {
+    for (++r; r < end && is_digit(*r); ++r, ++count, ++scale)
+      digits = digits * 10 + static_cast<uint64_t>(*r - '0');
+  }
+  if (count == 0 || count > kMaxDigits || (r < end && (*r == 'e' || *r == 'E'))) return false;
+  out = static_cast<Real>(digits) / static_cast<Real>(kPowers[scale]);
+  q = r;
+  return true;
+}
+
 // strtod/strtof on a bounded range: the rare forms go through the C library
 // with the classic locale on a terminated copy.
 template <typename Real>
@@ -53,6 +79,11 @@ bool read_real(const char*& p, const char* end, Real& out) {
   }
   if (!starts_hex(q, end)) {
     Real value{};
+    if (read_plain_decimal(q, end, value)) {
+      out = negative ? -value : value;
+      p = q;
+      return true;
+    }
     auto [ptr, ec] = std::from_chars(q, end, value, std::chars_format::general);
     if (ec == std::errc()) {
       out = negative ? -value : value;

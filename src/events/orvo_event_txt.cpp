@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -84,6 +85,7 @@ class LineScan {
 class TxtReader {
  public:
   explicit TxtReader(int32_t type) : type_(type) {}
+  void reserve(size_t events) { events_.reserve(events); }
 
   void line(const char* p, const char* end, uint64_t number) {
     const char* const whole_end = end;
@@ -234,6 +236,12 @@ int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::str
                             orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
   TxtReader reader(set->default_type);
+  // A list grown by doubling faults in fresh pages at every step, a third of
+  // the reading time. Event lines rarely take under 16 bytes, and reserved
+  // pages that stay unused are never touched.
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path, error);
+  if (!error) reader.reserve(std::min<uintmax_t>(bytes / 16, uintmax_t{1} << 24));
   size_t lines = 0;
   const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
     reader.line(text.data(), text.data() + text.size(), number);

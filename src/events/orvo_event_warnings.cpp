@@ -53,7 +53,17 @@ void orvo_warn_repeated_ids(const std::vector<_orvoEvent>& events, const std::st
   for (const _orvoEvent& e : events) {
     keys.push_back(uint64_t{static_cast<uint32_t>(e.frame)} << 32 | static_cast<uint32_t>(e.id));
   }
-  std::sort(keys.begin(), keys.end());
+  // Files list a frame's events together: when the frames rise from run to
+  // run, sorting each run orders the whole, at a fraction of the cost.
+  bool runs_rise = true;
+  for (size_t begin = 0, end = 0; begin < keys.size() && runs_rise; begin = end) {
+    const uint64_t frame = keys[begin] >> 32;
+    for (end = begin + 1; end < keys.size() && keys[end] >> 32 == frame;) ++end;
+    runs_rise = begin == 0 || keys[begin - 1] >> 32 < frame;
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
+              keys.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  if (!runs_rise) std::sort(keys.begin(), keys.end());
   size_t repeated = 0;
   uint64_t first = 0;
   for (size_t i = 1; i < keys.size(); ++i) {

@@ -1,7 +1,10 @@
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,34 @@ TEST(Numbers, ScanFloatAcceptsWhatStrtofAccepts) {
   float value = 0;
   EXPECT_EQ(orvo_scan_float(p, nan_text + 6, value), orvoScan::ok);
   EXPECT_TRUE(std::isnan(value));
+}
+
+// Short decimals are read by a quicker path than the others; every length
+// on either side of its limits must round and stop as the C library does.
+TEST(Numbers, DecimalsRoundAndStopAsStrtofAndStrtod) {
+  std::mt19937_64 random(11);
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 18);
+    const int point = static_cast<int>(random() % (digits + 2));  // digits + 1: no point
+    std::string text = random() % 3 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits) text += '.';
+    text += " 5";
+    const char* begin = text.c_str();
+    char* c_stop = nullptr;
+    const float expected = std::strtof(begin, &c_stop);
+    const char* p = begin;
+    float value = -1.0f;
+    ASSERT_EQ(orvo_scan_float(p, begin + text.size(), value), orvoScan::ok) << text;
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+    ASSERT_EQ(p, c_stop) << text;
+    const double expected_double = std::strtod(begin, nullptr);
+    const double parsed = orvo_parse_double(begin);
+    ASSERT_EQ(std::memcmp(&parsed, &expected_double, sizeof parsed), 0) << text;
+  }
 }
 
 TEST(Numbers, ScanStopsAtTheEndOfTheRange) {

@@ -132,6 +132,12 @@ TEST(TxtRead, WarnsAboutLinesAndIdsThatLookWrong) {
        "1 3 1 0 0 1 1\n1 3 1 0 0 1 1\n1 3 1 0 0 1 1\n2 5 1 0 0 1 1\n2 5 1 0 0 1 1\n0 4 1 0 0 1 1\n0 4 1 0 0 "
        "1 1\n",
        {"ID 4 appears more than once in frame 0 (and 2 more IDs in their frames)"}},
+      {"IDs repeated in frames that rise",
+       "1 9 1 0 0 1 1\n1 2 1 0 0 1 1\n1 9 1 0 0 1 1\n2 3 1 0 0 1 1\n2 3 1 0 0 1 1\n",
+       {"ID 9 appears more than once in frame 1 (and 1 more ID in their frames)"}},
+      {"an ID repeated in a frame named twice",
+       "frame 4\nobject 7 5 5 1 1\nframe 5\nobject 7 5 5 1 1\nframe 4\nobject 7 9 9 1 1\n",
+       {"ID 7 appears more than once in frame 4"}},
   };
   TempDir dir;
   for (const Case& c : cases) {
