@@ -128,6 +128,12 @@ TEST(AviChecks, FailedOpensLeaveTheObjectClosed) {
   EXPECT_EQ(Failure<TAVFile::AVFileErrorOpen>(
                 [&] { file.Open(f.dir.path("no/such/folder/x.avi"), AVModeWrite, AVStreamVideo, false); }),
             "Could not open file!");
+  // What stands where a file could not be created is left as it was.
+  const std::string folder = f.dir.path("a-folder.avi");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  EXPECT_EQ(Failure<TAVFile::AVFileErrorOpen>([&] { file.Open(folder, AVModeWrite, AVStreamVideo, false); }),
+            "Could not open file!");
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(Failure<TAVFile::AVFileErrorOpen>([&] { file.Open(f.video, 7, AVStreamVideo, true); }),
             "Invalid open mode!");
 }

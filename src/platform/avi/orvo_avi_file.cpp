@@ -163,12 +163,14 @@ std::shared_ptr<orvoAviSink> orvoAviSink::Create(const std::string& path, std::s
   }
   std::shared_ptr<orvoAviSink> sink(new orvoAviSink());
   sink->output_.reset(raw);
-  sink->path_ = path;
   result = avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) {
     if (why) *why = orvo_av_error(result);
     return nullptr;
   }
+  // Only a file opened here may be removed again: what stands at a path that
+  // could not be opened (a folder, a protected file) is not ours.
+  sink->path_ = path;
   return sink;
 }
 
@@ -181,7 +183,7 @@ orvoAviSink::~orvoAviSink() {
   output_.reset();
   // Nothing valid was written (no stream, or a failed header): leave no
   // broken file behind.
-  if (!keep) std::remove(path_.c_str());
+  if (!keep && !path_.empty()) std::remove(path_.c_str());
 }
 
 AVStream* orvoAviSink::AddStream() {
