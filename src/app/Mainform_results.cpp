@@ -176,11 +176,11 @@ void TFormMain::mm_eval_savebrief_selectClick()
     int filter_index = 1;
     if (ExecuteSaveDialog(
             QStringLiteral("Save final results i brief version into file."), &filter_index, &file)) {
-        // A refused file does not become the last brief file.
-        RefuseInputFile(ResultFileName(file));
-        last_brief_file = ResultFileName(file);
+        // A refused file throws before it becomes the last brief file.
+        const QString path = ResultFileName(file);
+        SaveBrief(path);
+        last_brief_file = path;
         mm_eval_savebrief_last->setEnabled(true);
-        SaveBrief(last_brief_file);
     }
     RepaintStatus();
 }

@@ -8,15 +8,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "base/orvo_file_errors.h"
 #include "base/orvo_files.h"
 
 namespace {
-
-void set_why(std::string* why, const std::string& path, const std::string& reason) {
-  if (why) *why = orvo_file_message(path, reason);
-}
-
-std::string because(const char* what, int err) { return std::string(what) + std::strerror(err); }
 
 // Waits for the exclusive lock: 0, or the error. A file system that offers
 // no locks counts as locked (the append goes on as it would there anyway).
@@ -52,7 +47,7 @@ bool orvoAppendingFile::open(const std::string& path, std::string* why) {
   close_quietly();
   path_ = path;
   if (path.empty()) {
-    set_why(why, path, "no file name given");
+    orvo_set_why(why, path, "no file name given");
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -64,7 +59,7 @@ bool orvoAppendingFile::open(const std::string& path, std::string* why) {
       created_ = fd_ >= 0;
     }
     if (fd_ < 0) {
-      set_why(why, path, because("cannot be opened: ", errno));
+      orvo_set_why(why, path, orvo_because("cannot be opened: ", errno));
       return false;
     }
     struct stat st {};
@@ -74,7 +69,7 @@ bool orvoAppendingFile::open(const std::string& path, std::string* why) {
     if (err == 0 && regular_) err = lock(fd_);
     if (err != 0) {
       close_quietly();
-      set_why(why, path, because("cannot be opened: ", err));
+      orvo_set_why(why, path, orvo_because("cannot be opened: ", err));
       return false;
     }
     if (regular_ && !still_named(fd_, path)) {
@@ -84,13 +79,13 @@ bool orvoAppendingFile::open(const std::string& path, std::string* why) {
     if (fstat(fd_, &st) != 0) {
       err = errno;
       close_quietly();
-      set_why(why, path, because("cannot be opened: ", err));
+      orvo_set_why(why, path, orvo_because("cannot be opened: ", err));
       return false;
     }
     size_at_open_ = st.st_size;
     return true;
   }
-  set_why(why, path, "cannot be opened: it keeps being removed and created again");
+  orvo_set_why(why, path, "cannot be opened: it keeps being removed and created again");
   return false;
 }
 
@@ -110,7 +105,7 @@ void orvoAppendingFile::roll_back(size_t written) {
 
 bool orvoAppendingFile::append(const std::string& text, std::string* why) {
   if (fd_ < 0) {
-    set_why(why, path_, "was not opened");
+    orvo_set_why(why, path_, "was not opened");
     return false;
   }
   size_t written = 0;
@@ -130,7 +125,7 @@ bool orvoAppendingFile::append(const std::string& text, std::string* why) {
   fd_ = -1;
   if (closed != 0 && err == 0) err = errno;
   if (err != 0) {
-    set_why(why, path_, because("could not be written: ", err));
+    orvo_set_why(why, path_, orvo_because("could not be written: ", err));
     return false;
   }
   return true;

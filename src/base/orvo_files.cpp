@@ -12,17 +12,15 @@
 
 namespace {
 
-bool is_standard_input(const std::string& path) { return path == "-"; }
-
 // stat() of a path, or of standard input for "-".
 bool identity(const std::string& path, struct stat& st) {
-  return is_standard_input(path) ? fstat(STDIN_FILENO, &st) == 0 : stat(path.c_str(), &st) == 0;
+  return orvo_is_standard_stream(path) ? fstat(STDIN_FILENO, &st) == 0 : stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
 
 std::string orvo_file_message(const std::string& path, const std::string& reason) {
-  if (is_standard_input(path)) return "standard input: " + reason;
+  if (orvo_is_standard_stream(path)) return "standard input: " + reason;
   return "\"" + path + "\": " + reason;
 }
 
@@ -33,7 +31,7 @@ orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why) {
   };
   if (path.empty()) return fail("no file name given");
   orvoFilePtr file;
-  if (is_standard_input(path)) {
+  if (orvo_is_standard_stream(path)) {
     // A duplicate, so that closing the stream leaves standard input open.
     const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
@@ -50,7 +48,7 @@ orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why) {
 
 bool orvo_can_read_twice(const std::string& path) {
   struct stat st {};
-  return !is_standard_input(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !orvo_is_standard_stream(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool orvo_same_file(const std::string& a, const std::string& b) {

@@ -16,6 +16,9 @@ struct orvoFileCloser {
 // The one owner of an open stream: closed on every path.
 using orvoFilePtr = std::unique_ptr<FILE, orvoFileCloser>;
 
+// "-" names standard input or output in place of a file.
+inline bool orvo_is_standard_stream(const std::string& path) { return path == "-"; }
+
 // Opens a file for reading: a regular file, a pipe, a FIFO or a device; "-"
 // is standard input. On failure returns null and sets *why (when given) to
 // the quoted path and the reason.

@@ -142,6 +142,10 @@ orvoScan orvo_scan_float(const char*& p, const char* end, float& out) {
   return read_real(p, end, out) ? orvoScan::ok : orvoScan::no_match;
 }
 
+bool orvo_read_plain_decimal(const char*& p, const char* end, double& out) {
+  return read_plain_decimal(p, end, out);
+}
+
 orvoScan orvo_scan_word(const char*& p, const char* end) {
   orvo_skip_space(p, end);
   if (p >= end) return orvoScan::end_of_input;

@@ -44,6 +44,9 @@ orvoScan orvo_scan_int(const char*& p, const char* end, int32_t& out);
 orvoScan orvo_scan_float(const char*& p, const char* end, float& out);
 // "%s": a run of non-space characters; nothing is stored.
 orvoScan orvo_scan_word(const char*& p, const char* end);
+// An unsigned plain decimal ("12", "0.75", "7.", ".5") of at most 15 digits,
+// rounded as strtod rounds it; false, with p unmoved, for any other form.
+bool orvo_read_plain_decimal(const char*& p, const char* end, double& out);
 
 // Appends the decimal digits of value, as "%d" prints them.
 void orvo_append_int(std::string& text, int64_t value);

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "base/orvo_file_errors.h"
 #include "base/orvo_files.h"
 
 namespace {
@@ -54,12 +55,6 @@ extern "C" void remove_temps_and_die(int sig) {
   signal(sig, SIG_DFL);
   raise(sig);
 }
-
-void set_why(std::string* why, const std::string& path, const std::string& reason) {
-  if (why) *why = orvo_file_message(path, reason);
-}
-
-std::string because(const char* what, int err) { return std::string(what) + std::strerror(err); }
 
 std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -156,28 +151,32 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
   target_ = target;
   final_.clear();
   if (target.empty()) {
-    set_why(why, target, "no file name given");
+    orvo_set_why(why, target, "no file name given");
     return false;
   }
+  // Writes straight into the target, for what cannot be replaced.
+  const auto write_through = [&] {
+    file_.reset(std::fopen(target.c_str(), "wbe"));
+    if (!file_) orvo_set_why(why, target, orvo_because("cannot be opened: ", errno));
+    return file_ != nullptr;
+  };
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
-    set_why(why, target, "is a directory, not a file");
+    orvo_set_why(why, target, "is a directory, not a file");
     return false;
   }
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a FIFO cannot be replaced; it takes the text as it comes.
-    file_.reset(std::fopen(target.c_str(), "wbe"));
-    if (!file_) set_why(why, target, because("cannot be opened: ", errno));
-    return file_ != nullptr;
+    return write_through();
   }
   if (exists && access(target.c_str(), W_OK) != 0) {
-    set_why(why, target, because("cannot be written: ", errno));
+    orvo_set_why(why, target, orvo_because("cannot be written: ", errno));
     return false;
   }
   std::string final;
   if (!follow_links(target, final)) {
-    set_why(why, target, because("cannot be created: ", errno));
+    orvo_set_why(why, target, orvo_because("cannot be created: ", errno));
     return false;
   }
   struct stat final_st {};
@@ -185,15 +184,13 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
       (stat(final.c_str(), &final_st) != 0 || final_st.st_dev != st.st_dev || final_st.st_ino != st.st_ino)) {
     // A name that no path leads back to (such as /proc/self/fd/1 of a
     // deleted file): write through it instead.
-    file_.reset(std::fopen(target.c_str(), "wbe"));
-    if (!file_) set_why(why, target, because("cannot be opened: ", errno));
-    return file_ != nullptr;
+    return write_through();
   }
 
   std::string temp;
   const int fd = create_temp(final, temp);
   if (fd < 0) {
-    set_why(why, target, because("cannot be created: ", errno));
+    orvo_set_why(why, target, orvo_because("cannot be created: ", errno));
     return false;
   }
   temp_ = temp;
@@ -213,7 +210,7 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
     const int err = errno;
     ::close(fd);
     discard();
-    set_why(why, target, because("cannot be created: ", err));
+    orvo_set_why(why, target, orvo_because("cannot be created: ", err));
     return false;
   }
   return true;
@@ -221,7 +218,7 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
 
 bool orvoReplacingFile::commit(std::string* why) {
   if (!file_) {
-    set_why(why, target_, "was not opened");
+    orvo_set_why(why, target_, "was not opened");
     return false;
   }
   bool ok = std::ferror(file_.get()) == 0;
@@ -247,7 +244,7 @@ bool orvoReplacingFile::commit(std::string* why) {
     }
   }
   if (!ok) {
-    set_why(why, target_, because("could not be written: ", err));
+    orvo_set_why(why, target_, orvo_because("could not be written: ", err));
     discard();
     return false;
   }

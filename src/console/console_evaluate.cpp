@@ -10,17 +10,11 @@
 #include "events/orvo_event_add.h"
 #include "events/orvo_event_files.h"
 
-namespace {
-
-bool is_standard_stream(const std::string& path) { return path == "-"; }
-
-}  // namespace
-
 void check_files(const Options& options, const std::vector<OutputFile>& more_outputs) {
-  if (is_standard_stream(options.gt.path) && is_standard_stream(options.e.path)) {
+  if (orvo_is_standard_stream(options.gt.path) && orvo_is_standard_stream(options.e.path)) {
     throw UsageError{"only one of GT_FILE and E_FILE can be \"-\" (standard input)"};
   }
-  if (is_standard_stream(options.brief)) {
+  if (orvo_is_standard_stream(options.brief)) {
     throw UsageError{"--brief: the brief result is appended to a file; \"-\" is none"};
   }
   std::vector<OutputFile> outputs = {{options.report, "the report file", "replace"},
@@ -32,7 +26,7 @@ void check_files(const Options& options, const std::vector<OutputFile>& more_out
   files.insert(files.end(), outputs.begin(), outputs.end());
   for (size_t i = 0; i < outputs.size(); ++i) {
     const OutputFile& output = outputs[i];
-    if (output.path.empty() || is_standard_stream(output.path)) continue;
+    if (output.path.empty() || orvo_is_standard_stream(output.path)) continue;
     for (size_t j = 0; j < files.size(); ++j) {
       if (j != i + 2 && orvo_same_file(output.path, files[j].path)) {
         throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + files[j].what +
@@ -86,7 +80,7 @@ int evaluate(const Options& options, const std::function<int(const orvoEventsEva
 
   const std::string& name = sequence_path(options);
   std::string why;
-  if (options.report.empty() || is_standard_stream(options.report)) {
+  if (options.report.empty() || orvo_is_standard_stream(options.report)) {
     if (orvo_events_eval_write_report(stdout, context.get(), name, options.maps) != 1 ||
         std::fflush(stdout) != 0) {
       return fail("the report could not be written to standard output");

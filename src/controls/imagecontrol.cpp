@@ -170,10 +170,12 @@ void TImageControl::ApplyZoom(float xScale, float yScale, float xOffset, float y
 {
     SetAutoSize(false);
     SetAutoScale(false);
-    SetXScale(xScale);
-    SetYScale(yScale);
-    SetXOffset(xOffset);
-    SetYOffset(yOffset);
+    // One repaint of the layers for the whole step of a zoom drag.
+    bool changed = Store(FXScale, xScale);
+    changed |= Store(FYScale, yScale);
+    changed |= Store(FXOffset, xOffset);
+    changed |= Store(FYOffset, yOffset);
+    if (changed) RepaintLayers();
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +205,8 @@ void TImageControl::SetMax(float value)
 
 void TImageControl::SetDisplayColor(const QColor& color)
 {
-    if (Transparent() && FImage && (ImageKind(FImage) == PixTypeRGB || FMin != 0 || FMax != 255)) return;
+    // A transparent control always shows the full value window.
+    if (Transparent() && FImage && ImageKind(FImage) == PixTypeRGB) return;
     StoreAndInvalidate(FDisplayColor, color);
 }
 

@@ -1,8 +1,9 @@
 #include "eval/orvo_events_eval_report.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "base/orvo_files.h"
 #include "base/orvo_require.h"
@@ -239,34 +240,25 @@ void write_frames(orvoReportText& out, const orvoEventsEval* EE) {
   out.text("\n-----------------------------------------------------\n\n");
 }
 
-void append_format(std::string& into, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append_format(std::string& into, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  if (length > 0) {
-    const size_t at = into.size();
-    into.resize(at + static_cast<size_t>(length) + 1);
-    std::vsnprintf(into.data() + at, static_cast<size_t>(length) + 1, format, again);
-    into.resize(at + static_cast<size_t>(length));
-  }
-  va_end(again);
-}
-
 std::string brief_line(const orvoEventsEval* EE, std::string name) {
   // The name is one column of one line: no separator, no line break.
   for (char& c : name) {
     if (c == ';' || c == '\n' || c == '\r') c = '_';
   }
-  orvoClassicLocale classic;
-  std::string line;
-  append_format(line, "%s; %f; %d; %d; %d; %d; %d; %f; %f; %f; %f; %f; %d; %d; %f; %f; %f; %f; \n",
-                name.c_str(), real(EE->fmeasure), EE->fn, EE->fp, EE->mt, EE->mo, EE->cd, real(EE->fnbar),
-                real(EE->fpbar), real(EE->mtbar), real(EE->mobar), real(EE->cdbar), EE->fit, EE->fio,
-                real(EE->fitbar), real(EE->fiobar), real(EE->tpbar), real(EE->opbar));
+  std::string line = name.c_str();  // as "%s", up to a zero byte
+  char number[kOrvoNumberChars];
+  const auto reals = [&](std::initializer_list<float> values) {
+    for (float value : values) line.append("; ").append(number, orvo_format_fixed(number, real(value), 6, 0));
+  };
+  const auto integers = [&](std::initializer_list<int32_t> values) {
+    for (int32_t value : values) line.append("; ").append(number, orvo_format_int(number, value, 0));
+  };
+  reals({EE->fmeasure});
+  integers({EE->fn, EE->fp, EE->mt, EE->mo, EE->cd});
+  reals({EE->fnbar, EE->fpbar, EE->mtbar, EE->mobar, EE->cdbar});
+  integers({EE->fit, EE->fio});
+  reals({EE->fitbar, EE->fiobar, EE->tpbar, EE->opbar});
+  line += "; \n";
   return line;
 }
 

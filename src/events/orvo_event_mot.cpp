@@ -73,32 +73,12 @@ std::string line_message(size_t number, const std::string& what) {
   return text + ": " + what;
 }
 
-// A plain decimal ("-12", "1134.563") of at most 15 digits, exactly as a
-// correctly rounded parse gives it: both the digits and the power of ten are
-// exact doubles, and one division rounds once. Anything else is left to
-// from_chars.
+// A plain decimal ("-12", "1134.563"), read exactly; anything else is left
+// to from_chars.
 const char* parse_short_decimal(const char* p, const char* end, double& value) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char* q = p;
-  const bool negative = q < end && *q == '-';
-  if (negative) ++q;
-  uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (; q < end; ++q) {
-    if (*q >= '0' && *q <= '9') {
-      digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-      ++count;
-      decimals += point ? 1 : 0;
-    } else if (*q == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (count == 0 || count > 15 || (q < end && (*q == 'e' || *q == 'E'))) return nullptr;
-  value = static_cast<double>(digits) / kPowers[decimals];
+  const bool negative = p < end && *p == '-';
+  const char* q = negative ? p + 1 : p;
+  if (!orvo_read_plain_decimal(q, end, value)) return nullptr;
   if (negative) value = -value;
   return q;
 }
@@ -247,7 +227,7 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
                       orvo_real_to_int(row.top + row.height)});
     if (seen_frames.insert(row.frame).second) frames.push_back(row.frame);
     const uint64_t key = uint64_t{static_cast<uint32_t>(row.frame)} << 32 | static_cast<uint32_t>(row.id);
-    if (!seen_boxes.insert(key).second && repeated++ == 0) first_repeated = &row;
+    if (warnings && !seen_boxes.insert(key).second && repeated++ == 0) first_repeated = &row;
   }
   if (warnings && repeated > 0) {
     warnings->push_back(orvo_file_message(

@@ -255,7 +255,6 @@ const AVFrame* ContainerVideo::Frame(int32_t n) {
   int64_t key = KeyAtOrBefore(entry);
   if (flowing_ && entry > current_ && key <= current_ + 1) {
     if (DecodeUntil(entry) == Outcome::found) return frame_.get();
-    key = KeyAtOrBefore(entry);
   }
   // A seek may land after the frame when a demuxer's own index disagrees;
   // then start from an earlier key frame, finally from the first frame.
