@@ -124,15 +124,16 @@ void TAdd_frm::AddFile(const QString& file, int32_t type)
     host_.ShowLoading();
     std::string why;
     orvoWarnings warnings;
+    std::vector<orvoMotRow> mot_rows;
     {
         BusyCursor busy;
         // A file that cannot be read or interpolated adds nothing: the reason,
         // which names the file, goes to the error box and the dialog stays
         // open for another try.
-        if (orvo_event_set_add_file(target_set, path, options, &why, &warnings) != 1)
+        if (orvo_event_set_add_file(target_set, path, options, &why, &warnings, &mot_rows) != 1)
             throw std::runtime_error(why);
     }
-    host_.FileAdded(file, warnings);
+    host_.FileAdded(file, warnings, std::move(mot_rows));
 }
 
 void TAdd_frm::cancel_btClick()

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_mot.h"
 
 struct orvoEventSet;
 class TUiServices;
@@ -24,8 +25,10 @@ public:
     virtual int32_t AskEventType() = 0;
     // Tells the user that a file is being read.
     virtual void ShowLoading() = 0;
-    // A file was added to the target set; warnings are what its reader noticed.
-    virtual void FileAdded(const QString& path, const orvoWarnings& warnings) = 0;
+    // A file was added to the target set; warnings are what its reader
+    // noticed, mot_rows the boxes of a MOTChallenge file as written.
+    virtual void FileAdded(
+        const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows) = 0;
 
 protected:
     ~TAddHost() = default;

@@ -148,7 +148,8 @@ protected:
     // What the "Add objects" dialog asks of the window.
     int32_t AskEventType() override;
     void ShowLoading() override;
-    void FileAdded(const QString& path, const orvoWarnings& warnings) override;
+    void FileAdded(
+        const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows) override;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -188,7 +189,7 @@ private:
     // What the MOTChallenge files added to a set say beyond its whole pixels,
     // for the standard metrics; set is the GT or E set of the context.
     TMotBoxes* MotBoxesOf(const orvoEventSet* set);
-    void RecordMotBoxes(const orvoEventSet* set, const QString& path);
+    void RecordMotBoxes(const orvoEventSet* set, std::vector<orvoMotRow> rows);
     void ForgetMotBoxes(const orvoEventSet* set);
     // The files read into each set, so that no result is saved over one.
     void RecordInputFile(const orvoEventSet* set, const QString& path);

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include "app/Metricsform.h"
-#include "app/orvo_busy_cursor.h"
 
 void TFormMain::mm_eval_metricsClick()
 {
@@ -29,17 +28,9 @@ TMotBoxes* TFormMain::MotBoxesOf(const orvoEventSet* set)
     return nullptr;
 }
 
-void TFormMain::RecordMotBoxes(const orvoEventSet* set, const QString& path)
+void TFormMain::RecordMotBoxes(const orvoEventSet* set, std::vector<orvoMotRow> rows)
 {
-    TMotBoxes* boxes = MotBoxesOf(set);
-    const std::string name = path.toStdString();
-    if (!boxes || orvo_event_set_is_xml_name(name) || !orvo_mot_is_mot_file(name)) return;
-    BusyCursor busy;
-    std::string why;
-    // The file was read a moment ago; should it fail now, its boxes stay
-    // whole pixels of considered pedestrians, and the status bar says so.
-    if (!boxes->AddFile(name, &why) && added_warnings_.isEmpty())
-        added_warnings_ = QStringLiteral("Warning: ") + QString::fromStdString(why);
+    if (TMotBoxes* boxes = MotBoxesOf(set); boxes && !rows.empty()) boxes->AddRows(std::move(rows));
 }
 
 void TFormMain::ForgetMotBoxes(const orvoEventSet* set)

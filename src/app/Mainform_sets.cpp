@@ -62,12 +62,12 @@ void TFormMain::ShowLoading()
     RepaintStatus();
 }
 
-void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
+void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows)
 {
     sequence_name = path;
     added_warnings_ = WarningSummary(warnings);
     if (Add_frm) {
-        RecordMotBoxes(Add_frm->target_set, path);
+        RecordMotBoxes(Add_frm->target_set, std::move(mot_rows));
         RecordInputFile(Add_frm->target_set, path);
     }
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
@@ -101,9 +101,10 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
     BusyCursor busy;
     std::string why;
     orvoWarnings warnings;
-    if (orvo_event_set_load(set, path, &why, &warnings) != 1) throw std::runtime_error(why);
+    std::vector<orvoMotRow> mot_rows;
+    if (orvo_event_set_load(set, path, &why, &warnings, &mot_rows) != 1) throw std::runtime_error(why);
     ForgetMotBoxes(set);
-    RecordMotBoxes(set, file_name);
+    RecordMotBoxes(set, std::move(mot_rows));
     ForgetInputFiles(set);
     RecordInputFile(set, file_name);
     if (!warnings.empty()) SetStatusText(WarningSummary(warnings));

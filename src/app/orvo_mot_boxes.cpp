@@ -25,15 +25,12 @@ bool KeyLess(const orvoMotRow& a, const orvoMotRow& b)
 
 } // namespace
 
-bool TMotBoxes::AddFile(const std::string& path, std::string* why)
+void TMotBoxes::AddRows(std::vector<orvoMotRow> rows)
 {
-    std::vector<orvoMotRow> rows;
-    if (!orvo_mot_read(path, &rows, why)) return false;
     std::stable_sort(rows.begin(), rows.end(), KeyLess);
     // Boxes recorded before keep their place ahead of equal ones.
     const auto middle = rows_.insert(rows_.end(), rows.begin(), rows.end());
     std::inplace_merge(rows_.begin(), middle, rows_.end(), KeyLess);
-    return true;
 }
 
 std::vector<orvoMotRow> TMotBoxes::Rows(

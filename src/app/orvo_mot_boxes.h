@@ -16,9 +16,9 @@ public:
     void Clear() { rows_.clear(); }
     bool Empty() const { return rows_.empty(); }
 
-    // Records the boxes of a MOTChallenge file that was added to the set.
-    // False, with *why naming the file, when it cannot be read.
-    bool AddFile(const std::string& path, std::string* why);
+    // Records the boxes of a MOTChallenge file that was added to the set, as
+    // the file gives them.
+    void AddRows(std::vector<orvoMotRow> rows);
 
     // The set's boxes of the given types (every type when types is null) as
     // rows, with the set's frames and IDs. A box that a recorded file gave

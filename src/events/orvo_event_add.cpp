@@ -10,6 +10,7 @@
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_mot.h"
 
 int orvo_event_set_offset_ids(orvoEventSet* set, int32_t offset) {
   ORVO_REQUIRE(set);
@@ -123,11 +124,13 @@ int InterpolateEventSet(orvoEventSet* set) {
 }
 
 int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
-                            std::string* why, std::vector<std::string>* warnings) {
+                            std::string* why, std::vector<std::string>* warnings,
+                            std::vector<orvoMotRow>* mot_rows) {
   ORVO_REQUIRE(target);
   orvoEventSet fresh;
   fresh.default_type = options.type;
-  if (orvo_event_set_load(&fresh, path, why, warnings) != 1) return -1;
+  std::vector<orvoMotRow> rows;
+  if (orvo_event_set_load(&fresh, path, why, warnings, mot_rows ? &rows : nullptr) != 1) return -1;
   orvo_event_set_offset_ids(&fresh, options.offset);
   if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
     if (why) {
@@ -141,8 +144,9 @@ int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const
     target->events = std::move(fresh.events);
     target->frames = std::move(fresh.frames);
     target->types = std::move(fresh.types);
-    return 1;
+  } else {
+    orvo_event_set_merge(target, &fresh);
   }
-  orvo_event_set_merge(target, &fresh);
+  if (mot_rows) *mot_rows = std::move(rows);
   return 1;
 }

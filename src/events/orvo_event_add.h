@@ -8,6 +8,8 @@
 
 #include "events/orvo_event_set.h"
 
+struct orvoMotRow;  // events/orvo_event_mot.h
+
 // Adds offset to every id when offset > 0 (wrapping at the 32-bit range, so
 // distinct IDs stay distinct); an offset of 0 or below changes nothing.
 int orvo_event_set_offset_ids(orvoEventSet* set, int32_t offset);
@@ -29,6 +31,8 @@ struct orvoAddOptions {
 // Adding a file to a set: reads it into a fresh set, shifts its IDs,
 // interpolates when asked and merges the result into target. -1, with target
 // untouched and *why naming the file and the reason, when the file cannot be
-// read or its interpolation would not fit in memory.
+// read or its interpolation would not fit in memory. *mot_rows, when given,
+// receives what orvo_event_set_load gives it, once the file is added.
 int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
-                            std::string* why = nullptr, std::vector<std::string>* warnings = nullptr);
+                            std::string* why = nullptr, std::vector<std::string>* warnings = nullptr,
+                            std::vector<orvoMotRow>* mot_rows = nullptr);

@@ -13,12 +13,13 @@ bool orvo_event_set_is_xml_name(const std::string& path) {
   return path.compare(from, 3, "xml") == 0;
 }
 
-int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why,
-                        orvoWarnings* warnings) {
+int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why, orvoWarnings* warnings,
+                        std::vector<orvoMotRow>* mot_rows) {
   ORVO_REQUIRE(set);
+  if (mot_rows) mot_rows->clear();
   if (orvo_event_set_is_xml_name(path)) return orvo_event_set_load_xml(set, path, why, warnings);
   // MOTChallenge files are told apart by their content, as their names are .txt too.
-  if (orvo_mot_is_mot_file(path)) return orvo_event_set_load_mot(set, path, why, warnings);
+  if (orvo_mot_is_mot_file(path)) return orvo_event_set_load_mot(set, path, why, warnings, mot_rows);
   return orvo_event_set_load_txt(set, path, why, warnings);
 }
 

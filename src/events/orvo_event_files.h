@@ -12,6 +12,8 @@
 // a load fail.
 using orvoWarnings = std::vector<std::string>;
 
+struct orvoMotRow;  // events/orvo_event_mot.h
+
 // Save types of orvo_event_set_save.
 enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
 
@@ -20,9 +22,11 @@ enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
 // whose first line holds six or more comma-separated numbers goes to the
 // MOTChallenge reader (events/orvo_event_mot.h), the rest to the text reader. Returns the
 // reader's result; on -1 the set is untouched and *why, when given, says in a
-// user's words what is wrong with the file.
+// user's words what is wrong with the file. *mot_rows, when given, receives
+// the boxes of a MOTChallenge file as written (real coordinates, class ...),
+// and is emptied for other files.
 int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
-                        orvoWarnings* warnings = nullptr);
+                        orvoWarnings* warnings = nullptr, std::vector<orvoMotRow>* mot_rows = nullptr);
 // True when orvo_event_set_load would give the path to the XML reader.
 bool orvo_event_set_is_xml_name(const std::string& path);
 // base_name has no extension; each writer appends its own.

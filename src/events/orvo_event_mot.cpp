@@ -209,7 +209,7 @@ bool orvo_mot_is_mot_file(const std::string& path) {
 }
 
 int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::string* why,
-                            orvoWarnings* warnings) {
+                            orvoWarnings* warnings, std::vector<orvoMotRow>* read_rows) {
   ORVO_REQUIRE(set);
   std::vector<orvoMotRow> rows;
   if (!orvo_mot_read(path, &rows, why)) return -1;
@@ -239,6 +239,7 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
   set->frames = std::move(frames);
   set->types.assign(1, set->default_type);
   orvo_event_set_sort_frames(set);
+  if (read_rows) *read_rows = std::move(rows);
   return 1;
 }
 

@@ -44,9 +44,10 @@ bool orvo_mot_is_mot_file(const std::string& path);
 
 // The event-set reader: box (left, top, left + width, top + height) with the
 // usual real-to-integer rule, every event of the set's default_type, no
-// confidence filter. Returns 1, or -1 with the set untouched.
+// confidence filter. Returns 1, or -1 with the set untouched. *rows, when
+// given, receives the file's boxes as orvo_mot_read gives them.
 int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
-                            orvoWarnings* warnings = nullptr);
+                            orvoWarnings* warnings = nullptr, std::vector<orvoMotRow>* rows = nullptr);
 
 // seqLength of the [Sequence] section of a seqinfo.ini; false with *why when
 // the file cannot be read or has no positive whole seqLength.
