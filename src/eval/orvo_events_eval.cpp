@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "eval/orvo_eval_frames.h"
@@ -110,7 +111,7 @@ void for_each_frame(uint32_t count, const Work& work) {
 // The distinct IDs of a set in order of first appearance, and each event's
 // position among them: millions of events, a few thousand IDs. IDs within a
 // range no wider than the events are looked up in a table indexed by ID,
-// others in an open-addressing table.
+// others in an orvoKeyIndex.
 void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids, std::vector<uint32_t>& event_position) {
   ids.clear();
   event_position.resize(set.events.size());
@@ -133,34 +134,12 @@ void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids, std::vector
     }
     return;
   }
-  uint32_t bits = 10;
-  std::vector<uint32_t> slots(size_t{1} << bits, 0);  // position + 1, 0 for an empty slot
-  auto home = [&bits](int32_t id) {
-    return static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(id)} * 0x9E3779B97F4A7C15ull) >>
-                                 (64 - bits));
-  };
+  orvoKeyIndex index;
   for (size_t i = 0; i < set.events.size(); ++i) {
     const int32_t id = set.events[i].id;
-    const uint32_t mask = static_cast<uint32_t>(slots.size() - 1);
-    uint32_t slot = home(id);
-    while (slots[slot] != 0 && ids[slots[slot] - 1] != id) slot = (slot + 1) & mask;
-    if (slots[slot] == 0) {
-      ids.push_back(id);
-      slots[slot] = static_cast<uint32_t>(ids.size());
-      if (2 * ids.size() > slots.size()) {
-        ++bits;
-        slots.assign(size_t{1} << bits, 0);
-        const uint32_t wider = static_cast<uint32_t>(slots.size() - 1);
-        for (uint32_t p = 0; p < ids.size(); ++p) {
-          uint32_t s = home(ids[p]);
-          while (slots[s] != 0) s = (s + 1) & wider;
-          slots[s] = p + 1;
-        }
-      }
-      event_position[i] = static_cast<uint32_t>(ids.size() - 1);
-    } else {
-      event_position[i] = slots[slot] - 1;
-    }
+    const uint32_t position = index.find_or_add(static_cast<uint32_t>(id));
+    if (position == ids.size()) ids.push_back(id);
+    event_position[i] = position;
   }
 }
 

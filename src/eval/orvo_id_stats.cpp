@@ -6,11 +6,6 @@
 
 namespace {
 
-uint32_t hash(uint32_t row, uint32_t col, uint32_t bits) {
-  const uint64_t key = (uint64_t{row} << 32) | col;
-  return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
-
 float ratio(uint64_t part, uint64_t whole) {
   return whole == 0 ? 0.0f : static_cast<float>(static_cast<double>(part) / static_cast<double>(whole));
 }
@@ -26,29 +21,9 @@ void orvoIdStats::add_presence(const std::vector<uint32_t>& gt_columns, const st
 }
 
 uint32_t orvoIdStats::lookup(uint32_t row, uint32_t col) {
-  if (2 * (pairs_.size() + 1) > slots_.size()) grow();
-  const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-  for (uint32_t slot = hash(row, col, slot_bits_);; slot = (slot + 1) & mask) {
-    const uint32_t held = slots_[slot];
-    if (held == 0) {
-      pairs_.push_back({row, col, 0, 0.0});
-      slots_[slot] = static_cast<uint32_t>(pairs_.size());
-      return static_cast<uint32_t>(pairs_.size() - 1);
-    }
-    const Pair& pair = pairs_[held - 1];
-    if (pair.row == row && pair.col == col) return held - 1;
-  }
-}
-
-void orvoIdStats::grow() {
-  slot_bits_ = std::max(slot_bits_ + 1, 10u);
-  slots_.assign(size_t{1} << slot_bits_, 0);
-  const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-  for (size_t p = 0; p < pairs_.size(); ++p) {
-    uint32_t slot = hash(pairs_[p].row, pairs_[p].col, slot_bits_);
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<uint32_t>(p + 1);
-  }
+  const uint32_t index = pair_index_.find_or_add(uint64_t{row} << 32 | col);
+  if (index == pairs_.size()) pairs_.push_back({row, col, 0, 0.0});
+  return index;
 }
 
 void orvoIdStats::store(orvoEventsEval* EE) {

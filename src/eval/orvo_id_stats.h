@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/orvo_key_index.h"
 #include "eval/orvo_events_eval.h"
 
 // The mean box F-measure of a tracker and object pair from its cells of
@@ -47,13 +48,10 @@ class orvoIdStats {
     return last_of_column_[col] = lookup(row, col);
   }
   uint32_t lookup(uint32_t row, uint32_t col);
-  void grow();
 
   std::vector<uint64_t> gt_present_, e_present_;
   std::vector<Pair> pairs_;
-  // Open addressing: pair index + 1 per slot, 0 for an empty slot.
-  std::vector<uint32_t> slots_;
-  uint32_t slot_bits_ = 0;
+  orvoKeyIndex pair_index_;  // (row, col) to the pair's index in pairs_, until store() sorts them
   // Per column the pair it met last: an object is mostly covered by the
   // same tracker frame after frame, so most lookups end here.
   std::vector<uint32_t> last_of_column_;

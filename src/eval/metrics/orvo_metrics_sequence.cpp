@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/orvo_files.h"
+#include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
 #include "eval/metrics/orvo_assignment.h"
 
@@ -203,53 +204,6 @@ class OverlapFinder {
   std::vector<double> left_;
 };
 
-// Numbers each (GT ID, tracker ID) pair that overlaps somewhere, in order of
-// first appearance: an open-addressing hash table of the pairs' keys.
-class PairIndex {
- public:
-  explicit PairIndex(std::vector<std::pair<uint32_t, uint32_t>>& pairs) : pairs_(pairs) { resize(10); }
-  uint32_t index(uint32_t g, uint32_t t) {
-    const uint64_t key = uint64_t{g} << 32 | t;
-    for (size_t i = slot_of(key);; i = (i + 1) & mask_) {
-      if (slots_[i].key == key) return slots_[i].index;
-      if (slots_[i].key != kEmpty) continue;
-      const uint32_t index = static_cast<uint32_t>(pairs_.size());
-      pairs_.emplace_back(g, t);
-      slots_[i] = {key, index};
-      if (2 * pairs_.size() > slots_.size()) resize(bits_ + 1);
-      return index;
-    }
-  }
-
- private:
-  struct Slot {
-    uint64_t key;
-    uint32_t index;
-  };
-  // No pair has both IDs at the largest number.
-  static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();
-
-  size_t slot_of(uint64_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-  }
-  void resize(int bits) {
-    bits_ = bits;
-    mask_ = (size_t{1} << bits) - 1;
-    slots_.assign(size_t{1} << bits, {kEmpty, 0});
-    for (uint32_t k = 0; k < pairs_.size(); ++k) {
-      const uint64_t key = uint64_t{pairs_[k].first} << 32 | pairs_[k].second;
-      size_t i = slot_of(key);
-      while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
-      slots_[i] = {key, k};
-    }
-  }
-
-  std::vector<std::pair<uint32_t, uint32_t>>& pairs_;
-  std::vector<Slot> slots_;
-  int bits_ = 0;
-  size_t mask_ = 0;
-};
-
 }  // namespace
 
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
@@ -376,12 +330,16 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());
   seq.tracker_id_count = static_cast<uint32_t>(seq.tracker_file_ids.size());
 
-  PairIndex pair_index(seq.id_pairs);
+  // Each (GT ID, tracker ID) pair that overlaps somewhere, numbered in order
+  // of first appearance.
+  orvoKeyIndex pair_index;
   for (size_t t = 0; t < steps; ++t) {
     for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
       orvoMetricsPair& p = seq.pairs[k];
-      p.ids = pair_index.index(seq.gt_ids[seq.gt_start[t] + p.gt],
-                               seq.tracker_ids[seq.tracker_start[t] + p.tracker]);
+      const uint32_t g = seq.gt_ids[seq.gt_start[t] + p.gt];
+      const uint32_t d = seq.tracker_ids[seq.tracker_start[t] + p.tracker];
+      p.ids = pair_index.find_or_add(uint64_t{g} << 32 | d);
+      if (p.ids == seq.id_pairs.size()) seq.id_pairs.emplace_back(g, d);
     }
   }
   return true;
