@@ -135,24 +135,12 @@ void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::ve
   for (size_t k = 0; k < kept_ranks.size(); ++k) dense_ids[k] = dense[kept_ranks[k]];
 }
 
-// The boxes of a frame as coordinate arrays, for the overlap test of all pairs.
+// The boxes of a frame, for the overlap test of all pairs.
 struct FrameBoxes {
   std::vector<Box> boxes;
-  std::vector<double> x1, y1, x2, y2;
   void fill(const std::vector<orvoMotRow>& rows, const uint32_t* first, const uint32_t* last) {
     boxes.clear();
-    x1.clear();
-    y1.clear();
-    x2.clear();
-    y2.clear();
-    for (const uint32_t* k = first; k != last; ++k) {
-      const Box b = box_of(rows[*k]);
-      boxes.push_back(b);
-      x1.push_back(b.x1);
-      y1.push_back(b.y1);
-      x2.push_back(b.x2);
-      y2.push_back(b.y2);
-    }
+    for (const uint32_t* k = first; k != last; ++k) boxes.push_back(box_of(rows[*k]));
   }
 };
 
@@ -166,18 +154,18 @@ class OverlapFinder {
     edges.clear();
     order_.clear();
     double widest = 0.0;
-    for (uint32_t j = 0; j < tracker.boxes.size(); ++j) {
+    const std::vector<Box>& t = tracker.boxes;
+    for (uint32_t j = 0; j < t.size(); ++j) {
       // A box without width or height overlaps nothing.
-      if (!(tracker.x2[j] > tracker.x1[j] && tracker.y2[j] > tracker.y1[j])) continue;
+      if (!(t[j].x2 > t[j].x1 && t[j].y2 > t[j].y1)) continue;
       order_.push_back(j);
-      widest = std::max(widest, tracker.x2[j] - tracker.x1[j]);
+      widest = std::max(widest, t[j].x2 - t[j].x1);
     }
-    std::sort(order_.begin(), order_.end(),
-              [&](uint32_t a, uint32_t b) { return tracker.x1[a] < tracker.x1[b]; });
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return t[a].x1 < t[b].x1; });
     left_.resize(order_.size());
-    for (size_t k = 0; k < order_.size(); ++k) left_[k] = tracker.x1[order_[k]];
+    for (size_t k = 0; k < order_.size(); ++k) left_[k] = t[order_[k]].x1;
     for (uint32_t i = 0; i < gt.boxes.size(); ++i) {
-      const double gx1 = gt.x1[i], gy1 = gt.y1[i], gx2 = gt.x2[i], gy2 = gt.y2[i];
+      const double gx1 = gt.boxes[i].x1, gy1 = gt.boxes[i].y1, gx2 = gt.boxes[i].x2, gy2 = gt.boxes[i].y2;
       if (!(gx2 > gx1 && gy2 > gy1)) continue;
       // Widened a little, so that rounding in x1 + width never hides a pair.
       const double reach = gx1 - widest - 1e-9 * (std::abs(gx1) + widest + 1.0);
@@ -186,14 +174,14 @@ class OverlapFinder {
       columns_.clear();
       for (size_t k = from; k < to; ++k) {
         const uint32_t j = order_[k];
-        if (std::min(gx2, tracker.x2[j]) > std::max(gx1, tracker.x1[j]) &&
-            std::min(gy2, tracker.y2[j]) > std::max(gy1, tracker.y1[j])) {
+        if (std::min(gx2, t[j].x2) > std::max(gx1, t[j].x1) &&
+            std::min(gy2, t[j].y2) > std::max(gy1, t[j].y1)) {
           columns_.push_back(j);
         }
       }
       std::sort(columns_.begin(), columns_.end());
       for (uint32_t j : columns_) {
-        const double iou = box_iou(gt.boxes[i], tracker.boxes[j]);
+        const double iou = box_iou(gt.boxes[i], t[j]);
         if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
       }
     }
