@@ -65,13 +65,8 @@ class ContainerAudio final : public orvoAudioSource {
 };
 
 bool ContainerAudio::OpenInput(orvoInputPtr* input) const {
-  std::string why;
-  *input = orvo_open_input(path_, &why);
-  if (!*input || index_ >= static_cast<int>((*input)->nb_streams)) return false;
-  for (unsigned i = 0; i < (*input)->nb_streams; ++i) {
-    (*input)->streams[i]->discard = static_cast<int>(i) == index_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  }
-  return true;
+  *input = orvo_open_stream_input(path_, index_);
+  return *input != nullptr;
 }
 
 bool ContainerAudio::Ready() {

@@ -79,12 +79,8 @@ class ContainerVideo final : public orvoVideoSource {
 };
 
 bool ContainerVideo::OpenInput() {
-  std::string why;
-  input_ = orvo_open_input(path_, &why);
-  if (!input_ || index_ >= static_cast<int>(input_->nb_streams)) return false;
-  for (unsigned i = 0; i < input_->nb_streams; ++i) {
-    input_->streams[i]->discard = static_cast<int>(i) == index_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  }
+  input_ = orvo_open_stream_input(path_, index_);
+  if (!input_) return false;
   draining_ = false;
   flowing_ = false;
   counter_ = 0;

@@ -27,6 +27,15 @@ orvoInputPtr orvo_open_input(const std::string& path, std::string* why) {
   return input;
 }
 
+orvoInputPtr orvo_open_stream_input(const std::string& path, int index) {
+  orvoInputPtr input = orvo_open_input(path, nullptr);
+  if (!input || index < 0 || index >= static_cast<int>(input->nb_streams)) return nullptr;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  return input;
+}
+
 orvoParametersPtr orvo_copy_parameters(const AVCodecParameters* parameters) {
   orvoParametersPtr copy(avcodec_parameters_alloc());
   if (!copy || avcodec_parameters_copy(copy.get(), parameters) < 0) return nullptr;

@@ -62,6 +62,9 @@ std::string orvo_av_error(int code);
 // Opens a demuxer on a file (format guessed from its content and name), with
 // its stream information read. Null with *why set on failure.
 orvoInputPtr orvo_open_input(const std::string& path, std::string* why);
+// The file opened again for its stream `index` alone (the demuxer drops the
+// packets of the others); null when it cannot be opened or has no such stream.
+orvoInputPtr orvo_open_stream_input(const std::string& path, int index);
 
 // A copy of a stream's parameters; null when there is no memory for it.
 orvoParametersPtr orvo_copy_parameters(const AVCodecParameters* parameters);
