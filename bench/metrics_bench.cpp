@@ -17,7 +17,7 @@
 #include <sys/resource.h>
 
 #include "base/orvo_files.h"
-#include "eval/metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics.h"
 
 namespace {
 

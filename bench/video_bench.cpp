@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/avi/orvo_avi_bitmap.h"
+#include "platform/media/orvo_avi_bitmap.h"
 #include "tools/orvo_sample_video.h"
 #include "video/avifile.h"
 

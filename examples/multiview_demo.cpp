@@ -23,7 +23,7 @@
 #include "controls/storeviewcontrol.h"
 #include "controls/vectorcontrol.h"
 #include "controls/zoompanel.h"
-#include "imaging/pixstore.h"
+#include "imaging/pix_store.h"
 
 namespace {
 

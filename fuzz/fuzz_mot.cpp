@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics.h"
 #include "events/orvo_event_files.h"
 #include "fuzz/fuzz_input.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/avi/orvo_avi_file.h"
+#include "platform/media/orvo_avi_file.h"
 #include "video/avifile.h"
 
 namespace {

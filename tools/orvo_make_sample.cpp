@@ -5,7 +5,7 @@
 #include <string>
 
 #include "events/orvo_event_files.h"
-#include "platform/avi/orvo_avi_bitmap.h"
+#include "platform/media/orvo_avi_bitmap.h"
 #include "tools/orvo_sample_video.h"
 #include "tools/orvo_synth.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/avi/orvo_avi_encoders.h"
+#include "platform/media/orvo_avi_encoders.h"
 #include "video/avifile.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/orvo_application.h"
-#include "app/orvo_start_options.h"
+#include "app/application.h"
+#include "app/start_options.h"
 #include "base/orvo_files.h"
 #include "platform/ui/orvo_qt_ui_services.h"
 

@@ -14,7 +14,7 @@
 
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
-#include "eval/metrics/orvo_metrics_table.h"
+#include "metrics/orvo_metrics_table.h"
 
 namespace {
 

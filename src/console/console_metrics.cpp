@@ -9,7 +9,7 @@
 
 #include "base/orvo_files.h"
 #include "console/console_evaluate.h"
-#include "eval/metrics/orvo_metrics_table.h"
+#include "metrics/orvo_metrics_table.h"
 #include "eval/orvo_events_eval.h"
 #include "eval/orvo_events_eval_report.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console_options.h"
-#include "eval/metrics/orvo_metrics_files.h"
+#include "metrics/orvo_metrics_files.h"
 
 namespace CLI {
 class App;

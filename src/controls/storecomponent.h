@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "imaging/pixstore.h"
+#include "imaging/pix_store.h"
 
 class TStoreComponent : public QObject {
     Q_OBJECT

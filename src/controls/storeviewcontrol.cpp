@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <vector>
 
-#include "imaging/pixpaintstore.h"
+#include "imaging/pixpaint_store.h"
 
 TStoreViewControl::TStoreViewControl(QWidget* parent) : TLayerControl(parent)
 {

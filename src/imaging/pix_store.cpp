@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "imaging/pixstore.h"
+#include "imaging/pix_store.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/pixcache.h"
+#include "imaging/pix_cache.h"
 
 // ---------------------------------------------------------------------------
 // Pixel types

@@ -7,7 +7,7 @@
 
 #include "imaging/pixcolor.h"
 #include "imaging/pixpaint.h"
-#include "imaging/pixpaintstore.h"
+#include "imaging/pixpaint_store.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "imaging/pixcore.h"
-#include "platform/avi/orvo_avi_bitmap.h"
+#include "platform/media/orvo_avi_bitmap.h"
 
 inline constexpr int AVModeRead = 1;
 inline constexpr int AVModeWrite = 2;  // 0: closed

@@ -11,7 +11,7 @@
 
 #include "platform/audio/orvo_audio_converter.h"
 #include "platform/audio/orvo_audio_formats.h"
-#include "platform/avi/orvo_avi_file.h"
+#include "platform/media/orvo_avi_file.h"
 #include "video/avfile.h"
 
 // Codecs whose frames need a width and height that are multiples of these;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/orvo_application.h"
+#include "app/application.h"
 #include "platform/ui/orvo_scripted_ui_services.h"
 #include "platform/ui/orvo_string_grid.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/app_fixture.h"
-#include "app/errorgraphs.h"
+#include "app/error_graphs.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/vectorcontrol.h"
 

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/Metricsform.h"
+#include "app/metricsform.h"
 #include "app/app_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/orvo_compression_chooser.h"
-#include "app/orvo_start_options.h"
+#include "app/compression_chooser.h"
+#include "app/start_options.h"
 #include "controls/graphicslistcontrol.h"
 #include "imaging/pixcore.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "app/errorgraphs.h"
+#include "app/error_graphs.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
 #include "controls/zoompanel.h"

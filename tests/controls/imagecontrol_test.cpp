@@ -6,7 +6,7 @@
 
 #include "controls/controls_support.h"
 #include "controls/imagecontrol.h"
-#include "imaging/pixcache.h"
+#include "imaging/pix_cache.h"
 #include "imaging/pixcore.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include "controls/storeentrycontrol.h"
 #include "controls/storeviewcontrol.h"
 #include "controls/zoompanel.h"
-#include "imaging/pixstore.h"
+#include "imaging/pix_store.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/pixpaintstore.h"
+#include "imaging/pixpaint_store.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/pixstore.h"
+#include "imaging/pix_store.h"
 
 namespace {
 

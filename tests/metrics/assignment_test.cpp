@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "eval/metrics/orvo_assignment.h"
+#include "metrics/orvo_assignment.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "eval/metrics/orvo_metrics.h"
-#include "eval/metrics/orvo_metrics_table.h"
+#include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_table.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "eval/metrics/orvo_metrics_files.h"
-#include "eval/metrics/orvo_metrics_table.h"
+#include "metrics/orvo_metrics_files.h"
+#include "metrics/orvo_metrics_table.h"
 #include "support/metrics_csv.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/avi/orvo_avi_encoders.h"
+#include "platform/media/orvo_avi_encoders.h"
 #include "video/avifile.h"
 
 namespace video_test {

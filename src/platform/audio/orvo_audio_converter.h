@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/avi/orvo_avi_file.h"
-#include "platform/avi/orvo_avi_wave.h"
+#include "platform/media/orvo_avi_file.h"
+#include "platform/media/orvo_avi_wave.h"
 
 // Status of a header while it is prepared for a converter.
 inline constexpr uint32_t orvoAudioHeaderPrepared = 0x20000;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/avi/orvo_avi_wave.h"
+#include "platform/media/orvo_avi_wave.h"
 
 // One format offered.
 struct orvoAudioFormatChoice {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/audio/orvo_audio_converter.h"
-#include "platform/avi/orvo_ffmpeg.h"
+#include "platform/media/orvo_ffmpeg.h"
 
 extern "C" {
 #include <libswresample/swresample.h>

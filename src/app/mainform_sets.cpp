@@ -1,0 +1,298 @@
+// The set commands: loading, adding, saving and emptying the two event sets,
+// the event-type list and the parameters that re-initialise the context.
+#include "app/mainform.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSlider>
+#include <QToolButton>
+#include <stdexcept>
+#include <vector>
+
+#include "app/busy_cursor.h"
+#include "app/file_names.h"
+#include "app/numbers_ui.h"
+#include "base/orvo_files.h"
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_ui_services.h"
+
+namespace {
+
+// The first warning and how many more, for the one line of the status bar.
+QString WarningSummary(const orvoWarnings& warnings)
+{
+    if (warnings.empty()) return {};
+    QString text = QStringLiteral("Warning: ") + QString::fromStdString(warnings.front());
+    if (warnings.size() > 1) text += QStringLiteral(" (%1 more)").arg(warnings.size() - 1);
+    return text;
+}
+
+} // namespace
+
+void TFormMain::SetResultSavingEnabled(bool on)
+{
+    mm_eval_saveresult->setEnabled(on);
+    mm_eval_metrics->setEnabled(on);
+    mm_eval_savebrief->menuAction()->setEnabled(on);
+}
+
+void TFormMain::DropResults()
+{
+    evaluated = false;
+    SetResultSavingEnabled(false);
+    KeepShownResults();
+    orvo_events_eval_init(EvalContext.get(), EvalContext->coverage_threshold,
+        EvalContext->occlusion_threshold, EvalContext->types.empty() ? nullptr : EvalContext->types.data(),
+        EvalContext->type_count());
+}
+
+int32_t TFormMain::AskEventType()
+{
+    QString answer = QStringLiteral("0");
+    if (!ui_.InputQuery(QStringLiteral("Event type"),
+            QStringLiteral("Set the type of loaded events [integer value]."), &answer))
+        answer = QStringLiteral("0");
+    return StrToInt(answer);
+}
+
+void TFormMain::ShowLoading()
+{
+    SetStatusText(QStringLiteral("Loading data ..."));
+    RepaintStatus();
+}
+
+void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows)
+{
+    sequence_name = path;
+    added_warnings_ = WarningSummary(warnings);
+    if (Add_frm) {
+        RecordMotBoxes(Add_frm->target_set, std::move(mot_rows));
+        RecordInputFile(Add_frm->target_set, path);
+    }
+    if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
+}
+
+void TFormMain::RecordInputFile(const orvoEventSet* set, const QString& path)
+{
+    input_files_.emplace_back(set, path);
+}
+
+void TFormMain::ForgetInputFiles(const orvoEventSet* set)
+{
+    std::erase_if(input_files_, [set](const auto& input) { return input.first == set; });
+}
+
+void TFormMain::RefuseInputFile(const QString& path) const
+{
+    for (const auto& input : input_files_) {
+        if (orvo_same_file(path.toStdString(), input.second.toStdString()))
+            throw std::runtime_error(orvo_file_message(path.toStdString(),
+                "is the event file \"" + input.second.toStdString() +
+                    "\" of a loaded set; the results were not saved. Choose another file."));
+    }
+}
+
+void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int type)
+{
+    const std::string path = file_name.toStdString();
+    set->default_type = !orvo_event_set_is_xml_name(path) && type < 0 ? AskEventType() : type;
+    ShowLoading();
+    BusyCursor busy;
+    std::string why;
+    orvoWarnings warnings;
+    std::vector<orvoMotRow> mot_rows;
+    if (orvo_event_set_load(set, path, &why, &warnings, &mot_rows) != 1) throw std::runtime_error(why);
+    ForgetMotBoxes(set);
+    RecordMotBoxes(set, std::move(mot_rows));
+    ForgetInputFiles(set);
+    RecordInputFile(set, file_name);
+    if (!warnings.empty()) SetStatusText(WarningSummary(warnings));
+}
+
+void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption,
+    const QString& title, const QString& done_text, const QString& file)
+{
+    // The frame records point into the sets: they go before a set changes.
+    DropResults();
+    added_warnings_.clear();
+    if (load) {
+        orvo_event_set_reset(target, 0);
+        ForgetMotBoxes(target);
+        ForgetInputFiles(target);
+    }
+    SetResultSavingEnabled(false);
+    if (Add_frm) {
+        Add_frm->setWindowTitle(caption);
+        Add_frm->file_title = title;
+        Add_frm->file_filter = QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
+        Add_frm->target_set = target;
+        // A given file that cannot be read shows its reason and adds
+        // nothing, as when the user cancels the dialog after the error.
+        if (file.isEmpty())
+            Add_frm->ShowModal();
+        else
+            RunHandler(ui_, [&] { Add_frm->AddFile(file, 0); });
+    }
+    {
+        BusyCursor busy;
+        DropResults();
+        ApplyEvalParams();
+    }
+    if (gt) {
+        FillTypeList();
+        SetFrameRange(&EvalContext->gt);
+        ResetErrorGraphs();
+    }
+    ShowFrame(EvalContext.get(), tb_frame->value());
+    // What the reader noticed stays in view after the command's own text.
+    SetStatusText(added_warnings_.isEmpty() ? done_text : done_text + QLatin1Char(' ') + added_warnings_);
+    FinishSetCommand();
+}
+
+void TFormMain::FinishSetCommand()
+{
+    const bool both = EvalContext->gt.frame_count() != 0 && EvalContext->e.frame_count() != 0;
+    mm_eval_sequence->setEnabled(both);
+    evaluate_tb->setEnabled(both);
+    evaluated = false;
+}
+
+void TFormMain::LoadSetFile(bool gt, const QString& file)
+{
+    if (gt)
+        RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
+            QStringLiteral("File with Ground Truth Events"),
+            QStringLiteral("Ground Truth data from file was loaded to the GT set."), file);
+    else
+        RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
+            QStringLiteral("File with Estimate Events"),
+            QStringLiteral("Estimation data from file was added to the E set."), file);
+}
+
+void TFormMain::mm_GT_LoadClick()
+{
+    LoadSetFile(true, QString());
+}
+
+void TFormMain::mm_GT_AddClick()
+{
+    RunSetCommand(&EvalContext->gt, false, true, QStringLiteral("Add Ground Truth Events"),
+        QStringLiteral("File with Ground Truth Events"),
+        QStringLiteral("Ground Truth data from file was added to the GT set."));
+}
+
+void TFormMain::mm_E_LoadClick()
+{
+    LoadSetFile(false, QString());
+}
+
+void TFormMain::mm_E_AddClick()
+{
+    RunSetCommand(&EvalContext->e, false, false, QStringLiteral("Add Estimate Events"),
+        QStringLiteral("File with Estimate Events"),
+        QStringLiteral("Estimation data from file was added to the E set."));
+}
+
+void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& done_text)
+{
+    {
+        BusyCursor busy;
+        orvo_event_set_reset(target, 0);
+        ForgetMotBoxes(target);
+        ForgetInputFiles(target);
+        SetResultSavingEnabled(false);
+        DropResults();
+    }
+    if (gt) {
+        FillTypeList();
+        ApplyEvalParams();
+        SetFrameRange(&EvalContext->gt);
+        ResetErrorGraphs();
+    } else {
+        ApplyEvalParams();
+    }
+    ShowFrame(EvalContext.get(), tb_frame->value());
+    SetStatusText(done_text);
+    FinishSetCommand();
+}
+
+void TFormMain::mm_GT_ResetClick()
+{
+    RunResetCommand(&EvalContext->gt, true, QStringLiteral("Ground Truth set was reset."));
+}
+
+void TFormMain::mm_E_ResetClick()
+{
+    RunResetCommand(&EvalContext->e, false, QStringLiteral("Estimation set was reset."));
+}
+
+void TFormMain::SaveSet(const orvoEventSet* set, const QString& title, const QString& what)
+{
+    QString file;
+    int filter_index = 1;
+    if (!ExecuteSaveDialog(title, &filter_index, &file)) return;
+    const QString base = CutExtension(file);
+    const int result = orvo_event_set_save(set, base.toStdString(), filter_index);
+    if (result >= 1)
+        SetStatusText(what + QStringLiteral(" set was saved into file ") + base + QStringLiteral("."));
+    else
+        SetStatusText(what + QStringLiteral(" set failed to save."));
+}
+
+void TFormMain::mm_GT_SaveClick()
+{
+    SaveSet(
+        &EvalContext->gt, QStringLiteral("Save Ground Truth set into file."), QStringLiteral("Ground Truth"));
+}
+
+void TFormMain::mm_E_SaveClick()
+{
+    SaveSet(&EvalContext->e, QStringLiteral("Save Estimation set into file."), QStringLiteral("Estimation"));
+}
+
+void TFormMain::lb_typesClick()
+{
+    // The re-initialisation discards the results, so the window says so.
+    evaluated = false;
+    SetResultSavingEnabled(false);
+    ApplyEvalParams();
+    DisplayFrameInfo();
+}
+
+void TFormMain::ApplyEvalParams()
+{
+    std::vector<int32_t> types;
+    for (int i = 0; i < lb_types->count(); ++i)
+        if (lb_types->item(i)->isSelected()) types.push_back(StrToType(lb_types->item(i)->text()));
+    const float occlusion = StrToFloat(locale_, lbl_ed_thresh_occlusion->text());
+    const float coverage = StrToFloat(locale_, lbl_ed_thresh_C->text());
+    KeepShownResults();
+    orvo_events_eval_init(EvalContext.get(), coverage, occlusion, types.empty() ? nullptr : types.data(),
+        static_cast<uint32_t>(types.size()));
+    params_changed = false;
+}
+
+void TFormMain::FillTypeList()
+{
+    const QSignalBlocker quiet(lb_types);
+    lb_types->clear();
+    for (int32_t type : EvalContext->gt.types) {
+        auto* item = new QListWidgetItem(UIntToStr(type));
+        item->setSizeHint(QSize(0, 14));
+        lb_types->addItem(item);
+    }
+    lb_types->selectAll();
+}
+
+void TFormMain::SetFrameRange(const orvoEventSet* set)
+{
+    if (orvo_event_set_is_empty(set)) {
+        tb_frame->setMaximum(0);
+        tb_frame->setTickInterval(1);
+    } else {
+        tb_frame->setMaximum(static_cast<int>(set->frame_count() - 1));
+        tb_frame->setTickInterval(static_cast<int>(set->frame_count() / 50));
+    }
+    tb_frame->setValue(0);
+}

@@ -1,0 +1,243 @@
+#include "app/metricsform.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "app/busy_cursor.h"
+#include "app/numbers_ui.h"
+#include "metrics/orvo_metrics_sequence.h"
+#include "metrics/orvo_metrics_table.h"
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_string_grid.h"
+
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kNameWidth = 82;
+constexpr int kValueWidth = 58;
+
+struct Family {
+    unsigned bit;
+    const char* title;
+};
+constexpr Family kFamilies[] = {
+    {ORVO_METRICS_HOTA, "HOTA"},
+    {ORVO_METRICS_CLEAR, "CLEAR MOT"},
+    {ORVO_METRICS_IDENTITY, "Identity"},
+    {ORVO_METRICS_COUNT, "Count"},
+};
+
+// One family's headline values as the reference's summary gives them.
+std::vector<std::pair<std::string, std::string>> FamilySummary(orvoMetricsResult result, unsigned bit)
+{
+    result.families = bit;
+    return orvo_metrics_summary(result);
+}
+
+// A grid of metric names (the fixed column) and values, one row per value of
+// the family, high enough to show them all.
+TStringGrid* MakeFamilyGrid(QGroupBox* box, const char* name, unsigned bit)
+{
+    auto* grid = new TStringGrid(box);
+    grid->setObjectName(QLatin1String(name));
+    const auto names = FamilySummary({}, bit);
+    grid->SetColCount(2);
+    grid->SetRowCount(static_cast<int>(names.size()));
+    grid->SetFixedCols(1);
+    grid->SetColWidths(0, kNameWidth);
+    grid->SetColWidths(1, kValueWidth);
+    grid->SetDefaultRowHeight(kRowHeight);
+    for (size_t r = 0; r < names.size(); ++r)
+        grid->SetCells(0, static_cast<int>(r), QString::fromStdString(names[r].first));
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedSize(kNameWidth + kValueWidth + 2 * grid->frameWidth(),
+        grid->RowCount() * kRowHeight + 2 * grid->frameWidth());
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->addWidget(grid);
+    return grid;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title)
+{
+    auto* box = new QGroupBox(QLatin1String(title), parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+} // namespace
+
+TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& locale, QWidget* parent)
+    : QDialog(parent,
+          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      input_(std::move(input)),
+      ui_(ui),
+      locale_(TableLocale(locale))
+{
+    setObjectName(QStringLiteral("frm_Metrics"));
+    setWindowTitle(QStringLiteral("Standard metrics"));
+    setWindowModality(Qt::ApplicationModal);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+
+    auto* iou_lbl = new QLabel(QStringLiteral("IoU threshold:"), this);
+    iou_ed = new QLineEdit(QStringLiteral("0") + locale_.decimalPoint() + QStringLiteral("5"), this);
+    iou_ed->setObjectName(QStringLiteral("iou_ed"));
+    iou_ed->setFixedWidth(56);
+    iou_lbl->setBuddy(iou_ed);
+    auto* preproc_lbl = new QLabel(QStringLiteral("Preprocessing:"), this);
+    preproc_cb = new QComboBox(this);
+    preproc_cb->setObjectName(QStringLiteral("preproc_cb"));
+    preproc_cb->addItem(QStringLiteral("none"), static_cast<int>(orvoPreprocessing::none));
+    preproc_cb->addItem(QStringLiteral("MOT17"), static_cast<int>(orvoPreprocessing::mot17));
+    preproc_cb->addItem(QStringLiteral("MOT20"), static_cast<int>(orvoPreprocessing::mot20));
+    preproc_cb->setCurrentIndex(input_.mot_gt ? 1 : 0);
+    preproc_lbl->setBuddy(preproc_cb);
+    recompute_bt = new QPushButton(QStringLiteral("&Recompute"), this);
+    recompute_bt->setObjectName(QStringLiteral("recompute_bt"));
+    recompute_bt->setDefault(true);
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(iou_lbl);
+    settings->addWidget(iou_ed);
+    settings->addSpacing(12);
+    settings->addWidget(preproc_lbl);
+    settings->addWidget(preproc_cb);
+    settings->addStretch(1);
+    settings->addWidget(recompute_bt);
+
+    state_lbl = new QLabel(this);
+    state_lbl->setObjectName(QStringLiteral("state_lbl"));
+    state_lbl->setWordWrap(true);
+    state_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    QGroupBox* boxes[4];
+    TStringGrid** grids[4] = {&hota_sg, &clear_sg, &identity_sg, &count_sg};
+    const char* names[4][2] = {{"hota_gb", "hota_sg"}, {"clear_gb", "clear_sg"},
+        {"identity_gb", "identity_sg"}, {"count_gb", "count_sg"}};
+    for (size_t i = 0; i < 4; ++i) {
+        boxes[i] = MakeGroup(this, names[i][0], kFamilies[i].title);
+        *grids[i] = MakeFamilyGrid(boxes[i], names[i][1], kFamilies[i].bit);
+    }
+    auto* tables = new QGridLayout;
+    tables->addWidget(boxes[0], 0, 0, 2, 1, Qt::AlignTop);
+    tables->addWidget(boxes[1], 0, 1, 2, 1, Qt::AlignTop);
+    tables->addWidget(boxes[2], 0, 2, Qt::AlignTop);
+    tables->addWidget(boxes[3], 1, 2, Qt::AlignTop);
+    tables->setRowStretch(1, 1);
+
+    auto* note = new QLabel(
+        QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT and "
+                       "Identity match at the IoU threshold. The evaluation's event types count. "
+                       "Preprocessing reads the class and consider columns of MOTChallenge Ground Truth "
+                       "files; boxes of other files count as pedestrians to consider, so it changes nothing "
+                       "for them."),
+        this);
+    note->setObjectName(QStringLiteral("note_lbl"));
+    note->setWordWrap(true);
+
+    copy_bt = new QPushButton(QStringLiteral("&Copy as CSV"), this);
+    copy_bt->setObjectName(QStringLiteral("copy_bt"));
+    copy_bt->setAutoDefault(false);
+    close_bt = new QPushButton(QStringLiteral("Close"), this);
+    close_bt->setObjectName(QStringLiteral("close_bt"));
+    close_bt->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(copy_bt);
+    buttons->addWidget(close_bt);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(settings);
+    layout->addWidget(state_lbl);
+    layout->addLayout(tables);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    // The note wraps within the width of the tables.
+    note->setFixedWidth(tables->sizeHint().width());
+    state_lbl->setFixedWidth(tables->sizeHint().width());
+
+    ConnectHandler(recompute_bt, &QPushButton::clicked, this, ui_, [this] { recompute_btClick(); });
+    ConnectHandler(copy_bt, &QPushButton::clicked, this, ui_, [this] { copy_btClick(); });
+    connect(close_bt, &QPushButton::clicked, this, &QDialog::accept);
+
+    Compute(0.5);
+}
+
+int TMetricsForm::ShowModal()
+{
+    return exec();
+}
+
+void TMetricsForm::recompute_btClick()
+{
+    bool ok = false;
+    const double iou = locale_.toDouble(iou_ed->text().trimmed(), &ok);
+    if (!ok || !(iou > 0.0 && iou <= 1.0))
+        throw std::invalid_argument("The IoU threshold '" + iou_ed->text().toStdString() +
+            "' is not a number above 0 and at most 1.");
+    Compute(iou);
+}
+
+void TMetricsForm::Compute(double iou)
+{
+    const auto preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
+    orvoMetricsSequence sequence;
+    std::string why;
+    {
+        BusyCursor busy;
+        has_values_ = orvo_metrics_prepare(
+            {input_.gt, "Ground Truth set"}, {input_.e, "Estimation set"}, 0, preprocessing, &sequence, &why);
+        result_ = has_values_ ? orvo_metrics_evaluate(sequence, ORVO_METRICS_ALL, iou) : orvoMetricsResult{};
+    }
+    if (has_values_)
+        state_lbl->setText(QStringLiteral("IoU threshold %1, preprocessing %2.")
+                               .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText()));
+    else
+        state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
+    ShowValues();
+}
+
+void TMetricsForm::ShowValues()
+{
+    TStringGrid* grids[4] = {hota_sg, clear_sg, identity_sg, count_sg};
+    for (size_t i = 0; i < 4; ++i) {
+        const auto values = FamilySummary(result_, kFamilies[i].bit);
+        for (size_t r = 0; r < values.size(); ++r) {
+            // The summary's numbers with the locale's decimal separator, as
+            // the window's other tables write them.
+            const QString text = has_values_
+                ? QString::fromStdString(values[r].second).replace(QLatin1Char('.'), locale_.decimalPoint())
+                : QString();
+            grids[i]->SetCells(1, static_cast<int>(r), text);
+        }
+    }
+    copy_bt->setEnabled(has_values_);
+}
+
+void TMetricsForm::copy_btClick()
+{
+    if (!has_values_) return;
+    const std::string name =
+        input_.sequence.isEmpty() ? std::string("sequence") : input_.sequence.toStdString();
+    const orvoMetricsRow row{name, result_};
+    QString csv =
+        QString::fromStdString(orvo_metrics_detailed_csv({&row, 1}, orvo_metrics_combine({&result_, 1})));
+    // The clipboard takes the platform's line ends from plain ones.
+    csv.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QGuiApplication::clipboard()->setText(csv);
+    if (!state_lbl->text().endsWith(QStringLiteral("clipboard.")))
+        state_lbl->setText(state_lbl->text() + QStringLiteral(" Copied to the clipboard."));
+}

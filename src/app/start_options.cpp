@@ -1,0 +1,109 @@
+#include "app/start_options.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QMenu>
+#include <exception>
+#include <string>
+
+#include "app/mainform.h"
+#include "base/orvo_files.h"
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_ui_services.h"
+
+namespace {
+
+// Qt's own help would show the one-letter --e as -e.
+const char kHelp[] =
+    "Usage: %1 [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--grab IMAGE]\n"
+    "Orvo Tracking Evaluator 1.3: compares a tracker's boxes (E) with the Ground Truth (GT)\n"
+    "of a video sequence and shows them over its frames.\n"
+    "\n"
+    "  --gt FILE                load FILE into the Ground Truth set, as \"Load to Set\" does\n"
+    "                           (the events of a text file get event type 0)\n"
+    "  --e FILE                 load FILE into the Estimation set likewise\n"
+    "  --video FILE_OR_FOLDER   open a video file (.avi, .mp4, .mkv, .mov, .webm ...) or a\n"
+    "                           folder of numbered images (MOTChallenge img1/000001.jpg ...)\n"
+    "  --evaluate               evaluate the sequence (needs --gt and --e)\n"
+    "  --grab IMAGE             once started, save a picture of the window to IMAGE and quit\n"
+    "  -h, --help               show this help and quit\n"
+    "  --version                show the version and quit\n"
+    "\n"
+    "Without options the program starts with empty sets and no video.\n";
+
+QString ProgramName(const QStringList& arguments)
+{
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    return name.isEmpty() ? QStringLiteral("orvo-evaluator") : name;
+}
+
+} // namespace
+
+TStartCommand ParseStartCommand(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption gt(QStringLiteral("gt"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption e(QStringLiteral("e"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption video(QStringLiteral("video"), QString(), QStringLiteral("FILE_OR_FOLDER"));
+    const QCommandLineOption evaluate(QStringLiteral("evaluate"), QString());
+    const QCommandLineOption grab(QStringLiteral("grab"), QString(), QStringLiteral("IMAGE"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    parser.addOptions({gt, e, video, evaluate, grab, help, version});
+
+    TStartCommand command;
+    const QString program = ProgramName(arguments);
+    const auto usage_error = [&](const QString& what) {
+        command.quit = true;
+        command.exit_code = 2;
+        command.text = QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, what);
+        return command;
+    };
+    if (!parser.parse(arguments)) return usage_error(parser.errorText());
+    if (parser.isSet(help)) {
+        command.quit = true;
+        command.text = QString::fromLatin1(kHelp).arg(program);
+        return command;
+    }
+    if (parser.isSet(version)) {
+        command.quit = true;
+        command.text = QStringLiteral("Orvo Tracking Evaluator 1.3\n");
+        return command;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usage_error(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    for (const QCommandLineOption* option : {&gt, &e, &video, &grab})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return usage_error(QStringLiteral("--%1 needs a name.").arg(option->names().first()));
+
+    TStartOptions& o = command.options;
+    o.gt_file = parser.value(gt);
+    o.e_file = parser.value(e);
+    o.video = parser.value(video);
+    o.evaluate = parser.isSet(evaluate);
+    o.grab = parser.value(grab);
+    if (o.evaluate && (o.gt_file.isEmpty() || o.e_file.isEmpty()))
+        return usage_error(QStringLiteral("--evaluate needs both --gt and --e."));
+    return command;
+}
+
+void TFormMain::StartWith(const TStartOptions& options)
+{
+    if (!options.gt_file.isEmpty()) LoadSetFile(true, options.gt_file);
+    if (!options.e_file.isEmpty()) LoadSetFile(false, options.e_file);
+    if (!options.video.isEmpty()) {
+        // The error box names the file: nobody chose it in a dialog.
+        QString failure;
+        try {
+            if (!LoadVideo(options.video)) failure = StatusText();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!failure.isEmpty())
+            ui_.ShowException(QString::fromStdString(
+                orvo_file_message(options.video.toStdString(), failure.toStdString())));
+    }
+    // A set that could not be loaded has been reported; there is nothing to evaluate then.
+    if (options.evaluate && mm_eval_sequence->isEnabled()) RunHandler(ui_, [this] { btn_eval_setClick(); });
+}

@@ -1,0 +1,149 @@
+#include "metrics/orvo_metrics_clear.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "metrics/orvo_assignment.h"
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+constexpr int64_t kNone = -1;
+
+double at_least_one(double value) { return std::max(1.0, value); }
+
+void derive(orvoClearResult& r) {
+  const double gt_ids = static_cast<double>(r.mt + r.ml + r.pt);
+  const double tp = static_cast<double>(r.clr_tp), fn = static_cast<double>(r.clr_fn);
+  const double fp = static_cast<double>(r.clr_fp), idsw = static_cast<double>(r.idsw);
+  r.mtr = static_cast<double>(r.mt) / at_least_one(gt_ids);
+  r.mlr = static_cast<double>(r.ml) / at_least_one(gt_ids);
+  r.ptr = static_cast<double>(r.pt) / at_least_one(gt_ids);
+  r.clr_re = tp / at_least_one(tp + fn);
+  r.clr_pr = tp / at_least_one(tp + fp);
+  r.moda = (tp - fp) / at_least_one(tp + fn);
+  r.mota = (tp - fp - idsw) / at_least_one(tp + fn);
+  r.motp = r.motp_sum / at_least_one(tp);
+  r.smota = (r.motp_sum - fp - idsw) / at_least_one(tp + fn);
+  r.clr_f1 = tp / at_least_one(tp + 0.5 * fn + 0.5 * fp);
+  r.fp_per_frame = fp / at_least_one(static_cast<double>(r.clr_frames));
+  const double log_idsw = r.idsw > 0 ? std::log10(idsw) : idsw;
+  r.motal = (tp - fp - log_idsw) / at_least_one(tp + fn);
+}
+
+}  // namespace
+
+orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold) {
+  orvoClearResult r;
+  if (sequence.tracker_dets() == 0) {
+    r.clr_fn = static_cast<int64_t>(sequence.gt_dets());
+    r.ml = sequence.gt_id_count;
+    r.mlr = 1.0;
+    r.shortcut = true;
+    return r;
+  }
+  if (sequence.gt_dets() == 0) {
+    r.clr_fp = static_cast<int64_t>(sequence.tracker_dets());
+    r.mlr = 1.0;
+    r.shortcut = true;
+    return r;
+  }
+
+  const uint32_t gt_id_count = sequence.gt_id_count;
+  std::vector<int64_t> present(gt_id_count, 0), matched(gt_id_count, 0), resumed(gt_id_count, 0);
+  // An ID switch compares with the last match of the GT ID, however long ago;
+  // matching prefers only the previous frame's match.
+  std::vector<int64_t> last_match(gt_id_count, kNone), previous_frame(gt_id_count, kNone);
+  std::vector<uint32_t> set_in_previous;
+  std::vector<orvoFrameMatcher::Edge> edges;
+  orvoFrameMatcher matcher;
+
+  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+    const orvoMetricsFrame frame = sequence.frame(t);
+    // A frame without GT or without tracker boxes leaves the previous frame's
+    // matches as they are.
+    if (frame.gt_ids.empty()) {
+      r.clr_fp += static_cast<int64_t>(frame.tracker_ids.size());
+      continue;
+    }
+    if (frame.tracker_ids.empty()) {
+      r.clr_fn += static_cast<int64_t>(frame.gt_ids.size());
+      for (uint32_t g : frame.gt_ids) ++present[g];
+      continue;
+    }
+    edges.clear();
+    for (uint32_t k = 0; k < frame.pairs.size(); ++k) {
+      const orvoMetricsPair& p = frame.pairs[k];
+      if (p.similarity < threshold - kEps) continue;
+      const bool continues = previous_frame[frame.gt_ids[p.gt]] == frame.tracker_ids[p.tracker];
+      edges.push_back({static_cast<int32_t>(p.gt), static_cast<int32_t>(p.tracker),
+                       (continues ? 1000.0 : 0.0) + p.similarity, k});
+    }
+    const auto& matches = matcher.match(static_cast<int32_t>(frame.gt_ids.size()),
+                                        static_cast<int32_t>(frame.tracker_ids.size()), edges);
+
+    int64_t match_count = 0;
+    double similarity_sum = 0.0;
+    for (const orvoFrameMatcher::Edge& m : matches) {
+      if (!(m.score > kEps)) continue;
+      const uint32_t g = frame.gt_ids[m.row];
+      const int64_t tracker_id = frame.tracker_ids[m.col];
+      if (last_match[g] != kNone && last_match[g] != tracker_id) ++r.idsw;
+      last_match[g] = tracker_id;
+      // Not matched in the previous frame: the GT ID's tracking resumes here.
+      if (previous_frame[g] == kNone) ++resumed[g];
+      ++matched[g];
+      ++match_count;
+      similarity_sum += frame.pairs[m.tag].similarity;
+    }
+    for (uint32_t g : set_in_previous) previous_frame[g] = kNone;
+    set_in_previous.clear();
+    for (const orvoFrameMatcher::Edge& m : matches) {
+      if (!(m.score > kEps)) continue;
+      previous_frame[frame.gt_ids[m.row]] = frame.tracker_ids[m.col];
+      set_in_previous.push_back(frame.gt_ids[m.row]);
+    }
+    for (uint32_t g : frame.gt_ids) ++present[g];
+    r.clr_tp += match_count;
+    r.clr_fn += static_cast<int64_t>(frame.gt_ids.size()) - match_count;
+    r.clr_fp += static_cast<int64_t>(frame.tracker_ids.size()) - match_count;
+    if (match_count > 0) r.motp_sum += similarity_sum;
+  }
+
+  for (uint32_t g = 0; g < gt_id_count; ++g) {
+    if (present[g] == 0) continue;
+    const double ratio = static_cast<double>(matched[g]) / static_cast<double>(present[g]);
+    if (ratio > 0.8) {
+      ++r.mt;
+    } else if (ratio >= 0.2) {
+      ++r.pt;
+    }
+    if (resumed[g] > 0) r.frag += resumed[g] - 1;
+  }
+  r.ml = gt_id_count - r.mt - r.pt;
+  r.clr_frames = sequence.frame_count();
+  derive(r);
+  return r;
+}
+
+orvoClearResult orvo_clear_combine(std::span<const orvoClearResult> sequences) {
+  orvoClearResult r;
+  r.shortcut = true;
+  for (const orvoClearResult& s : sequences) {
+    r.motp_sum += s.motp_sum;
+    r.clr_tp += s.clr_tp;
+    r.clr_fn += s.clr_fn;
+    r.clr_fp += s.clr_fp;
+    r.idsw += s.idsw;
+    r.mt += s.mt;
+    r.pt += s.pt;
+    r.ml += s.ml;
+    r.frag += s.frag;
+    r.clr_frames += s.clr_frames;
+    r.shortcut = r.shortcut && s.shortcut;
+  }
+  derive(r);
+  return r;
+}

@@ -1,0 +1,221 @@
+#include "metrics/orvo_metrics_hota.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "metrics/orvo_assignment.h"
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+void derive(orvoHotaResult& r) {
+  for (int a = 0; a < kHotaAlphas; ++a) {
+    const double tp = r.hota_tp[a], fn = r.hota_fn[a], fp = r.hota_fp[a];
+    r.detre[a] = tp / std::max(1.0, tp + fn);
+    r.detpr[a] = tp / std::max(1.0, tp + fp);
+    r.deta[a] = tp / std::max(1.0, tp + fn + fp);
+    r.hota[a] = std::sqrt(r.deta[a] * r.assa[a]);
+    r.owta[a] = std::sqrt(r.detre[a] * r.assa[a]);
+  }
+  r.hota0 = r.hota[0];
+  r.loca0 = r.loca[0];
+  r.hotaloca0 = r.hota0 * r.loca0;
+}
+
+orvoHotaResult empty_side(double fn, double fp) {
+  orvoHotaResult r;
+  r.hota_fn.fill(fn);
+  r.hota_fp.fill(fp);
+  r.loca.fill(1.0);
+  r.loca0 = 1.0;
+  r.shortcut = true;
+  return r;
+}
+
+// How many thresholds, from the lowest, a match of this IoU passes.
+int thresholds_passed(double similarity) {
+  int passed = 0;
+  while (passed < kHotaAlphas && similarity >= orvo_hota_alpha(passed) - kEps) ++passed;
+  return passed;
+}
+
+// A term of a long vector that is zero elsewhere.
+struct SparseTerm {
+  uint64_t index;
+  double value;
+};
+
+// The sum of such a vector (terms sorted by index, within [first, first +
+// count)) added in the order in which the reference's numerical library adds
+// a contiguous array: halves down to blocks of at most 128, each block in
+// eight running sums. The zeros add nothing, so only the terms are visited;
+// the result agrees with the reference to the last digit.
+double pairwise_sum(const SparseTerm* begin, const SparseTerm* end, uint64_t first, uint64_t count) {
+  if (begin == end) return 0.0;
+  if (count < 8) {
+    double sum = 0.0;
+    for (const SparseTerm* t = begin; t != end; ++t) sum += t->value;
+    return sum;
+  }
+  if (count <= 128) {
+    double lanes[8] = {};
+    const uint64_t blocked = count - count % 8;
+    const SparseTerm* t = begin;
+    for (; t != end && t->index - first < blocked; ++t) lanes[(t->index - first) % 8] += t->value;
+    double sum =
+        ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; t != end; ++t) sum += t->value;
+    return sum;
+  }
+  uint64_t half = count / 2;
+  half -= half % 8;
+  const SparseTerm* middle = std::lower_bound(
+      begin, end, first + half, [](const SparseTerm& t, uint64_t index) { return t.index < index; });
+  return pairwise_sum(begin, middle, first, half) + pairwise_sum(middle, end, first + half, count - half);
+}
+
+}  // namespace
+
+double orvo_hota_alpha(int a) { return 0.05 + static_cast<double>(a) * 0.05; }
+
+double orvo_hota_mean(const orvoHotaCurve& curve) {
+  std::vector<SparseTerm> terms;
+  for (int a = 0; a < kHotaAlphas; ++a) terms.push_back({static_cast<uint64_t>(a), curve[a]});
+  return pairwise_sum(terms.data(), terms.data() + terms.size(), 0, kHotaAlphas) / kHotaAlphas;
+}
+
+orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
+  if (sequence.tracker_dets() == 0) return empty_side(static_cast<double>(sequence.gt_dets()), 0.0);
+  if (sequence.gt_dets() == 0) return empty_side(0.0, static_cast<double>(sequence.tracker_dets()));
+  orvoHotaResult r;
+
+  // Global alignment of each ID pair: the sum over frames of each box pair's
+  // IoU normalised by the overlaps of both boxes with all others, as a Jaccard
+  // index against both IDs' box counts.
+  const size_t pair_count = sequence.id_pairs.size();
+  std::vector<double> potential(pair_count, 0.0);
+  std::vector<double> gt_count(sequence.gt_id_count, 0.0), tracker_count(sequence.tracker_id_count, 0.0);
+  std::vector<double> row_sum, col_sum;
+  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+    const orvoMetricsFrame frame = sequence.frame(t);
+    row_sum.assign(frame.gt_ids.size(), 0.0);
+    col_sum.assign(frame.tracker_ids.size(), 0.0);
+    for (const orvoMetricsPair& p : frame.pairs) {
+      row_sum[p.gt] += p.similarity;
+      col_sum[p.tracker] += p.similarity;
+    }
+    for (const orvoMetricsPair& p : frame.pairs) {
+      const double denominator = col_sum[p.tracker] + row_sum[p.gt] - p.similarity;
+      if (denominator > kEps) potential[p.ids] += p.similarity / denominator;
+    }
+    for (uint32_t g : frame.gt_ids) gt_count[g] += 1.0;
+    for (uint32_t k : frame.tracker_ids) tracker_count[k] += 1.0;
+  }
+  std::vector<double> alignment(pair_count);
+  for (size_t k = 0; k < pair_count; ++k) {
+    const auto [g, k_tracker] = sequence.id_pairs[k];
+    alignment[k] = potential[k] / (gt_count[g] + tracker_count[k_tracker] - potential[k]);
+  }
+
+  // Per frame: match by alignment x IoU, then count per threshold.
+  std::vector<uint32_t> matched(pair_count * kHotaAlphas, 0);  // per ID pair and threshold
+  std::vector<orvoFrameMatcher::Edge> edges;
+  orvoFrameMatcher matcher;
+  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+    const orvoMetricsFrame frame = sequence.frame(t);
+    const double gt_boxes = static_cast<double>(frame.gt_ids.size());
+    const double tracker_boxes = static_cast<double>(frame.tracker_ids.size());
+    if (frame.gt_ids.empty() || frame.tracker_ids.empty()) {
+      for (int a = 0; a < kHotaAlphas; ++a) {
+        r.hota_fp[a] += tracker_boxes;
+        r.hota_fn[a] += gt_boxes;
+      }
+      continue;
+    }
+    edges.clear();
+    for (uint32_t k = 0; k < frame.pairs.size(); ++k) {
+      const orvoMetricsPair& p = frame.pairs[k];
+      edges.push_back(
+          {static_cast<int32_t>(p.gt), static_cast<int32_t>(p.tracker), alignment[p.ids] * p.similarity, k});
+    }
+    std::array<double, kHotaAlphas> matches{}, similarity_sum{};
+    for (const orvoFrameMatcher::Edge& m :
+         matcher.match(static_cast<int32_t>(gt_boxes), static_cast<int32_t>(tracker_boxes), edges)) {
+      const orvoMetricsPair& p = frame.pairs[m.tag];
+      const int passed = thresholds_passed(p.similarity);
+      for (int a = 0; a < passed; ++a) {
+        matches[a] += 1.0;
+        similarity_sum[a] += p.similarity;
+        ++matched[size_t{p.ids} * kHotaAlphas + a];
+      }
+    }
+    for (int a = 0; a < kHotaAlphas; ++a) {
+      r.hota_tp[a] += matches[a];
+      r.hota_fn[a] += gt_boxes - matches[a];
+      r.hota_fp[a] += tracker_boxes - matches[a];
+      if (matches[a] > 0) r.loca[a] += similarity_sum[a];
+    }
+  }
+
+  // Association: for each match, how well its GT ID and tracker ID agree over
+  // the whole sequence at this threshold; summed over the ID pairs in the
+  // order of the reference's dense GT x tracker matrix.
+  const uint64_t tracker_ids = sequence.tracker_id_count;
+  std::vector<uint32_t> by_cell(pair_count);
+  std::iota(by_cell.begin(), by_cell.end(), 0u);
+  auto cell = [&](uint32_t k) {
+    return uint64_t{sequence.id_pairs[k].first} * tracker_ids + sequence.id_pairs[k].second;
+  };
+  std::sort(by_cell.begin(), by_cell.end(), [&](uint32_t a, uint32_t b) { return cell(a) < cell(b); });
+  const uint64_t cells = uint64_t{sequence.gt_id_count} * tracker_ids;
+  std::vector<SparseTerm> assa, assre, asspr;
+  for (int a = 0; a < kHotaAlphas; ++a) {
+    assa.clear();
+    assre.clear();
+    asspr.clear();
+    for (uint32_t k : by_cell) {
+      const double count = matched[size_t{k} * kHotaAlphas + a];
+      if (count == 0) continue;
+      const double g = gt_count[sequence.id_pairs[k].first], d = tracker_count[sequence.id_pairs[k].second];
+      assa.push_back({cell(k), count * (count / std::max(1.0, g + d - count))});
+      assre.push_back({cell(k), count * (count / std::max(1.0, g))});
+      asspr.push_back({cell(k), count * (count / std::max(1.0, d))});
+    }
+    const double tp = std::max(1.0, r.hota_tp[a]);
+    r.assa[a] = pairwise_sum(assa.data(), assa.data() + assa.size(), 0, cells) / tp;
+    r.assre[a] = pairwise_sum(assre.data(), assre.data() + assre.size(), 0, cells) / tp;
+    r.asspr[a] = pairwise_sum(asspr.data(), asspr.data() + asspr.size(), 0, cells) / tp;
+    r.loca[a] = std::max(1e-10, r.loca[a]) / std::max(1e-10, r.hota_tp[a]);
+  }
+  derive(r);
+  return r;
+}
+
+orvoHotaResult orvo_hota_combine(std::span<const orvoHotaResult> sequences) {
+  orvoHotaResult r;
+  orvoHotaCurve loca_sum{};
+  for (const orvoHotaResult& s : sequences) {
+    for (int a = 0; a < kHotaAlphas; ++a) {
+      r.hota_tp[a] += s.hota_tp[a];
+      r.hota_fn[a] += s.hota_fn[a];
+      r.hota_fp[a] += s.hota_fp[a];
+      r.assre[a] += s.assre[a] * s.hota_tp[a];
+      r.asspr[a] += s.asspr[a] * s.hota_tp[a];
+      r.assa[a] += s.assa[a] * s.hota_tp[a];
+      loca_sum[a] += s.loca[a] * s.hota_tp[a];
+    }
+  }
+  for (int a = 0; a < kHotaAlphas; ++a) {
+    const double tp = std::max(1.0, r.hota_tp[a]);
+    r.assre[a] /= tp;
+    r.asspr[a] /= tp;
+    r.assa[a] /= tp;
+    r.loca[a] = std::max(1e-10, loca_sum[a]) / std::max(1e-10, r.hota_tp[a]);
+  }
+  derive(r);
+  return r;
+}

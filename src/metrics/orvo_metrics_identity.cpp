@@ -1,0 +1,62 @@
+#include "metrics/orvo_metrics_identity.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "metrics/orvo_assignment.h"
+
+namespace {
+
+void derive(orvoIdentityResult& r) {
+  const double tp = static_cast<double>(r.idtp), fn = static_cast<double>(r.idfn);
+  const double fp = static_cast<double>(r.idfp);
+  r.idr = tp / std::max(1.0, tp + fn);
+  r.idp = tp / std::max(1.0, tp + fp);
+  r.idf1 = tp / std::max(1.0, tp + 0.5 * fp + 0.5 * fn);
+}
+
+}  // namespace
+
+orvoIdentityResult orvo_identity_evaluate(const orvoMetricsSequence& sequence, double threshold) {
+  orvoIdentityResult r;
+  if (sequence.tracker_dets() == 0) {
+    r.idfn = static_cast<int64_t>(sequence.gt_dets());
+    r.shortcut = true;
+    return r;
+  }
+  if (sequence.gt_dets() == 0) {
+    r.idfp = static_cast<int64_t>(sequence.tracker_dets());
+    r.shortcut = true;
+    return r;
+  }
+  // Frames in which each ID pair overlaps enough; only pairs that ever overlap
+  // can count, so the pairing is solved on those alone.
+  std::vector<double> frames_together(sequence.id_pairs.size(), 0.0);
+  for (const orvoMetricsPair& p : sequence.pairs) {
+    if (p.similarity >= threshold) frames_together[p.ids] += 1.0;
+  }
+  std::vector<orvoWeightedEdge> edges;
+  for (uint32_t k = 0; k < frames_together.size(); ++k) {
+    if (frames_together[k] > 0.0) {
+      edges.push_back({sequence.id_pairs[k].first, sequence.id_pairs[k].second, frames_together[k]});
+    }
+  }
+  double idtp = 0.0;
+  orvo_max_weight_matching(sequence.gt_id_count, sequence.tracker_id_count, edges, &idtp);
+  r.idtp = static_cast<int64_t>(idtp);
+  r.idfn = static_cast<int64_t>(sequence.gt_dets()) - r.idtp;
+  r.idfp = static_cast<int64_t>(sequence.tracker_dets()) - r.idtp;
+  derive(r);
+  return r;
+}
+
+orvoIdentityResult orvo_identity_combine(std::span<const orvoIdentityResult> sequences) {
+  orvoIdentityResult r;
+  for (const orvoIdentityResult& s : sequences) {
+    r.idtp += s.idtp;
+    r.idfn += s.idfn;
+    r.idfp += s.idfp;
+  }
+  derive(r);
+  return r;
+}

@@ -1,0 +1,352 @@
+#include "metrics/orvo_metrics_sequence.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/orvo_files.h"
+#include "base/orvo_key_index.h"
+#include "base/orvo_numbers.h"
+#include "metrics/orvo_assignment.h"
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+struct Box {
+  double x1, y1, x2, y2, area;
+};
+
+Box box_of(const orvoMotRow& row) {
+  const double x2 = row.left + row.width, y2 = row.top + row.height;
+  return {row.left, row.top, x2, y2, (x2 - row.left) * (y2 - row.top)};
+}
+
+double box_iou(const Box& a, const Box& b) {
+  const double width = std::min(a.x2, b.x2) - std::max(a.x1, b.x1);
+  const double height = std::min(a.y2, b.y2) - std::max(a.y1, b.y1);
+  if (!(width > 0.0) || !(height > 0.0) || a.area <= kEps || b.area <= kEps) return 0.0;
+  const double intersection = width * height;
+  const double union_area = a.area + b.area - intersection;
+  return union_area <= kEps ? 0.0 : intersection / union_area;
+}
+
+bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {
+  switch (object_class) {
+    case 2:   // person on vehicle
+    case 7:   // static person
+    case 8:   // distractor
+    case 12:  // reflection
+      return true;
+    case 6:  // non-MOT vehicle
+      return preprocessing == orvoPreprocessing::mot20;
+    default:
+      return false;
+  }
+}
+
+// The rows of one side grouped by timestep, file order kept within each.
+struct Grouped {
+  std::vector<uint32_t> start;  // per timestep, and one past the last
+  std::vector<uint32_t> rows;
+};
+
+Grouped group_rows(const std::vector<orvoMotRow>& rows, const std::vector<uint32_t>& timestep, size_t count) {
+  Grouped grouped;
+  grouped.start.assign(count + 1, 0);
+  for (uint32_t t : timestep) ++grouped.start[t + 1];
+  for (size_t t = 0; t < count; ++t) grouped.start[t + 1] += grouped.start[t];
+  grouped.rows.resize(rows.size());
+  std::vector<uint32_t> fill(grouped.start.begin(), grouped.start.end() - 1);
+  for (uint32_t k = 0; k < rows.size(); ++k) grouped.rows[fill[timestep[k]]++] = k;
+  return grouped;
+}
+
+// The distinct IDs of one side in ascending order, and each row's rank among
+// them. IDs are usually small numbers from 1 up: a table then replaces the sort.
+struct IdRanks {
+  std::vector<int32_t> ids;
+  std::vector<uint32_t> of_row;
+};
+
+IdRanks rank_ids(const std::vector<orvoMotRow>& rows) {
+  IdRanks ranks;
+  ranks.of_row.resize(rows.size());
+  if (rows.empty()) return ranks;
+  const auto [low, high] = std::minmax_element(
+      rows.begin(), rows.end(), [](const orvoMotRow& a, const orvoMotRow& b) { return a.id < b.id; });
+  const uint64_t span = static_cast<uint64_t>(int64_t{high->id} - low->id) + 1;
+  if (span <= 4 * rows.size() + 1024) {
+    std::vector<uint32_t> table(span, 0);
+    for (const orvoMotRow& row : rows) table[row.id - low->id] = 1;
+    for (uint64_t k = 0; k < span; ++k) {
+      if (!table[k]) continue;
+      table[k] = static_cast<uint32_t>(ranks.ids.size());
+      ranks.ids.push_back(static_cast<int32_t>(low->id + static_cast<int64_t>(k)));
+    }
+    for (size_t k = 0; k < rows.size(); ++k) ranks.of_row[k] = table[rows[k].id - low->id];
+    return ranks;
+  }
+  ranks.ids.reserve(rows.size());
+  for (const orvoMotRow& row : rows) ranks.ids.push_back(row.id);
+  std::sort(ranks.ids.begin(), ranks.ids.end());
+  ranks.ids.erase(std::unique(ranks.ids.begin(), ranks.ids.end()), ranks.ids.end());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    ranks.of_row[k] = static_cast<uint32_t>(std::lower_bound(ranks.ids.begin(), ranks.ids.end(), rows[k].id) -
+                                            ranks.ids.begin());
+  }
+  return ranks;
+}
+
+// One side's rows of a frame: the same ID twice is an error naming the file.
+class DuplicateCheck {
+ public:
+  explicit DuplicateCheck(size_t ids) : stamp_(ids, 0) {}
+  bool unique(const orvoMetricsSource& side, const IdRanks& ranks, const uint32_t* first,
+              const uint32_t* last, uint32_t frame_number, std::string* why) {
+    for (const uint32_t* k = first; k != last; ++k) {
+      uint32_t& stamp = stamp_[ranks.of_row[*k]];
+      if (stamp != frame_number) {
+        stamp = frame_number;
+        continue;
+      }
+      if (why) {
+        *why = orvo_file_message(side.name, "frame " + std::to_string(side.rows[*k].frame) + " has ID " +
+                                                std::to_string(side.rows[*k].id) + " more than once");
+      }
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<uint32_t> stamp_;
+};
+
+// The IDs that remain after preprocessing, numbered densely in file-ID order.
+void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::vector<uint32_t>& kept_ranks,
+              std::vector<uint32_t>& dense_ids, std::vector<int32_t>& file_ids) {
+  std::vector<uint32_t> dense(ranks.ids.size(), 0);
+  for (size_t r = 0; r < ranks.ids.size(); ++r) {
+    if (!kept[r]) continue;
+    dense[r] = static_cast<uint32_t>(file_ids.size());
+    file_ids.push_back(ranks.ids[r]);
+  }
+  dense_ids.resize(kept_ranks.size());
+  for (size_t k = 0; k < kept_ranks.size(); ++k) dense_ids[k] = dense[kept_ranks[k]];
+}
+
+// The boxes of a frame, for the overlap test of all pairs.
+struct FrameBoxes {
+  std::vector<Box> boxes;
+  void fill(const std::vector<orvoMotRow>& rows, const uint32_t* first, const uint32_t* last) {
+    boxes.clear();
+    for (const uint32_t* k = first; k != last; ++k) boxes.push_back(box_of(rows[*k]));
+  }
+};
+
+// Every pair of a GT and a tracker box that overlap, score = IoU, by GT then
+// tracker. With the tracker boxes sorted by their left edge, each GT box is
+// tested only against those whose left edge lies within the widest tracker
+// box's width to its left, up to its own right edge.
+class OverlapFinder {
+ public:
+  void find(const FrameBoxes& gt, const FrameBoxes& tracker, std::vector<orvoFrameMatcher::Edge>& edges) {
+    edges.clear();
+    order_.clear();
+    double widest = 0.0;
+    const std::vector<Box>& t = tracker.boxes;
+    for (uint32_t j = 0; j < t.size(); ++j) {
+      // A box without width or height overlaps nothing.
+      if (!(t[j].x2 > t[j].x1 && t[j].y2 > t[j].y1)) continue;
+      order_.push_back(j);
+      widest = std::max(widest, t[j].x2 - t[j].x1);
+    }
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return t[a].x1 < t[b].x1; });
+    left_.resize(order_.size());
+    for (size_t k = 0; k < order_.size(); ++k) left_[k] = t[order_[k]].x1;
+    for (uint32_t i = 0; i < gt.boxes.size(); ++i) {
+      const double gx1 = gt.boxes[i].x1, gy1 = gt.boxes[i].y1, gx2 = gt.boxes[i].x2, gy2 = gt.boxes[i].y2;
+      if (!(gx2 > gx1 && gy2 > gy1)) continue;
+      // Widened a little, so that rounding in x1 + width never hides a pair.
+      const double reach = gx1 - widest - 1e-9 * (std::abs(gx1) + widest + 1.0);
+      const size_t from = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
+      const size_t to = std::lower_bound(left_.begin(), left_.end(), gx2) - left_.begin();
+      columns_.clear();
+      for (size_t k = from; k < to; ++k) {
+        const uint32_t j = order_[k];
+        if (std::min(gx2, t[j].x2) > std::max(gx1, t[j].x1) &&
+            std::min(gy2, t[j].y2) > std::max(gy1, t[j].y1)) {
+          columns_.push_back(j);
+        }
+      }
+      std::sort(columns_.begin(), columns_.end());
+      for (uint32_t j : columns_) {
+        const double iou = box_iou(gt.boxes[i], t[j]);
+        if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
+      }
+    }
+  }
+
+ private:
+  std::vector<uint32_t> order_, columns_;
+  std::vector<double> left_;
+};
+
+}  // namespace
+
+double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
+
+bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
+                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why) {
+  // The timesteps: 1..length, or every frame either side names.
+  std::vector<int32_t> frames;
+  if (length > 0) {
+    for (const orvoMetricsSource* side : {&gt, &tracker}) {
+      for (const orvoMotRow& row : side->rows) {
+        if (row.frame < 1 || row.frame > length) {
+          if (why) {
+            *why = orvo_file_message(side->name, "frame " + std::to_string(row.frame) +
+                                                     " is outside the sequence's frames 1 to " +
+                                                     std::to_string(length));
+          }
+          return false;
+        }
+      }
+    }
+  } else {
+    for (const orvoMetricsSource* side : {&gt, &tracker}) {
+      for (const orvoMotRow& row : side->rows) frames.push_back(row.frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  }
+  const size_t steps = length > 0 ? static_cast<size_t>(length) : frames.size();
+  auto timesteps_of = [&](const std::vector<orvoMotRow>& rows) {
+    std::vector<uint32_t> timestep(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+      timestep[k] = length > 0
+                        ? static_cast<uint32_t>(rows[k].frame - 1)
+                        : static_cast<uint32_t>(
+                              std::lower_bound(frames.begin(), frames.end(), rows[k].frame) - frames.begin());
+    }
+    return timestep;
+  };
+  const Grouped gt_rows = group_rows(gt.rows, timesteps_of(gt.rows), steps);
+  const Grouped tracker_rows = group_rows(tracker.rows, timesteps_of(tracker.rows), steps);
+  const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
+
+  orvoMetricsSequence& seq = *sequence;
+  seq = orvoMetricsSequence{};
+  seq.gt_start.reserve(steps + 1);
+  seq.tracker_start.reserve(steps + 1);
+  seq.pair_start.reserve(steps + 1);
+  std::vector<uint32_t> gt_kept, tracker_kept;  // ranks of the boxes that remain
+  std::vector<char> gt_id_kept(gt_ranks.ids.size(), 0), tracker_id_kept(tracker_ranks.ids.size(), 0);
+  DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
+  FrameBoxes gt_boxes, tracker_boxes;
+  std::vector<orvoFrameMatcher::Edge> edges, candidates;
+  std::vector<char> removed;
+  OverlapFinder overlaps;
+  std::vector<int32_t> gt_local, tracker_local;
+  orvoFrameMatcher matcher;
+
+  for (size_t t = 0; t < steps; ++t) {
+    const uint32_t* gt_first = gt_rows.rows.data() + gt_rows.start[t];
+    const uint32_t* gt_last = gt_rows.rows.data() + gt_rows.start[t + 1];
+    const uint32_t* tr_first = tracker_rows.rows.data() + tracker_rows.start[t];
+    const uint32_t* tr_last = tracker_rows.rows.data() + tracker_rows.start[t + 1];
+    const uint32_t stamp = static_cast<uint32_t>(t + 1);
+    if (!tracker_duplicates.unique(tracker, tracker_ranks, tr_first, tr_last, stamp, why) ||
+        !gt_duplicates.unique(gt, gt_ranks, gt_first, gt_last, stamp, why)) {
+      return false;
+    }
+    const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
+    const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
+    gt_boxes.fill(gt.rows, gt_first, gt_last);
+    tracker_boxes.fill(tracker.rows, tr_first, tr_last);
+    overlaps.find(gt_boxes, tracker_boxes, edges);
+
+    // Tracker boxes on distractors go before GT outside the evaluated class.
+    removed.assign(tr_count, 0);
+    const bool any_distractor = std::any_of(
+        gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
+    if (preprocessing != orvoPreprocessing::none && any_distractor) {
+      candidates.clear();
+      for (const orvoFrameMatcher::Edge& e : edges) {
+        if (e.score >= 0.5 - kEps) candidates.push_back(e);
+      }
+      for (const orvoFrameMatcher::Edge& m : matcher.match(gt_count, tr_count, candidates)) {
+        if (m.score > kEps && is_distractor(gt.rows[gt_first[m.row]].object_class, preprocessing)) {
+          removed[m.col] = 1;
+        }
+      }
+    }
+    gt_local.assign(gt_count, -1);
+    tracker_local.assign(tr_count, -1);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < gt_count; ++i) {
+      const orvoMotRow& row = gt.rows[gt_first[i]];
+      // The consider flag, truncated as the format means it.
+      const bool considered = orvo_real_to_int(row.confidence) != 0;
+      if (considered && (preprocessing == orvoPreprocessing::none || row.object_class == 1)) {
+        gt_local[i] = kept++;
+        gt_kept.push_back(gt_ranks.of_row[gt_first[i]]);
+        gt_id_kept[gt_kept.back()] = 1;
+      }
+    }
+    kept = 0;
+    for (int32_t j = 0; j < tr_count; ++j) {
+      if (!removed[j]) {
+        tracker_local[j] = kept++;
+        tracker_kept.push_back(tracker_ranks.of_row[tr_first[j]]);
+        tracker_id_kept[tracker_kept.back()] = 1;
+      }
+    }
+    for (const orvoFrameMatcher::Edge& e : edges) {
+      if (gt_local[e.row] >= 0 && tracker_local[e.col] >= 0) {
+        seq.pairs.push_back({static_cast<uint32_t>(gt_local[e.row]),
+                             static_cast<uint32_t>(tracker_local[e.col]), 0, e.score});
+      }
+    }
+    seq.gt_start.push_back(gt_kept.size());
+    seq.tracker_start.push_back(tracker_kept.size());
+    seq.pair_start.push_back(seq.pairs.size());
+  }
+
+  renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
+  renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);
+  seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());
+  seq.tracker_id_count = static_cast<uint32_t>(seq.tracker_file_ids.size());
+
+  // Each (GT ID, tracker ID) pair that overlaps somewhere, numbered in order
+  // of first appearance.
+  orvoKeyIndex pair_index;
+  for (size_t t = 0; t < steps; ++t) {
+    for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
+      orvoMetricsPair& p = seq.pairs[k];
+      const uint32_t g = seq.gt_ids[seq.gt_start[t] + p.gt];
+      const uint32_t d = seq.tracker_ids[seq.tracker_start[t] + p.tracker];
+      p.ids = pair_index.find_or_add(uint64_t{g} << 32 | d);
+      if (p.ids == seq.id_pairs.size()) seq.id_pairs.emplace_back(g, d);
+    }
+  }
+  return true;
+}
+
+std::vector<orvoMotRow> orvo_metrics_rows_from_events(const orvoEventSet& set, const int32_t* types,
+                                                      uint32_t type_count) {
+  std::vector<orvoMotRow> rows;
+  rows.reserve(set.events.size());
+  for (const _orvoEvent& e : set.events) {
+    if (types && std::find(types, types + type_count, e.type) == types + type_count) continue;
+    orvoMotRow row;
+    row.frame = e.frame;
+    row.id = e.id;
+    row.left = e.x0;
+    row.top = e.y0;
+    row.width = static_cast<double>(e.x1) - e.x0;
+    row.height = static_cast<double>(e.y1) - e.y0;
+    rows.push_back(row);
+  }
+  return rows;
+}
