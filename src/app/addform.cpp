@@ -11,6 +11,7 @@
 #include "app/busy_cursor.h"
 #include "app/numbers_ui.h"
 #include "events/orvo_event_add.h"
+#include "session/orvo_set_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -124,16 +125,16 @@ void TAdd_frm::AddFile(const QString& file, int32_t type)
     host_.ShowLoading();
     std::string why;
     orvoWarnings warnings;
-    std::vector<orvoMotRow> mot_rows;
     {
         BusyCursor busy;
         // A file that cannot be read or interpolated adds nothing: the reason,
         // which names the file, goes to the error box and the dialog stays
         // open for another try.
-        if (orvo_event_set_add_file(target_set, path, options, &why, &warnings, &mot_rows) != 1)
-            throw std::runtime_error(why);
+        const int added = target_files ? target_files->add(target_set, path, options, &why, &warnings)
+                                       : orvo_event_set_add_file(target_set, path, options, &why, &warnings);
+        if (added != 1) throw std::runtime_error(why);
     }
-    host_.FileAdded(file, warnings, std::move(mot_rows));
+    host_.FileAdded(file, warnings);
 }
 
 void TAdd_frm::cancel_btClick()

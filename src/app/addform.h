@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "events/orvo_event_files.h"
-#include "events/orvo_event_mot.h"
 
 struct orvoEventSet;
+class orvoSetFiles;
 class TUiServices;
 class QCheckBox;
 class QGroupBox;
@@ -26,9 +26,8 @@ public:
     // Tells the user that a file is being read.
     virtual void ShowLoading() = 0;
     // A file was added to the target set; warnings are what its reader
-    // noticed, mot_rows the boxes of a MOTChallenge file as written.
-    virtual void FileAdded(
-        const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows) = 0;
+    // noticed.
+    virtual void FileAdded(const QString& path, const orvoWarnings& warnings) = 0;
 
 protected:
     ~TAddHost() = default;
@@ -42,6 +41,9 @@ public:
 
     // Set by the commands before ShowModal.
     orvoEventSet* target_set = nullptr;
+    // What the target set was filled from, when the window keeps it: the
+    // file is added through it, so that it is recorded.
+    orvoSetFiles* target_files = nullptr;
     QString file_title;
     QString file_filter;
 

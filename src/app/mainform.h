@@ -14,11 +14,11 @@
 #include <memory>
 
 #include "app/addform.h"
-#include "app/mot_boxes.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_files.h"
 #include "imaging/pixowners.h"
 #include "platform/ui/orvo_handler.h"
+#include "session/orvo_set_files.h"
 
 class QAction;
 class QGroupBox;
@@ -148,8 +148,7 @@ protected:
     // What the "Add objects" dialog asks of the window.
     int32_t AskEventType() override;
     void ShowLoading() override;
-    void FileAdded(
-        const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows) override;
+    void FileAdded(const QString& path, const orvoWarnings& warnings) override;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -186,15 +185,14 @@ private:
     void DropResults();
     void SetResultSavingEnabled(bool on);
     void SaveBrief(const QString& path);
-    // What the MOTChallenge files added to a set say beyond its whole pixels,
-    // for the standard metrics; set is the GT or E set of the context.
-    TMotBoxes* MotBoxesOf(const orvoEventSet* set);
-    void RecordMotBoxes(const orvoEventSet* set, std::vector<orvoMotRow> rows);
-    void ForgetMotBoxes(const orvoEventSet* set);
-    // The files read into each set, so that no result is saved over one.
-    void RecordInputFile(const orvoEventSet* set, const QString& path);
-    void ForgetInputFiles(const orvoEventSet* set);
-    void RefuseInputFile(const QString& path) const;
+    // What the GT or E set of the context was filled from (null for any
+    // other set): the files, so that no result is saved over one, and what
+    // their MOTChallenge boxes say beyond whole pixels, for the standard
+    // metrics.
+    orvoSetFiles* FilesOf(const orvoEventSet* set);
+    // Throws, naming both files, when path is one of the files read into the
+    // sets.
+    void CheckResultFile(const QString& path) const;
     void RepaintStatus();
 
     void InitObjectGrid(TStringGrid* grid);
@@ -241,8 +239,7 @@ private:
     std::unique_ptr<TErrorGraphs> graphs_;
     ImageOwner video_image_;
     QString added_warnings_; // what the reader noticed in the file the dialog added
-    std::vector<std::pair<const orvoEventSet*, QString>> input_files_;
-    TMotBoxes gt_mot_boxes_, e_mot_boxes_;
+    orvoSetFiles gt_files_, e_files_;
 
 public:
     // Controls, by their names.

@@ -151,7 +151,7 @@ void TFormMain::mm_eval_saveresultClick()
     int filter_index = 1;
     if (ExecuteSaveDialog(QStringLiteral("Save final results into file."), &filter_index, &file)) {
         const QString path = ResultFileName(file);
-        RefuseInputFile(path);
+        CheckResultFile(path);
         if (orvo_events_eval_save_report(
                 path.toStdString(), EvalContext.get(), sequence_name.toStdString()) >= 1)
             SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
@@ -163,7 +163,7 @@ void TFormMain::mm_eval_saveresultClick()
 
 void TFormMain::SaveBrief(const QString& path)
 {
-    RefuseInputFile(path);
+    CheckResultFile(path);
     if (orvo_events_eval_save_brief(path.toStdString(), EvalContext.get(), sequence_name.toStdString()) >= 1)
         SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
     else

@@ -16,6 +16,7 @@
 #include "base/orvo_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
+#include "session/orvo_session.h"
 
 namespace {
 
@@ -62,35 +63,30 @@ void TFormMain::ShowLoading()
     RepaintStatus();
 }
 
-void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows)
+void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
 {
     sequence_name = path;
     added_warnings_ = WarningSummary(warnings);
-    if (Add_frm) {
-        RecordMotBoxes(Add_frm->target_set, std::move(mot_rows));
-        RecordInputFile(Add_frm->target_set, path);
-    }
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
 }
 
-void TFormMain::RecordInputFile(const orvoEventSet* set, const QString& path)
+orvoSetFiles* TFormMain::FilesOf(const orvoEventSet* set)
 {
-    input_files_.emplace_back(set, path);
+    if (set == &EvalContext->gt) return &gt_files_;
+    if (set == &EvalContext->e) return &e_files_;
+    return nullptr;
 }
 
-void TFormMain::ForgetInputFiles(const orvoEventSet* set)
+void TFormMain::CheckResultFile(const QString& path) const
 {
-    std::erase_if(input_files_, [set](const auto& input) { return input.first == set; });
-}
-
-void TFormMain::RefuseInputFile(const QString& path) const
-{
-    for (const auto& input : input_files_) {
-        if (orvo_same_file(path.toStdString(), input.second.toStdString()))
-            throw std::runtime_error(orvo_file_message(path.toStdString(),
-                "is the event file \"" + input.second.toStdString() +
-                    "\" of a loaded set; the results were not saved. Choose another file."));
-    }
+    std::vector<std::string> inputs;
+    for (const orvoSetFiles* files : {&gt_files_, &e_files_})
+        for (const orvoSetFile& file : files->files()) inputs.push_back(file.path);
+    const std::string output = path.toStdString();
+    if (const auto clash = orvo_session_file_clash(inputs, std::span(&output, 1)))
+        throw std::runtime_error(orvo_file_message(output,
+            "is the event file \"" + inputs[clash->other] +
+                "\" of a loaded set; the results were not saved. Choose another file."));
 }
 
 void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int type)
@@ -101,12 +97,10 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
     BusyCursor busy;
     std::string why;
     orvoWarnings warnings;
-    std::vector<orvoMotRow> mot_rows;
-    if (orvo_event_set_load(set, path, &why, &warnings, &mot_rows) != 1) throw std::runtime_error(why);
-    ForgetMotBoxes(set);
-    RecordMotBoxes(set, std::move(mot_rows));
-    ForgetInputFiles(set);
-    RecordInputFile(set, file_name);
+    orvoSetFiles* files = FilesOf(set);
+    const int loaded =
+        files ? files->load(set, path, &why, &warnings) : orvo_event_set_load(set, path, &why, &warnings);
+    if (loaded != 1) throw std::runtime_error(why);
     if (!warnings.empty()) SetStatusText(WarningSummary(warnings));
 }
 
@@ -118,8 +112,7 @@ void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
     added_warnings_.clear();
     if (load) {
         orvo_event_set_reset(target, 0);
-        ForgetMotBoxes(target);
-        ForgetInputFiles(target);
+        FilesOf(target)->clear();
     }
     SetResultSavingEnabled(false);
     if (Add_frm) {
@@ -127,6 +120,7 @@ void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
         Add_frm->file_title = title;
         Add_frm->file_filter = QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
         Add_frm->target_set = target;
+        Add_frm->target_files = FilesOf(target);
         // A given file that cannot be read shows its reason and adds
         // nothing, as when the user cancels the dialog after the error.
         if (file.isEmpty())
@@ -199,8 +193,7 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
     {
         BusyCursor busy;
         orvo_event_set_reset(target, 0);
-        ForgetMotBoxes(target);
-        ForgetInputFiles(target);
+        FilesOf(target)->clear();
         SetResultSavingEnabled(false);
         DropResults();
     }

@@ -15,7 +15,7 @@
 
 #include "app/busy_cursor.h"
 #include "app/numbers_ui.h"
-#include "metrics/orvo_metrics_sequence.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -26,17 +26,6 @@ constexpr int kRowHeight = 18;
 constexpr int kNameWidth = 82;
 constexpr int kValueWidth = 58;
 
-struct Family {
-    unsigned bit;
-    const char* title;
-};
-constexpr Family kFamilies[] = {
-    {ORVO_METRICS_HOTA, "HOTA"},
-    {ORVO_METRICS_CLEAR, "CLEAR MOT"},
-    {ORVO_METRICS_IDENTITY, "Identity"},
-    {ORVO_METRICS_COUNT, "Count"},
-};
-
 // One family's headline values as the reference's summary gives them.
 std::vector<std::pair<std::string, std::string>> FamilySummary(orvoMetricsResult result, unsigned bit)
 {
@@ -46,10 +35,10 @@ std::vector<std::pair<std::string, std::string>> FamilySummary(orvoMetricsResult
 
 // A grid of metric names (the fixed column) and values, one row per value of
 // the family, high enough to show them all.
-TStringGrid* MakeFamilyGrid(QGroupBox* box, const char* name, unsigned bit)
+TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit)
 {
     auto* grid = new TStringGrid(box);
-    grid->setObjectName(QLatin1String(name));
+    grid->setObjectName(name);
     const auto names = FamilySummary({}, bit);
     grid->SetColCount(2);
     grid->SetRowCount(static_cast<int>(names.size()));
@@ -69,10 +58,10 @@ TStringGrid* MakeFamilyGrid(QGroupBox* box, const char* name, unsigned bit)
     return grid;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title)
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const char* title)
 {
     auto* box = new QGroupBox(QLatin1String(title), parent);
-    box->setObjectName(QLatin1String(name));
+    box->setObjectName(name);
     return box;
 }
 
@@ -103,7 +92,7 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     preproc_cb->addItem(QStringLiteral("none"), static_cast<int>(orvoPreprocessing::none));
     preproc_cb->addItem(QStringLiteral("MOT17"), static_cast<int>(orvoPreprocessing::mot17));
     preproc_cb->addItem(QStringLiteral("MOT20"), static_cast<int>(orvoPreprocessing::mot20));
-    preproc_cb->setCurrentIndex(input_.mot_gt ? 1 : 0);
+    preproc_cb->setCurrentIndex(input_.boxes.mot_gt ? 1 : 0);
     preproc_lbl->setBuddy(preproc_cb);
     recompute_bt = new QPushButton(QStringLiteral("&Recompute"), this);
     recompute_bt->setObjectName(QStringLiteral("recompute_bt"));
@@ -122,20 +111,26 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     state_lbl->setWordWrap(true);
     state_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QGroupBox* boxes[4];
-    TStringGrid** grids[4] = {&hota_sg, &clear_sg, &identity_sg, &count_sg};
-    const char* names[4][2] = {{"hota_gb", "hota_sg"}, {"clear_gb", "clear_sg"},
-        {"identity_gb", "identity_sg"}, {"count_gb", "count_sg"}};
-    for (size_t i = 0; i < 4; ++i) {
-        boxes[i] = MakeGroup(this, names[i][0], kFamilies[i].title);
-        *grids[i] = MakeFamilyGrid(boxes[i], names[i][1], kFamilies[i].bit);
+    // The families side by side; short ones that follow each other share a
+    // column.
+    auto* tables = new QHBoxLayout;
+    QVBoxLayout* column = nullptr;
+    bool column_short = false;
+    constexpr size_t kShortFamily = 8;
+    for (const orvoMetricFamily& family : orvo_metric_families()) {
+        const QString name = QString::fromLatin1(family.name);
+        QGroupBox* box = MakeGroup(this, name + QStringLiteral("_gb"), family.title);
+        family_sg.push_back(MakeFamilyGrid(box, name + QStringLiteral("_sg"), family.bit));
+        const bool short_family = family.summary.size() <= kShortFamily;
+        if (!column || !(column_short && short_family)) {
+            column = new QVBoxLayout;
+            tables->addLayout(column);
+        }
+        column->addWidget(box, 0, Qt::AlignTop);
+        column_short = short_family;
     }
-    auto* tables = new QGridLayout;
-    tables->addWidget(boxes[0], 0, 0, 2, 1, Qt::AlignTop);
-    tables->addWidget(boxes[1], 0, 1, 2, 1, Qt::AlignTop);
-    tables->addWidget(boxes[2], 0, 2, Qt::AlignTop);
-    tables->addWidget(boxes[3], 1, 2, Qt::AlignTop);
-    tables->setRowStretch(1, 1);
+    for (int i = 0; i < tables->count(); ++i)
+        if (auto* stacked = qobject_cast<QVBoxLayout*>(tables->itemAt(i)->layout())) stacked->addStretch(1);
 
     auto* note = new QLabel(
         QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT and "
@@ -176,6 +171,11 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     Compute(0.5);
 }
 
+TStringGrid* TMetricsForm::FamilyGrid(const char* family) const
+{
+    return findChild<TStringGrid*>(QLatin1String(family) + QStringLiteral("_sg"));
+}
+
 int TMetricsForm::ShowModal()
 {
     return exec();
@@ -193,14 +193,16 @@ void TMetricsForm::recompute_btClick()
 
 void TMetricsForm::Compute(double iou)
 {
-    const auto preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
-    orvoMetricsSequence sequence;
+    orvoStandardRun run;
+    run.settings.preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
+    run.settings.iou = iou;
+    run.gt_name = "Ground Truth set";
+    run.e_name = "Estimation set";
     std::string why;
     {
         BusyCursor busy;
-        has_values_ = orvo_metrics_prepare(
-            {input_.gt, "Ground Truth set"}, {input_.e, "Estimation set"}, 0, preprocessing, &sequence, &why);
-        result_ = has_values_ ? orvo_metrics_evaluate(sequence, ORVO_METRICS_ALL, iou) : orvoMetricsResult{};
+        has_values_ = orvo_session_run_standard(input_.boxes, run, &result_, &why);
+        if (!has_values_) result_ = orvoMetricsResult{};
     }
     if (has_values_)
         state_lbl->setText(QStringLiteral("IoU threshold %1, preprocessing %2.")
@@ -212,16 +214,16 @@ void TMetricsForm::Compute(double iou)
 
 void TMetricsForm::ShowValues()
 {
-    TStringGrid* grids[4] = {hota_sg, clear_sg, identity_sg, count_sg};
-    for (size_t i = 0; i < 4; ++i) {
-        const auto values = FamilySummary(result_, kFamilies[i].bit);
+    const auto families = orvo_metric_families();
+    for (size_t i = 0; i < families.size(); ++i) {
+        const auto values = FamilySummary(result_, families[i].bit);
         for (size_t r = 0; r < values.size(); ++r) {
             // The summary's numbers with the locale's decimal separator, as
             // the window's other tables write them.
             const QString text = has_values_
                 ? QString::fromStdString(values[r].second).replace(QLatin1Char('.'), locale_.decimalPoint())
                 : QString();
-            grids[i]->SetCells(1, static_cast<int>(r), text);
+            family_sg[i]->SetCells(1, static_cast<int>(r), text);
         }
     }
     copy_bt->setEnabled(has_values_);

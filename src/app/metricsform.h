@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "metrics/orvo_metrics.h"
-#include "events/orvo_event_mot.h"
+#include "session/orvo_session.h"
 
 class QComboBox;
 class QLabel;
@@ -21,9 +21,8 @@ class TUiServices;
 
 // The boxes the dialog computes the metrics of.
 struct TMetricsInput {
-    std::vector<orvoMotRow> gt, e;
+    orvoStandardBoxes boxes; // with MOTChallenge GT classes, MOT17 preprocessing by default
     QString sequence; // the name of the CSV's sequence row
-    bool mot_gt = false; // the GT boxes carry MOTChallenge classes: MOT17 preprocessing by default
 };
 
 class TMetricsForm : public QDialog {
@@ -51,10 +50,11 @@ public:
     QPushButton* copy_bt;
     QPushButton* close_bt;
     QLabel* state_lbl; // what the values were computed with, or why there are none
-    TStringGrid* hota_sg;
-    TStringGrid* clear_sg;
-    TStringGrid* identity_sg;
-    TStringGrid* count_sg;
+    // One grid per metric family, named "<family>_sg" ("hota_sg", "clear_sg",
+    // "identity_sg", "count_sg"), in the registry's order.
+    std::vector<TStringGrid*> family_sg;
+    // The grid of the family of that command-line name ("clear").
+    TStringGrid* FamilyGrid(const char* family) const;
 
 private:
     void Compute(double iou);

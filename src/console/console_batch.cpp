@@ -8,21 +8,20 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "base/orvo_parallel.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
 
 constexpr char kBatchMetrics[] = "hota,clear,identity,count";
-// The columns of the printed tables; the files hold every value.
-const char* const kTableColumns[] = {"HOTA", "DetA", "AssA", "LocA", "MOTA", "MOTP",    "IDSW", "MT",    "ML",
-                                     "Frag", "IDF1", "IDR",  "IDP",  "Dets", "GT_Dets", "IDs",  "GT_IDs"};
-
 struct BatchOptions {
   orvoMotLayout layout;
   std::string trackers;
@@ -32,17 +31,22 @@ struct BatchOptions {
   MetricsOptions metrics;
 };
 
-// Runs work(0 .. count-1) on up to `jobs` threads.
+// Runs work(0 .. count-1) on up to `jobs` threads; an exception is passed on.
 template <class Work>
 void run_parallel(size_t count, unsigned jobs, Work work) {
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (size_t i; (i = next++) < count;) work(i);
-  };
-  std::vector<std::thread> threads;
-  for (size_t k = 1; k < std::min<size_t>(jobs, count); ++k) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
+  orvo_parallel_for(count, 1, jobs, [&](size_t begin, size_t end, unsigned) {
+    for (size_t i = begin; i < end; ++i) work(i);
+  });
+}
+
+// The summary values that the printed tables show; the files hold every value.
+bool is_table_column(const std::string& name) {
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
+    for (const orvoSummaryField& field : family.summary) {
+      if (field.headline && name == field.name) return true;
+    }
+  }
+  return false;
 }
 
 // A bar on standard error while the evaluations run, only on a terminal.
@@ -74,14 +78,10 @@ class Progress {
   std::mutex mutex_;
 };
 
+// The names of a list option; empty items are skipped.
 std::vector<std::string> split_list(const std::string& text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    if (comma > start) items.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
+  std::vector<std::string> items = split_comma_list(text);
+  std::erase(items, std::string());
   return items;
 }
 
@@ -99,8 +99,7 @@ void print_table(const std::string& tracker, const std::vector<std::string>& seq
   auto add_row = [&](const std::string& name, const orvoMetricsResult& result) {
     std::vector<std::string> row{name};
     for (const auto& [column, text] : orvo_metrics_summary(result)) {
-      if (std::find(std::begin(kTableColumns), std::end(kTableColumns), column) == std::end(kTableColumns))
-        continue;
+      if (!is_table_column(column)) continue;
       if (cells.empty() && names.size() < row.size() + 1) names.push_back(column);
       row.push_back(text);
     }
@@ -172,6 +171,9 @@ int run_batch(const BatchOptions& options) {
       if (!work()) stop = stop || !options.keep_going;
     } catch (const std::bad_alloc&) {
       error = "out of memory";
+      stop = stop || !options.keep_going;
+    } catch (const std::exception& e) {
+      error = e.what();
       stop = stop || !options.keep_going;
     }
   };
@@ -292,5 +294,7 @@ int batch_main(int argc, char** argv) {
     return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
 }

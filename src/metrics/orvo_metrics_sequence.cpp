@@ -332,21 +332,3 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   }
   return true;
 }
-
-std::vector<orvoMotRow> orvo_metrics_rows_from_events(const orvoEventSet& set, const int32_t* types,
-                                                      uint32_t type_count) {
-  std::vector<orvoMotRow> rows;
-  rows.reserve(set.events.size());
-  for (const _orvoEvent& e : set.events) {
-    if (types && std::find(types, types + type_count, e.type) == types + type_count) continue;
-    orvoMotRow row;
-    row.frame = e.frame;
-    row.id = e.id;
-    row.left = e.x0;
-    row.top = e.y0;
-    row.width = static_cast<double>(e.x1) - e.x0;
-    row.height = static_cast<double>(e.y1) - e.y0;
-    rows.push_back(row);
-  }
-  return rows;
-}

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "events/orvo_event_mot.h"
-#include "events/orvo_event_set.h"
 
 // MOTChallenge preprocessing. none: only zero-marked GT boxes are dropped.
 // mot17: per frame the tracker boxes are matched one to one to all GT boxes
@@ -68,8 +67,3 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
 // IoU of two boxes given as left, top, width, height, computed as the
 // reference evaluator does; 0 when either area or the union is not positive.
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b);
-
-// The boxes of an event set as MOTChallenge rows (whole pixels, class 1,
-// considered), restricted to the given types unless types is null.
-std::vector<orvoMotRow> orvo_metrics_rows_from_events(const orvoEventSet& set, const int32_t* types,
-                                                      uint32_t type_count);

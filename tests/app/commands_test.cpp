@@ -283,7 +283,7 @@ TEST_F(AppTest, WarningsOfTheAddedFileStayInTheStatusBar)
     // The dialog reports a file its reader had remarks on.
     QTimer::singleShot(0, &Add(), [&] {
         TAddHost& host = Main();
-        host.FileAdded(gt, {"\"gt.txt\": first remark", "second", "third"}, {});
+        host.FileAdded(gt, {"\"gt.txt\": first remark", "second", "third"});
         Add().accept();
     });
     Trigger("mm_GT_Add");

@@ -104,15 +104,15 @@ TEST_F(MetricsTest, HandCheckedValues)
         WithDialog([&](TMetricsForm& form) {
             EXPECT_EQ(form.iou_ed->text(), QStringLiteral("0,5"));
             EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("none")) << "no MOTChallenge data";
-            EXPECT_EQ(Value(form.clear_sg, "MOTA"), QLatin1String(c.mota));
-            EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("100"));
-            EXPECT_EQ(Value(form.clear_sg, "CLR_FN"), QLatin1String(c.fn));
-            EXPECT_EQ(Value(form.clear_sg, "PT"), QLatin1String(c.pt));
-            EXPECT_EQ(Value(form.clear_sg, "IDSW"), QStringLiteral("0"));
-            EXPECT_EQ(Value(form.identity_sg, "IDF1"), QLatin1String(c.idf1));
-            EXPECT_EQ(Value(form.hota_sg, "HOTA"), QLatin1String(c.hota));
-            EXPECT_EQ(Value(form.hota_sg, "DetA"), QLatin1String(c.hota));
-            EXPECT_EQ(Value(form.count_sg, "GT_Dets"), QStringLiteral("4"));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QLatin1String(c.mota));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTP"), QStringLiteral("100"));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "CLR_FN"), QLatin1String(c.fn));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "PT"), QLatin1String(c.pt));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "IDSW"), QStringLiteral("0"));
+            EXPECT_EQ(Value(form.FamilyGrid("identity"), "IDF1"), QLatin1String(c.idf1));
+            EXPECT_EQ(Value(form.FamilyGrid("hota"), "HOTA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.FamilyGrid("hota"), "DetA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.FamilyGrid("count"), "GT_Dets"), QStringLiteral("4"));
         });
     }
 }
@@ -122,19 +122,19 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
     Main().SetLocale(QLocale(QLocale::German, QLocale::Germany));
     Evaluate(kFourGt, kFourShort);
     WithDialog([&](TMetricsForm& form) {
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("100"));
-        EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("60"));
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("100"));
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTP"), QStringLiteral("60"));
         form.iou_ed->setText(QStringLiteral("0,7"));
         form.recompute_bt->click();
         // Nothing matches: four misses and four false positives.
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("-100"));
-        EXPECT_EQ(Value(form.identity_sg, "IDF1"), QStringLiteral("0"));
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"));
+        EXPECT_EQ(Value(form.FamilyGrid("identity"), "IDF1"), QStringLiteral("0"));
         EXPECT_EQ(form.state_lbl->text(), QStringLiteral("IoU threshold 0,7, preprocessing none."));
         for (const char* bad : {"0.7", "1,5", "0", "abc"}) {
             form.iou_ed->setText(QLatin1String(bad));
             form.recompute_bt->click();
         }
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("-100"))
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"))
             << "refused thresholds change nothing";
         EXPECT_TRUE(form.HasValues());
     });
@@ -152,7 +152,7 @@ TEST_F(MetricsTest, DuplicateIdIsShownInPlaceOfTheValues)
         EXPECT_EQ(form.state_lbl->text(),
             QStringLiteral("No values: \"Ground Truth set\": frame 2 has ID 1 more than once"))
             << form.state_lbl->text().toStdString();
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QString());
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QString());
         EXPECT_FALSE(form.copy_bt->isEnabled());
     });
 }

@@ -114,9 +114,21 @@ TEST_F(MetricsConsoleTest, EventFilesOfOtherFormsGiveStandardMetricsToo) {
   EXPECT_NE(TempDir::read(json).find("\"CLR_TP\": "), std::string::npos);
 }
 
+TEST_F(MetricsConsoleTest, TheEvaluationsEventTypesApplyToMotChallengeFilesToo) {
+  // The boxes of both files are of event type 0: type 5 takes none of them,
+  // in the full report and in the standard metrics alike, as in the window.
+  const Outcome none = run("--metrics seed,count --types 5 " + gt_ + " " + e_);
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("---  GT_Dets:     0\n"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("---  Dets:        0\n"), std::string::npos) << none.out;
+  const Outcome all = run("--metrics count --types 0 " + gt_ + " " + e_);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("---  GT_Dets:     7\n"), std::string::npos) << all.out;
+}
+
 TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
   const std::pair<std::string, std::string> usage[] = {
-      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, clear, identity, hota, count"},
+      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, hota, clear, identity, count"},
       {"--metrics ''", "--metrics: \"\" is none of"},
       {"--metrics clear --iou 0", "--iou: \"0\" is not above 0 and at most 1"},
       {"--metrics clear --iou 1.5", "--iou: \"1.5\" is not above 0 and at most 1"},
@@ -192,7 +204,7 @@ TEST_F(MetricsConsoleTest, BatchStopsAtABrokenFileOrSkipsItWhenAsked) {
 
   r = run(args + " --metrics seed");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of clear, identity, hota, count"), std::string::npos)
+  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of hota, clear, identity, count"), std::string::npos)
       << r.err;
   r = run("batch --gt-folder " + dir_.path("nothing") + " --trackers-folder " + dir_.path("nothing"));
   EXPECT_EQ(r.status, 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
@@ -275,4 +276,40 @@ TEST(MetricsTable, NumbersAsTheReferenceWritesThem) {
   const std::string csv = orvo_metrics_detailed_csv({&row, 1}, r);
   EXPECT_EQ(csv.rfind("seq,MOTA,MOTP,", 0), 0u);
   EXPECT_NE(csv.find("\r\n\"a,b\",0.872918,"), std::string::npos);
+}
+
+TEST(MetricsFamilies, TheRegistryDescribesWhatEachFamilyWrites) {
+  // Every family once, by name and bit; every field's columns are the values
+  // the family writes, in order; every summary value shows one of them.
+  unsigned bits = 0;
+  orvoMetricsResult all;
+  all.families = ORVO_METRICS_ALL;
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
+    SCOPED_TRACE(family.name);
+    EXPECT_EQ(orvo_metric_family(family.name), &family);
+    EXPECT_EQ(bits & family.bit, 0u);
+    bits |= family.bit;
+    std::vector<std::string> columns;
+    for (const orvoMetricField& field : family.fields) {
+      const bool curve = field.kind == orvoFieldKind::real_curve || field.kind == orvoFieldKind::integer_curve;
+      if (!curve) {
+        columns.push_back(field.name);
+        continue;
+      }
+      for (int a = 1; a <= kHotaAlphas; ++a) columns.push_back(std::string(field.name) + "___" + std::to_string(5 * a));
+      columns.push_back(std::string(field.name) + "___AUC");
+    }
+    for (const bool combined : {false, true}) {
+      std::vector<orvoMetricValue> values;
+      family.values(all, combined, &values);
+      std::vector<std::string> names;
+      for (const orvoMetricValue& v : values) names.push_back(v.name);
+      EXPECT_EQ(names, columns);
+    }
+    for (const orvoSummaryField& s : family.summary) {
+      EXPECT_NE(std::find(columns.begin(), columns.end(), s.column), columns.end()) << s.column;
+    }
+  }
+  EXPECT_EQ(bits, static_cast<unsigned>(ORVO_METRICS_ALL));
+  EXPECT_EQ(orvo_metric_family("seed"), nullptr);
 }
