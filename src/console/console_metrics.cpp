@@ -152,7 +152,7 @@ void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std
                  std::string("comma-separated metric families: ") + (seed ? "seed (the full report), " : "") +
                      orvo_metric_family_names() + " (default: " + default_metrics + ")")
       ->type_name("LIST");
-  app.add_option("--iou", options.iou, "IoU a match needs in CLEAR and Identity, above 0 and at most 1")
+  app.add_option("--iou", options.iou, "IoU a match needs in CLEAR, Identity and VACE, above 0 and at most 1")
       ->type_name("NUMBER")
       ->default_val("0.5");
   app.add_option("--preproc", options.preprocessing,

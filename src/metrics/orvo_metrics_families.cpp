@@ -133,6 +133,26 @@ void count_values(const orvoMetricsResult& result, bool, std::vector<orvoMetricV
   out->push_back({"GT_IDs", static_cast<double>(r.gt_ids), true});
 }
 
+// VACE ---------------------------------------------------------------------
+
+constexpr orvoMetricField kVaceFields[] = {
+    {"STDA", K::real},     {"ATA", K::real},         {"FDA", K::real},
+    {"SFDA", K::real},     {"VACE_IDs", K::integer}, {"VACE_GT_IDs", K::integer},
+    {"num_non_empty_timesteps", K::integer},
+};
+constexpr orvoSummaryField kVaceSummary[] = {{"SFDA", "SFDA", true, true}, {"ATA", "ATA", true, true}};
+
+void vace_values(const orvoMetricsResult& result, bool, std::vector<orvoMetricValue>* out) {
+  const orvoVaceResult& r = result.vace;
+  out->push_back({"STDA", r.stda, false});
+  out->push_back({"ATA", r.ata, false});
+  out->push_back({"FDA", r.fda, r.fda_whole});
+  out->push_back({"SFDA", r.sfda, false});
+  out->push_back({"VACE_IDs", static_cast<double>(r.ids), true});
+  out->push_back({"VACE_GT_IDs", static_cast<double>(r.gt_ids), true});
+  out->push_back({"num_non_empty_timesteps", static_cast<double>(r.non_empty_timesteps), true});
+}
+
 // ---------------------------------------------------------------------------
 
 // The records of one family across sequences, for its combining function.
@@ -145,19 +165,20 @@ std::vector<Record> gather(std::span<const orvoMetricsResult> sequences, Record 
 }
 
 const orvoMetricFamily kFamilies[] = {
-    {ORVO_METRICS_HOTA, "hota", "HOTA", orvoFamilyThreshold::hota_alphas, kHotaFields, kHotaSummary,
+    {ORVO_METRICS_HOTA, "hota", "HOTA", orvoFamilyThreshold::hota_alphas, kHotaFields, kHotaSummary, false,
      [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->hota = orvo_hota_evaluate(s); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->hota = orvo_hota_combine(gather(s, &orvoMetricsResult::hota));
      },
      hota_values},
-    {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", orvoFamilyThreshold::iou, kClearFields, kClearSummary,
+    {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", orvoFamilyThreshold::iou, kClearFields, kClearSummary, false,
      [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->clear = orvo_clear_evaluate(s, iou); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->clear = orvo_clear_combine(gather(s, &orvoMetricsResult::clear));
      },
      clear_values},
     {ORVO_METRICS_IDENTITY, "identity", "Identity", orvoFamilyThreshold::iou, kIdentityFields, kIdentitySummary,
+     false,
      [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
        r->identity = orvo_identity_evaluate(s, iou);
      },
@@ -165,7 +186,13 @@ const orvoMetricFamily kFamilies[] = {
        r->identity = orvo_identity_combine(gather(s, &orvoMetricsResult::identity));
      },
      identity_values},
-    {ORVO_METRICS_COUNT, "count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary,
+    {ORVO_METRICS_VACE, "vace", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceSummary, true,
+     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->vace = orvo_vace_evaluate(s, iou); },
+     [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+       r->vace = orvo_vace_combine(gather(s, &orvoMetricsResult::vace));
+     },
+     vace_values},
+    {ORVO_METRICS_COUNT, "count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary, false,
      [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->count = orvo_count_evaluate(s); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->count = orvo_count_combine(gather(s, &orvoMetricsResult::count));

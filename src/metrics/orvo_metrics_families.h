@@ -49,6 +49,9 @@ struct orvoMetricFamily {
   orvoFamilyThreshold threshold;
   std::span<const orvoMetricField> fields;     // the detailed CSV's order
   std::span<const orvoSummaryField> summary;   // the summary file's order
+  // The reference's summary lists the values of its first families (HOTA,
+  // CLEAR, Identity, Count) first, in a fixed order; a later family's follow.
+  bool late_summary;
   // Computes the family on a sequence into its record of *result.
   void (*evaluate)(const orvoMetricsSequence& sequence, double iou_threshold, orvoMetricsResult* result);
   // Combines the family's records of sequences into *result.

@@ -75,9 +75,14 @@ std::string orvo_metrics_value_text(const orvoMetricValue& value) {
 std::vector<std::pair<std::string, std::string>> orvo_metrics_summary(const orvoMetricsResult& result) {
   const std::vector<orvoMetricValue> values = orvo_metrics_values(result, true);
   std::vector<std::pair<std::string, std::string>> out;
-  for (const orvoMetricFamily& family : orvo_metric_families()) {
-    if (!(result.families & family.bit)) continue;
-    for (const orvoSummaryField& f : family.summary) {
+  std::vector<const orvoMetricFamily*> order;
+  for (const bool late : {false, true}) {
+    for (const orvoMetricFamily& family : orvo_metric_families()) {
+      if ((result.families & family.bit) && family.late_summary == late) order.push_back(&family);
+    }
+  }
+  for (const orvoMetricFamily* family : order) {
+    for (const orvoSummaryField& f : family->summary) {
       const auto v = std::find_if(values.begin(), values.end(),
                                   [&](const orvoMetricValue& x) { return x.name == f.column; });
       if (v == values.end()) continue;

@@ -185,7 +185,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
         });
         const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList reference = ReadLines(
-            root + QStringLiteral("/results/%1/fair/pedestrian_detailed.csv").arg(QLatin1String(mode)));
+            root + QStringLiteral("/results-with-vace/%1/fair/pedestrian_detailed.csv").arg(QLatin1String(mode)));
         ASSERT_EQ(lines.size(), 3) << copied.toStdString();
         ASSERT_FALSE(reference.isEmpty());
         EXPECT_EQ(lines[0], reference[0]) << "the reference's columns";

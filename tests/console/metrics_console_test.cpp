@@ -69,6 +69,11 @@ TEST_F(MetricsConsoleTest, TheFullReportStaysAsItWasAndSectionsFollowIt) {
   EXPECT_NE(sections.find("---  CLR_FP:      1\n"), std::string::npos) << sections;
   EXPECT_NE(sections.find("---  IDSW:        1\n"), std::string::npos) << sections;
   EXPECT_NE(sections.find("---  Standard metrics: Identity"), std::string::npos);
+  const Outcome vace = run("--metrics vace " + gt_ + " " + e_);
+  ASSERT_EQ(vace.status, 0) << vace.err;
+  EXPECT_NE(vace.out.find("---  Standard metrics: VACE"), std::string::npos) << vace.out;
+  EXPECT_NE(vace.out.find("---  SFDA:        "), std::string::npos) << vace.out;
+  EXPECT_NE(vace.out.find("---  ATA:         "), std::string::npos) << vace.out;
   EXPECT_EQ(sections.find("Standard metrics: HOTA"), std::string::npos);
 }
 
@@ -128,7 +133,7 @@ TEST_F(MetricsConsoleTest, TheEvaluationsEventTypesApplyToMotChallengeFilesToo) 
 
 TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
   const std::pair<std::string, std::string> usage[] = {
-      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, hota, clear, identity, count"},
+      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, hota, clear, identity, vace, count"},
       {"--metrics ''", "--metrics: \"\" is none of"},
       {"--metrics clear --iou 0", "--iou: \"0\" is not above 0 and at most 1"},
       {"--metrics clear --iou 1.5", "--iou: \"1.5\" is not above 0 and at most 1"},
@@ -155,8 +160,12 @@ TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
 TEST_F(MetricsConsoleTest, BatchReproducesTheReferenceFiles) {
   const std::string folders = " --gt-folder " + kReference + "/gt/mot_challenge --trackers-folder " +
                               kReference + "/trackers/mot_challenge";
-  for (const auto& [mode, option] :
-       {std::pair<std::string, std::string>{"mot17", ""}, {"plain", " --preproc none"}}) {
+  // The default families, and VACE too, with and without preprocessing.
+  constexpr char kVace[] = " --metrics hota,clear,identity,vace,count";
+  for (const auto& [mode, option] : {std::pair<std::string, std::string>{"results/mot17", ""},
+                                     {"results/plain", " --preproc none"},
+                                     {"results-with-vace/mot17", kVace},
+                                     {"results-with-vace/plain", std::string(kVace) + " --preproc none"}}) {
     const std::string out = dir_.path(mode);
     const Outcome r = run("batch" + folders + option + " --output-folder " + out);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -165,7 +174,7 @@ TEST_F(MetricsConsoleTest, BatchReproducesTheReferenceFiles) {
       EXPECT_NE(r.out.find(std::string("\n") + tracker + ": MOT17-train, preprocessing "), std::string::npos);
       for (const char* file : {"pedestrian_summary.txt", "pedestrian_detailed.csv"}) {
         EXPECT_EQ(TempDir::read(out + "/" + tracker + "/" + file),
-                  TempDir::read(kReference + "/results/" + mode + "/" + tracker + "/" + file))
+                  TempDir::read(kReference + "/" + mode + "/" + tracker + "/" + file))
             << mode << " " << tracker << " " << file;
       }
     }
@@ -204,7 +213,7 @@ TEST_F(MetricsConsoleTest, BatchStopsAtABrokenFileOrSkipsItWhenAsked) {
 
   r = run(args + " --metrics seed");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of hota, clear, identity, count"), std::string::npos)
+  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of hota, clear, identity, vace, count"), std::string::npos)
       << r.err;
   r = run("batch --gt-folder " + dir_.path("nothing") + " --trackers-folder " + dir_.path("nothing"));
   EXPECT_EQ(r.status, 1);

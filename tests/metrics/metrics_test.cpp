@@ -231,6 +231,37 @@ TEST(Hota, AssociationLowersWithSwitches) {
   EXPECT_DOUBLE_EQ(orvo_hota_alpha(18), 0.05 + 18 * 0.05);
 }
 
+TEST(Vace, TemporalAndSpatialCorrespondence) {
+  // GT 1 over frames 1-4; tracker 11 follows it in frames 1-2, tracker 12 in
+  // 3-4; tracker 13 alone in frame 5. Each pair matches in 2 of the 4 frames
+  // either is present: temporal IoU 0.5, one pair counts, STDA 0.5, ATA 0.5 /
+  // ((3 + 1) / 2). Frames 1-4 match perfectly (1 each), frame 5 is non-empty
+  // without GT: FDA 4, SFDA 4 / 5.
+  const orvoMetricsResult r =
+      evaluate(track(1, 1, 4, 0), join({track(11, 1, 2, 0), track(12, 3, 4, 0), track(13, 5, 5, 500)}));
+  EXPECT_DOUBLE_EQ(r.vace.stda, 0.5);
+  EXPECT_DOUBLE_EQ(r.vace.ata, 0.25);
+  EXPECT_DOUBLE_EQ(r.vace.fda, 4.0);
+  EXPECT_DOUBLE_EQ(r.vace.sfda, 0.8);
+  EXPECT_EQ(r.vace.ids, 3);
+  EXPECT_EQ(r.vace.gt_ids, 1);
+  EXPECT_EQ(r.vace.non_empty_timesteps, 5);
+
+  // A half-overlapping box (IoU 1/3) adds to FDA but not to STDA.
+  const orvoMetricsResult shifted = evaluate(track(1, 1, 2, 0), track(11, 1, 2, 5));
+  EXPECT_DOUBLE_EQ(shifted.vace.stda, 0.0);
+  EXPECT_NEAR(shifted.vace.fda, 2.0 / 3.0, 1e-15);
+
+  // Nothing on either side: the ratios stay 0, FDA an integer 0.
+  const orvoMetricsResult empty = evaluate({}, {}, 3);
+  EXPECT_EQ(empty.vace.ata, 0.0);
+  EXPECT_EQ(empty.vace.sfda, 0.0);
+  EXPECT_TRUE(empty.vace.fda_whole);
+  const orvoMetricsResult combined = orvo_metrics_combine(std::vector<orvoMetricsResult>{r, empty});
+  EXPECT_DOUBLE_EQ(combined.vace.sfda, 0.8);
+  EXPECT_FALSE(combined.vace.fda_whole);
+}
+
 TEST(Combine, SumsCountsAndDerivesRatios) {
   const orvoMetricsResult a = evaluate(track(1, 1, 10, 0), join({track(7, 1, 5, 0), track(8, 6, 10, 0)}));
   const orvoMetricsResult b = evaluate(track(1, 1, 10, 0), {});
