@@ -10,7 +10,10 @@ FUZZ_MAX_LEN ?= 65536
 
 # Warnings are errors in every build made here (and so in CI); a packager's
 # plain cmake build leaves them warnings.
-CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON
+# Debian's interpreter, to which the python3-* packages belong, whatever
+# python3 comes first on PATH.
+PYTHON       ?= /usr/bin/python3
+CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON -DPython_EXECUTABLE=$(PYTHON)
 
 .PHONY: configure build run desktop test test-sanitize fuzz bench sample clean
 

@@ -165,20 +165,22 @@ std::vector<Record> gather(std::span<const orvoMetricsResult> sequences, Record 
 }
 
 const orvoMetricFamily kFamilies[] = {
-    {ORVO_METRICS_HOTA, "hota", "HOTA", orvoFamilyThreshold::hota_alphas, kHotaFields, kHotaSummary, false,
+    {ORVO_METRICS_HOTA, "hota", "HOTA", "HOTA", orvoFamilyThreshold::hota_alphas, kHotaFields, kHotaSummary,
+     false,
      [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->hota = orvo_hota_evaluate(s); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->hota = orvo_hota_combine(gather(s, &orvoMetricsResult::hota));
      },
      hota_values},
-    {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", orvoFamilyThreshold::iou, kClearFields, kClearSummary, false,
+    {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", "CLEAR", orvoFamilyThreshold::iou, kClearFields, kClearSummary,
+     false,
      [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->clear = orvo_clear_evaluate(s, iou); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->clear = orvo_clear_combine(gather(s, &orvoMetricsResult::clear));
      },
      clear_values},
-    {ORVO_METRICS_IDENTITY, "identity", "Identity", orvoFamilyThreshold::iou, kIdentityFields, kIdentitySummary,
-     false,
+    {ORVO_METRICS_IDENTITY, "identity", "Identity", "Identity", orvoFamilyThreshold::iou, kIdentityFields,
+     kIdentitySummary, false,
      [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
        r->identity = orvo_identity_evaluate(s, iou);
      },
@@ -186,13 +188,13 @@ const orvoMetricFamily kFamilies[] = {
        r->identity = orvo_identity_combine(gather(s, &orvoMetricsResult::identity));
      },
      identity_values},
-    {ORVO_METRICS_VACE, "vace", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceSummary, true,
+    {ORVO_METRICS_VACE, "vace", "VACE", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceSummary, true,
      [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->vace = orvo_vace_evaluate(s, iou); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->vace = orvo_vace_combine(gather(s, &orvoMetricsResult::vace));
      },
      vace_values},
-    {ORVO_METRICS_COUNT, "count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary, false,
+    {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary, false,
      [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->count = orvo_count_evaluate(s); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->count = orvo_count_combine(gather(s, &orvoMetricsResult::count));

@@ -46,6 +46,7 @@ struct orvoMetricFamily {
   unsigned bit;       // in orvoMetricsResult::families
   const char* name;   // on the command line: "hota"
   const char* title;  // in headings: "HOTA"
+  const char* key;    // the reference's name in its result dictionaries: "CLEAR"
   orvoFamilyThreshold threshold;
   std::span<const orvoMetricField> fields;     // the detailed CSV's order
   std::span<const orvoSummaryField> summary;   // the summary file's order

@@ -8,6 +8,7 @@
 
 #include "metrics/orvo_metrics.h"
 #include "metrics/orvo_metrics_families.h"
+#include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
@@ -343,4 +344,45 @@ TEST(MetricsFamilies, TheRegistryDescribesWhatEachFamilyWrites) {
   }
   EXPECT_EQ(bits, static_cast<unsigned>(ORVO_METRICS_ALL));
   EXPECT_EQ(orvo_metric_family("seed"), nullptr);
+}
+
+TEST(MetricsRecord, SavedResultsCombineExactly) {
+  // Two sequences, one without tracker boxes (the families' shortcuts), every
+  // family: read back, every value and every combined value is the same bit
+  // for bit, and so is each value's number form.
+  const orvoMetricsResult a =
+      evaluate(join({track(1, 1, 9, 0), track(2, 3, 7, 40)}), join({track(11, 1, 5, 1.5), track(12, 4, 9, 0.25)}));
+  const orvoMetricsResult b = evaluate(track(1, 1, 4, 0), {}, 6);
+  std::vector<orvoMetricsResult> read(2);
+  std::string why;
+  ASSERT_TRUE(orvo_metrics_record_read(orvo_metrics_record_text(a), &read[0], &why)) << why;
+  ASSERT_TRUE(orvo_metrics_record_read(orvo_metrics_record_text(b), &read[1], &why)) << why;
+  EXPECT_EQ(read[0].families, static_cast<unsigned>(ORVO_METRICS_ALL));
+  auto same = [](const orvoMetricsResult& x, const orvoMetricsResult& y, bool combined) {
+    const auto vx = orvo_metrics_values(x, combined), vy = orvo_metrics_values(y, combined);
+    ASSERT_EQ(vx.size(), vy.size());
+    for (size_t k = 0; k < vx.size(); ++k) {
+      EXPECT_EQ(orvo_metrics_value_text(vx[k]), orvo_metrics_value_text(vy[k])) << vx[k].name;
+    }
+  };
+  same(read[0], a, false);
+  same(read[1], b, false);
+  same(orvo_metrics_combine(read), orvo_metrics_combine(std::vector<orvoMetricsResult>{a, b}), true);
+
+  // Only the families asked for; what is wrong is named.
+  orvoMetricsResult some = a;
+  some.families = ORVO_METRICS_CLEAR;
+  ASSERT_TRUE(orvo_metrics_record_read(orvo_metrics_record_text(some), &read[0], &why)) << why;
+  EXPECT_EQ(read[0].families, static_cast<unsigned>(ORVO_METRICS_CLEAR));
+  const std::pair<const char*, const char*> broken[] = {
+      {"[1]", "not a JSON object"},
+      {"{\"clear\": {}}", "clear: \"MOTA\" is missing"},
+      {"{\"bogus\": {}}", "\"bogus\" is none of"},
+      {"{\"count\": {\"Dets\": 1.5, \"GT_Dets\": 1, \"IDs\": 1, \"GT_IDs\": 1}}", "\"Dets\" is not an integer"},
+      {"{\"clear\"", "not a JSON record"},
+  };
+  for (const auto& [text, message] : broken) {
+    EXPECT_FALSE(orvo_metrics_record_read(text, &read[0], &why)) << text;
+    EXPECT_NE(why.find(message), std::string::npos) << why;
+  }
 }
