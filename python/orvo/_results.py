@@ -184,9 +184,13 @@ class Result:
 
 def combine(results: Sequence[Result], name: str = "COMBINED") -> Result:
     """The results of sequences combined as the reference combines them
-    (counts summed, ratios derived from the sums): the same values as
-    evaluating them together, whichever process or machine made each."""
-    results = list(results)
+    (counts summed, ratios derived from the sums), in the order of their
+    names: the same values as evaluating them together, whichever process or
+    machine made each and in whichever order they arrive."""
+    # In name order, as a benchmark's sequences are combined: sums of reals
+    # depend on their order in the last digit, so any order of the same
+    # results gives the same values.
+    results = sorted(results, key=lambda r: (r.name is None, r.name or ""))
     if not results:
         raise _orvo.OrvoError("combine: no results")
     settings = [r.settings for r in results if r.settings]

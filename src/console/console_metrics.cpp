@@ -170,7 +170,9 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
   app.add_option("--csv", options.csv,
                  "write the standard metrics to FILE as CSV with the reference's columns")
       ->type_name("FILE");
-  app.footer("orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.");
+  app.footer(
+      "orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.\n"
+      "orvo-console combine --help: the per-sequence files of batch's shards as the files of one run.");
 }
 
 MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   // Ctrl-C during a long report leaves no temporary file behind.
   orvo_install_file_signal_handlers();
   if (argc > 1 && std::string_view(argv[1]) == "batch") return batch_main(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "combine") return combine_main(argc - 1, argv + 1);
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
       "sequence and writes the full report and, when asked, a brief result line.",
