@@ -15,7 +15,9 @@ FUZZ_MAX_LEN ?= 65536
 PYTHON       ?= /usr/bin/python3
 CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON -DPython_EXECUTABLE=$(PYTHON)
 
-.PHONY: configure build run desktop test test-sanitize fuzz bench sample clean
+PREFIX       ?= /usr/local
+
+.PHONY: configure build run desktop test test-sanitize fuzz bench sample install clean
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -62,11 +64,18 @@ fuzz:
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench orvo-console _orvo
 	$(BENCH_BUILD)/bench/orvo-bench
 	$(BENCH_BUILD)/bench/orvo-reader-bench
 	$(BENCH_BUILD)/bench/metrics-bench
 	$(BENCH_BUILD)/bench/video-bench
+	PYTHONPATH=$(BENCH_BUILD)/python $(PYTHON) python/bench/bench.py $(BENCH_BUILD)/bench/metrics-bench \
+	  $(BENCH_BUILD)/src/console/orvo-console
+
+# Installs the programs, their documents, desktop entry, icon and man pages
+# under PREFIX (bin/, share/).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Regenerates the bundled sample sequence.
 sample: configure

@@ -167,8 +167,18 @@ int measure(const Size& size, const std::string& gt_path, const std::string& tra
 int main(int argc, char** argv) {
   // 150 k and 1.9 M GT boxes; about 4,600 GT IDs and 16,000 tracker IDs in the larger.
   const Size sizes[] = {{3000, 50, 430, 120, 0.15}, {20000, 95, 430, 250, 0.2}};
-  // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory apart.
-  const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+  // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory
+  // apart; "--keep DIR" keeps the files there (DIR/gt.txt, DIR/tracker.txt),
+  // for the Python package's benchmark to compare with.
+  int only = 0;
+  std::string keep;
+  for (int a = 1; a < argc; ++a) {
+    if (std::string(argv[a]) == "--keep" && a + 1 < argc) {
+      keep = argv[++a];
+    } else {
+      only = std::atoi(argv[a]);
+    }
+  }
   std::printf(
       "frames x objects  GT boxes  tracker boxes  GT IDs  tr. IDs  read      prepare   HOTA      CLEAR     "
       "Identity  Count     metrics    peak memory\n");
@@ -180,6 +190,14 @@ int main(int argc, char** argv) {
     const std::string gt = pattern + "/gt.txt", tracker = pattern + "/tracker.txt";
     int status = generate(size, gt, tracker) ? 0 : 1;
     if (status == 0) status = measure(size, gt, tracker);
+    if (status == 0 && !keep.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(keep, error);
+      std::filesystem::copy_file(gt, keep + "/gt.txt", std::filesystem::copy_options::overwrite_existing, error);
+      std::filesystem::copy_file(tracker, keep + "/tracker.txt", std::filesystem::copy_options::overwrite_existing,
+                                 error);
+      if (error) status = 1;
+    }
     std::filesystem::remove_all(pattern);
     if (status != 0) return status;
   }
