@@ -238,8 +238,9 @@ int run_batch(const BatchOptions& options) {
   // The Ground Truth of each sequence once, then every tracker on every
   // sequence (of this shard's part).
   const size_t count = trackers.size() * sequences.size();
-  const auto [first, last] =
+  const std::pair<size_t, size_t> part =
       options.shard.empty() ? std::pair<size_t, size_t>{0, count} : shard_range(options.shard, count);
+  const size_t first = part.first, last = part.second;
   std::vector<char> needed(sequences.size(), 0);
   for (size_t k = first; k < last; ++k) needed[k % sequences.size()] = 1;
   std::vector<orvoMetricsGroundTruth> truths(sequences.size());
