@@ -133,8 +133,8 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
         if (auto* stacked = qobject_cast<QVBoxLayout*>(tables->itemAt(i)->layout())) stacked->addStretch(1);
 
     auto* note = new QLabel(
-        QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT and "
-                       "Identity match at the IoU threshold. The evaluation's event types count. "
+        QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT, "
+                       "Identity and VACE match at the IoU threshold. The evaluation's event types count. "
                        "Preprocessing reads the class and consider columns of MOTChallenge Ground Truth "
                        "files; boxes of other files count as pedestrians to consider, so it changes nothing "
                        "for them."),

@@ -96,7 +96,8 @@ TEST_F(MetricsTest, HandCheckedValues)
         const char* pt;
     };
     // The missed frame: TP 3, FN 1, so MOTA 3/4; IDTP 3 of 4 GT and 3 tracker
-    // boxes, IDF1 = 3 / 3.5; DetA 3/4 and AssA 3/4 at every alpha.
+    // boxes, IDF1 = 3 / 3.5; DetA 3/4 and AssA 3/4 at every alpha; SFDA and
+    // ATA 3/4.
     for (const Case& c : {Case{kFourPerfect, "100", "100", "100", "0", "0"},
              Case{kFourMissed, "75", "85,714", "75", "1", "1"}}) {
         SCOPED_TRACE(c.tracker);
@@ -113,6 +114,10 @@ TEST_F(MetricsTest, HandCheckedValues)
             EXPECT_EQ(Value(form.FamilyGrid("hota"), "HOTA"), QLatin1String(c.hota));
             EXPECT_EQ(Value(form.FamilyGrid("hota"), "DetA"), QLatin1String(c.hota));
             EXPECT_EQ(Value(form.FamilyGrid("count"), "GT_Dets"), QStringLiteral("4"));
+            // VACE has its grid too, from the registry: the missed frame costs a
+            // quarter of the frames (SFDA) and of the track's temporal IoU (ATA).
+            EXPECT_EQ(Value(form.FamilyGrid("vace"), "SFDA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.FamilyGrid("vace"), "ATA"), QLatin1String(c.hota));
         });
     }
 }
