@@ -85,8 +85,9 @@ class MotChallenge2DBox:
     def _sequences(self):
         c = self.config
         if c["SEQ_INFO"]:
+            # Lengths given, or None: then seqinfo.ini's.
             seqs = list(c["SEQ_INFO"].keys())
-            return seqs, {s: c["SEQ_INFO"][s] for s in seqs}
+            return seqs, {s: c["SEQ_INFO"][s] or self._seq_length(s) for s in seqs}
         if c["SEQMAP_FILE"]:
             seqmap_file = c["SEQMAP_FILE"]
         else:
@@ -96,15 +97,18 @@ class MotChallenge2DBox:
             seqs = read_seqmap(seqmap_file)
         except _orvo.OrvoError as error:
             raise TrackEvalException(f"sequence list {error}") from None
-        lengths = {}
-        for seq in seqs:
-            ini = os.path.join(self.gt_fol, seq, "seqinfo.ini")
-            if not os.path.isfile(ini):
-                raise TrackEvalException("ini file does not exist: " + seq + "/" + os.path.basename(ini))
-            parser = configparser.ConfigParser()
-            parser.read(ini)
-            lengths[seq] = int(parser["Sequence"]["seqLength"])
-        return seqs, lengths
+        return seqs, {seq: self._seq_length(seq) for seq in seqs}
+
+    def _seq_length(self, seq: str) -> int:
+        ini = os.path.join(self.gt_fol, seq, "seqinfo.ini")
+        if not os.path.isfile(ini):
+            raise TrackEvalException("ini file does not exist: " + seq + "/" + os.path.basename(ini))
+        parser = configparser.ConfigParser()
+        parser.read(ini)
+        try:
+            return int(parser["Sequence"]["seqLength"])
+        except (KeyError, ValueError):
+            raise TrackEvalException(f'"{ini}": no whole seqLength in its [Sequence] section') from None
 
     def get_display_name(self, tracker: str) -> str:
         return self.tracker_to_disp[tracker]
