@@ -7,6 +7,7 @@
 #include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_trace.h"
 
 namespace {
 
@@ -192,12 +193,21 @@ class OverlapFinder {
   std::vector<double> left_;
 };
 
+// Why a GT box that does not reach the metrics was dropped.
+orvoRemovalReason gt_removal_reason(const orvoMotRow& row, orvoPreprocessing preprocessing) {
+  if (preprocessing == orvoPreprocessing::none || row.object_class == 1)
+    return orvoRemovalReason::zero_marked;
+  return is_distractor(row.object_class, preprocessing) ? orvoRemovalReason::distractor_class
+                                                        : orvoRemovalReason::other_class;
+}
+
 }  // namespace
 
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
 
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
-                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why) {
+                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
+                          orvoMetricsTrace* trace) {
   // The timesteps: 1..length, or every frame either side names.
   std::vector<int32_t> frames;
   if (length > 0) {
@@ -221,6 +231,17 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   }
   const size_t steps = length > 0 ? static_cast<size_t>(length) : frames.size();
+  if (trace) {
+    *trace = orvoMetricsTrace{};
+    if (length > 0) {
+      trace->frames.resize(steps);
+      for (size_t t = 0; t < steps; ++t) trace->frames[t] = static_cast<int32_t>(t + 1);
+    } else {
+      trace->frames = frames;
+    }
+    trace->gt_rows.reserve(gt.rows.size());
+    trace->tracker_rows.reserve(tracker.rows.size());
+  }
   auto timesteps_of = [&](const std::vector<orvoMotRow>& rows) {
     std::vector<uint32_t> timestep(rows.size());
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -244,7 +265,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   std::vector<char> gt_id_kept(gt_ranks.ids.size(), 0), tracker_id_kept(tracker_ranks.ids.size(), 0);
   DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
   FrameBoxes gt_boxes, tracker_boxes;
-  std::vector<orvoFrameMatcher::Edge> edges, candidates;
+  std::vector<orvoFrameMatcher::Edge> edges, candidates, on_distractors;
   std::vector<char> removed;
   OverlapFinder overlaps;
   std::vector<int32_t> gt_local, tracker_local;
@@ -268,6 +289,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
 
     // Tracker boxes on distractors go before GT outside the evaluated class.
     removed.assign(tr_count, 0);
+    on_distractors.clear();
     const bool any_distractor = std::any_of(
         gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
     if (preprocessing != orvoPreprocessing::none && any_distractor) {
@@ -278,8 +300,12 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
       for (const orvoFrameMatcher::Edge& m : matcher.match(gt_count, tr_count, candidates)) {
         if (m.score > kEps && is_distractor(gt.rows[gt_first[m.row]].object_class, preprocessing)) {
           removed[m.col] = 1;
+          if (trace) on_distractors.push_back(m);
         }
       }
+      std::sort(
+          on_distractors.begin(), on_distractors.end(),
+          [](const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.col < b.col; });
     }
     gt_local.assign(gt_count, -1);
     tracker_local.assign(tr_count, -1);
@@ -292,14 +318,36 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
         gt_local[i] = kept++;
         gt_kept.push_back(gt_ranks.of_row[gt_first[i]]);
         gt_id_kept[gt_kept.back()] = 1;
+        if (trace) trace->gt_rows.push_back(gt_first[i]);
+      } else if (trace) {
+        orvoMetricsRemoval& removal = trace->gt_removed.emplace_back();
+        removal.timestep = static_cast<uint32_t>(t);
+        removal.row = gt_first[i];
+        removal.id = row.id;
+        removal.object_class = row.object_class;
+        removal.reason = gt_removal_reason(row, preprocessing);
       }
     }
     kept = 0;
+    const orvoFrameMatcher::Edge* next_distractor = on_distractors.data();  // by column
     for (int32_t j = 0; j < tr_count; ++j) {
       if (!removed[j]) {
         tracker_local[j] = kept++;
         tracker_kept.push_back(tracker_ranks.of_row[tr_first[j]]);
         tracker_id_kept[tracker_kept.back()] = 1;
+        if (trace) trace->tracker_rows.push_back(tr_first[j]);
+      } else if (trace) {
+        const orvoFrameMatcher::Edge& m = *next_distractor++;
+        const orvoMotRow& distractor = gt.rows[gt_first[m.row]];
+        orvoMetricsRemoval& removal = trace->tracker_removed.emplace_back();
+        removal.timestep = static_cast<uint32_t>(t);
+        removal.row = tr_first[j];
+        removal.id = tracker.rows[tr_first[j]].id;
+        removal.object_class = distractor.object_class;
+        removal.gt_row = gt_first[m.row];
+        removal.gt_id = distractor.id;
+        removal.iou = m.score;
+        removal.reason = orvoRemovalReason::matched_distractor;
       }
     }
     for (const orvoFrameMatcher::Edge& e : edges) {
