@@ -33,16 +33,9 @@ void derive(orvoClearResult& r) {
   r.motal = (tp - fp - log_idsw) / at_least_one(tp + fn);
 }
 
-}  // namespace
-
-orvoTrackClass orvo_clear_track_class(int64_t matched, int64_t frames) {
-  const double ratio = static_cast<double>(matched) / static_cast<double>(frames);
-  if (ratio > 0.8) return orvoTrackClass::mostly_tracked;
-  return ratio >= 0.2 ? orvoTrackClass::partially_tracked : orvoTrackClass::mostly_lost;
-}
-
-orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold,
-                                    orvoClearObserver* observer) {
+// The observer's share is compiled out of the plain evaluation.
+template <bool kObserved>
+orvoClearResult evaluate(const orvoMetricsSequence& sequence, double threshold, orvoClearObserver* observer) {
   orvoClearResult r;
   if (sequence.tracker_dets() == 0) {
     r.clr_fn = static_cast<int64_t>(sequence.gt_dets());
@@ -94,14 +87,14 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
 
     int64_t match_count = 0;
     double similarity_sum = 0.0;
-    observed.clear();
+    if constexpr (kObserved) observed.clear();
     for (const orvoFrameMatcher::Edge& m : matches) {
       if (!(m.score > kEps)) continue;
       const uint32_t g = frame.gt_ids[m.row];
       const int64_t tracker_id = frame.tracker_ids[m.col];
       const bool switched = last_match[g] != kNone && last_match[g] != tracker_id;
       if (switched) ++r.idsw;
-      if (observer) {
+      if constexpr (kObserved) {
         observed.push_back({static_cast<uint32_t>(m.row), static_cast<uint32_t>(m.col), m.tag,
                             switched ? static_cast<uint32_t>(last_match[g]) : kOrvoNoSwitch,
                             previous_frame[g] == kNone && last_match[g] != kNone});
@@ -125,7 +118,7 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
     r.clr_fn += static_cast<int64_t>(frame.gt_ids.size()) - match_count;
     r.clr_fp += static_cast<int64_t>(frame.tracker_ids.size()) - match_count;
     if (match_count > 0) r.motp_sum += similarity_sum;
-    if (observer) observer->frame(t, observed);
+    if constexpr (kObserved) observer->frame(t, observed);
   }
 
   for (uint32_t g = 0; g < gt_id_count; ++g) {
@@ -146,6 +139,20 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
   r.clr_frames = sequence.frame_count();
   derive(r);
   return r;
+}
+
+}  // namespace
+
+orvoTrackClass orvo_clear_track_class(int64_t matched, int64_t frames) {
+  const double ratio = static_cast<double>(matched) / static_cast<double>(frames);
+  if (ratio > 0.8) return orvoTrackClass::mostly_tracked;
+  return ratio >= 0.2 ? orvoTrackClass::partially_tracked : orvoTrackClass::mostly_lost;
+}
+
+orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold,
+                                    orvoClearObserver* observer) {
+  return observer ? evaluate<true>(sequence, threshold, observer)
+                  : evaluate<false>(sequence, threshold, nullptr);
 }
 
 orvoClearResult orvo_clear_combine(std::span<const orvoClearResult> sequences) {

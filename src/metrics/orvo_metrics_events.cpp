@@ -12,6 +12,14 @@ int64_t dense_id(const std::vector<int32_t>& file_ids, int32_t id) {
   return it != file_ids.end() && *it == id ? it - file_ids.begin() : -1;
 }
 
+// The removals of timestep t, from *next on; *next moves past them.
+std::span<const orvoMetricsRemoval> removals_of(const std::vector<orvoMetricsRemoval>& all, size_t& next,
+                                                uint32_t t) {
+  const size_t from = next;
+  while (next < all.size() && all[next].timestep == t) ++next;
+  return {all.data() + from, next - from};
+}
+
 // Turns CLEAR's matches and preprocessing's trace into the events, frame by
 // frame as CLEAR reports them, and counts each track's share.
 class EventBuilder final : public orvoClearObserver {
@@ -51,7 +59,7 @@ class EventBuilder final : public orvoClearObserver {
   const orvoMetricsTrace& trace_;
   orvoMetricsEvents& events_;
   uint32_t next_ = 0;                            // the first timestep not yet emitted
-  size_t gt_removed_ = 0, tracker_removed_ = 0;  // the first removals not yet emitted
+  size_t gt_removed_ = 0, tracker_removed_ = 0;  // the first removals of the frames not yet emitted
   std::vector<int64_t> pair_matches_;            // CLEAR matches per ID pair
   std::vector<char> tracker_matched_;            // per tracker box of the frame
 };
@@ -67,14 +75,13 @@ void EventBuilder::emit(uint32_t t, std::span<const orvoClearMatch> matches) {
   const orvoClearMatch* match = matches.data();
   const orvoClearMatch* const matches_end = match + matches.size();
   tracker_matched_.assign(f.tracker_ids.size(), 0);
-  const std::vector<orvoMetricsRemoval>& gt_removed = trace_.gt_removed;
-  for (uint32_t i = 0;
-       i < f.gt_ids.size() || (gt_removed_ < gt_removed.size() && gt_removed[gt_removed_].timestep == t);) {
+  const std::span<const orvoMetricsRemoval> gt_removed = removals_of(trace_.gt_removed, gt_removed_, t);
+  size_t r = 0;
+  for (uint32_t i = 0; i < f.gt_ids.size() || r < gt_removed.size();) {
     orvoBoxEvent& e = out.emplace_back();
     e.frame = frame;
-    if (gt_removed_ < gt_removed.size() && gt_removed[gt_removed_].timestep == t &&
-        (i == f.gt_ids.size() || gt_removed[gt_removed_].row < gt_rows[i])) {
-      const orvoMetricsRemoval& removal = gt_removed[gt_removed_++];
+    if (r < gt_removed.size() && (i == f.gt_ids.size() || gt_removed[r].row < gt_rows[i])) {
+      const orvoMetricsRemoval& removal = gt_removed[r++];
       e.kind = orvoBoxEventKind::ignored_gt;
       e.gt_id = removal.id;
       e.gt_row = removal.row;
@@ -115,12 +122,13 @@ void EventBuilder::emit(uint32_t t, std::span<const orvoClearMatch> matches) {
   }
 
   // Tracker boxes without a match, kept and removed in file order.
-  const std::vector<orvoMetricsRemoval>& tracker_removed = trace_.tracker_removed;
-  for (uint32_t j = 0; j < f.tracker_ids.size() || (tracker_removed_ < tracker_removed.size() &&
-                                                    tracker_removed[tracker_removed_].timestep == t);) {
-    if (tracker_removed_ < tracker_removed.size() && tracker_removed[tracker_removed_].timestep == t &&
-        (j == f.tracker_ids.size() || tracker_removed[tracker_removed_].row < tracker_rows[j])) {
-      const orvoMetricsRemoval& removal = tracker_removed[tracker_removed_++];
+  const std::span<const orvoMetricsRemoval> tracker_removed =
+      removals_of(trace_.tracker_removed, tracker_removed_, t);
+  r = 0;
+  for (uint32_t j = 0; j < f.tracker_ids.size() || r < tracker_removed.size();) {
+    if (r < tracker_removed.size() &&
+        (j == f.tracker_ids.size() || tracker_removed[r].row < tracker_rows[j])) {
+      const orvoMetricsRemoval& removal = tracker_removed[r++];
       orvoBoxEvent& e = out.emplace_back();
       e.frame = frame;
       e.kind = orvoBoxEventKind::removed;

@@ -201,6 +201,58 @@ orvoRemovalReason gt_removal_reason(const orvoMotRow& row, orvoPreprocessing pre
                                                         : orvoRemovalReason::other_class;
 }
 
+// One side's boxes of a frame: their rows, and their positions among the
+// boxes kept (-1 for a box taken out).
+struct FrameSide {
+  const uint32_t* rows;
+  const std::vector<int32_t>& local;
+};
+
+// Where the boxes of one frame went. on_distractors (emptied) holds the
+// matches by which tracker boxes were taken out. Kept out of line, so that
+// the untraced preparation compiles as it would without it.
+[[gnu::noinline]] void record_frame(orvoMetricsTrace& trace, uint32_t t, const orvoMetricsSource& gt,
+                                    const FrameSide& gt_side, const orvoMetricsSource& tracker,
+                                    const FrameSide& tracker_side,
+                                    std::vector<orvoFrameMatcher::Edge>& on_distractors,
+                                    orvoPreprocessing preprocessing) {
+  for (size_t i = 0; i < gt_side.local.size(); ++i) {
+    const uint32_t row = gt_side.rows[i];
+    if (gt_side.local[i] >= 0) {
+      trace.gt_rows.emplace_back(row);
+      continue;
+    }
+    orvoMetricsRemoval& removal = trace.gt_removed.emplace_back();
+    removal.timestep = t;
+    removal.row = row;
+    removal.id = gt.rows[row].id;
+    removal.object_class = gt.rows[row].object_class;
+    removal.reason = gt_removal_reason(gt.rows[row], preprocessing);
+  }
+  std::sort(on_distractors.begin(), on_distractors.end(),
+            [](const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.col < b.col; });
+  const orvoFrameMatcher::Edge* next_distractor = on_distractors.data();
+  for (size_t j = 0; j < tracker_side.local.size(); ++j) {
+    const uint32_t row = tracker_side.rows[j];
+    if (tracker_side.local[j] >= 0) {
+      trace.tracker_rows.emplace_back(row);
+      continue;
+    }
+    const orvoFrameMatcher::Edge& m = *next_distractor++;
+    const orvoMotRow& distractor = gt.rows[gt_side.rows[m.row]];
+    orvoMetricsRemoval& removal = trace.tracker_removed.emplace_back();
+    removal.timestep = t;
+    removal.row = row;
+    removal.id = tracker.rows[row].id;
+    removal.object_class = distractor.object_class;
+    removal.gt_row = gt_side.rows[m.row];
+    removal.gt_id = distractor.id;
+    removal.iou = m.score;
+    removal.reason = orvoRemovalReason::matched_distractor;
+  }
+  on_distractors.clear();
+}
+
 }  // namespace
 
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
@@ -265,7 +317,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   std::vector<char> gt_id_kept(gt_ranks.ids.size(), 0), tracker_id_kept(tracker_ranks.ids.size(), 0);
   DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
   FrameBoxes gt_boxes, tracker_boxes;
-  std::vector<orvoFrameMatcher::Edge> edges, candidates, on_distractors;
+  std::vector<orvoFrameMatcher::Edge> edges, candidates;
+  std::vector<orvoFrameMatcher::Edge> on_distractors;  // the matches that removed tracker boxes, when traced
   std::vector<char> removed;
   OverlapFinder overlaps;
   std::vector<int32_t> gt_local, tracker_local;
@@ -289,7 +342,6 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
 
     // Tracker boxes on distractors go before GT outside the evaluated class.
     removed.assign(tr_count, 0);
-    on_distractors.clear();
     const bool any_distractor = std::any_of(
         gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
     if (preprocessing != orvoPreprocessing::none && any_distractor) {
@@ -303,9 +355,6 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
           if (trace) on_distractors.push_back(m);
         }
       }
-      std::sort(
-          on_distractors.begin(), on_distractors.end(),
-          [](const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.col < b.col; });
     }
     gt_local.assign(gt_count, -1);
     tracker_local.assign(tr_count, -1);
@@ -318,37 +367,19 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
         gt_local[i] = kept++;
         gt_kept.push_back(gt_ranks.of_row[gt_first[i]]);
         gt_id_kept[gt_kept.back()] = 1;
-        if (trace) trace->gt_rows.push_back(gt_first[i]);
-      } else if (trace) {
-        orvoMetricsRemoval& removal = trace->gt_removed.emplace_back();
-        removal.timestep = static_cast<uint32_t>(t);
-        removal.row = gt_first[i];
-        removal.id = row.id;
-        removal.object_class = row.object_class;
-        removal.reason = gt_removal_reason(row, preprocessing);
       }
     }
     kept = 0;
-    const orvoFrameMatcher::Edge* next_distractor = on_distractors.data();  // by column
     for (int32_t j = 0; j < tr_count; ++j) {
       if (!removed[j]) {
         tracker_local[j] = kept++;
         tracker_kept.push_back(tracker_ranks.of_row[tr_first[j]]);
         tracker_id_kept[tracker_kept.back()] = 1;
-        if (trace) trace->tracker_rows.push_back(tr_first[j]);
-      } else if (trace) {
-        const orvoFrameMatcher::Edge& m = *next_distractor++;
-        const orvoMotRow& distractor = gt.rows[gt_first[m.row]];
-        orvoMetricsRemoval& removal = trace->tracker_removed.emplace_back();
-        removal.timestep = static_cast<uint32_t>(t);
-        removal.row = tr_first[j];
-        removal.id = tracker.rows[tr_first[j]].id;
-        removal.object_class = distractor.object_class;
-        removal.gt_row = gt_first[m.row];
-        removal.gt_id = distractor.id;
-        removal.iou = m.score;
-        removal.reason = orvoRemovalReason::matched_distractor;
       }
+    }
+    if (trace) {
+      record_frame(*trace, static_cast<uint32_t>(t), gt, {gt_first, gt_local}, tracker,
+                   {tr_first, tracker_local}, on_distractors, preprocessing);
     }
     for (const orvoFrameMatcher::Edge& e : edges) {
       if (gt_local[e.row] >= 0 && tracker_local[e.col] >= 0) {
