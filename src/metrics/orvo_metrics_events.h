@@ -10,7 +10,7 @@
 #include "metrics/orvo_metrics_trace.h"
 
 enum class orvoBoxEventKind : uint8_t {
-  match,           // a GT box matched by CLEAR to the tracker ID it had before, or to its first
+  match,           // a GT box matched by CLEAR: for the first time, or to the tracker ID of its last match
   id_switch,       // a GT box matched to another tracker ID than at its last match
   miss,            // a GT box without a match
   false_positive,  // a tracker box without a match

@@ -195,8 +195,9 @@ class OverlapFinder {
 
 // Why a GT box that does not reach the metrics was dropped.
 orvoRemovalReason gt_removal_reason(const orvoMotRow& row, orvoPreprocessing preprocessing) {
-  if (preprocessing == orvoPreprocessing::none || row.object_class == 1)
+  if (preprocessing == orvoPreprocessing::none || row.object_class == 1) {
     return orvoRemovalReason::zero_marked;
+  }
   return is_distractor(row.object_class, preprocessing) ? orvoRemovalReason::distractor_class
                                                         : orvoRemovalReason::other_class;
 }

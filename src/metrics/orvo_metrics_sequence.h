@@ -64,7 +64,8 @@ struct orvoMetricsSource {
 // Builds the matched sequence. The frames are 1 to length when length > 0
 // (a box outside them is an error), else every frame either side names.
 // False, with *why naming the file, when a frame gives one ID twice.
-// *trace, when given, receives where each box went (orvo_metrics_trace.h).
+// *trace, when given, receives where each box went (orvo_metrics_trace.h);
+// it is complete only when the call succeeds.
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
                           orvoMetricsTrace* trace = nullptr);
