@@ -85,7 +85,7 @@ void expect_consistent(const Evaluated& r, size_t gt_rows, size_t tracker_rows, 
   for (uint32_t t = 0; t < r.sequence.frame_count(); ++t) {
     for (uint64_t k = r.events.frame_start[t]; k < r.events.frame_start[t + 1]; ++k) {
       ASSERT_EQ(r.events.boxes[k].frame, r.events.boxes[r.events.frame_start[t]].frame);
-      if (t > 0 && k == r.events.frame_start[t]) {
+      if (k > 0 && k == r.events.frame_start[t]) {
         ASSERT_GT(r.events.boxes[k].frame, r.events.boxes[k - 1].frame);
       }
     }
