@@ -1,5 +1,7 @@
 #include "metrics/orvo_metrics_events.h"
 
+#include "metrics/orvo_metrics_families.h"
+
 #include <algorithm>
 #include <span>
 #include <stdexcept>
@@ -204,8 +206,12 @@ orvoMetricsResult orvo_metrics_evaluate_with_events(const orvoMetricsSequence& s
   std::vector<orvoIdentityPair> pairing;
   r.identity = orvo_identity_evaluate(sequence, iou_threshold, &pairing);
   builder.finish(pairing);
-  if (r.families & ORVO_METRICS_HOTA) r.hota = orvo_hota_evaluate(sequence);
-  if (r.families & ORVO_METRICS_COUNT) r.count = orvo_count_evaluate(sequence);
+  // The other families as the plain evaluation computes them.
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
+    if ((r.families & family.bit) && family.bit != ORVO_METRICS_CLEAR && family.bit != ORVO_METRICS_IDENTITY) {
+      family.evaluate(sequence, iou_threshold, &r);
+    }
+  }
   return r;
 }
 
