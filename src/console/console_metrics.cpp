@@ -1,6 +1,8 @@
 #include "console/console_metrics.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "base/orvo_files.h"
 #include "console/console_evaluate.h"
 #include "eval/orvo_events_eval_report.h"
+#include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 
@@ -84,10 +87,22 @@ int standard_metrics(const orvoSession& session, const Options& options, const M
       return fail("sequence information " + why);
     }
     orvoMetricsSequence sequence;
-    if (!session.standard_metrics(run, &result, &why, &sequence)) return fail(why);
+    const bool with_events = !metrics.events.empty() || !metrics.tracks.empty();
+    orvoMetricsEvents events;
+    if (!session.standard_metrics(run, &result, &why, &sequence, with_events ? &events : nullptr)) return fail(why);
     frames = sequence.frame_count();
     print_sections(result, choice);
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
+    if (!metrics.events.empty() && !write_stream_file(metrics.events, &why, [&](std::FILE* out) {
+          return orvo_metrics_write_box_events(out, events);
+        })) {
+      return fail("events " + why);
+    }
+    if (!metrics.tracks.empty() && !write_stream_file(metrics.tracks, &why, [&](std::FILE* out) {
+          return orvo_metrics_write_track_summaries(out, events);
+        })) {
+      return fail("track summaries " + why);
+    }
   }
 
   const std::string& name = sequence_path(options);
@@ -126,10 +141,22 @@ int standard_metrics(const orvoSession& session, const Options& options, const M
 }  // namespace
 
 bool write_text_file(const std::string& path, const std::string& text, std::string* why) {
+  return write_stream_file(path, why, [&](std::FILE* out) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    return true;  // commit() reports a short write
+  });
+}
+
+bool write_stream_file(const std::string& path, std::string* why, const std::function<bool(std::FILE*)>& write) {
   orvoReplacingFile out;
   if (!out.open(path, why)) return false;
-  std::fwrite(text.data(), 1, text.size(), out.file());
-  return out.commit(why);  // reports a short write
+  if (!write(out.file())) {
+    // Not committed: the temporary file goes, what was there stays.
+    const int error = errno;
+    *why = orvo_file_message(path, std::string("could not be written: ") + std::strerror(error));
+    return false;
+  }
+  return out.commit(why);
 }
 
 const char* preprocessing_name(orvoPreprocessing preprocessing) {
@@ -170,6 +197,10 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
   app.add_option("--csv", options.csv,
                  "write the standard metrics to FILE as CSV with the reference's columns")
       ->type_name("FILE");
+  app.add_option("--events", options.events,
+                 "write the standard metrics' per-frame events to FILE as CSV, one row per box per frame")
+      ->type_name("FILE");
+  app.add_option("--tracks", options.tracks, "write each track's summary to FILE as CSV")->type_name("FILE");
   app.footer(
       "orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.\n"
       "orvo-console combine --help: the per-sequence files of batch's shards as the files of one run.");
@@ -212,8 +243,13 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
   if (!choice.seed && (!options.report.empty() || !options.brief.empty())) {
     throw UsageError{"--report and --brief write the full report: add seed to --metrics"};
   }
-  if (!metrics.csv.empty() && choice.settings.families == 0) {
-    throw UsageError{"--csv writes the standard metrics: add " + orvo_metric_family_names() + " to --metrics"};
+  for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--csv", metrics.csv},
+                                     {"--events", metrics.events},
+                                     {"--tracks", metrics.tracks}}) {
+    if (!path.empty() && choice.settings.families == 0) {
+      throw UsageError{std::string(option) + " writes the standard metrics: add " + orvo_metric_family_names() +
+                       " to --metrics"};
+    }
   }
   const float coverage = parse_threshold(options.coverage, "--coverage");
   const float occlusion = parse_threshold(options.occlusion, "--occlusion");

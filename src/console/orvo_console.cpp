@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
   }
   try {
     check_files(options,
-                {{metrics.json, "the JSON file", "replace"}, {metrics.csv, "the CSV file", "replace"}});
+                {{metrics.json, "the JSON file", "replace"},
+                 {metrics.csv, "the CSV file", "replace"},
+                 {metrics.events, "the events file", "replace"},
+                 {metrics.tracks, "the track summaries file", "replace"}});
     return evaluate_with_metrics(options, metrics);
   } catch (const UsageError& e) {
     std::fputs(console_usage_message(e.message).c_str(), stderr);

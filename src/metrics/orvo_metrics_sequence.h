@@ -11,6 +11,8 @@
 
 #include "events/orvo_event_mot.h"
 
+struct orvoMetricsTrace;
+
 // MOTChallenge preprocessing. none: only zero-marked GT boxes are dropped.
 // mot17: per frame the tracker boxes are matched one to one to all GT boxes
 // (optimal assignment over the pairs with IoU >= 0.5); those matched to GT of
@@ -61,8 +63,11 @@ struct orvoMetricsSource {
 // Builds the matched sequence. The frames are 1 to length when length > 0
 // (a box outside them is an error), else every frame either side names.
 // False, with *why naming the file, when a frame gives one ID twice.
+// *trace, when given, receives where each box went (orvo_metrics_trace.h);
+// it is complete only when the call succeeds.
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
-                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why);
+                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
+                          orvoMetricsTrace* trace = nullptr);
 
 // IoU of two boxes given as left, top, width, height, computed as the
 // reference evaluator does; 0 when either area or the union is not positive.

@@ -22,14 +22,21 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
 }
 
 bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
-                               orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence) {
+                               orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
+                               orvoMetricsEvents* events) {
   orvoMetricsSequence own;
   orvoMetricsSequence& prepared = sequence ? *sequence : own;
+  orvoMetricsTrace trace;
   if (!orvo_metrics_prepare({boxes.gt, run.gt_name}, {boxes.e, run.e_name}, run.length,
-                            run.settings.preprocessing, &prepared, why)) {
+                            run.settings.preprocessing, &prepared, why, events ? &trace : nullptr)) {
     return false;
   }
-  *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou);
+  if (!events) {
+    *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou);
+    return true;
+  }
+  *result = orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou, events);
+  result->families &= run.settings.families;
   return true;
 }
 
@@ -57,8 +64,9 @@ void orvoSession::init(float coverage, float occlusion, std::span<const int32_t>
 int orvoSession::evaluate() { return orvo_events_eval_process(context_.get()); }
 
 bool orvoSession::standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
-                                   orvoMetricsSequence* sequence) const {
-  return orvo_session_standard_metrics(*context_, gt_files_, e_files_, run, result, why, sequence);
+                                   orvoMetricsSequence* sequence, orvoMetricsEvents* events) const {
+  return orvo_session_run_standard(orvo_session_standard_boxes(*context_, gt_files_, e_files_), run, result, why,
+                                   sequence, events);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eval/orvo_events_eval.h"
+#include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_files.h"
 #include "session/orvo_set_files.h"
 
@@ -45,9 +46,11 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
 // run.settings. False, with *why naming the set's file and what is wrong (an
 // ID twice in one frame, a box outside seqLength), when the sequence cannot
 // be prepared. *sequence, when given, receives the matched sequence.
+// *events, when given, receives the per-frame events and track summaries of
+// the same pass (result.families then keeps only the families asked for).
 bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
                                orvoMetricsResult* result, std::string* why,
-                               orvoMetricsSequence* sequence = nullptr);
+                               orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr);
 // Both steps on the context's sets.
 bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
                                    const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
@@ -77,7 +80,7 @@ class orvoSession {
   // The specified evaluation of every GT frame; -1 when the GT set has none.
   int evaluate();
   bool standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
-                        orvoMetricsSequence* sequence = nullptr) const;
+                        orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr) const;
 
  private:
   struct Free {

@@ -131,6 +131,32 @@ TEST_F(MetricsConsoleTest, TheEvaluationsEventTypesApplyToMotChallengeFilesToo) 
   EXPECT_NE(all.out.find("---  GT_Dets:     7\n"), std::string::npos) << all.out;
 }
 
+TEST_F(MetricsConsoleTest, EventsAndTrackSummariesAddUpToTheTotals) {
+  const std::string events = dir_.path("events.csv"), tracks = dir_.path("tracks.csv"), json = dir_.path("m.json");
+  const Outcome r = run("--metrics clear --preproc none --events " + events + " --tracks " + tracks + " --json " +
+                        json + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The tracker follows object 1 and switches from 8 to 9 on object 2; its
+  // box in frame 5 has no GT; GT 2's box of frame 4 is zero-marked.
+  EXPECT_EQ(TempDir::read(events),
+            "frame,gt_id,tracker_id,event,iou,previous_tracker_id,reason,fragment\n"
+            "1,1,7,MATCH,0.9515169995426132,,,0\n1,2,8,MATCH,0.9282916541126845,,,0\n"
+            "2,1,7,MATCH,0.9515169995426132,,,0\n2,2,8,MATCH,0.9282916541126845,,,0\n"
+            "3,1,7,MATCH,0.9515169995426132,,,0\n3,2,9,SWITCH,0.9282916541126845,8,,0\n"
+            "4,1,7,MATCH,0.9515169995426132,,,0\n4,2,,IGNORED_GT,,,zero_marked,\n"
+            "5,,7,FP,,,,\n");
+  const std::string summaries = TempDir::read(tracks);
+  EXPECT_NE(summaries.find("\ngt,2,3,1,3,3,1,MT,1,0,8:2;9:1,8,2\n"), std::string::npos) << summaries;
+  EXPECT_NE(TempDir::read(json).find("\"IDSW\": 1,"), std::string::npos);
+
+  const Outcome refused = run("--events " + events + " " + gt_ + " " + e_);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--events writes the standard metrics"), std::string::npos) << refused.err;
+  const Outcome same = run("--metrics clear --events " + events + " --tracks " + events + " " + gt_ + " " + e_);
+  EXPECT_EQ(same.status, 2);
+  EXPECT_NE(same.err.find("is the track summaries file"), std::string::npos) << same.err;
+}
+
 TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
   const std::pair<std::string, std::string> usage[] = {
       {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, hota, clear, identity, vace, count"},
