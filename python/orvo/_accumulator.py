@@ -51,9 +51,10 @@ class Accumulator:
         """The last frame updated."""
         return self._acc.frames
 
-    def result(self) -> Result:
-        """The standard metrics of the frames so far (frames 1 to the last)."""
-        return Result(self._acc.result(), None, self._settings)
+    def result(self, *, events: bool = False) -> Result:
+        """The standard metrics of the frames so far (frames 1 to the last);
+        with ``events``, also their per-frame events (``r.events``)."""
+        return Result(self._acc.result(bool(events)), None, self._settings)
 
     def __repr__(self) -> str:
         return (f"<orvo.Accumulator: {self._acc.frames} frames, {self._acc.gt_boxes} GT and "

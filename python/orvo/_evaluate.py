@@ -39,7 +39,7 @@ def _metric_names(metrics: Union[str, Iterable[str]]) -> list:
 
 def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Sequence[str]] = DEFAULT_METRICS,
              iou: float = 0.5, preproc: str = "mot17", seq_length: Optional[int] = None,
-             types: Optional[Sequence[int]] = None, name: Optional[str] = None) -> Result:
+             types: Optional[Sequence[int]] = None, name: Optional[str] = None, events: bool = False) -> Result:
     """The standard metrics of one sequence.
 
     ``gt`` and ``tracker`` are files (read as ``orvo-console`` reads them:
@@ -53,13 +53,15 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     ``"none"``. ``seq_length``: frames 1 to it are the sequence (as
     seqinfo.ini's seqLength), else every frame either side names. ``types``:
     for files, the event types whose boxes count (the console's ``--types``;
-    default: the Ground Truth's own).
+    default: the Ground Truth's own). ``events``: also compute the per-frame
+    events and track summaries of the same pass (``r.events``, ``r.tracks``).
     """
     names = _metric_names(metrics)
     settings = {"metrics": tuple(names), "iou": float(iou), "preproc": preproc}
     if _is_path(gt) and _is_path(tracker):
         record, messages = _orvo.evaluate_files(os.fspath(gt), os.fspath(tracker), names, float(iou), preproc,
-                                                seq_length, None if types is None else [int(t) for t in types])
+                                                seq_length, None if types is None else [int(t) for t in types],
+                                                bool(events))
         for message in messages:
             warnings.warn(message, stacklevel=2)
         label = name if name is not None else os.path.splitext(os.path.basename(os.fspath(tracker)))[0]
@@ -68,7 +70,7 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
         raise _orvo.OrvoError("types: event types apply to files; arrays hold the boxes to evaluate")
     gt_array = read_mot(gt) if _is_path(gt) else gt
     tracker_array = read_mot(tracker) if _is_path(tracker) else tracker
-    record = _orvo.evaluate_arrays(gt_array, tracker_array, names, float(iou), preproc, seq_length)
+    record = _orvo.evaluate_arrays(gt_array, tracker_array, names, float(iou), preproc, seq_length, bool(events))
     return Result(record, name, settings)
 
 

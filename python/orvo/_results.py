@@ -23,6 +23,44 @@ def families() -> List[Dict[str, Any]]:
 
 _FAMILIES = {f["name"]: f for f in _orvo.families()}
 
+_EVENT_COLUMNS = ("frame", "gt_id", "tracker_id", "event", "iou", "previous_tracker_id", "reason", "fragment")
+_CODES = _orvo.event_codes()
+_EVENT_NAMES = np.array([name for _, name in sorted(_CODES["event"])])
+_REASON_NAMES = dict(_CODES["reason"])
+# The kinds that carry a reason: IGNORED_GT and REMOVED.
+_WITH_REASON = [code for code, name in _CODES["event"] if name in ("IGNORED_GT", "REMOVED")]
+
+
+def _box_events(metrics: _orvo.Metrics) -> np.ndarray:
+    c = metrics.box_events()
+    n = len(c["frame"])
+    reasons = np.full(n, "", dtype=object)
+    with_reason = np.isin(c["event"], _WITH_REASON)
+    for code, cls in {(int(r), int(k)) for r, k in zip(c["reason"][with_reason], c["object_class"][with_reason])}:
+        text = _REASON_NAMES[code] if _REASON_NAMES[code] == "zero_marked" else f"{_REASON_NAMES[code]}_{cls}"
+        reasons[with_reason & (c["reason"] == code) & (c["object_class"] == cls)] = text
+    width = max((len(r) for r in reasons), default=1) or 1
+    out = np.zeros(n, dtype=[("frame", "i4"), ("gt_id", "i4"), ("tracker_id", "i4"), ("event", "U10"),
+                             ("iou", "f8"), ("previous_tracker_id", "i4"), ("reason", f"U{width}"),
+                             ("fragment", "?"), ("has_gt", "?"), ("has_tracker", "?"), ("has_previous", "?")])
+    for name in ("frame", "gt_id", "tracker_id", "iou", "previous_tracker_id", "fragment", "has_gt", "has_tracker",
+                 "has_previous"):
+        out[name] = c[name]
+    out["event"] = _EVENT_NAMES[c["event"]]
+    out["reason"] = reasons.astype(str)
+    return out
+
+
+def _track_summaries(metrics: _orvo.Metrics) -> np.ndarray:
+    rows = metrics.track_summaries()
+    dtype = [("side", "U7"), ("id", "i4"), ("frames", "i8"), ("first_frame", "i4"), ("last_frame", "i4"),
+             ("matched", "i8"), ("not_evaluated", "i8"), ("class", "U2"), ("id_switches", "i8"),
+             ("fragmentations", "i8"), ("matched_ids", object), ("identity_partner", "i8"),
+             ("identity_frames", "i8")]
+    fill = {7: "", 8: -1, 9: -1, 11: -1, 12: -1}
+    return np.array([tuple(fill.get(i, v) if v is None else v for i, v in enumerate(row)) for row in rows],
+                    dtype=dtype)
+
 
 class FamilyResult(Mapping[str, Any]):
     """The values of one family. Attributes and items use the reference's
@@ -160,6 +198,46 @@ class Result:
         import pandas as pd
 
         return pd.DataFrame([self.values()], index=pd.Index([self.name or ""], name="seq"))
+
+    @property
+    def events(self) -> np.ndarray:
+        """What the standard metrics did with every box, frame by frame (with
+        ``events=True`` only): a structured array with the fields of
+        ``orvo-console --events`` (``frame``, ``gt_id``, ``tracker_id``,
+        ``event`` as "MATCH", "SWITCH", "MISS", "FP", "IGNORED_GT" or
+        "REMOVED", ``iou``, ``previous_tracker_id``, ``reason``,
+        ``fragment``) and ``has_gt``, ``has_tracker``, ``has_previous``
+        telling which IDs apply (an ID that does not apply is 0, ``iou`` 0.0,
+        ``reason`` "")."""
+        return _box_events(self._metrics)
+
+    @property
+    def tracks(self) -> np.ndarray:
+        """One record per GT track, then per tracker track (with
+        ``events=True`` only): the fields of ``orvo-console --tracks``;
+        ``class``, ``id_switches`` and ``fragmentations`` apply to GT tracks
+        (else "" and -1), ``identity_partner`` and ``identity_frames`` are -1
+        without a partner."""
+        return _track_summaries(self._metrics)
+
+    def events_frame(self):
+        """:attr:`events` as a DataFrame, IDs that do not apply as missing
+        values (needs pandas)."""
+        import pandas as pd
+
+        e = self.events
+        frame = pd.DataFrame({name: e[name] for name in _EVENT_COLUMNS})
+        for column, mask in (("gt_id", "has_gt"), ("tracker_id", "has_tracker"),
+                             ("previous_tracker_id", "has_previous")):
+            frame[column] = pd.array(e[column], dtype="Int64")
+            frame.loc[~e[mask], column] = pd.NA
+        return frame
+
+    def tracks_frame(self):
+        """:attr:`tracks` as a DataFrame (needs pandas)."""
+        import pandas as pd
+
+        return pd.DataFrame.from_records(self.tracks)
 
     def __getstate__(self) -> Dict[str, Any]:
         return {"metrics": self._metrics, "name": self.name, "settings": self.settings}

@@ -3,6 +3,7 @@
 // and the batch command take them; results are the library's records, and
 // what they hold is described by the registry of metric families, so that a
 // new family needs no code here.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 
 #include "base/orvo_files.h"
 #include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_events.h"
+#include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_record.h"
@@ -30,6 +33,9 @@ namespace {
 struct Metrics {
   orvoMetricsResult result;
   bool combined = false;
+  // The per-frame events and track summaries of the same pass, when asked
+  // for; not part of the record (pickles and combinations drop them).
+  std::shared_ptr<const orvoMetricsEvents> events;
 };
 
 struct Settings {
@@ -69,24 +75,29 @@ Settings settings_of(const std::vector<std::string>& metrics, double iou, const 
   return s;
 }
 
-Metrics evaluate_rows(const std::vector<orvoMotRow>& gt, const std::vector<orvoMotRow>& tracker,
-                      const Settings& s, const std::string& gt_name, const std::string& tracker_name) {
-  Metrics m;
-  std::string why;
-  orvoMetricsSequence sequence;
-  if (!orvo_metrics_prepare({gt, gt_name}, {tracker, tracker_name}, s.length, s.settings.preprocessing,
-                            &sequence, &why)) {
-    throw orvoPythonError(why);
-  }
-  m.result = orvo_metrics_evaluate(sequence, s.settings.families, s.settings.iou);
-  return m;
+orvoStandardRun run_of(const Settings& s, const std::string& gt_name, const std::string& tracker_name) {
+  orvoStandardRun run;
+  run.settings = s.settings;
+  run.length = s.length;
+  run.gt_name = gt_name;
+  run.e_name = tracker_name;
+  return run;
 }
 
-Metrics evaluate_arrays(const orvoPyArray& gt, const orvoPyArray& tracker, const Settings& s) {
-  const std::vector<orvoMotRow> gt_rows = orvo_python_rows(gt, "Ground Truth");
-  const std::vector<orvoMotRow> tracker_rows = orvo_python_rows(tracker, "tracker");
+Metrics evaluate_arrays(const orvoPyArray& gt, const orvoPyArray& tracker, const Settings& s, bool events) {
+  orvoStandardBoxes boxes;
+  boxes.gt = orvo_python_rows(gt, "Ground Truth");
+  boxes.e = orvo_python_rows(tracker, "tracker");
   py::gil_scoped_release unlocked;
-  return evaluate_rows(gt_rows, tracker_rows, s, "Ground Truth array", "tracker array");
+  Metrics m;
+  std::string why;
+  auto recorded = events ? std::make_shared<orvoMetricsEvents>() : nullptr;
+  if (!orvo_session_run_standard(boxes, run_of(s, "Ground Truth array", "tracker array"), &m.result, &why,
+                                 nullptr, recorded.get())) {
+    throw orvoPythonError(why);
+  }
+  m.events = std::move(recorded);
+  return m;
 }
 
 orvoAddOptions add_options(int32_t type, int32_t offset, bool interpolate) {
@@ -118,20 +129,102 @@ void load_session(orvoSession& session, const std::string& gt, const std::string
 }
 
 Metrics evaluate_files(const std::string& gt, const std::string& tracker, const Settings& s,
-                       std::optional<std::vector<int32_t>> types, std::vector<std::string>* warnings) {
+                       std::optional<std::vector<int32_t>> types, bool events, std::vector<std::string>* warnings) {
   py::gil_scoped_release unlocked;
   orvoSession session;
   load_session(session, gt, tracker, {}, {}, warnings);
   session.init(0.33f, 0.1f, types ? std::span<const int32_t>(*types) : std::span<const int32_t>());
-  orvoStandardRun run;
-  run.settings = s.settings;
-  run.length = s.length;
-  run.gt_name = gt;
-  run.e_name = tracker;
   Metrics m;
   std::string why;
-  if (!session.standard_metrics(run, &m.result, &why)) throw orvoPythonError(why);
+  auto recorded = events ? std::make_shared<orvoMetricsEvents>() : nullptr;
+  if (!session.standard_metrics(run_of(s, gt, tracker), &m.result, &why, nullptr, recorded.get())) {
+    throw orvoPythonError(why);
+  }
+  m.events = std::move(recorded);
   return m;
+}
+
+// The box events as columns: a dict of NumPy arrays of one length.
+py::dict box_events(const Metrics& m) {
+  if (!m.events) throw orvoPythonError("events: not computed; evaluate with events=True");
+  const std::vector<orvoBoxEvent>& boxes = m.events->boxes;
+  const auto n = static_cast<py::ssize_t>(boxes.size());
+  py::array_t<int32_t> frame(n), gt_id(n), tracker_id(n), previous(n), object_class(n);
+  py::array_t<double> iou(n);
+  py::array_t<uint8_t> kind(n), reason(n);
+  py::array_t<bool> fragment(n), has_gt(n), has_tracker(n), has_previous(n);
+  for (py::ssize_t i = 0; i < n; ++i) {
+    const orvoBoxEvent& e = boxes[static_cast<size_t>(i)];
+    frame.mutable_data()[i] = e.frame;
+    gt_id.mutable_data()[i] = e.gt_id;
+    tracker_id.mutable_data()[i] = e.tracker_id;
+    previous.mutable_data()[i] = e.previous_tracker_id;
+    object_class.mutable_data()[i] = e.object_class;
+    iou.mutable_data()[i] = e.iou;
+    kind.mutable_data()[i] = static_cast<uint8_t>(e.kind);
+    reason.mutable_data()[i] = static_cast<uint8_t>(e.reason);
+    fragment.mutable_data()[i] = e.fragment;
+    has_gt.mutable_data()[i] = e.has_gt() || e.kind == orvoBoxEventKind::removed;
+    has_tracker.mutable_data()[i] = e.has_tracker();
+    has_previous.mutable_data()[i] = e.kind == orvoBoxEventKind::id_switch;
+  }
+  py::dict out;
+  out["frame"] = frame;
+  out["gt_id"] = gt_id;
+  out["tracker_id"] = tracker_id;
+  out["event"] = kind;
+  out["iou"] = iou;
+  out["previous_tracker_id"] = previous;
+  out["reason"] = reason;
+  out["object_class"] = object_class;
+  out["fragment"] = fragment;
+  out["has_gt"] = has_gt;
+  out["has_tracker"] = has_tracker;
+  out["has_previous"] = has_previous;
+  return out;
+}
+
+// The names of the event and reason codes of box_events.
+py::dict event_codes() {
+  py::list kinds, reasons;
+  for (auto k : {orvoBoxEventKind::match, orvoBoxEventKind::id_switch, orvoBoxEventKind::miss,
+                 orvoBoxEventKind::false_positive, orvoBoxEventKind::ignored_gt, orvoBoxEventKind::removed}) {
+    kinds.append(py::make_tuple(static_cast<int>(k), orvo_box_event_name(k)));
+  }
+  for (auto r : {orvoRemovalReason::zero_marked, orvoRemovalReason::distractor_class,
+                 orvoRemovalReason::other_class, orvoRemovalReason::matched_distractor}) {
+    // The text without the class: "distractor_class_7" gives "distractor_class".
+    std::string text = orvo_removal_reason_text(r, 0);
+    if (r != orvoRemovalReason::zero_marked) text.resize(text.size() - 2);
+    reasons.append(py::make_tuple(static_cast<int>(r), text));
+  }
+  py::dict out;
+  out["event"] = kinds;
+  out["reason"] = reasons;
+  return out;
+}
+
+// One tuple per track, as the track summaries file writes them; None where a
+// value does not apply.
+py::list track_summaries(const Metrics& m) {
+  if (!m.events) throw orvoPythonError("tracks: not computed; evaluate with events=True");
+  py::list out;
+  for (const bool gt : {true, false}) {
+    for (const orvoTrackSummary& t : gt ? m.events->gt_tracks : m.events->tracker_tracks) {
+      std::string matched;
+      for (const orvoTrackCover& c : t.covers) {
+        matched += (matched.empty() ? "" : ";") + std::to_string(c.id) + ":" + std::to_string(c.frames);
+      }
+      const py::object none = py::none();
+      out.append(py::make_tuple(gt ? "gt" : "tracker", t.id, t.frames, t.first_frame, t.last_frame, t.matched,
+                                t.not_evaluated, gt ? py::object(py::str(orvo_track_class_name(t.track_class))) : none,
+                                gt ? py::object(py::int_(t.id_switches)) : none,
+                                gt ? py::object(py::int_(t.fragmentations)) : none, matched,
+                                t.has_partner ? py::object(py::int_(t.partner)) : none,
+                                t.has_partner ? py::object(py::int_(t.partner_frames)) : none));
+    }
+  }
+  return out;
 }
 
 // One sequence of a benchmark as the batch command evaluates it: the Ground
@@ -329,36 +422,46 @@ class Accumulator {
       throw orvoPythonError("frame: " + std::to_string(number) + " is not a frame number from 1");
     }
     const bool corners = xyxy.value_or(xyxy_);
-    const size_t gt_size = gt_.size(), tracker_size = tracker_.size();
+    const size_t gt_size = boxes_.gt.size(), tracker_size = boxes_.e.size();
     try {
-      orvo_python_frame_rows(gt_ids, gt_boxes, corners, static_cast<int32_t>(number), "Ground Truth", &gt_);
+      orvo_python_frame_rows(gt_ids, gt_boxes, corners, static_cast<int32_t>(number), "Ground Truth",
+                             &boxes_.gt);
       orvo_python_frame_rows(tracker_ids, tracker_boxes, corners, static_cast<int32_t>(number), "tracker",
-                             &tracker_);
+                             &boxes_.e);
     } catch (...) {
-      gt_.resize(gt_size);  // a rejected frame adds nothing
-      tracker_.resize(tracker_size);
+      boxes_.gt.resize(gt_size);  // a rejected frame adds nothing
+      boxes_.e.resize(tracker_size);
       throw;
     }
     frame_ = std::max(frame_, static_cast<int32_t>(number));
     return static_cast<int32_t>(number);
   }
 
-  Metrics result() const {
+  Metrics result(bool events) const {
     Settings s = settings_;
     s.length = frame_;
     py::gil_scoped_release unlocked;
-    return evaluate_rows(gt_, tracker_, s, "Ground Truth of the accumulator", "tracker of the accumulator");
+    Metrics m;
+    std::string why;
+    auto recorded = events ? std::make_shared<orvoMetricsEvents>() : nullptr;
+    if (!orvo_session_run_standard(boxes_,
+                                   run_of(s, "Ground Truth of the accumulator", "tracker of the accumulator"),
+                                   &m.result, &why, nullptr, recorded.get())) {
+      throw orvoPythonError(why);
+    }
+    m.events = std::move(recorded);
+    return m;
   }
 
   int32_t frames() const { return frame_; }
-  size_t gt_boxes() const { return gt_.size(); }
-  size_t tracker_boxes() const { return tracker_.size(); }
+  size_t gt_boxes() const { return boxes_.gt.size(); }
+  size_t tracker_boxes() const { return boxes_.e.size(); }
 
  private:
   Settings settings_;
   bool xyxy_;
   int32_t frame_ = 0;
-  std::vector<orvoMotRow> gt_, tracker_;
+  orvoStandardBoxes boxes_;
 };
 
 Metrics from_record(const std::string& text, bool combined) {
@@ -393,6 +496,9 @@ PYBIND11_MODULE(_orvo, m) {
           "record", [](const Metrics& x) { return orvo_metrics_record_text(x.result); },
           "The complete record as JSON text, exact.")
       .def_static("from_record", &from_record, py::arg("text"), py::arg("combined") = false)
+      .def_property_readonly("has_events", [](const Metrics& x) { return x.events != nullptr; })
+      .def("box_events", &box_events, "The per-frame box events as a dict of NumPy columns.")
+      .def("track_summaries", &track_summaries, "One tuple per GT track, then per tracker track.")
       .def(py::pickle(
           [](const Metrics& x) { return py::make_tuple(orvo_metrics_record_text(x.result), x.combined); },
           [](const py::tuple& t) {
@@ -401,29 +507,30 @@ PYBIND11_MODULE(_orvo, m) {
           }));
 
   m.def("families", &families, "The registry of metric families.");
+  m.def("event_codes", &event_codes, "The names of the event and reason codes of box_events.");
   m.def("read_mot", &read_mot, py::arg("path"),
         "Every box of a MOTChallenge file as an N x 9 array: frame, id, left, top, width, height, "
         "confidence, class, visibility.");
   m.def(
       "evaluate_arrays",
       [](const orvoPyArray& gt, const orvoPyArray& tracker, const std::vector<std::string>& metrics,
-         double iou, const std::string& preproc, std::optional<int64_t> seq_length) {
-        return evaluate_arrays(gt, tracker, settings_of(metrics, iou, preproc, seq_length));
+         double iou, const std::string& preproc, std::optional<int64_t> seq_length, bool events) {
+        return evaluate_arrays(gt, tracker, settings_of(metrics, iou, preproc, seq_length), events);
       },
       py::arg("gt"), py::arg("tracker"), py::arg("metrics"), py::arg("iou"), py::arg("preproc"),
-      py::arg("seq_length"));
+      py::arg("seq_length"), py::arg("events") = false);
   m.def(
       "evaluate_files",
       [](const std::string& gt, const std::string& tracker, const std::vector<std::string>& metrics,
          double iou, const std::string& preproc, std::optional<int64_t> seq_length,
-         std::optional<std::vector<int32_t>> types) {
+         std::optional<std::vector<int32_t>> types, bool events) {
         std::vector<std::string> warnings;
-        Metrics result =
-            evaluate_files(gt, tracker, settings_of(metrics, iou, preproc, seq_length), types, &warnings);
+        Metrics result = evaluate_files(gt, tracker, settings_of(metrics, iou, preproc, seq_length), types,
+                                        events, &warnings);
         return py::make_tuple(result, warnings);
       },
       py::arg("gt"), py::arg("tracker"), py::arg("metrics"), py::arg("iou"), py::arg("preproc"),
-      py::arg("seq_length"), py::arg("types"));
+      py::arg("seq_length"), py::arg("types"), py::arg("events") = false);
   m.def(
       "evaluate_sequence",
       [](const std::string& gt, const std::string& seqinfo, const std::vector<std::string>& trackers,
@@ -464,7 +571,7 @@ PYBIND11_MODULE(_orvo, m) {
            py::arg("iou"), py::arg("preproc"), py::arg("xyxy"))
       .def("update", &Accumulator::update, py::arg("gt_ids"), py::arg("gt_boxes"), py::arg("tracker_ids"),
            py::arg("tracker_boxes"), py::arg("frame"), py::arg("xyxy"))
-      .def("result", &Accumulator::result)
+      .def("result", &Accumulator::result, py::arg("events") = false)
       .def_property_readonly("frames", &Accumulator::frames)
       .def_property_readonly("gt_boxes", &Accumulator::gt_boxes)
       .def_property_readonly("tracker_boxes", &Accumulator::tracker_boxes);
