@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/metricsform.h"
 #include "app/app_fixture.h"
+#include "app/metricsform.h"
 
 namespace {
 
@@ -48,6 +48,8 @@ protected:
         QTimer::singleShot(0, &Main(), [&] {
             if (auto* form = qobject_cast<TMetricsForm*>(QApplication::activeModalWidget())) {
                 shown = true;
+                // The values are computed on a worker thread.
+                form->WaitForValues();
                 body(*form);
             }
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
@@ -126,6 +128,7 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
         EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTP"), QStringLiteral("60"));
         form.iou_ed->setText(QStringLiteral("0,7"));
         form.recompute_bt->click();
+        form.WaitForValues();
         // Nothing matches: four misses and four false positives.
         EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"));
         EXPECT_EQ(Value(form.FamilyGrid("identity"), "IDF1"), QStringLiteral("0"));
@@ -133,6 +136,7 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
         for (const char* bad : {"0.7", "1,5", "0", "abc"}) {
             form.iou_ed->setText(QLatin1String(bad));
             form.recompute_bt->click();
+            form.WaitForValues();
         }
         EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"))
             << "refused thresholds change nothing";
@@ -177,6 +181,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
             if (QLatin1String(mode) == QLatin1String("plain")) {
                 form.preproc_cb->setCurrentText(QStringLiteral("none"));
                 form.recompute_bt->click();
+                form.WaitForValues();
             } else {
                 EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("MOT17")) << "MOTChallenge data";
             }

@@ -99,7 +99,8 @@ TEST_F(AppTest, TheCommandLineLoadsOpensAndEvaluates)
     const QStringList errors = TakeExceptions();
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].contains(missing)) << errors[0].toStdString();
-    EXPECT_EQ(errors[1], QStringLiteral("\"%1\": Could not open file!").arg(garbage));
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Could not open file! \"%1\": ").arg(garbage)))
+        << errors[1].toStdString();
     EXPECT_FALSE(Main().evaluated) << "no GT, nothing to evaluate";
     EXPECT_FALSE(Main().video_open);
     EXPECT_GT(Context().e.event_count(), 0u);
@@ -147,9 +148,14 @@ TEST(StartProgram, StartsWithTheSampleAndQuitsOrRefusesBadArguments)
 {
     TempDir dir;
     const QString picture = QString::fromStdString(dir.path("window.png"));
+    // A screen with room for the designed window; settings in a scratch folder.
+    const std::string screen = dir.write("screen.json",
+        R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + QString::fromStdString(screen));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.path("config")));
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(QFileInfo(QStringLiteral(ORVO_EVALUATOR)).absolutePath());
     program.start(QStringLiteral(ORVO_EVALUATOR),
