@@ -130,7 +130,11 @@ QRect TErrorGraphs::PlotRect() const
 
 QSize TErrorGraphs::minimumSizeHint() const
 {
-    return {kLeft + kMinWidth + kRight, kTop + kMinHeight + kBottom};
+    // Every label shows.
+    int labels = 0;
+    for (const TClickLabel* label : labels_)
+        labels = std::max(labels, label->geometry().bottom() + 1);
+    return {kLeft + kMinWidth + kRight, std::max(kTop + kMinHeight + kBottom, labels + kBottom)};
 }
 
 QSize TErrorGraphs::sizeHint() const

@@ -1,6 +1,7 @@
 #include "app/frame_browser.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <algorithm>
 
 #include "app/numbers_ui.h"
@@ -15,8 +16,20 @@ TFrameSlider::TFrameSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { 
 
 void TFrameSlider::StopRepeat()
 {
+    if (in_press_) stop_after_press_ = true;
     setRepeatAction(SliderNoAction);
     if (isSliderDown()) setSliderDown(false);
+}
+
+void TFrameSlider::mousePressEvent(QMouseEvent* event)
+{
+    in_press_ = true;
+    QSlider::mousePressEvent(event);
+    in_press_ = false;
+    if (stop_after_press_) {
+        stop_after_press_ = false;
+        StopRepeat();
+    }
 }
 
 TFrameBrowser::TFrameBrowser(QWidget* parent) : QObject(parent), row_(new QWidget(parent))

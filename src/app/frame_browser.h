@@ -18,7 +18,16 @@ class TFrameSlider : public QSlider {
 public:
     explicit TFrameSlider(QWidget* parent = nullptr);
 
+    // Also once the press that raised the box has been handled: the track
+    // bar starts its repeat after the first step.
     void StopRepeat();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool in_press_ = false;
+    bool stop_after_press_ = false;
 };
 
 class TFrameBrowser : public QObject {

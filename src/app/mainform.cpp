@@ -12,6 +12,7 @@
 #include <new>
 
 #include "app/error_graphs.h"
+#include "app/frame_browser.h"
 #include "app/numbers_ui.h"
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
@@ -75,6 +76,8 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
     // 7, 8: the video panel starts with its 720 x 576 picture in that ratio.
 
     RestoreLayout();
+    // The browsing keys work from the start.
+    browser_->tb_frame->setFocus();
 }
 
 // A window destroyed without being closed still releases what it owns; after

@@ -36,6 +36,7 @@ class TFrameBrowser;
 class TRecentFiles;
 class TResultTables;
 class TSetsPanel;
+class TShareSplitter;
 class TShownResults;
 class TStringGrid;
 class TUiServices;
@@ -274,8 +275,8 @@ private:
     TResultTables* tables_ = nullptr;
     TVideoPanel* video_ = nullptr;
     TErrorGraphs* graphs_ = nullptr;
-    QSplitter* rows_split_ = nullptr; // the rows: objects and errors, maps and video, graphs
-    QSplitter* middle_split_ = nullptr; // F-measures, identification map, video
+    TShareSplitter* rows_split_ = nullptr; // the rows: objects and errors, maps and video, graphs
+    TShareSplitter* middle_split_ = nullptr; // F-measures, identification map, video
     TRecentFiles* recent_gt_ = nullptr;
     TRecentFiles* recent_e_ = nullptr;
     TRecentFiles* recent_video_ = nullptr;

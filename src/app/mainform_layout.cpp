@@ -12,11 +12,13 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/error_graphs.h"
 #include "app/frame_browser.h"
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
+#include "app/share_splitter.h"
 #include "app/video_panel.h"
 #include "controls/graphicslistcontrol.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -25,13 +27,28 @@ namespace {
 
 // The designed window: its inside, menu and status bar included.
 constexpr int kDesignedWidth = 823, kDesignedHeight = 683;
-// The rows' shares of the height the window gains: the maps and the video
-// most, the graphs some, the objects and errors none.
-constexpr int kMiddleStretch = 3, kGraphsStretch = 1;
+// Shares of what the window gains: of the height, the row of the maps and the
+// video most, the graphs some, the objects and errors none; of the width of
+// that row, the video most, the identification map some, the F-measures none.
+constexpr int kMiddleWeight = 3, kGraphsWeight = 1;
+constexpr int kVideoWeight = 2, kMapWeight = 1;
 
-QSplitter* MakeSplitter(Qt::Orientation orientation, const char* name, QWidget* parent)
+// The row of the objects and the errors, as high as designed when it can be:
+// the rows below take what the window gains.
+class TTopRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override
+    {
+        const QSize hint = QWidget::sizeHint();
+        return {hint.width(), std::max(minimumSizeHint().height(), kDesignedTopHeight)};
+    }
+    static constexpr int kDesignedTopHeight = 200;
+};
+
+TShareSplitter* MakeSplitter(Qt::Orientation orientation, const char* name, QWidget* parent)
 {
-    auto* splitter = new QSplitter(orientation, parent);
+    auto* splitter = new TShareSplitter(orientation, parent);
     splitter->setObjectName(QLatin1String(name));
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(5);
@@ -53,7 +70,7 @@ void TFormMain::BuildPanels()
     graphs_ = new TErrorGraphs(client);
 
     // Objects, types and thresholds, frame errors, sequence errors.
-    auto* top = new QWidget(client);
+    auto* top = new TTopRow(client);
     top->setObjectName(QStringLiteral("top_row"));
     auto* top_layout = new QHBoxLayout(top);
     top_layout->setContentsMargins(0, 0, 0, 0);
@@ -68,17 +85,15 @@ void TFormMain::BuildPanels()
     middle_split_->addWidget(tables_->FmeasureBox());
     middle_split_->addWidget(tables_->IdMapBox());
     middle_split_->addWidget(video_);
-    middle_split_->setStretchFactor(0, 0);
-    middle_split_->setStretchFactor(1, 1);
-    middle_split_->setStretchFactor(2, 2);
+    middle_split_->SetWeight(1, kMapWeight);
+    middle_split_->SetWeight(2, kVideoWeight);
 
     rows_split_ = MakeSplitter(Qt::Vertical, "rows_split", client);
     rows_split_->addWidget(top);
     rows_split_->addWidget(middle_split_);
     rows_split_->addWidget(graphs_);
-    rows_split_->setStretchFactor(0, 0);
-    rows_split_->setStretchFactor(1, kMiddleStretch);
-    rows_split_->setStretchFactor(2, kGraphsStretch);
+    rows_split_->SetWeight(1, kMiddleWeight);
+    rows_split_->SetWeight(2, kGraphsWeight);
 
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(6, 3, 6, 3);
@@ -87,9 +102,9 @@ void TFormMain::BuildPanels()
 
 void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
 {
-    QSplitter* splitter = area == TPanelArea::BesideVideo ? middle_split_ : rows_split_;
+    TShareSplitter* splitter = area == TPanelArea::BesideVideo ? middle_split_ : rows_split_;
     splitter->addWidget(panel);
-    splitter->setStretchFactor(splitter->indexOf(panel), 1);
+    splitter->SetWeight(splitter->indexOf(panel), 1);
     // Its share as the last run left it, once there is one.
     const QByteArray state =
         QSettings().value(QStringLiteral("window/") + splitter->objectName()).toByteArray();

@@ -108,9 +108,7 @@ void TFormMain::SuggestVideoOffset()
     // MOTChallenge frames count from 1, a video file's from 0; the images of
     // a folder carry the annotation's own numbers.
     if (gt_files_.has_mot_boxes() && !video_->IsImageFolder())
-        video_->SetOffset(1,
-            QStringLiteral("Frame offset 1: the Ground Truth is a MOTChallenge file, whose "
-                           "frames count from 1, so annotation frame n shows video frame n - 1"));
+        video_->SetOffset(1, QStringLiteral("Frame offset 1: MOTChallenge frames count from 1"));
     else
         video_->SetOffset(0);
 }

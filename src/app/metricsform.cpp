@@ -233,7 +233,7 @@ void TMetricsForm::Compute(double iou)
     has_values_ = false;
     result_ = orvoMetricsResult{};
     ShowValues();
-    state_lbl->setText(QStringLiteral("Computing with ") + computing_.left(1).toLower() + computing_.mid(1));
+    state_lbl->setText(QStringLiteral("Computing ... ") + computing_);
     SetBusy(true);
     // Nothing thrown leaves the worker: a failure comes back as its reason.
     watcher_.setFuture(QtConcurrent::run([boxes = std::move(boxes), run]() mutable {

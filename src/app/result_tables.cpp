@@ -15,11 +15,20 @@ const std::vector<int> kErrorsColWidths = {25, 35, 60};
 constexpr int kFmeasureColWidth = 40;
 constexpr int kIdMapColWidth = 50;
 
-// A label over its grid, as one piece of the layout.
+// A label over its grid, as one piece of the layout, that asks for its
+// designed size.
+class TTableBox : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize designed;
+    QSize sizeHint() const override { return designed.isValid() ? designed : QWidget::sizeHint(); }
+};
+
 QWidget* MakeBox(QWidget* parent, QLabel** label, const char* label_name, const QString& text,
-    TStringGrid** grid, const char* grid_name)
+    TStringGrid** grid, const char* grid_name, QSize designed = QSize())
 {
-    auto* box = new QWidget(parent);
+    auto* box = new TTableBox(parent);
+    box->designed = designed;
     box->setObjectName(QLatin1String(grid_name) + QStringLiteral("_box"));
     *label = new QLabel(text, box);
     (*label)->setObjectName(QLatin1String(label_name));
@@ -68,8 +77,10 @@ TResultTables::TResultTables(QWidget* parent) : QObject(parent)
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setFocusPolicy(Qt::NoFocus);
     }
+    // The designed places of the two maps: 196 and 273 wide, 251 high under
+    // their labels.
     fmeasure_box_ = MakeBox(parent, &Fmeas_lbl, "Fmeas_lbl", QStringLiteral("F-measurement (intersections)"),
-        &Fmeas_sg, "Fmeas_sg");
+        &Fmeas_sg, "Fmeas_sg", QSize(196, 272));
     idmap_box_ = MakeBox(parent, &IDmap_lbl, "IDmap_lbl",
         QStringLiteral("Identification Map, OP and TP, F-measures"), &IDmap_sg, "IDmap_sg");
     for (TStringGrid* g : {Fmeas_sg, IDmap_sg}) {

@@ -77,6 +77,8 @@ TSetsPanel::TSetsPanel(QWidget* parent, QWidget* browser_row) : QObject(parent)
 
     params_ = new QWidget(parent);
     params_->setObjectName(QStringLiteral("parameters_column"));
+    // Narrow as designed (67 pixels), wide enough for its labels.
+    params_->setMaximumWidth(110);
     lbl_types = MakeLabel(params_, "lbl_types", QStringLiteral("Event types"));
     lb_types = new QListWidget(params_);
     lb_types->setObjectName(QStringLiteral("lb_types"));

@@ -147,6 +147,7 @@ void TVideoPanel::SetCanvas(int width, int height)
         Blank();
     else
         ReplaceImage(width, height);
+    UpdateInfo();
 }
 
 void TVideoPanel::CloseFile()

@@ -66,6 +66,9 @@ public:
     // What the info line says.
     QString InfoText() const;
 
+    // The designed 323 x 272; the view takes what the window gains.
+    QSize sizeHint() const override { return {323, 272}; }
+
     TZoomPanel* vid_zp;
     TImageControl* vid_ic;
     TGraphicsListControl* vid_glc;

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
@@ -209,4 +211,45 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
             EXPECT_NEAR(ours[i].toDouble(), theirs[i].toDouble(), 1e-9) << names[i].toStdString();
         }
     }
+}
+
+// The values come from a worker thread: the dialog shows that it is busy,
+// the window's thread stays free, and a cancelled run ends on its own with
+// its own copy of the boxes, touching no dialog.
+TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
+{
+    TMetricsInput input;
+    input.boxes = [] {
+        orvoStandardBoxes boxes;
+        for (int f = 1; f <= 4000; ++f)
+            for (int id = 1; id <= 40; ++id) {
+                orvoMotRow row;
+                row.frame = f;
+                row.id = id;
+                row.left = id * 30.0;
+                row.top = 10;
+                row.width = 20;
+                row.height = 40;
+                boxes.gt.push_back(row);
+                row.id = 1000 + (id + f / 100) % 40;
+                row.left += 2;
+                boxes.e.push_back(row);
+            }
+        return boxes;
+    };
+    auto form = std::make_unique<TMetricsForm>(std::move(input), ui_, QLocale::c(), &Main());
+    EXPECT_TRUE(form->Busy());
+    EXPECT_FALSE(form->recompute_bt->isEnabled());
+    EXPECT_FALSE(form->copy_bt->isEnabled());
+    EXPECT_FALSE(form->cancel_bt->isHidden());
+    EXPECT_TRUE(form->state_lbl->text().startsWith(QStringLiteral("Computing ... IoU threshold 0.5,")))
+        << form->state_lbl->text().toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    QApplication::processEvents();
+    EXPECT_LT(waited.elapsed(), 200) << "the window's thread is not held";
+    form->cancel_bt->click();
+    EXPECT_FALSE(form->HasValues());
+    form.reset();
+    QThreadPool::globalInstance()->waitForDone();
 }

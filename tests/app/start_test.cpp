@@ -175,3 +175,26 @@ TEST(StartProgram, StartsWithTheSampleAndQuitsOrRefusesBadArguments)
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardError().contains("Missing value after '--video'."));
 }
+
+TEST(StartProgram, HelpAndVersionNeedNoDisplay)
+{
+    // The X11 platform with no display to connect to: the program would end
+    // at once if it made its application first.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    struct Case {
+        const char* option;
+        const char* text;
+    };
+    for (const Case& c : {Case{"--help", "Usage: orvo-evaluator"}, Case{"-h", "--video FILE_OR_FOLDER"},
+             Case{"--version", "Orvo Tracking Evaluator 1.3"}}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ORVO_EVALUATOR), {QLatin1String(c.option)});
+        ASSERT_TRUE(program.waitForFinished(60000)) << c.option;
+        EXPECT_EQ(program.exitCode(), 0) << c.option << ": " << program.readAllStandardError().toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.text)) << c.option;
+    }
+}
