@@ -55,8 +55,7 @@ TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit)
         grid->SetCells(0, static_cast<int>(r), QString::fromStdString(names[r].first));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(kNameWidth + kValueWidth + 2 * grid->frameWidth(),
-        grid->RowCount() * kRowHeight + 2 * grid->frameWidth());
+    grid->setFixedSize(grid->ContentSize());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->addWidget(grid);
@@ -309,6 +308,11 @@ void TMetricsForm::ShowValues()
                 : QString();
             family_sg[i]->SetCells(1, static_cast<int>(r), text);
         }
+        // Counts of a long sequence have many digits: the grid widens to show
+        // them whole.
+        TStringGrid* grid = family_sg[i];
+        grid->FitColumns({kNameWidth, kValueWidth});
+        grid->setFixedSize(grid->ContentSize());
     }
     copy_bt->setEnabled(has_values_ && !busy_);
 }
