@@ -118,6 +118,9 @@ public:
     void mm_VideoCloseClick();
     void mm_VideoFitClick();
     void mm_VideoActualSizeClick();
+    // The user's frame offset: the frame shown, if one is, again with its
+    // video frame; nothing to say otherwise.
+    void vid_offset_sbChange();
     // Opens a video file or a folder of numbered images and shows its first
     // frame, then the frame at the track bar's position (DisplayFrameInfo).
     void OpenVideo(const QString& file_name);

@@ -126,7 +126,7 @@ void TFormMain::BindPanels()
         sets_->SetDefaultThresholds(locale_, locale_);
     }
     // A new offset shows the frame again with its video frame.
-    Bind(video_, &TVideoPanel::offsetEdited, &TFormMain::DisplayFrameInfo);
+    Bind(video_, &TVideoPanel::offsetEdited, &TFormMain::vid_offset_sbChange);
 
     void (TFormMain::*const label_clicks[])() = {&TFormMain::graphFP_lbClick, &TFormMain::graphFN_lbClick,
         &TFormMain::graphMO_lbClick, &TFormMain::graphMT_lbClick, &TFormMain::graphCD_lbClick,

@@ -167,33 +167,37 @@ void TFormMain::BuildShortcuts()
     struct Key {
         const char* name;
         Qt::Key key;
-        void (TFrameBrowser::*step)();
-        int delta;
+        int delta; // frames, or pages; 0: to the first (negative) or last frame
         bool pages;
+        bool end;
     };
-    const Key keys[] = {
-        {"browse_previous", Qt::Key_Left, nullptr, -1, false},
-        {"browse_next", Qt::Key_Right, nullptr, 1, false},
-        {"browse_page_back", Qt::Key_PageUp, nullptr, -1, true},
-        {"browse_page_on", Qt::Key_PageDown, nullptr, 1, true},
-        {"browse_first", Qt::Key_Home, &TFrameBrowser::Home, 0, false},
-        {"browse_last", Qt::Key_End, &TFrameBrowser::End, 0, false},
+    static constexpr Key kKeys[] = {
+        {"browse_previous", Qt::Key_Left, -1, false, false},
+        {"browse_next", Qt::Key_Right, 1, false, false},
+        {"browse_page_back", Qt::Key_PageUp, -1, true, false},
+        {"browse_page_on", Qt::Key_PageDown, 1, true, false},
+        {"browse_first", Qt::Key_Home, -1, false, true},
+        {"browse_last", Qt::Key_End, 1, false, true},
     };
-    for (const Key& k : keys) {
+    for (const Key& k : kKeys) {
         auto* action = new QAction(this);
         action->setObjectName(QLatin1String(k.name));
         action->setShortcut(QKeySequence(k.key));
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
-        connect(action, &QAction::triggered, this, [this, k] {
+        const int delta = k.delta;
+        const bool pages = k.pages, end = k.end;
+        connect(action, &QAction::triggered, this, [this, delta, pages, end] {
             const QWidget* focus = QApplication::focusWidget();
             if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)) return;
-            RunHandler(ui_, [this, k] {
+            RunHandler(ui_, [this, delta, pages, end] {
                 if (!EvalContext) return;
-                if (k.step)
-                    (browser_->*k.step)();
+                if (!end)
+                    browser_->Step(delta, pages);
+                else if (delta < 0)
+                    browser_->Home();
                 else
-                    browser_->Step(k.delta, k.pages);
+                    browser_->End();
             });
         });
     }

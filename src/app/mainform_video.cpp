@@ -95,6 +95,11 @@ void TFormMain::mm_VideoActualSizeClick()
     video_->ActualSize();
 }
 
+void TFormMain::vid_offset_sbChange()
+{
+    if (evaluated && !params_changed) ShowFrame(EvalContext.get(), browser_->Position());
+}
+
 void TFormMain::FitCanvasToSequence()
 {
     if (video_open) return;

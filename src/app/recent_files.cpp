@@ -8,6 +8,14 @@
 TRecentFiles::TRecentFiles(const QString& key, QMenu* menu, QObject* parent)
     : QObject(parent), key_(key), menu_(menu)
 {
+    // The items are made once and only relabelled: an item may be the one
+    // whose file is being opened when the list changes.
+    for (int n = 0; n < kMaxFiles; ++n) {
+        QAction* action = menu_->addAction(QString());
+        connect(
+            action, &QAction::triggered, this, [this, action] { emit chosen(action->data().toString()); });
+        actions_.push_back(action);
+    }
     files_ = QSettings().value(key_).toStringList();
     while (files_.size() > kMaxFiles)
         files_.removeLast();
@@ -27,19 +35,20 @@ void TRecentFiles::Add(const QString& path)
 
 void TRecentFiles::Rebuild()
 {
-    menu_->clear();
-    int n = 0;
-    for (const QString& file : files_) {
-        ++n;
+    for (int n = 0; n < kMaxFiles; ++n) {
+        QAction* action = actions_[static_cast<size_t>(n)];
+        const bool used = n < files_.size();
+        action->setVisible(used);
+        if (!used) continue;
+        const QString file = files_[n];
         QString name = QFileInfo(file).fileName();
         if (name.isEmpty()) name = file;
         // "&" would otherwise mark a shortcut letter.
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = menu_->addAction(QStringLiteral("&%1 %2").arg(n).arg(name));
+        action->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(name));
         action->setToolTip(file);
         action->setStatusTip(file);
         action->setData(file);
-        connect(action, &QAction::triggered, this, [this, file] { emit chosen(file); });
     }
     menu_->menuAction()->setEnabled(!files_.isEmpty());
 }

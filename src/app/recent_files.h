@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
+class QAction;
 class QMenu;
 
 class TRecentFiles : public QObject {
@@ -30,4 +32,5 @@ private:
     QString key_;
     QMenu* menu_;
     QStringList files_;
+    std::vector<QAction*> actions_; // kMaxFiles, the unused ones hidden
 };

@@ -43,6 +43,14 @@ protected:
         QApplication::processEvents();
     }
     QSlider* Track() { return Find<QSlider>("tb_frame"); }
+    // The items of a recent-files menu that name a file.
+    QList<QAction*> Recent(const char* menu)
+    {
+        QList<QAction*> shown;
+        for (QAction* action : Find<QMenu>(menu)->actions())
+            if (action->isVisible()) shown << action;
+        return shown;
+    }
     ImageStruct* Picture() { return Main().VideoImage(); }
     QString VideoInfo() { return Main().VideoPanel().InfoText(); }
     static bool Black(const ImageStruct* image)
@@ -127,10 +135,11 @@ TEST_F(WindowTest, GeometrySplittersAndFoldersAreRememberedForTheNextRun)
     Trigger("mm_GT_Load");
     EXPECT_EQ(ui_.Requests().back().what, QStringLiteral("open"));
     EXPECT_EQ(Add().start_folder, QString::fromStdString(dir_.path("sets")));
-    const QList<QAction*> recent = Find<QMenu>("mm_GT_Recent")->actions();
+    const QList<QAction*> recent = Recent("mm_GT_Recent");
     ASSERT_EQ(recent.size(), 1);
     EXPECT_EQ(recent[0]->data().toString(), QString::fromStdString(dir_.path("sets/gt.txt")));
-    EXPECT_TRUE(Find<QMenu>("mm_E_Recent")->actions().isEmpty());
+    EXPECT_TRUE(Recent("mm_E_Recent").isEmpty());
+    EXPECT_FALSE(Find<QMenu>("mm_E_Recent")->menuAction()->isEnabled());
 }
 
 TEST_F(WindowTest, CanvasWithoutVideoTakesTheSequencesPictureSize)
@@ -369,7 +378,7 @@ TEST_F(WindowTest, RecentFilesOpenAgainWithTheirTypeAsked)
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt, QStringLiteral("4")));
     Trigger("mm_GT_Reset");
     TakeMessages();
-    const QList<QAction*> recent = Find<QMenu>("mm_GT_Recent")->actions();
+    const QList<QAction*> recent = Recent("mm_GT_Recent");
     ASSERT_EQ(recent.size(), 1);
     ui_.TextAnswer(QStringLiteral("2"));
     recent[0]->trigger();
