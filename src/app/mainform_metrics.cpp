@@ -10,7 +10,9 @@
 void TFormMain::mm_eval_metricsClick()
 {
     TMetricsInput input;
-    input.boxes = orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_);
+    // The dialog is modal: the sets stay as they are while it takes them.
+    input.boxes = [this] { return orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_); };
+    input.mot_gt = gt_files_.has_mot_boxes();
     input.sequence = QFileInfo(sequence_name).completeBaseName();
     TMetricsForm form(std::move(input), ui_, locale_, this);
     form.ShowModal();

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -9,9 +10,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <new>
 #include <stdexcept>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/busy_cursor.h"
 #include "app/numbers_ui.h"
@@ -50,8 +55,7 @@ TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit)
         grid->SetCells(0, static_cast<int>(r), QString::fromStdString(names[r].first));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(kNameWidth + kValueWidth + 2 * grid->frameWidth(),
-        grid->RowCount() * kRowHeight + 2 * grid->frameWidth());
+    grid->setFixedSize(grid->ContentSize());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->addWidget(grid);
@@ -92,7 +96,7 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     preproc_cb->addItem(QStringLiteral("none"), static_cast<int>(orvoPreprocessing::none));
     preproc_cb->addItem(QStringLiteral("MOT17"), static_cast<int>(orvoPreprocessing::mot17));
     preproc_cb->addItem(QStringLiteral("MOT20"), static_cast<int>(orvoPreprocessing::mot20));
-    preproc_cb->setCurrentIndex(input_.boxes.mot_gt ? 1 : 0);
+    preproc_cb->setCurrentIndex(input_.mot_gt ? 1 : 0);
     preproc_lbl->setBuddy(preproc_cb);
     recompute_bt = new QPushButton(QStringLiteral("&Recompute"), this);
     recompute_bt->setObjectName(QStringLiteral("recompute_bt"));
@@ -142,6 +146,14 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     note->setObjectName(QStringLiteral("note_lbl"));
     note->setWordWrap(true);
 
+    busy_pb = new QProgressBar(this);
+    busy_pb->setObjectName(QStringLiteral("busy_pb"));
+    busy_pb->setRange(0, 0); // no end known: it moves while the run goes
+    busy_pb->setTextVisible(false);
+    busy_pb->setMaximumWidth(160);
+    cancel_bt = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_bt->setObjectName(QStringLiteral("cancel_bt"));
+    cancel_bt->setAutoDefault(false);
     copy_bt = new QPushButton(QStringLiteral("&Copy as CSV"), this);
     copy_bt->setObjectName(QStringLiteral("copy_bt"));
     copy_bt->setAutoDefault(false);
@@ -149,6 +161,8 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     close_bt->setObjectName(QStringLiteral("close_bt"));
     close_bt->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(busy_pb);
+    buttons->addWidget(cancel_bt);
     buttons->addStretch(1);
     buttons->addWidget(copy_bt);
     buttons->addWidget(close_bt);
@@ -166,9 +180,18 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
 
     ConnectHandler(recompute_bt, &QPushButton::clicked, this, ui_, [this] { recompute_btClick(); });
     ConnectHandler(copy_bt, &QPushButton::clicked, this, ui_, [this] { copy_btClick(); });
+    ConnectHandler(cancel_bt, &QPushButton::clicked, this, ui_, [this] { cancel_btClick(); });
     connect(close_bt, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectHandler(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, this, ui_, [this] { Computed(); });
 
+    SetBusy(false);
     Compute(0.5);
+}
+
+TMetricsForm::~TMetricsForm()
+{
+    // The run goes on in the thread pool with its own copy of the boxes.
+    watcher_.disconnect(this);
 }
 
 TStringGrid* TMetricsForm::FamilyGrid(const char* family) const
@@ -198,18 +221,78 @@ void TMetricsForm::Compute(double iou)
     run.settings.iou = iou;
     run.gt_name = "Ground Truth set";
     run.e_name = "Estimation set";
-    std::string why;
+    std::shared_ptr<const orvoStandardBoxes> boxes;
     {
         BusyCursor busy;
-        has_values_ = orvo_session_run_standard(input_.boxes, run, &result_, &why);
-        if (!has_values_) result_ = orvoMetricsResult{};
+        boxes =
+            std::make_shared<const orvoStandardBoxes>(input_.boxes ? input_.boxes() : orvoStandardBoxes{});
     }
-    if (has_values_)
-        state_lbl->setText(QStringLiteral("IoU threshold %1, preprocessing %2.")
-                               .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText()));
-    else
-        state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
+    computing_ = QStringLiteral("IoU threshold %1, preprocessing %2.")
+                     .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText());
+    has_values_ = false;
+    result_ = orvoMetricsResult{};
     ShowValues();
+    state_lbl->setText(QStringLiteral("Computing ... ") + computing_);
+    SetBusy(true);
+    // Nothing thrown leaves the worker: a failure comes back as its reason.
+    watcher_.setFuture(QtConcurrent::run([boxes = std::move(boxes), run]() mutable {
+        TMetricsOutcome outcome;
+        try {
+            outcome.ok = orvo_session_run_standard(*boxes, run, &outcome.result, &outcome.why);
+        } catch (const std::bad_alloc&) {
+            outcome.why = "there is not enough memory";
+        } catch (const std::exception& error) {
+            outcome.why = error.what();
+        }
+        if (!outcome.ok) outcome.result = orvoMetricsResult{};
+        boxes.reset();
+        return outcome;
+    }));
+}
+
+void TMetricsForm::Computed()
+{
+    const TMetricsOutcome outcome = watcher_.result();
+    SetBusy(false);
+    has_values_ = outcome.ok;
+    result_ = outcome.result;
+    if (has_values_)
+        state_lbl->setText(computing_);
+    else
+        state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(outcome.why));
+    ShowValues();
+}
+
+void TMetricsForm::SetBusy(bool busy)
+{
+    busy_ = busy;
+    busy_pb->setVisible(busy);
+    cancel_bt->setVisible(busy);
+    recompute_bt->setEnabled(!busy);
+    iou_ed->setEnabled(!busy);
+    preproc_cb->setEnabled(!busy);
+    if (busy) copy_bt->setEnabled(false);
+}
+
+void TMetricsForm::WaitForValues()
+{
+    if (!busy_) return;
+    QEventLoop loop;
+    connect(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TMetricsForm::cancel_btClick()
+{
+    reject();
+}
+
+void TMetricsForm::reject()
+{
+    // Closing while the values are computed drops them; the window is at
+    // once the user's again.
+    watcher_.disconnect(this);
+    QDialog::reject();
 }
 
 void TMetricsForm::ShowValues()
@@ -225,8 +308,13 @@ void TMetricsForm::ShowValues()
                 : QString();
             family_sg[i]->SetCells(1, static_cast<int>(r), text);
         }
+        // Counts of a long sequence have many digits: the grid widens to show
+        // them whole.
+        TStringGrid* grid = family_sg[i];
+        grid->FitColumns({kNameWidth, kValueWidth});
+        grid->setFixedSize(grid->ContentSize());
     }
-    copy_bt->setEnabled(has_values_);
+    copy_bt->setEnabled(has_values_ && !busy_);
 }
 
 void TMetricsForm::copy_btClick()

@@ -4,16 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
-#include "app/metricsform.h"
 #include "app/app_fixture.h"
+#include "app/metricsform.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ protected:
         QTimer::singleShot(0, &Main(), [&] {
             if (auto* form = qobject_cast<TMetricsForm*>(QApplication::activeModalWidget())) {
                 shown = true;
+                // The values are computed on a worker thread.
+                form->WaitForValues();
                 body(*form);
             }
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
@@ -131,6 +135,7 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
         EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTP"), QStringLiteral("60"));
         form.iou_ed->setText(QStringLiteral("0,7"));
         form.recompute_bt->click();
+        form.WaitForValues();
         // Nothing matches: four misses and four false positives.
         EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"));
         EXPECT_EQ(Value(form.FamilyGrid("identity"), "IDF1"), QStringLiteral("0"));
@@ -138,6 +143,7 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
         for (const char* bad : {"0.7", "1,5", "0", "abc"}) {
             form.iou_ed->setText(QLatin1String(bad));
             form.recompute_bt->click();
+            form.WaitForValues();
         }
         EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"))
             << "refused thresholds change nothing";
@@ -182,6 +188,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
             if (QLatin1String(mode) == QLatin1String("plain")) {
                 form.preproc_cb->setCurrentText(QStringLiteral("none"));
                 form.recompute_bt->click();
+                form.WaitForValues();
             } else {
                 EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("MOT17")) << "MOTChallenge data";
             }
@@ -209,4 +216,45 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
             EXPECT_NEAR(ours[i].toDouble(), theirs[i].toDouble(), 1e-9) << names[i].toStdString();
         }
     }
+}
+
+// The values come from a worker thread: the dialog shows that it is busy,
+// the window's thread stays free, and a cancelled run ends on its own with
+// its own copy of the boxes, touching no dialog.
+TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
+{
+    TMetricsInput input;
+    input.boxes = [] {
+        orvoStandardBoxes boxes;
+        for (int f = 1; f <= 4000; ++f)
+            for (int id = 1; id <= 40; ++id) {
+                orvoMotRow row;
+                row.frame = f;
+                row.id = id;
+                row.left = id * 30.0;
+                row.top = 10;
+                row.width = 20;
+                row.height = 40;
+                boxes.gt.push_back(row);
+                row.id = 1000 + (id + f / 100) % 40;
+                row.left += 2;
+                boxes.e.push_back(row);
+            }
+        return boxes;
+    };
+    auto form = std::make_unique<TMetricsForm>(std::move(input), ui_, QLocale::c(), &Main());
+    EXPECT_TRUE(form->Busy());
+    EXPECT_FALSE(form->recompute_bt->isEnabled());
+    EXPECT_FALSE(form->copy_bt->isEnabled());
+    EXPECT_FALSE(form->cancel_bt->isHidden());
+    EXPECT_TRUE(form->state_lbl->text().startsWith(QStringLiteral("Computing ... IoU threshold 0.5,")))
+        << form->state_lbl->text().toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    QApplication::processEvents();
+    EXPECT_LT(waited.elapsed(), 200) << "the window's thread is not held";
+    form->cancel_bt->click();
+    EXPECT_FALSE(form->HasValues());
+    form.reset();
+    QThreadPool::globalInstance()->waitForDone();
 }
