@@ -51,26 +51,16 @@ double inside_share(const Corners& a, const Corners& b) {
   return area > kEps ? intersection_of(a, b) / area : 0.0;
 }
 
-// A width that gives back the right edge exactly when added to the left
-// edge, as the metrics compute the right edge.
-double exact_extent(double low, double high) {
-  double extent = high - low;
-  for (int step = 0; step < 4 && low + extent != high; ++step) {
-    extent = std::nextafter(extent, low + extent < high ? std::numeric_limits<double>::infinity()
-                                                        : -std::numeric_limits<double>::infinity());
-  }
-  return low + extent == high ? extent : high - low;
-}
-
-// A GT box is always considered; a tracker box keeps its score.
+// A box as a row of the matched sequence: its corners go beside it.
 orvoMotRow row_of(const orvoDatasetBox& box, uint32_t timestep, bool tracker) {
   orvoMotRow row;
   row.frame = static_cast<int32_t>(timestep + 1);
   row.id = box.id;
   row.left = box.x1;
   row.top = box.y1;
-  row.width = exact_extent(box.x1, box.x2);
-  row.height = exact_extent(box.y1, box.y2);
+  row.width = box.x2 - box.x1;
+  row.height = box.y2 - box.y1;
+  // A GT box is always considered; a tracker box keeps its score.
   row.confidence = tracker ? box.score : 1.0;
   return row;
 }
@@ -279,8 +269,7 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
   return true;
 }
 
-bool orvoDatasetSequence::class_rows(const std::string& class_name, std::vector<orvoMotRow>* gt_rows,
-                                     std::vector<orvoMotRow>* tracker_rows, orvoDatasetCounts* counts,
+bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* out, orvoDatasetCounts* counts,
                                      std::string* why) const {
   const ClassRule rule = rule_of(dataset_, class_name);
   if (rule.type < 0) {
@@ -288,8 +277,9 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, std::vector<
     return false;
   }
   const bool kitti = dataset_ == orvoDataset::kitti;
-  gt_rows->clear();
-  tracker_rows->clear();
+  std::vector<orvoMotRow>* gt_rows = &out->gt_rows;
+  std::vector<orvoMotRow>* tracker_rows = &out->tracker_rows;
+  *out = ClassBoxes{};
   orvoDatasetCounts own;
   orvoDatasetCounts& n = counts ? *counts : own;
   n = orvoDatasetCounts{};
@@ -362,6 +352,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, std::vector<
         continue;
       }
       gt_rows->push_back(row_of(b, t, false));
+      out->gt_corners.push_back({b.x1, b.y1, b.x2, b.y2});
     }
     for (size_t j = 0; j < tracker.size(); ++j) {
       const orvoDatasetBox& b = tracker_->boxes[tracker[j]];
@@ -390,6 +381,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, std::vector<
         }
       }
       tracker_rows->push_back(row_of(b, t, true));
+      out->tracker_corners.push_back({b.x1, b.y1, b.x2, b.y2});
     }
     if (!unique_ids(*tracker_rows, tracker_from, tracker_name_, frames_[t]) ||
         !unique_ids(*gt_rows, gt_from, gt_name_, frames_[t])) {
@@ -406,11 +398,12 @@ bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const o
                                    std::vector<orvoDatasetCounts>* counts) const {
   results->assign(classes.size(), orvoMetricsResult{});
   if (counts) counts->assign(classes.size(), orvoDatasetCounts{});
-  std::vector<orvoMotRow> gt_rows, tracker_rows;
+  ClassBoxes boxes;
   orvoMetricsSequence sequence;
   for (size_t c = 0; c < classes.size(); ++c) {
-    if (!class_rows(classes[c], &gt_rows, &tracker_rows, counts ? &(*counts)[c] : nullptr, why)) return false;
-    if (!orvo_metrics_prepare({gt_rows, gt_name_}, {tracker_rows, tracker_name_},
+    if (!class_rows(classes[c], &boxes, counts ? &(*counts)[c] : nullptr, why)) return false;
+    if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
+                              {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
                               static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence, why)) {
       return false;
     }

@@ -102,11 +102,15 @@ class orvoDatasetSequence {
   const std::vector<int32_t>& frames() const { return frames_; }
 
   // The boxes of one class that reach the metrics, as rows of the matched
-  // sequence (frame = timestep + 1, ascending; corners kept exactly).
+  // sequence (frame = timestep + 1, ascending) and their exact corners.
   // False, with *why naming the file, the frame and the class, when a
   // frame's remaining boxes give one ID twice.
-  bool class_rows(const std::string& class_name, std::vector<orvoMotRow>* gt_rows,
-                  std::vector<orvoMotRow>* tracker_rows, orvoDatasetCounts* counts, std::string* why) const;
+  struct ClassBoxes {
+    std::vector<orvoMotRow> gt_rows, tracker_rows;
+    std::vector<orvoMetricsCorners> gt_corners, tracker_corners;
+  };
+  bool class_rows(const std::string& class_name, ClassBoxes* boxes, orvoDatasetCounts* counts,
+                  std::string* why) const;
 
   // Every class of the list: its rows, the matched sequence and the families.
   bool evaluate(std::span<const std::string> classes, const orvoMetricsSettings& settings,

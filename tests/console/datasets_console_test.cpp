@@ -105,9 +105,10 @@ TEST_F(DatasetsConsoleTest, BatchWritesEveryClassAsTheReference) {
     for (const char* tracker : {"fair", "good", "poor"}) {
       for (const std::string& cls : b.files) {
         const std::string got = out + "/" + tracker + "/" + cls, want = b.root + "/results/" + tracker + "/" + cls;
+        // Byte for byte: every value to its last digit.
         EXPECT_EQ(TempDir::read(got + "_summary.txt"), TempDir::read(want + "_summary.txt")) << tracker << " " << cls;
-        expect_same_csv(TempDir::read(got + "_detailed.csv"), TempDir::read(want + "_detailed.csv"),
-                        std::string(b.dataset) + " " + tracker + " " + cls);
+        EXPECT_EQ(TempDir::read(got + "_detailed.csv"), TempDir::read(want + "_detailed.csv"))
+            << b.dataset << " " << tracker << " " << cls;
       }
       const std::string heading = std::string("\n") + tracker + ": " +
                                   (std::string(b.dataset) == "kitti" ? "KITTI training" : "BDD100K") +
