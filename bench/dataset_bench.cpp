@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes) / 1e6 / read_seconds);
 
   for (const char* jobs : {"2", "1"}) {
+    std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {

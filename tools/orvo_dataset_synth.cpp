@@ -122,7 +122,9 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
       o.occlusion = pick_occlusion(random);
       o.crowd = !kitti && (o.kind == 0 || o.kind == 3) && chance(0.04);
       o.tracker_ids.assign(d.trackers.size(), 0);
-      for (size_t k = 0; k < d.trackers.size(); ++k) o.tracker_ids[k] = 100000 + o.id;
+      // A tracker's IDs: a million per identity switch above the object's ID;
+      // false boxes take IDs from 500,000 up.
+      for (size_t k = 0; k < d.trackers.size(); ++k) o.tracker_ids[k] = 1000000 + o.id;
       return o;
     };
     std::vector<Object> objects;
@@ -135,7 +137,7 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
         dont_care.push_back({x, y, x + 80 + 120 * unit(random), y + 40 + 60 * unit(random)});
       }
     }
-    int32_t false_id = 900000;
+    int32_t false_id = 500000;
 
     for (int32_t t = 0; t < d.frames; ++t) {
       std::vector<std::string> gt_lines;
@@ -191,7 +193,7 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
             if (kind == 8) kind = 3;                    // other vehicle as car
           }
           if (chance(tr.miss)) continue;
-          if (chance(tr.switches)) o.tracker_ids[k] += 200000;
+          if (chance(tr.switches)) o.tracker_ids[k] += 1000000;
           if (chance(tr.confusion)) {
             static constexpr int kKittiReported[] = {0, 3, 5};
             static constexpr int kBddReported[] = {0, 1, 3, 4, 5, 6, 9, 10};

@@ -1,10 +1,16 @@
-// BDD100K box-tracking files: a JSON list of frames, each with its labels,
-// read as a stream of parser events so that no tree of the document is built.
+// BDD100K box-tracking files: a JSON list of frames, each with its labels.
+// A video's file is parsed whole by simdjson (its compact tape, then
+// dropped); a file that holds anything unusual goes to a careful reader that
+// takes it as a stream of parser events and names what is wrong, with the
+// line and column of a syntax error.
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <filesystem>
 
 #include "base/orvo_files.h"
 #include "events/orvo_event_dataset.h"
@@ -13,6 +19,23 @@
 namespace {
 
 using json = nlohmann::json;
+
+// Decimal digits with an optional sign, as the reference converts ids.
+bool parse_decimal_id(std::string_view text, int32_t* out) {
+  size_t p = 0;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
+  if (p == text.size()) return false;
+  int64_t value = 0;
+  for (; p < text.size(); ++p) {
+    if (text[p] < '0' || text[p] > '9') return false;
+    value = value * 10 + (text[p] - '0');
+    if (value > int64_t{1} << 32) return false;
+  }
+  if (text[0] == '-') value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
 
 // What the value being read is, by where it stands.
 enum class Place : uint8_t {
@@ -229,7 +252,7 @@ class Reader : public nlohmann::json_sax<json> {
       case Place::id:
         has_id_ = true;
         if (kind == Kind::text) {
-          if (!parse_id(*text, &label_.id)) fail_label("the id " + orvo_excerpt(*text) + " is not a whole number of 32 bits");
+          if (!parse_decimal_id(*text, &label_.id)) fail_label("the id " + orvo_excerpt(*text) + " is not a whole number of 32 bits");
         } else if (!whole_number(kind, number, whole, &label_.id)) {
           fail_label("the id is not a whole number of 32 bits");
         }
@@ -299,24 +322,6 @@ class Reader : public nlohmann::json_sax<json> {
     return true;
   }
 
-  // Decimal digits with an optional sign, as the reference converts ids.
-  static bool parse_id(const std::string& text, int32_t* out) {
-    size_t p = 0;
-    const bool negative = !text.empty() && (text[0] == '-' || text[0] == '+');
-    if (negative) p = 1;
-    if (p == text.size()) return false;
-    int64_t value = 0;
-    for (; p < text.size(); ++p) {
-      if (text[p] < '0' || text[p] > '9') return false;
-      value = value * 10 + (text[p] - '0');
-      if (value > int64_t{1} << 32) return false;
-    }
-    if (text[0] == '-') value = -value;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
-    *out = static_cast<int32_t>(value);
-    return true;
-  }
-
   bool end_label() {
     if (!label_error_.empty()) return true;
     if (!has_id_) return fail_label("no \"id\"");
@@ -352,9 +357,173 @@ class Reader : public nlohmann::json_sax<json> {
   std::unordered_set<int32_t> indices_;
 };
 
+// The fast reader: false, leaving the careful reader to say why, for a
+// document that is not what a BDD100K file plainly is (as well as for one
+// that is no JSON at all); then *file may hold part of the boxes.
+class FastReader {
+ public:
+  explicit FastReader(orvoDatasetFile* file) : file_(file) {}
+  size_t unboxed = 0, first_unboxed = 0;
+
+  bool read(const std::string& text) {
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    simdjson::dom::array frames;
+    if (parser.parse(text).get(document) || document.get_array().get(frames)) return false;
+    size_t position = 0;
+    for (simdjson::dom::element frame : frames) {
+      ++position;
+      if (!read_frame(frame, position)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static bool whole(simdjson::dom::element value, int32_t* out) {
+    int64_t whole_value = 0;
+    double real = 0.0;
+    if (!value.get_int64().get(whole_value)) {
+      if (whole_value < std::numeric_limits<int32_t>::min() || whole_value > std::numeric_limits<int32_t>::max()) {
+        return false;
+      }
+      *out = static_cast<int32_t>(whole_value);
+      return true;
+    }
+    if (value.is_uint64() || value.get_double().get(real) || real != std::trunc(real) ||
+        real < std::numeric_limits<int32_t>::min() || real > std::numeric_limits<int32_t>::max()) {
+      return false;
+    }
+    *out = static_cast<int32_t>(real);
+    return true;
+  }
+
+  bool read_frame(simdjson::dom::element element, size_t position) {
+    simdjson::dom::object frame;
+    if (element.get_object().get(frame)) return false;
+    bool has_index = false, has_labels = false, labels_given = false;
+    int32_t index = 0;
+    simdjson::dom::array labels;
+    for (const simdjson::dom::key_value_pair field : frame) {
+      if (field.key == "index") {
+        if (has_index || !whole(field.value, &index)) return false;
+        has_index = true;
+      } else if (field.key == "labels") {
+        if (has_labels) return false;
+        has_labels = true;
+        if (field.value.is_null()) continue;
+        if (field.value.get_array().get(labels)) return false;
+        labels_given = true;
+      }
+    }
+    if (!has_index || !indices_.insert(index).second) return false;
+    if (labels_given) {
+      for (simdjson::dom::element label : labels) {
+        if (!read_label(label, index, position)) return false;
+      }
+    }
+    file_->frames.push_back(index);
+    return true;
+  }
+
+  bool read_label(simdjson::dom::element element, int32_t index, size_t position) {
+    simdjson::dom::object label;
+    if (element.get_object().get(label)) return false;
+    orvoDatasetBox box;
+    box.frame = index;
+    unsigned seen = 0;  // id, category, score, attributes, box2d
+    bool has_box = false;
+    for (const simdjson::dom::key_value_pair field : label) {
+      const simdjson::dom::element value = field.value;
+      unsigned bit = 0;
+      if (field.key == "id") {
+        bit = 1;
+        std::string_view text;
+        if (!value.get_string().get(text)) {
+          if (!parse_decimal_id(text, &box.id)) return false;
+        } else if (!whole(value, &box.id)) {
+          return false;
+        }
+      } else if (field.key == "category") {
+        bit = 2;
+        std::string_view text;
+        if (value.get_string().get(text)) return false;
+        box.type = orvo_dataset_type(orvoDatasetFormat::bdd100k, text);
+        if (box.type < 0) return false;
+      } else if (field.key == "score") {
+        bit = 4;
+        double score = 0.0;
+        if (!value.get_double().get(score)) box.score = score;
+      } else if (field.key == "attributes") {
+        bit = 8;
+        if (!value.is_null() && !read_crowd(value, &box.crowd)) return false;
+      } else if (field.key == "box2d") {
+        bit = 16;
+        if (!value.is_null()) {
+          if (!read_corners(value, &box)) return false;
+          has_box = true;
+        }
+      }
+      if (seen & bit) return false;
+      seen |= bit;
+    }
+    if ((seen & 3u) != 3u) return false;
+    if (!has_box) {
+      if (unboxed++ == 0) first_unboxed = position;
+      return true;
+    }
+    file_->boxes.push_back(box);
+    return true;
+  }
+
+  static bool read_crowd(simdjson::dom::element value, bool* crowd) {
+    simdjson::dom::object attributes;
+    if (value.get_object().get(attributes)) return false;
+    bool seen = false;
+    for (const simdjson::dom::key_value_pair field : attributes) {
+      if (field.key != "Crowd") continue;
+      if (seen) return false;
+      seen = true;
+      bool truth = false;
+      double number = 0.0;
+      if (!field.value.get_bool().get(truth)) {
+        *crowd = truth;
+      } else if (!field.value.get_double().get(number)) {
+        *crowd = number != 0.0;
+      } else if (!field.value.is_null()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static bool read_corners(simdjson::dom::element value, orvoDatasetBox* box) {
+    simdjson::dom::object corners;
+    if (value.get_object().get(corners)) return false;
+    unsigned seen = 0;
+    for (const simdjson::dom::key_value_pair field : corners) {
+      static constexpr std::string_view kNames[4] = {"x1", "y1", "x2", "y2"};
+      for (unsigned k = 0; k < 4; ++k) {
+        if (field.key != kNames[k]) continue;
+        double number = 0.0;
+        if ((seen & (1u << k)) || field.value.get_double().get(number) || !std::isfinite(number)) return false;
+        seen |= 1u << k;
+        (k == 0 ? box->x1 : k == 1 ? box->y1 : k == 2 ? box->x2 : box->y2) = number;
+      }
+    }
+    return seen == 15u;
+  }
+
+  orvoDatasetFile* file_;
+  std::unordered_set<int32_t> indices_;
+};
+
 bool read_text(const std::string& path, std::string* text, std::string* why) {
   orvoFilePtr in = orvo_open_for_reading(path, why);
   if (!in) return false;
+  // Room for the fast reader's padding, so that it reads the text in place.
+  std::error_code unknown;
+  const uintmax_t bytes = std::filesystem::file_size(path, unknown);
+  if (!unknown) text->reserve(static_cast<size_t>(bytes) + simdjson::SIMDJSON_PADDING);
   char buffer[1 << 16];
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text->append(buffer, got);
@@ -367,24 +536,48 @@ bool read_text(const std::string& path, std::string* text, std::string* why) {
 
 }  // namespace
 
+bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJsonReader reader,
+                        orvoDatasetFile* file, orvoWarnings* warnings, std::string* why) {
+  file->boxes.clear();
+  file->frames.clear();
+  size_t unboxed = 0, first_unboxed = 0;
+  bool read = false;
+  if (reader == orvoJsonReader::fast) {
+    FastReader fast(file);
+    read = fast.read(text);
+    unboxed = fast.unboxed;
+    first_unboxed = fast.first_unboxed;
+    if (!read) {
+      file->boxes.clear();
+      file->frames.clear();
+    }
+  }
+  if (!read) {
+    Reader careful(file);
+    const bool parsed =
+        json::sax_parse(text.begin(), text.end(), &careful, json::input_format_t::json, true, false);
+    if (!parsed || !careful.error.empty()) {
+      if (why) *why = orvo_file_message(name, careful.error.empty() ? "not JSON" : careful.error);
+      file->boxes.clear();
+      file->frames.clear();
+      return false;
+    }
+    unboxed = careful.unboxed;
+    first_unboxed = careful.first_unboxed;
+  }
+  if (warnings && unboxed > 0) {
+    warnings->push_back(orvo_file_message(name, orvo_count(unboxed, "label", "labels") +
+                                                    " without box2d skipped (the first in frame " +
+                                                    std::to_string(first_unboxed) + " of the list)"));
+  }
+  return true;
+}
+
 bool orvo_bdd100k_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings,
                        std::string* why) {
   file->boxes.clear();
   file->frames.clear();
   std::string text;
   if (!read_text(path, &text, why)) return false;
-  Reader reader(file);
-  const bool parsed = json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json, true, false);
-  if (!parsed || !reader.error.empty()) {
-    if (why) *why = orvo_file_message(path, reader.error.empty() ? "not JSON" : reader.error);
-    file->boxes.clear();
-    file->frames.clear();
-    return false;
-  }
-  if (warnings && reader.unboxed > 0) {
-    warnings->push_back(orvo_file_message(path, orvo_count(reader.unboxed, "label", "labels") +
-                                                    " without box2d skipped (the first in frame " +
-                                                    std::to_string(reader.first_unboxed) + " of the list)"));
-  }
-  return true;
+  return orvo_bdd100k_parse(text, path, orvoJsonReader::fast, file, warnings, why);
 }

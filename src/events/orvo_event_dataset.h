@@ -57,8 +57,10 @@ bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarning
 
 // BDD100K: a JSON list of frames {"name", "videoName", "index", "labels": [{"id",
 // "category", "attributes": {"Crowd", ...}, "box2d": {"x1", "y1", "x2",
-// "y2"}, "score"}]}; ids strings of digits or numbers. Read as a stream (the
-// document is never held as a tree). Labels without box2d are skipped with a
+// "y2"}, "score"}]}; ids strings of digits or numbers. A file is parsed whole
+// by simdjson (no tree of objects is built), memory following one video's
+// file; one that holds anything unusual is read again by a streaming reader
+// that names what is wrong. Labels without box2d are skipped with a
 // warning. False, with *why naming the file and the frame (its position in
 // the list and its index) and what is wrong: not JSON (line and column), a
 // frame without index, an index given twice, a label without id or category,
@@ -66,6 +68,12 @@ bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarning
 // not a number.
 bool orvo_bdd100k_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings,
                        std::string* why);
+// The same from a file's text (name: for messages). fast: a whole-document
+// parse that hands anything unusual to the careful reader; careful: the
+// streaming reader that names what is wrong. Both give the same boxes.
+enum class orvoJsonReader { fast, careful };
+bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJsonReader reader,
+                        orvoDatasetFile* file, orvoWarnings* warnings, std::string* why);
 
 bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDatasetFile* file,
                        orvoWarnings* warnings, std::string* why);

@@ -283,3 +283,21 @@ TEST_F(DatasetsConsoleTest, OptionsThatDoNotFitTheDatasetAreRefused) {
   EXPECT_NE(wrong.err.find("Estimation file \"" + e + "\": the document is not a list of frames"), std::string::npos)
       << wrong.err;
 }
+
+TEST_F(DatasetsConsoleTest, PlotsOfEveryClassAndCombinedClass) {
+  const Benchmark b = bdd100k();
+  const std::string out = dir_.path("plots");
+  const Outcome r = run("batch --dataset bdd100k --trackers good --plot --gt-folder " + b.gt + " --trackers-folder " +
+                        b.trackers + " --output-folder " + out);
+#ifdef ORVO_CONSOLE_HAS_PLOTS
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  for (const std::string& cls : b.files) {
+    EXPECT_EQ(TempDir::read(out + "/good/" + cls + "_plot.png").substr(1, 3), "PNG") << cls;
+    EXPECT_EQ(TempDir::read(out + "/good/" + cls + "_plot.pdf").substr(0, 4), "%PDF") << cls;
+  }
+#else
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--plot: this orvo-console was built without plots"), std::string::npos) << r.err;
+#endif
+}
