@@ -4,14 +4,15 @@
 // class and combined class: wall and processor time and the peak memory of
 // the run, and how fast the JSON reader alone reads the files.
 //   dataset-bench ORVO_CONSOLE FOLDER
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "events/orvo_event_dataset.h"
 #include "tools/orvo_dataset_synth.h"
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
     }
   }
   const double read_seconds = seconds_since(read_start);
-  std::printf("BDD100K %d videos x %d frames: %zu GT and %zu tracker boxes, %.0f MB of JSON\n", kVideos, kFrames,
-              gt_boxes, boxes - gt_boxes, static_cast<double>(bytes) / 1e6);
+  std::printf("BDD100K %d videos x %d frames: %zu GT and %zu tracker boxes, %.0f MB of JSON\n", kVideos,
+              kFrames, gt_boxes, boxes - gt_boxes, static_cast<double>(bytes) / 1e6);
   std::printf("  JSON reader alone, 1 thread: %.2f s (%.0f MB/s)\n", read_seconds,
               static_cast<double>(bytes) / 1e6 / read_seconds);
 
@@ -101,13 +102,15 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "dataset-bench: orvo-console batch failed\n");
       return 1;
     }
-    std::printf("  orvo-console batch, 8 classes and 5 combined classes, -j %s: %.2f s wall, %.2f s processor, "
-                "peak memory %.0f MiB\n",
-                jobs, seconds_since(start), cpu_seconds(usage), static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf(
+        "  orvo-console batch, 8 classes and 5 combined classes, -j %s: %.2f s wall, %.2f s processor, "
+        "peak memory %.0f MiB\n",
+        jobs, seconds_since(start), cpu_seconds(usage), static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
   return 0;
 }

@@ -13,8 +13,8 @@ bool same(const orvoDatasetFile& a, const orvoDatasetFile& b) {
   if (a.frames != b.frames || a.boxes.size() != b.boxes.size()) return false;
   for (size_t k = 0; k < a.boxes.size(); ++k) {
     const orvoDatasetBox &x = a.boxes[k], &y = b.boxes[k];
-    if (x.frame != y.frame || x.id != y.id || x.type != y.type || x.x1 != y.x1 || x.y1 != y.y1 || x.x2 != y.x2 ||
-        x.y2 != y.y2 || x.score != y.score || x.crowd != y.crowd) {
+    if (x.frame != y.frame || x.id != y.id || x.type != y.type || x.x1 != y.x1 || x.y1 != y.y1 ||
+        x.x2 != y.x2 || x.y2 != y.y2 || x.score != y.score || x.crowd != y.crowd) {
       return false;
     }
   }

@@ -49,7 +49,8 @@ inline void fuzz_dataset_file(orvoDataset dataset, const std::string& input) {
       const orvoDatasetCounts& n = counts[c];
       if (r.count.gt_dets != n.gt_kept || r.count.dets != n.trk_kept) std::abort();
       if (n.gt_kept + n.gt_trunc_occ != n.gt_raw) std::abort();
-      if (n.trk_kept + n.trk_matched_distractor + n.trk_matched_trunc_occ + n.trk_small + n.trk_ignore != n.trk_raw)
+      if (n.trk_kept + n.trk_matched_distractor + n.trk_matched_trunc_occ + n.trk_small + n.trk_ignore !=
+          n.trk_raw)
         std::abort();
       if (r.clear.clr_tp + r.clear.clr_fn != n.gt_kept || r.identity.idtp + r.identity.idfp != n.trk_kept)
         std::abort();

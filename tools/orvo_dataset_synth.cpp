@@ -19,13 +19,15 @@ struct Kind {
 };
 
 // KITTI's types as its files spell them; Person is the sitting person.
-const Kind kKittiKinds[] = {{"Car", 0.42, 150, 90},   {"Van", 0.08, 170, 120},    {"Truck", 0.04, 200, 150},
-                            {"Pedestrian", 0.26, 45, 110}, {"Person", 0.03, 50, 80}, {"Cyclist", 0.07, 50, 100},
-                            {"Tram", 0.02, 260, 160}, {"Misc", 0.08, 60, 60}};
-const Kind kBddKinds[] = {{"pedestrian", 0.25, 45, 110}, {"rider", 0.05, 45, 100}, {"other person", 0.02, 45, 100},
-                          {"car", 0.38, 150, 100},      {"bus", 0.04, 260, 200}, {"truck", 0.08, 220, 170},
-                          {"train", 0.01, 320, 180},    {"trailer", 0.02, 200, 140}, {"other vehicle", 0.02, 160, 120},
-                          {"motorcycle", 0.05, 70, 80}, {"bicycle", 0.08, 60, 80}};
+const Kind kKittiKinds[] = {{"Car", 0.42, 150, 90},    {"Van", 0.08, 170, 120},
+                            {"Truck", 0.04, 200, 150}, {"Pedestrian", 0.26, 45, 110},
+                            {"Person", 0.03, 50, 80},  {"Cyclist", 0.07, 50, 100},
+                            {"Tram", 0.02, 260, 160},  {"Misc", 0.08, 60, 60}};
+const Kind kBddKinds[] = {
+    {"pedestrian", 0.25, 45, 110}, {"rider", 0.05, 45, 100},    {"other person", 0.02, 45, 100},
+    {"car", 0.38, 150, 100},       {"bus", 0.04, 260, 200},     {"truck", 0.08, 220, 170},
+    {"train", 0.01, 320, 180},     {"trailer", 0.02, 200, 140}, {"other vehicle", 0.02, 160, 120},
+    {"motorcycle", 0.05, 70, 80},  {"bicycle", 0.08, 60, 80}};
 
 struct Object {
   int32_t id = 0;
@@ -69,7 +71,8 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
   const bool kitti = d.kitti;
   const double width = kitti ? 1242 : 1280, height = kitti ? 375 : 720;
   const Kind* kinds = kitti ? kKittiKinds : kBddKinds;
-  const int kind_count = kitti ? static_cast<int>(std::size(kKittiKinds)) : static_cast<int>(std::size(kBddKinds));
+  const int kind_count =
+      kitti ? static_cast<int>(std::size(kKittiKinds)) : static_cast<int>(std::size(kBddKinds));
   std::vector<double> weights;
   for (int k = 0; k < kind_count; ++k) weights.push_back(kinds[k].weight);
   std::mt19937_64 random(d.seed);
@@ -90,17 +93,20 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
       std::snprintf(name, sizeof name, "%04d", s);
       std::fprintf(seqmap.get(), "%s empty 000000 %06d\n", name, d.frames);
     } else {
-      std::snprintf(name, sizeof name, "%08llx-%08llx", static_cast<unsigned long long>(random() & 0xffffffffu),
+      std::snprintf(name, sizeof name, "%08llx-%08llx",
+                    static_cast<unsigned long long>(random() & 0xffffffffu),
                     static_cast<unsigned long long>(random() & 0xffffffffu));
     }
     const std::string extension = kitti ? ".txt" : ".json";
     Writer gt;
-    if (!gt.open(kitti ? root / "gt" / "label_02" / (name + extension) : root / "gt" / (name + extension), why)) {
+    if (!gt.open(kitti ? root / "gt" / "label_02" / (name + extension) : root / "gt" / (name + extension),
+                 why)) {
       return -1;
     }
     std::vector<Writer> trackers(d.trackers.size());
     for (size_t k = 0; k < d.trackers.size(); ++k) {
-      if (!trackers[k].open(root / "trackers" / d.trackers[k].name / "data" / (name + extension), why)) return -1;
+      if (!trackers[k].open(root / "trackers" / d.trackers[k].name / "data" / (name + extension), why))
+        return -1;
       if (!kitti) std::fputs("[\n", trackers[k].get());
     }
     if (!kitti) std::fputs("[\n", gt.get());
@@ -113,7 +119,8 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
       o.w = kinds[o.kind].width * near;
       o.h = kinds[o.kind].height * near;
       // Most objects come into view from within it (from behind others), some at its edges.
-      o.x = anywhere || chance(0.6) ? o.w / 2 + unit(random) * (width - o.w) : (chance(0.5) ? -o.w / 2 : width + o.w / 2);
+      o.x = anywhere || chance(0.6) ? o.w / 2 + unit(random) * (width - o.w)
+                                    : (chance(0.5) ? -o.w / 2 : width + o.w / 2);
       o.y = height * (0.45 + 0.35 * unit(random)) - o.h / 2;
       o.vx = (o.x < width / 2 ? 1 : -1) * (0.5 + 4 * unit(random));
       o.vy = 0.3 * (unit(random) - 0.5);
@@ -143,13 +150,15 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
       std::vector<std::string> gt_lines;
       std::vector<std::vector<std::string>> tracker_lines(d.trackers.size());
       char line[512];
-      auto label = [&](int32_t id, const char* category, const Box& b, bool crowd, double score, bool tracker) {
+      auto label = [&](int32_t id, const char* category, const Box& b, bool crowd, double score,
+                       bool tracker) {
         if (kitti) return std::string();
         if (tracker) {
-          std::snprintf(line, sizeof line,
-                        "{\"id\":\"%d\",\"category\":\"%s\",\"score\":%.4f,\"box2d\":{\"x1\":%.3f,\"y1\":%.3f,"
-                        "\"x2\":%.3f,\"y2\":%.3f}}",
-                        id, category, score, b.x1, b.y1, b.x2, b.y2);
+          std::snprintf(
+              line, sizeof line,
+              "{\"id\":\"%d\",\"category\":\"%s\",\"score\":%.4f,\"box2d\":{\"x1\":%.3f,\"y1\":%.3f,"
+              "\"x2\":%.3f,\"y2\":%.3f}}",
+              id, category, score, b.x1, b.y1, b.x2, b.y2);
         } else {
           std::snprintf(line, sizeof line,
                         "{\"id\":\"%d\",\"category\":\"%s\",\"attributes\":{\"Crowd\":%s,\"Occluded\":false,"
@@ -171,9 +180,10 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
         o.truncation = (b.x1 <= 0 || b.x2 >= width - 1) ? 1 : 0;
         ++gt_boxes;
         if (kitti) {
-          std::snprintf(line, sizeof line, "%d %d %s %d %d %.2f %.6f %.6f %.6f %.6f 1.50 1.60 3.90 -2.10 1.65 12.30 -1.50",
-                        t, o.id, kinds[o.kind].name, o.truncation, o.occlusion, -1.5 + 3 * unit(random), b.x1, b.y1,
-                        b.x2, b.y2);
+          std::snprintf(line, sizeof line,
+                        "%d %d %s %d %d %.2f %.6f %.6f %.6f %.6f 1.50 1.60 3.90 -2.10 1.65 12.30 -1.50", t,
+                        o.id, kinds[o.kind].name, o.truncation, o.occlusion, -1.5 + 3 * unit(random), b.x1,
+                        b.y1, b.x2, b.y2);
           gt_lines.emplace_back(line);
         } else {
           gt_lines.push_back(label(o.id, kinds[o.kind].name, b, o.crowd, 1.0, false));
@@ -183,14 +193,14 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
           const orvoSynthTracker& tr = d.trackers[k];
           int kind = o.kind;
           if (kitti) {
-            if (kind == 1 || kind == 2) kind = 0;       // vans and trucks as cars
-            if (kind == 4) kind = 3;                    // sitting persons as pedestrians
-            if (kind == 6 || kind == 7) continue;       // trams and misc not reported
+            if (kind == 1 || kind == 2) kind = 0;  // vans and trucks as cars
+            if (kind == 4) kind = 3;               // sitting persons as pedestrians
+            if (kind == 6 || kind == 7) continue;  // trams and misc not reported
           } else {
             if (o.crowd) continue;
-            if (kind == 2) kind = 0;                    // other person as pedestrian
-            if (kind == 7) kind = 5;                    // trailer as truck
-            if (kind == 8) kind = 3;                    // other vehicle as car
+            if (kind == 2) kind = 0;  // other person as pedestrian
+            if (kind == 7) kind = 5;  // trailer as truck
+            if (kind == 8) kind = 3;  // other vehicle as car
           }
           if (chance(tr.miss)) continue;
           if (chance(tr.switches)) o.tracker_ids[k] += 1000000;
@@ -206,8 +216,9 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
           if (r.x2 <= r.x1 || r.y2 <= r.y1) continue;
           const double score = 0.5 + 0.5 * unit(random);
           if (kitti) {
-            std::snprintf(line, sizeof line, "%d %d %s -1 -1 -10 %.3f %.3f %.3f %.3f -1 -1 -1 -1000 -1000 -1000 -10 %.4f",
-                          t, o.tracker_ids[k], kinds[kind].name, r.x1, r.y1, r.x2, r.y2, score);
+            std::snprintf(line, sizeof line,
+                          "%d %d %s -1 -1 -10 %.3f %.3f %.3f %.3f -1 -1 -1 -1000 -1000 -1000 -10 %.4f", t,
+                          o.tracker_ids[k], kinds[kind].name, r.x1, r.y1, r.x2, r.y2, score);
             tracker_lines[k].emplace_back(line);
           } else {
             tracker_lines[k].push_back(label(o.tracker_ids[k], kinds[kind].name, r, false, score, true));
@@ -215,8 +226,9 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
         }
       }
       for (const Box& b : dont_care) {
-        std::snprintf(line, sizeof line, "%d -1 DontCare -1 -1 -10 %.6f %.6f %.6f %.6f -1 -1 -1 -1000 -1000 -1000 -10",
-                      t, b.x1, b.y1, b.x2, b.y2);
+        std::snprintf(line, sizeof line,
+                      "%d -1 DontCare -1 -1 -10 %.6f %.6f %.6f %.6f -1 -1 -1 -1000 -1000 -1000 -10", t, b.x1,
+                      b.y1, b.x2, b.y2);
         gt_lines.emplace_back(line);
       }
       // False boxes, each under an ID of its own.
@@ -228,8 +240,9 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
           const int kind = kitti ? (chance(0.6) ? 0 : 3) : static_cast<int>(random() % 2 == 0 ? 3 : 0);
           const Box r{x, y, x + w, y + h};
           if (kitti) {
-            std::snprintf(line, sizeof line, "%d %d %s -1 -1 -10 %.3f %.3f %.3f %.3f -1 -1 -1 -1000 -1000 -1000 -10 %.4f",
-                          t, ++false_id, kinds[kind].name, r.x1, r.y1, r.x2, r.y2, 0.3 + 0.4 * unit(random));
+            std::snprintf(line, sizeof line,
+                          "%d %d %s -1 -1 -10 %.3f %.3f %.3f %.3f -1 -1 -1 -1000 -1000 -1000 -10 %.4f", t,
+                          ++false_id, kinds[kind].name, r.x1, r.y1, r.x2, r.y2, 0.3 + 0.4 * unit(random));
             tracker_lines[k].emplace_back(line);
           } else {
             tracker_lines[k].push_back(label(++false_id, kinds[kind].name, r, false, 0.3, true));
@@ -241,8 +254,8 @@ int64_t orvo_synth_dataset(const orvoSynthDataset& d, const std::string& folder,
           for (const std::string& l : lines) std::fprintf(out, "%s\n", l.c_str());
           return;
         }
-        std::fprintf(out, "{\"name\":\"%s-%07d.jpg\",\"videoName\":\"%s\",\"index\":%d,\"labels\":[", name, t + 1,
-                     name, t);
+        std::fprintf(out, "{\"name\":\"%s-%07d.jpg\",\"videoName\":\"%s\",\"index\":%d,\"labels\":[", name,
+                     t + 1, name, t);
         for (size_t k = 0; k < lines.size(); ++k) std::fprintf(out, "%s%s", k ? "," : "", lines[k].c_str());
         std::fprintf(out, "]}%s\n", t + 1 < d.frames ? "," : "");
       };

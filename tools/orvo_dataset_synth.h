@@ -11,10 +11,10 @@
 
 struct orvoSynthTracker {
   std::string name;
-  double noise = 0.03;      // box noise, relative to the box size
-  double miss = 0.05;       // a box not reported
-  double switches = 0.004;  // per object and frame: the tracker's ID changes
-  double confusion = 0.03;  // a box reported under another class
+  double noise = 0.03;       // box noise, relative to the box size
+  double miss = 0.05;        // a box not reported
+  double switches = 0.004;   // per object and frame: the tracker's ID changes
+  double confusion = 0.03;   // a box reported under another class
   double false_boxes = 1.0;  // per frame
 };
 

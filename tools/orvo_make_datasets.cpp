@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvo-make-datasets: %s\n", why.c_str());
     return 1;
   }
-  std::printf("%s: %d sequences of %d frames, %lld GT boxes\n", argv[2], dataset.sequences, dataset.frames, boxes);
+  std::printf("%s: %d sequences of %d frames, %lld GT boxes\n", argv[2], dataset.sequences, dataset.frames,
+              boxes);
   return 0;
 }

@@ -35,7 +35,8 @@ orvoDatasetFormat format_of(const std::string& name) {
   return orvo_dataset_format(dataset);
 }
 
-std::vector<std::string> classes_of(orvoDataset dataset, const std::optional<std::vector<std::string>>& names) {
+std::vector<std::string> classes_of(orvoDataset dataset,
+                                    const std::optional<std::vector<std::string>>& names) {
   std::vector<std::string> given;
   if (names) {
     given = *names;
@@ -53,9 +54,9 @@ py::array_t<double> array_of(const orvoDatasetFile& file) {
   py::array_t<double> out({static_cast<py::ssize_t>(file.boxes.size()), py::ssize_t{kColumns}});
   double* d = out.mutable_data();
   for (const orvoDatasetBox& b : file.boxes) {
-    const double v[kColumns] = {double(b.frame), double(b.id),         double(b.type),      b.x1, b.y1, b.x2,
-                                b.y2,            b.score,              double(b.truncation), double(b.occlusion),
-                                b.crowd ? 1.0 : 0.0};
+    const double v[kColumns] = {
+        double(b.frame),      double(b.id),        double(b.type),     b.x1, b.y1, b.x2, b.y2, b.score,
+        double(b.truncation), double(b.occlusion), b.crowd ? 1.0 : 0.0};
     std::copy(v, v + kColumns, d);
     d += kColumns;
   }
@@ -66,8 +67,9 @@ py::array_t<double> array_of(const orvoDatasetFile& file) {
 // every frame either array names.
 orvoDatasetFile file_of(const orvoPyArray& array, orvoDatasetFormat format, const std::string& what) {
   if (array.ndim() != 2 || array.shape(1) < 7) {
-    throw orvoPythonError(what + " array: not N x 7 or more (frame, id, type, x1, y1, x2, y2[, score, truncated, "
-                                 "occluded, crowd])");
+    throw orvoPythonError(what +
+                          " array: not N x 7 or more (frame, id, type, x1, y1, x2, y2[, score, truncated, "
+                          "occluded, crowd])");
   }
   const py::ssize_t rows = array.shape(0), columns = array.shape(1);
   const double* d = array.data();
@@ -76,8 +78,9 @@ orvoDatasetFile file_of(const orvoPyArray& array, orvoDatasetFormat format, cons
   file.boxes.reserve(static_cast<size_t>(rows));
   auto whole = [&](double v, py::ssize_t r, const char* name, int32_t low, int32_t high) {
     if (!(v == std::trunc(v)) || v < low || v > high) {
-      throw orvoPythonError(what + " array, row " + std::to_string(r) + " (" + name + "): " + std::to_string(v) +
-                            " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      throw orvoPythonError(what + " array, row " + std::to_string(r) + " (" + name +
+                            "): " + std::to_string(v) + " is not a whole number from " + std::to_string(low) +
+                            " to " + std::to_string(high));
     }
     return static_cast<int32_t>(v);
   };
@@ -139,7 +142,8 @@ void orvo_python_add_datasets(py::module_& m) {
       },
       py::arg("format"));
   m.def(
-      "dataset_classes", [](const std::string& dataset, std::optional<std::vector<std::string>> classes) {
+      "dataset_classes",
+      [](const std::string& dataset, std::optional<std::vector<std::string>> classes) {
         return classes_of(dataset_of(dataset), classes);
       },
       py::arg("dataset"), py::arg("classes") = py::none());
@@ -168,14 +172,16 @@ void orvo_python_add_datasets(py::module_& m) {
         out.combined = true;
         return out;
       },
-      py::arg("classes"), py::arg("how"), "Class results combined by classes (means) or by detections (sums).");
+      py::arg("classes"), py::arg("how"),
+      "Class results combined by classes (means) or by detections (sums).");
   m.def(
       "evaluate_dataset_files",
       [](const std::string& gt, const std::string& tracker, const std::string& dataset_name,
-         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics, double iou,
-         std::optional<int64_t> length, std::optional<std::vector<int32_t>> types) {
+         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics,
+         double iou, std::optional<int64_t> length, std::optional<std::vector<int32_t>> types) {
         const orvoDataset dataset = dataset_of(dataset_name);
-        if (dataset == orvoDataset::mot) throw orvoPythonError("dataset: \"mot\" files go through evaluate_files");
+        if (dataset == orvoDataset::mot)
+          throw orvoPythonError("dataset: \"mot\" files go through evaluate_files");
         const std::vector<std::string> classes = classes_of(dataset, class_names);
         const Settings s = settings_of(metrics, iou, "none", length);
         if (types && types->empty()) throw orvoPythonError("types: an empty list evaluates nothing");
@@ -199,7 +205,8 @@ void orvo_python_add_datasets(py::module_& m) {
           }
           std::vector<int32_t> all;
           if (!types) {
-            for (size_t t = 0; t < orvo_dataset_types(format).size(); ++t) all.push_back(static_cast<int32_t>(t));
+            for (size_t t = 0; t < orvo_dataset_types(format).size(); ++t)
+              all.push_back(static_cast<int32_t>(t));
           }
           session.init(0.33f, 0.1f, types ? std::span<const int32_t>(*types) : std::span<const int32_t>(all));
           orvoStandardRun run;
@@ -213,15 +220,16 @@ void orvo_python_add_datasets(py::module_& m) {
         }
         return py::make_tuple(classes, metrics_of(results), frames, warnings);
       },
-      py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"), py::arg("iou"),
-      py::arg("length"), py::arg("types"));
+      py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
+      py::arg("iou"), py::arg("length"), py::arg("types"));
   m.def(
       "evaluate_dataset_arrays",
       [](const orvoPyArray& gt, const orvoPyArray& tracker, const std::string& dataset_name,
-         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics, double iou,
-         std::optional<int64_t> length) {
+         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics,
+         double iou, std::optional<int64_t> length) {
         const orvoDataset dataset = dataset_of(dataset_name);
-        if (dataset == orvoDataset::mot) throw orvoPythonError("dataset: \"mot\" arrays go through evaluate_arrays");
+        if (dataset == orvoDataset::mot)
+          throw orvoPythonError("dataset: \"mot\" arrays go through evaluate_arrays");
         const std::vector<std::string> classes = classes_of(dataset, class_names);
         const Settings s = settings_of(metrics, iou, "none", length);
         const orvoDatasetFormat format = orvo_dataset_format(dataset);
@@ -236,16 +244,16 @@ void orvo_python_add_datasets(py::module_& m) {
           py::gil_scoped_release unlocked;
           orvoDatasetSequence sequence;
           std::string why;
-          if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"}, s.length,
-                                &why) ||
+          if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"},
+                                s.length, &why) ||
               !sequence.evaluate(classes, s.settings, &results, &why)) {
             throw orvoPythonError(why);
           }
         }
         return py::make_tuple(classes, metrics_of(results));
       },
-      py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"), py::arg("iou"),
-      py::arg("length"));
+      py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
+      py::arg("iou"), py::arg("length"));
   m.def(
       "benchmark_sequences",
       [](const std::string& dataset, const std::string& gt_folder, const std::string& benchmark,
@@ -262,7 +270,8 @@ void orvo_python_add_datasets(py::module_& m) {
         orvoWarnings warnings;
         std::string why;
         if (!layout.sequences(&sequences, &warnings, &why)) {
-          throw orvoPythonError((layout.dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") + why);
+          throw orvoPythonError((layout.dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") +
+                                why);
         }
         std::vector<std::pair<std::string, int32_t>> out;
         for (const orvoBenchmarkSequence& s : sequences) out.emplace_back(s.name, s.length);

@@ -12,7 +12,8 @@
 
 void check_plots_available() {
 #ifndef ORVO_CONSOLE_PLOTS
-  throw UsageError{"--plot: this orvo-console was built without plots (Qt); build it with the desktop libraries"};
+  throw UsageError{
+      "--plot: this orvo-console was built without plots (Qt); build it with the desktop libraries"};
 #endif
 }
 
@@ -21,8 +22,8 @@ bool write_result_plots(const std::string& folder, const std::string& name, cons
 #ifdef ORVO_CONSOLE_PLOTS
   if (!(result.families & ORVO_METRICS_HOTA)) return true;  // the curves are HOTA's
   static orvoPlotApplication application;
-  const orvoResultPlot plot =
-      orvo_result_plot(result.hota, QString::fromStdString(tracker) + QStringLiteral(" - ") + QString::fromStdString(name));
+  const orvoResultPlot plot = orvo_result_plot(
+      result.hota, QString::fromStdString(tracker) + QStringLiteral(" - ") + QString::fromStdString(name));
   const std::pair<const char*, orvoPlotFormat> files[] = {{"_plot.pdf", orvoPlotFormat::pdf},
                                                           {"_plot.png", orvoPlotFormat::png}};
   for (const auto& [suffix, format] : files) {

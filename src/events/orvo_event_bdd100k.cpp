@@ -3,14 +3,14 @@
 // dropped); a file that holds anything unusual goes to a careful reader that
 // takes it as a stream of parser events and names what is wrong, with the
 // line and column of a syntax error.
+#include <simdjson.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
-
-#include <filesystem>
 
 #include "base/orvo_files.h"
 #include "events/orvo_event_dataset.h"
@@ -32,7 +32,8 @@ bool parse_decimal_id(std::string_view text, int32_t* out) {
     if (value > int64_t{1} << 32) return false;
   }
   if (text[0] == '-') value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
   *out = static_cast<int32_t>(value);
   return true;
 }
@@ -59,8 +60,8 @@ class Reader : public nlohmann::json_sax<json> {
  public:
   explicit Reader(orvoDatasetFile* file) : file_(file) {}
 
-  std::string error;     // what is wrong, without the file's name
-  size_t unboxed = 0;    // labels without box2d
+  std::string error;   // what is wrong, without the file's name
+  size_t unboxed = 0;  // labels without box2d
   size_t first_unboxed = 0;
 
   bool null() override { return scalar(Kind::null, 0.0, nullptr, false); }
@@ -74,7 +75,9 @@ class Reader : public nlohmann::json_sax<json> {
                               : static_cast<int64_t>(value);
     return scalar(Kind::integer, static_cast<double>(value), nullptr, false, whole);
   }
-  bool number_float(number_float_t value, const string_t&) override { return scalar(Kind::real, value, nullptr, false); }
+  bool number_float(number_float_t value, const string_t&) override {
+    return scalar(Kind::real, value, nullptr, false);
+  }
   bool string(string_t& value) override { return scalar(Kind::text, 0.0, &value, false); }
   bool binary(binary_t&) override { return scalar(Kind::null, 0.0, nullptr, false); }
 
@@ -163,7 +166,8 @@ class Reader : public nlohmann::json_sax<json> {
         if (object) return fail("the document is not a list of frames");
         break;
       case Place::frame:
-        if (!object) return fail("frame " + std::to_string(frame_count_ + 1) + " of the list is not an object");
+        if (!object)
+          return fail("frame " + std::to_string(frame_count_ + 1) + " of the list is not an object");
         ++frame_count_;
         has_index_ = false;
         label_count_ = 0;
@@ -174,7 +178,8 @@ class Reader : public nlohmann::json_sax<json> {
         if (object) return fail(where() + ": \"labels\" is not a list");
         break;
       case Place::label:
-        if (!object) return fail(where() + ": label " + std::to_string(label_count_ + 1) + " is not an object");
+        if (!object)
+          return fail(where() + ": label " + std::to_string(label_count_ + 1) + " is not an object");
         ++label_count_;
         label_ = orvoDatasetBox{};
         has_id_ = has_category_ = has_box_ = false;
@@ -201,7 +206,8 @@ class Reader : public nlohmann::json_sax<json> {
     }
     // Anything else, and a list where an object is expected, holds nothing we read.
     const bool kept = place == Place::frames || place == Place::frame || place == Place::labels ||
-                      place == Place::label || ((place == Place::attributes || place == Place::box) && object);
+                      place == Place::label ||
+                      ((place == Place::attributes || place == Place::box) && object);
     stack_.push_back(kept ? place : Place::skipped);
     return true;
   }
@@ -243,7 +249,8 @@ class Reader : public nlohmann::json_sax<json> {
         return true;
       case Place::index: {
         int32_t value = 0;
-        if (!whole_number(kind, number, whole, &value)) return fail(where() + ": the index is not a whole number");
+        if (!whole_number(kind, number, whole, &value))
+          return fail(where() + ": the index is not a whole number");
         if (has_index_) return fail(where() + ": a second index");
         index_ = value;
         has_index_ = true;
@@ -252,7 +259,8 @@ class Reader : public nlohmann::json_sax<json> {
       case Place::id:
         has_id_ = true;
         if (kind == Kind::text) {
-          if (!parse_decimal_id(*text, &label_.id)) fail_label("the id " + orvo_excerpt(*text) + " is not a whole number of 32 bits");
+          if (!parse_decimal_id(*text, &label_.id))
+            fail_label("the id " + orvo_excerpt(*text) + " is not a whole number of 32 bits");
         } else if (!whole_number(kind, number, whole, &label_.id)) {
           fail_label("the id is not a whole number of 32 bits");
         }
@@ -261,7 +269,8 @@ class Reader : public nlohmann::json_sax<json> {
         has_category_ = true;
         label_.type = kind == Kind::text ? orvo_dataset_type(orvoDatasetFormat::bdd100k, *text) : -1;
         if (label_.type < 0) {
-          fail_label("the category " + (kind == Kind::text ? orvo_excerpt(*text) : std::string("(not a text)")) +
+          fail_label("the category " +
+                     (kind == Kind::text ? orvo_excerpt(*text) : std::string("(not a text)")) +
                      " is none of pedestrian, rider, other person, car, bus, truck, train, trailer, "
                      "other vehicle, motorcycle, bicycle");
         }
@@ -310,7 +319,8 @@ class Reader : public nlohmann::json_sax<json> {
 
   static bool whole_number(Kind kind, double number, int64_t whole, int32_t* out) {
     if (kind == Kind::integer) {
-      if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return false;
+      if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max())
+        return false;
       *out = static_cast<int32_t>(whole);
       return true;
     }
@@ -338,7 +348,8 @@ class Reader : public nlohmann::json_sax<json> {
   bool end_frame() {
     if (!has_index_) return fail(where() + ": no \"index\"");
     if (!label_error_.empty()) return fail(where() + ", " + label_error_);
-    if (!indices_.insert(index_).second) return fail(where() + ": index " + std::to_string(index_) + " is given twice");
+    if (!indices_.insert(index_).second)
+      return fail(where() + ": index " + std::to_string(index_) + " is given twice");
     for (size_t k = frame_start_; k < file_->boxes.size(); ++k) file_->boxes[k].frame = index_;
     file_->frames.push_back(index_);
     return true;
@@ -383,7 +394,8 @@ class FastReader {
     int64_t whole_value = 0;
     double real = 0.0;
     if (!value.get_int64().get(whole_value)) {
-      if (whole_value < std::numeric_limits<int32_t>::min() || whole_value > std::numeric_limits<int32_t>::max()) {
+      if (whole_value < std::numeric_limits<int32_t>::min() ||
+          whole_value > std::numeric_limits<int32_t>::max()) {
         return false;
       }
       *out = static_cast<int32_t>(whole_value);
@@ -505,7 +517,8 @@ class FastReader {
       for (unsigned k = 0; k < 4; ++k) {
         if (field.key != kNames[k]) continue;
         double number = 0.0;
-        if ((seen & (1u << k)) || field.value.get_double().get(number) || !std::isfinite(number)) return false;
+        if ((seen & (1u << k)) || field.value.get_double().get(number) || !std::isfinite(number))
+          return false;
         seen |= 1u << k;
         (k == 0 ? box->x1 : k == 1 ? box->y1 : k == 2 ? box->x2 : box->y2) = number;
       }

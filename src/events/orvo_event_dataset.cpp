@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr const char* kKittiTypes[] = {"Car",    "Van",     "Truck", "Pedestrian", "Person",
-                                       "Cyclist", "Tram",   "Misc",  "DontCare"};
-constexpr const char* kBddTypes[] = {"pedestrian", "rider", "other person",  "car",        "bus",    "truck",
-                                     "train",      "trailer", "other vehicle", "motorcycle", "bicycle"};
+constexpr const char* kKittiTypes[] = {"Car",     "Van",  "Truck", "Pedestrian", "Person",
+                                       "Cyclist", "Tram", "Misc",  "DontCare"};
+constexpr const char* kBddTypes[] = {"pedestrian",    "rider",      "other person", "car",
+                                     "bus",           "truck",      "train",        "trailer",
+                                     "other vehicle", "motorcycle", "bicycle"};
 
 bool same_lower(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

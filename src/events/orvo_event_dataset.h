@@ -53,7 +53,8 @@ struct orvoDatasetFile {
 // naming the file, the line and what is wrong: fewer than 10 fields, a field
 // that is not a number, a frame or id that is not a whole number, a negative
 // frame, an unknown type.
-bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings, std::string* why);
+bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings,
+                     std::string* why);
 
 // BDD100K: a JSON list of frames {"name", "videoName", "index", "labels": [{"id",
 // "category", "attributes": {"Crowd", ...}, "box2d": {"x1", "y1", "x2",

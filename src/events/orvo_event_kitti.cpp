@@ -44,8 +44,8 @@ bool parse_whole(std::string_view text, int32_t& value) {
   return true;
 }
 
-constexpr const char* kFieldNames[] = {"frame",     "id",   "type", "truncated", "occluded",
-                                       "alpha",     "left", "top",  "right",     "bottom"};
+constexpr const char* kFieldNames[] = {"frame", "id",   "type", "truncated", "occluded",
+                                       "alpha", "left", "top",  "right",     "bottom"};
 
 // One line as a box; false with *reason saying what is wrong.
 bool parse_line(const std::vector<std::string_view>& fields, orvoDatasetBox* box, std::string* reason) {
@@ -58,7 +58,8 @@ bool parse_line(const std::vector<std::string_view>& fields, orvoDatasetBox* box
   for (size_t i = 0; i < kFields; ++i) {
     if (i == 2) continue;
     if (!parse_real(fields[i], values[i])) {
-      *reason = std::string("the ") + kFieldNames[i] + " (" + orvo_excerpt(fields[i]) + ") is not a finite number";
+      *reason =
+          std::string("the ") + kFieldNames[i] + " (" + orvo_excerpt(fields[i]) + ") is not a finite number";
       return false;
     }
   }
@@ -72,8 +73,9 @@ bool parse_line(const std::vector<std::string_view>& fields, orvoDatasetBox* box
   }
   box->type = orvo_dataset_type(orvoDatasetFormat::kitti, fields[2]);
   if (box->type < 0) {
-    *reason = "the type " + orvo_excerpt(fields[2]) +
-              " is none of Car, Van, Truck, Pedestrian, Person (Person_sitting), Cyclist, Tram, Misc, DontCare";
+    *reason =
+        "the type " + orvo_excerpt(fields[2]) +
+        " is none of Car, Van, Truck, Pedestrian, Person (Person_sitting), Cyclist, Tram, Misc, DontCare";
     return false;
   }
   // Truncation and occlusion are cut to integers, as the reference reads them.
@@ -95,7 +97,8 @@ constexpr int32_t kDontCare = 8;
 
 }  // namespace
 
-bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings, std::string* why) {
+bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings,
+                     std::string* why) {
   file->boxes.clear();
   file->frames.clear();
   std::string error;

@@ -63,8 +63,8 @@ bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>
 }
 
 // A KITTI seqmap: "<seq> <any> <any> <frames>" a line.
-bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
-                       std::string* why) {
+bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out,
+                       orvoWarnings* warnings, std::string* why) {
   std::string error;
   size_t short_lines = 0, first_short = 0;
   const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
@@ -157,7 +157,8 @@ std::string orvoBenchmarkLayout::title() const {
 
 std::string orvoBenchmarkLayout::seqmap_file() const {
   if (!seqmap.empty()) return seqmap;
-  if (dataset == orvoDataset::kitti) return (fs::path(gt_folder) / ("evaluate_tracking.seqmap." + split)).string();
+  if (dataset == orvoDataset::kitti)
+    return (fs::path(gt_folder) / ("evaluate_tracking.seqmap." + split)).string();
   return (fs::path(gt_folder) / "seqmaps" / (split_folder() + ".txt")).string();
 }
 
@@ -215,8 +216,9 @@ bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orv
   } else if (!read_mot_seqmap(seqmap_file(), out, why)) {
     return false;
   }
-  std::stable_sort(out->begin(), out->end(),
-                   [](const orvoBenchmarkSequence& a, const orvoBenchmarkSequence& b) { return a.name < b.name; });
+  std::stable_sort(
+      out->begin(), out->end(),
+      [](const orvoBenchmarkSequence& a, const orvoBenchmarkSequence& b) { return a.name < b.name; });
   return true;
 }
 
@@ -231,8 +233,8 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
   truth->length = sequence.length;
   if (layout.dataset == orvoDataset::mot) {
     const bool given = sequence.length > 0;
-    if (!orvo_metrics_load_ground_truth(truth->path, given ? std::string() : layout.seqinfo_file(sequence.name),
-                                        &truth->mot, why)) {
+    if (!orvo_metrics_load_ground_truth(
+            truth->path, given ? std::string() : layout.seqinfo_file(sequence.name), &truth->mot, why)) {
       return false;
     }
     if (given) truth->mot.length = sequence.length;
@@ -243,15 +245,18 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
 
 bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string& tracker_file,
                              std::span<const std::string> classes, const orvoMetricsSettings& settings,
-                             std::vector<orvoMetricsResult>* results, orvoWarnings* warnings, std::string* why) {
+                             std::vector<orvoMetricsResult>* results, orvoWarnings* warnings,
+                             std::string* why) {
   if (truth.dataset == orvoDataset::mot) {
     results->assign(1, orvoMetricsResult{});
     return orvo_metrics_evaluate_tracker(truth.mot, tracker_file, settings, &results->front(), why);
   }
   orvoDatasetFile tracker;
-  if (!orvo_dataset_read(orvo_dataset_format(truth.dataset), tracker_file, &tracker, warnings, why)) return false;
+  if (!orvo_dataset_read(orvo_dataset_format(truth.dataset), tracker_file, &tracker, warnings, why))
+    return false;
   orvoDatasetSequence sequence;
-  if (!sequence.prepare(truth.dataset, {truth.file, truth.path}, {tracker, tracker_file}, truth.length, why)) {
+  if (!sequence.prepare(truth.dataset, {truth.file, truth.path}, {tracker, tracker_file}, truth.length,
+                        why)) {
     return false;
   }
   return sequence.evaluate(classes, settings, results, why);

@@ -82,4 +82,5 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
 // pedestrian).
 bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string& tracker_file,
                              std::span<const std::string> classes, const orvoMetricsSettings& settings,
-                             std::vector<orvoMetricsResult>* results, orvoWarnings* warnings, std::string* why);
+                             std::vector<orvoMetricsResult>* results, orvoWarnings* warnings,
+                             std::string* why);

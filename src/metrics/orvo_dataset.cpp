@@ -148,8 +148,8 @@ bool orvo_dataset_parse_classes(orvoDataset dataset, std::span<const std::string
       if (why) {
         std::string list;
         for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-        *why = "class \"" + name + "\" is not evaluated on " + orvo_dataset_title(dataset) + " (its classes: " +
-               list + ")";
+        *why = "class \"" + name + "\" is not evaluated on " + orvo_dataset_title(dataset) +
+               " (its classes: " + list + ")";
       }
       return false;
     }
@@ -174,7 +174,8 @@ std::vector<orvoCombinedClass> orvo_dataset_combined_classes(orvoDataset dataset
   for (const auto& [name, members] : super) {
     orvoCombinedClass category{name, orvoClassCombination::detections, {}};
     for (size_t k = 0; k < classes.size(); ++k) {
-      if (std::find(members.begin(), members.end(), classes[k]) != members.end()) category.members.push_back(k);
+      if (std::find(members.begin(), members.end(), classes[k]) != members.end())
+        category.members.push_back(k);
     }
     if (!category.members.empty()) combined.push_back(std::move(category));
   }
@@ -195,8 +196,8 @@ orvoDatasetCounts& orvoDatasetCounts::operator+=(const orvoDatasetCounts& o) {
   return *this;
 }
 
-bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt, const orvoDatasetSide& tracker,
-                                  int32_t length, std::string* why) {
+bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt,
+                                  const orvoDatasetSide& tracker, int32_t length, std::string* why) {
   dataset_ = dataset;
   gt_ = &gt.file;
   tracker_ = &tracker.file;
@@ -263,14 +264,16 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
       if (take(boxes[k])) out.boxes[fill[timestep(boxes[k].frame)]++] = k;
     }
   };
-  group(gt_->boxes, [&](const orvoDatasetBox& b) { return !is_ignore(b); }, gt_boxes_);
+  group(
+      gt_->boxes, [&](const orvoDatasetBox& b) { return !is_ignore(b); }, gt_boxes_);
   group(gt_->boxes, is_ignore, ignore_regions_);
-  group(tracker_->boxes, [](const orvoDatasetBox&) { return true; }, tracker_boxes_);
+  group(
+      tracker_->boxes, [](const orvoDatasetBox&) { return true; }, tracker_boxes_);
   return true;
 }
 
-bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* out, orvoDatasetCounts* counts,
-                                     std::string* why) const {
+bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* out,
+                                     orvoDatasetCounts* counts, std::string* why) const {
   const ClassRule rule = rule_of(dataset_, class_name);
   if (rule.type < 0) {
     if (why) *why = "class \"" + class_name + "\" is not evaluated on " + orvo_dataset_title(dataset_);
@@ -320,7 +323,8 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       gt.push_back(gt_boxes_.boxes[k]);
     }
     for (uint32_t k = tracker_boxes_.start[t]; k < tracker_boxes_.start[t + 1]; ++k) {
-      if (tracker_->boxes[tracker_boxes_.boxes[k]].type == rule.type) tracker.push_back(tracker_boxes_.boxes[k]);
+      if (tracker_->boxes[tracker_boxes_.boxes[k]].type == rule.type)
+        tracker.push_back(tracker_boxes_.boxes[k]);
     }
     n.trk_raw += static_cast<int64_t>(tracker.size());
 
@@ -373,7 +377,8 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
         }
         bool inside = false;
         for (uint32_t k = ignore_regions_.start[t]; k < ignore_regions_.start[t + 1] && !inside; ++k) {
-          inside = inside_share(tracker_corners[j], corners_of(gt_->boxes[ignore_regions_.boxes[k]])) > 0.5 + kEps;
+          inside =
+              inside_share(tracker_corners[j], corners_of(gt_->boxes[ignore_regions_.boxes[k]])) > 0.5 + kEps;
         }
         if (inside) {
           ++n.trk_ignore;
@@ -404,7 +409,8 @@ bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const o
     if (!class_rows(classes[c], &boxes, counts ? &(*counts)[c] : nullptr, why)) return false;
     if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
                               {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
-                              static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence, why)) {
+                              static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence,
+                              why)) {
       return false;
     }
     (*results)[c] = orvo_metrics_evaluate(sequence, settings.families, settings.iou);

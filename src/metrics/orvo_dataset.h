@@ -65,9 +65,9 @@ std::vector<orvoCombinedClass> orvo_dataset_combined_classes(orvoDataset dataset
 // What preprocessing did to one class of a sequence (boxes of a negative id,
 // which the readers skip, are not counted).
 struct orvoDatasetCounts {
-  int64_t gt_raw = 0;                  // GT boxes of the class
-  int64_t gt_distractor = 0;           // KITTI: GT boxes of its distractor type
-  int64_t gt_trunc_occ = 0;            // KITTI: GT boxes of the class removed as truncated or occluded
+  int64_t gt_raw = 0;         // GT boxes of the class
+  int64_t gt_distractor = 0;  // KITTI: GT boxes of its distractor type
+  int64_t gt_trunc_occ = 0;   // KITTI: GT boxes of the class removed as truncated or occluded
   int64_t gt_kept = 0;
   int64_t trk_raw = 0;                 // tracker boxes of the class
   int64_t trk_matched_distractor = 0;  // KITTI: matched to a distractor

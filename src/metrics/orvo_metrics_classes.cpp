@@ -50,9 +50,9 @@ orvoHotaResult orvo_hota_average_classes(std::span<const orvoHotaResult> classes
     }
     r.shortcut = r.shortcut && c.shortcut;
   }
-  for (auto member : {&orvoHotaResult::hota, &orvoHotaResult::deta, &orvoHotaResult::assa, &orvoHotaResult::detre,
-                      &orvoHotaResult::detpr, &orvoHotaResult::assre, &orvoHotaResult::asspr, &orvoHotaResult::loca,
-                      &orvoHotaResult::owta}) {
+  for (auto member : {&orvoHotaResult::hota, &orvoHotaResult::deta, &orvoHotaResult::assa,
+                      &orvoHotaResult::detre, &orvoHotaResult::detpr, &orvoHotaResult::assre,
+                      &orvoHotaResult::asspr, &orvoHotaResult::loca, &orvoHotaResult::owta}) {
     r.*member = mean_curve(classes, member);
   }
   r.hota0 = mean(classes, &orvoHotaResult::hota0);
@@ -65,15 +65,15 @@ orvoClearResult orvo_clear_average_classes(std::span<const orvoClearResult> clas
   orvoClearResult r;
   if (classes.empty()) return r;
   for (auto member : {&orvoClearResult::clr_tp, &orvoClearResult::clr_fn, &orvoClearResult::clr_fp,
-                      &orvoClearResult::idsw, &orvoClearResult::mt, &orvoClearResult::pt, &orvoClearResult::ml,
-                      &orvoClearResult::frag, &orvoClearResult::clr_frames}) {
+                      &orvoClearResult::idsw, &orvoClearResult::mt, &orvoClearResult::pt,
+                      &orvoClearResult::ml, &orvoClearResult::frag, &orvoClearResult::clr_frames}) {
     r.*member = sum(classes, member);
   }
-  for (auto member : {&orvoClearResult::mota, &orvoClearResult::motp, &orvoClearResult::moda,
-                      &orvoClearResult::clr_re, &orvoClearResult::clr_pr, &orvoClearResult::mtr,
-                      &orvoClearResult::ptr, &orvoClearResult::mlr, &orvoClearResult::smota,
-                      &orvoClearResult::clr_f1, &orvoClearResult::fp_per_frame, &orvoClearResult::motal,
-                      &orvoClearResult::motp_sum}) {
+  for (auto member :
+       {&orvoClearResult::mota, &orvoClearResult::motp, &orvoClearResult::moda, &orvoClearResult::clr_re,
+        &orvoClearResult::clr_pr, &orvoClearResult::mtr, &orvoClearResult::ptr, &orvoClearResult::mlr,
+        &orvoClearResult::smota, &orvoClearResult::clr_f1, &orvoClearResult::fp_per_frame,
+        &orvoClearResult::motal, &orvoClearResult::motp_sum}) {
     r.*member = mean(classes, member);
   }
   r.shortcut = true;

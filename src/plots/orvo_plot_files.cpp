@@ -1,7 +1,5 @@
 #include "plots/orvo_plot_files.h"
 
-#include <cstdio>
-
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +8,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <cstdio>
 
 namespace {
 
@@ -38,8 +37,9 @@ QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QS
     case orvoPlotFormat::pdf: {
       QPdfWriter writer(&buffer);
       writer.setResolution(kDotsPerInch);
-      writer.setPageSize(QPageSize(QSizeF(size.width() / double(kDotsPerInch), size.height() / double(kDotsPerInch)),
-                                   QPageSize::Inch));
+      writer.setPageSize(
+          QPageSize(QSizeF(size.width() / double(kDotsPerInch), size.height() / double(kDotsPerInch)),
+                    QPageSize::Inch));
       writer.setPageMargins(QMarginsF(0, 0, 0, 0));
       writer.setCreator(QStringLiteral("Orvo Tracking Evaluator"));
       writer.setTitle(plot.title);
@@ -66,7 +66,8 @@ QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QS
   return bytes;
 }
 
-bool orvo_save_plot(const QString& path, const orvoResultPlot& plot, orvoPlotFormat format, QString* why, QSize size) {
+bool orvo_save_plot(const QString& path, const orvoResultPlot& plot, orvoPlotFormat format, QString* why,
+                    QSize size) {
   const QByteArray bytes = orvo_plot_bytes(plot, format, size);
   if (bytes.isEmpty()) {
     if (why) *why = QStringLiteral("\"%1\": the plot could not be drawn").arg(path);

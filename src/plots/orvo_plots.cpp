@@ -1,13 +1,12 @@
 #include "plots/orvo_plots.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -72,8 +71,8 @@ void orvo_paint_result_plot(QPainter& painter, const QRectF& area, const orvoRes
   painter.fillRect(area, Qt::white);
   // Proportions of the reference's figures.
   const double unit = area.height() / 480.0;
-  const QRectF axes(area.left() + 0.125 * area.width(), area.top() + 0.12 * area.height(), 0.775 * area.width(),
-                    0.77 * area.height());
+  const QRectF axes(area.left() + 0.125 * area.width(), area.top() + 0.12 * area.height(),
+                    0.775 * area.width(), 0.77 * area.height());
   QFont font = painter.font();
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(13.0 * unit))));
   painter.setFont(font);
@@ -94,8 +93,8 @@ void orvo_paint_result_plot(QPainter& painter, const QRectF& area, const orvoRes
     painter.drawLine(y, y - QPointF(tick, 0.0));
     const double w = metrics.horizontalAdvance(label);
     painter.drawText(QPointF(x.x() - w / 2, x.y() + tick + 2 * unit + metrics.ascent()), label);
-    painter.drawText(QPointF(y.x() - tick - 3 * unit - w, y.y() + metrics.ascent() / 2 - metrics.descent() / 2),
-                     label);
+    painter.drawText(
+        QPointF(y.x() - tick - 3 * unit - w, y.y() + metrics.ascent() / 2 - metrics.descent() / 2), label);
   }
   // The axes' labels and the title.
   const QString alpha = QStringLiteral("alpha"), score = QStringLiteral("score");
@@ -103,9 +102,9 @@ void orvo_paint_result_plot(QPainter& painter, const QRectF& area, const orvoRes
                            axes.bottom() + tick + 6 * unit + metrics.ascent() + metrics.height()),
                    alpha);
   painter.save();
-  painter.translate(axes.left() - tick - 8 * unit - metrics.horizontalAdvance(QStringLiteral("0.0")) -
-                        metrics.descent(),
-                    axes.center().y() + metrics.horizontalAdvance(score) / 2);
+  painter.translate(
+      axes.left() - tick - 8 * unit - metrics.horizontalAdvance(QStringLiteral("0.0")) - metrics.descent(),
+      axes.center().y() + metrics.horizontalAdvance(score) / 2);
   painter.rotate(-90.0);
   painter.drawText(QPointF(0.0, 0.0), score);
   painter.restore();
@@ -162,8 +161,9 @@ void orvo_paint_result_plot(QPainter& painter, const QRectF& area, const orvoRes
       painter.setPen(QPen(plot.curves[k].color, 1.5 * unit, plot.curves[k].style, Qt::FlatCap));
       painter.drawLine(QPointF(box.left() + pad, y), QPointF(box.left() + pad + sample, y));
       painter.setPen(black);
-      painter.drawText(QPointF(box.left() + 2 * pad + sample, y + metrics.ascent() / 2 - metrics.descent() / 2),
-                       labels[k]);
+      painter.drawText(
+          QPointF(box.left() + 2 * pad + sample, y + metrics.ascent() / 2 - metrics.descent() / 2),
+          labels[k]);
     }
   }
   painter.restore();

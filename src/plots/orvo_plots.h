@@ -5,12 +5,11 @@
 // image, a PDF or an SVG file.
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <array>
+#include <vector>
 
 #include "metrics/orvo_metrics_hota.h"
 

@@ -104,9 +104,11 @@ TEST_F(DatasetsConsoleTest, BatchWritesEveryClassAsTheReference) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* tracker : {"fair", "good", "poor"}) {
       for (const std::string& cls : b.files) {
-        const std::string got = out + "/" + tracker + "/" + cls, want = b.root + "/results/" + tracker + "/" + cls;
+        const std::string got = out + "/" + tracker + "/" + cls,
+                          want = b.root + "/results/" + tracker + "/" + cls;
         // Byte for byte: every value to its last digit.
-        EXPECT_EQ(TempDir::read(got + "_summary.txt"), TempDir::read(want + "_summary.txt")) << tracker << " " << cls;
+        EXPECT_EQ(TempDir::read(got + "_summary.txt"), TempDir::read(want + "_summary.txt"))
+            << tracker << " " << cls;
         EXPECT_EQ(TempDir::read(got + "_detailed.csv"), TempDir::read(want + "_detailed.csv"))
             << b.dataset << " " << tracker << " " << cls;
       }
@@ -137,13 +139,14 @@ TEST_F(DatasetsConsoleTest, TheSingleSequenceConsoleGivesEachSequencesRowOfEvery
         ASSERT_EQ(r.status, 0) << r.err;
         const auto blocks = csv_blocks(TempDir::read(csv));
         for (const std::string& cls : b.files) {
-          const bool combined_class = cls == "cls_comb_cls_av" || cls == "cls_comb_det_av" || cls == "HUMAN" ||
-                                      cls == "VEHICLE" || cls == "BIKE";
+          const bool combined_class = cls == "cls_comb_cls_av" || cls == "cls_comb_det_av" ||
+                                      cls == "HUMAN" || cls == "VEHICLE" || cls == "BIKE";
           ASSERT_EQ(blocks.count(cls), 1u) << cls;
           if (combined_class) continue;  // over one sequence; the batch test checks them
           const std::string want =
               reference_row(TempDir::read(b.root + "/results/" + tracker + "/" + cls + "_detailed.csv"), seq);
-          expect_same_csv(reference_row(blocks.at(cls), seq), want, std::string(tracker) + " " + seq + " " + cls);
+          expect_same_csv(reference_row(blocks.at(cls), seq), want,
+                          std::string(tracker) + " " + seq + " " + cls);
         }
       }
     }
@@ -153,8 +156,9 @@ TEST_F(DatasetsConsoleTest, TheSingleSequenceConsoleGivesEachSequencesRowOfEvery
 TEST_F(DatasetsConsoleTest, ClassesPrintCombinedAndJson) {
   const Benchmark b = bdd100k();
   const std::string out = dir_.path("out");
-  Outcome r = run("batch --dataset bdd100k --classes Car,truck,bus --trackers good --print-combined --gt-folder " +
-                  b.gt + " --trackers-folder " + b.trackers + " --output-folder " + out);
+  Outcome r =
+      run("batch --dataset bdd100k --classes Car,truck,bus --trackers good --print-combined --gt-folder " +
+          b.gt + " --trackers-folder " + b.trackers + " --output-folder " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   // The combined classes only; VEHICLE of the three classes, no HUMAN or BIKE.
   EXPECT_EQ(r.out.find("class car,"), std::string::npos) << r.out;
@@ -183,11 +187,13 @@ TEST_F(DatasetsConsoleTest, ClassesPrintCombinedAndJson) {
 
 TEST_F(DatasetsConsoleTest, ShardsOfADatasetCombineIntoOneRunsFiles) {
   const Benchmark b = kitti();
-  const std::string args = "batch --dataset kitti --gt-folder " + b.gt + " --trackers-folder " + b.trackers + " -j 1";
+  const std::string args =
+      "batch --dataset kitti --gt-folder " + b.gt + " --trackers-folder " + b.trackers + " -j 1";
   Outcome one = run(args + " --output-folder " + dir_.path("one"));
   ASSERT_EQ(one.status, 0) << one.err;
   for (int k = 1; k <= 3; ++k) {
-    const Outcome part = run(args + " --shard " + std::to_string(k) + "/3 --save-sequences " + dir_.path("parts"));
+    const Outcome part =
+        run(args + " --shard " + std::to_string(k) + "/3 --save-sequences " + dir_.path("parts"));
     ASSERT_EQ(part.status, 0) << part.err;
   }
   const Outcome combined = run("combine " + dir_.path("parts") + " --output-folder " + dir_.path("combined"));
@@ -211,7 +217,8 @@ TEST_F(DatasetsConsoleTest, AFlatLayoutWithoutSeqinfoGivesTheReferenceNumbers) {
   std::string seqmap = "name\n", lengths;
   for (const std::string seq : {"REF11-01", "REF11-02", "REF11-03", "REF11-04"}) {
     fs::create_directories(root / "val" / seq / "gt");
-    fs::copy_file(reference + "/gt/mot_challenge/MOT17-train/" + seq + "/gt/gt.txt", root / "val" / seq / "gt/gt.txt");
+    fs::copy_file(reference + "/gt/mot_challenge/MOT17-train/" + seq + "/gt/gt.txt",
+                  root / "val" / seq / "gt/gt.txt");
     std::string ini = TempDir::read(reference + "/gt/mot_challenge/MOT17-train/" + seq + "/seqinfo.ini");
     const size_t at = ini.find("seqLength=");
     const std::string length = std::to_string(std::stoi(ini.substr(at + 10)));
@@ -225,9 +232,10 @@ TEST_F(DatasetsConsoleTest, AFlatLayoutWithoutSeqinfoGivesTheReferenceNumbers) {
   }
   const std::string seqmap_file = dir_.write("val_seqmap.txt", seqmap);
   const std::string out = dir_.path("flat-out");
-  Outcome r = run("batch --benchmark DanceTrack --split val --gt-folder " + (root / "val").string() +
-                  " --trackers-folder " + (root / "trackers").string() +
-                  " --skip-split-folder --tracker-sub-folder '' --seqmap " + seqmap_file + " --output-folder " + out);
+  Outcome r =
+      run("batch --benchmark DanceTrack --split val --gt-folder " + (root / "val").string() +
+          " --trackers-folder " + (root / "trackers").string() +
+          " --skip-split-folder --tracker-sub-folder '' --seqmap " + seqmap_file + " --output-folder " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("good: DanceTrack-val, preprocessing MOT17,"), std::string::npos) << r.out;
   for (const char* tracker : {"fair", "good", "poor"}) {
@@ -262,11 +270,16 @@ TEST_F(DatasetsConsoleTest, OptionsThatDoNotFitTheDatasetAreRefused) {
        "--classes: class \"car\" is not evaluated on MOTChallenge (its classes: pedestrian)"},
       {"batch --dataset kitti --preproc mot17" + kitti_args, "--preproc is for MOTChallenge benchmarks"},
       {"batch --dataset kitti --skip-split-folder" + kitti_args, "--skip-split-folder is for MOTChallenge"},
-      {"batch --dataset bdd100k --seqmap x.txt" + bdd_args, "every JSON file of a BDD100K GT folder is a video"},
-      {"batch --seq-lengths A=0 --gt-folder x --trackers-folder y", "--seq-lengths: \"A=0\" is not SEQUENCE=FRAMES"},
-      {"--dataset kitti --metrics clear --seqinfo x.ini " + gt + " " + e, "--seqinfo is for MOTChallenge files"},
-      {"--dataset kitti --metrics clear --events x.csv " + gt + " " + e, "--events is for MOTChallenge files"},
-      {"--dataset kitti --metrics clear --seq-length 0 " + gt + " " + e, "--seq-length: \"0\" is not a positive"},
+      {"batch --dataset bdd100k --seqmap x.txt" + bdd_args,
+       "every JSON file of a BDD100K GT folder is a video"},
+      {"batch --seq-lengths A=0 --gt-folder x --trackers-folder y",
+       "--seq-lengths: \"A=0\" is not SEQUENCE=FRAMES"},
+      {"--dataset kitti --metrics clear --seqinfo x.ini " + gt + " " + e,
+       "--seqinfo is for MOTChallenge files"},
+      {"--dataset kitti --metrics clear --events x.csv " + gt + " " + e,
+       "--events is for MOTChallenge files"},
+      {"--dataset kitti --metrics clear --seq-length 0 " + gt + " " + e,
+       "--seq-length: \"0\" is not a positive"},
   };
   for (const auto& [args, message] : usage) {
     const Outcome r = run(args);
@@ -280,15 +293,16 @@ TEST_F(DatasetsConsoleTest, OptionsThatDoNotFitTheDatasetAreRefused) {
       << short_sequence.err;
   const Outcome wrong = run("--dataset bdd100k --metrics clear " + b.gt + "/0a963b96-7fad03d5.json " + e);
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_NE(wrong.err.find("Estimation file \"" + e + "\": the document is not a list of frames"), std::string::npos)
+  EXPECT_NE(wrong.err.find("Estimation file \"" + e + "\": the document is not a list of frames"),
+            std::string::npos)
       << wrong.err;
 }
 
 TEST_F(DatasetsConsoleTest, PlotsOfEveryClassAndCombinedClass) {
   const Benchmark b = bdd100k();
   const std::string out = dir_.path("plots");
-  const Outcome r = run("batch --dataset bdd100k --trackers good --plot --gt-folder " + b.gt + " --trackers-folder " +
-                        b.trackers + " --output-folder " + out);
+  const Outcome r = run("batch --dataset bdd100k --trackers good --plot --gt-folder " + b.gt +
+                        " --trackers-folder " + b.trackers + " --output-folder " + out);
 #ifdef ORVO_CONSOLE_HAS_PLOTS
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.err.empty()) << r.err;

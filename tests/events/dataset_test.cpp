@@ -80,9 +80,8 @@ TEST(Bdd100kFile, ReadsFramesLabelsAndAttributes) {
   TempDir dir;
   // Frames out of order, one without labels, one without a labels key;
   // ids as strings and numbers; a label without a box.
-  const std::string path = dir.write(
-      "v.json",
-      R"([{"name": "v-2.jpg", "videoName": "v", "index": 1, "labels": [
+  const std::string path = dir.write("v.json",
+                                     R"([{"name": "v-2.jpg", "videoName": "v", "index": 1, "labels": [
             {"id": "12", "category": "car", "attributes": {"Crowd": false, "Occluded": true},
              "box2d": {"x1": 1.5, "y1": 2, "x2": 30.25, "y2": 40}},
             {"id": 13, "category": "pedestrian", "attributes": {"Crowd": true}, "box2d": {"y2": 9, "x1": 1, "y1": 2, "x2": 8}},
@@ -110,7 +109,8 @@ TEST(Bdd100kFile, ReadsFramesLabelsAndAttributes) {
   EXPECT_EQ(file.boxes[2].type, 8);
   EXPECT_EQ(file.boxes[2].score, 0.5);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("1 label without box2d skipped (the first in frame 1 of the list)"), std::string::npos)
+  EXPECT_NE(warnings[0].find("1 label without box2d skipped (the first in frame 1 of the list)"),
+            std::string::npos)
       << warnings[0];
 }
 
@@ -154,13 +154,14 @@ TEST(Bdd100kFile, ErrorsNameTheFrame) {
 
 TEST(DatasetEventSet, BoxesBecomeEventsOfTheirTypesIndex) {
   TempDir dir;
-  const std::string path =
-      dir.write("0000.txt", kitti_line("2 1 Pedestrian 0 0 0 10.7 20.2 30.9 40.5") +
-                                kitti_line("0 -1 DontCare -1 -1 -10 1 2 3 4") + kitti_line("2 4 Van 0 0 0 1 1 2 2"));
+  const std::string path = dir.write("0000.txt", kitti_line("2 1 Pedestrian 0 0 0 10.7 20.2 30.9 40.5") +
+                                                     kitti_line("0 -1 DontCare -1 -1 -10 1 2 3 4") +
+                                                     kitti_line("2 4 Van 0 0 0 1 1 2 2"));
   orvoEventSet set;
   orvoDatasetFile file;
   std::string why;
-  ASSERT_EQ(orvo_event_set_load_dataset(&set, path, orvoDatasetFormat::kitti, &why, nullptr, &file), 1) << why;
+  ASSERT_EQ(orvo_event_set_load_dataset(&set, path, orvoDatasetFormat::kitti, &why, nullptr, &file), 1)
+      << why;
   ASSERT_EQ(set.events.size(), 3u);
   EXPECT_EQ(set.events[0].type, 3);
   EXPECT_EQ(set.events[0].x0, 10);

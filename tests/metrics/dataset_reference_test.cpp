@@ -59,11 +59,13 @@ TEST_P(DatasetReferenceTest, EveryColumnOfEveryClass) {
       orvoBenchmarkTruth truth;
       ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &truth, nullptr, &why)) << why;
       orvoDatasetFile file;
-      ASSERT_TRUE(orvo_dataset_read(orvo_dataset_format(b.dataset), layout.tracker_file(tracker, sequence.name),
-                                    &file, nullptr, &why))
+      ASSERT_TRUE(orvo_dataset_read(orvo_dataset_format(b.dataset),
+                                    layout.tracker_file(tracker, sequence.name), &file, nullptr, &why))
           << why;
       orvoDatasetSequence prepared;
-      ASSERT_TRUE(prepared.prepare(b.dataset, {truth.file, truth.path}, {file, "tracker"}, truth.length, &why)) << why;
+      ASSERT_TRUE(
+          prepared.prepare(b.dataset, {truth.file, truth.path}, {file, "tracker"}, truth.length, &why))
+          << why;
       std::vector<orvoMetricsResult> per_class;
       std::vector<orvoDatasetCounts> per_class_counts;
       ASSERT_TRUE(prepared.evaluate(classes, settings, &per_class, &why, &per_class_counts)) << why;
@@ -103,8 +105,8 @@ TEST_P(DatasetReferenceTest, EveryColumnOfEveryClass) {
       std::vector<orvoMetricsResult> members;
       for (size_t m : cc.members) members.push_back(class_results[m]);
       const orvoMetricsResult combined = orvo_metrics_combine_classes(members, cc.how);
-      expect_same_csv(orvo_metrics_detailed_csv({}, combined), read_file(expected + cc.name + "_detailed.csv"),
-                      tracker + " " + cc.name);
+      expect_same_csv(orvo_metrics_detailed_csv({}, combined),
+                      read_file(expected + cc.name + "_detailed.csv"), tracker + " " + cc.name);
       EXPECT_EQ(orvo_metrics_summary_text(combined), read_file(expected + cc.name + "_summary.txt"))
           << tracker << " " << cc.name;
     }
@@ -117,4 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "trackers/kitti/kitti_2d_box_train"},
                       Benchmark{orvoDataset::bdd100k, "bdd100k-synthetic", "gt/bdd100k/bdd100k_val",
                                 "trackers/bdd100k/bdd100k_val"}),
-    [](const ::testing::TestParamInfo<Benchmark>& b) { return std::string(orvo_dataset_name(b.param.dataset)); });
+    [](const ::testing::TestParamInfo<Benchmark>& b) {
+      return std::string(orvo_dataset_name(b.param.dataset));
+    });
