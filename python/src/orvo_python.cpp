@@ -57,7 +57,6 @@ Settings settings_of(const std::vector<std::string>& metrics, double iou, const 
   return s;
 }
 
-
 namespace {
 
 Metrics evaluate_rows(const std::vector<orvoMotRow>& gt, const std::vector<orvoMotRow>& tracker,

@@ -181,8 +181,8 @@ std::string heading(const std::string& tracker, const ReportOptions& report, con
   char iou[32];
   std::snprintf(iou, sizeof iou, "%g", choice.settings.iou);
   if (report.dataset == orvoDataset::mot) {
-    return tracker + ": " + report.title + ", preprocessing " + preprocessing_name(choice.settings.preprocessing) +
-           ", IoU threshold " + iou + ", fractions in %";
+    return tracker + ": " + report.title + ", preprocessing " +
+           preprocessing_name(choice.settings.preprocessing) + ", IoU threshold " + iou + ", fractions in %";
   }
   return tracker + ": " + report.title + ", class " + class_name + ", preprocessing " +
          orvo_dataset_title(report.dataset) + ", IoU threshold " + iou + ", fractions in %";
@@ -201,8 +201,10 @@ struct Outcomes {
 bool write_class_files(const std::filesystem::path& folder, const std::string& name,
                        std::span<const orvoMetricsRow> rows, const orvoMetricsResult& combined, bool plot,
                        const std::string& tracker, std::string* why) {
-  if (!write_text_file((folder / (name + "_detailed.csv")).string(), orvo_metrics_detailed_csv(rows, combined), why) ||
-      !write_text_file((folder / (name + "_summary.txt")).string(), orvo_metrics_summary_text(combined), why)) {
+  if (!write_text_file((folder / (name + "_detailed.csv")).string(),
+                       orvo_metrics_detailed_csv(rows, combined), why) ||
+      !write_text_file((folder / (name + "_summary.txt")).string(), orvo_metrics_summary_text(combined),
+                       why)) {
     return false;
   }
   return !plot || write_result_plots(folder.string(), name, tracker, combined, why);
@@ -277,7 +279,8 @@ std::vector<orvoBenchmarkSequence> parse_seq_lengths(const std::string& text) {
     if (equals != std::string::npos) {
       int32_t length = 0;
       if (!parse_decimal(item.substr(equals + 1), length) || length < 1) {
-        throw UsageError{"--seq-lengths: \"" + item + "\" is not SEQUENCE=FRAMES with a positive number of frames"};
+        throw UsageError{"--seq-lengths: \"" + item +
+                         "\" is not SEQUENCE=FRAMES with a positive number of frames"};
       }
       sequence.length = length;
     }
@@ -308,7 +311,8 @@ orvoBenchmarkLayout layout_of(const BatchOptions& options, orvoDataset dataset) 
                                                      {"--gt-loc-format", !given.gt_loc_format.empty()},
                                                      {"--preproc", !options.metrics.preprocessing.empty()}};
     for (const auto& [option, used] : mot_only) {
-      if (used) throw UsageError{std::string(option) + " is for MOTChallenge benchmarks; " + name + " has its own"};
+      if (used)
+        throw UsageError{std::string(option) + " is for MOTChallenge benchmarks; " + name + " has its own"};
     }
   }
   if (dataset == orvoDataset::bdd100k) {
@@ -328,9 +332,9 @@ int run_batch(const BatchOptions& options) {
   const orvoBenchmarkLayout layout = layout_of(options, dataset);
   const std::string& bench = layout.benchmark;
   const orvoPreprocessing default_preprocessing = dataset != orvoDataset::mot ? orvoPreprocessing::none
-                                                  : bench == "MOT20"         ? orvoPreprocessing::mot20
-                                                  : bench == "MOT15"         ? orvoPreprocessing::none
-                                                                             : orvoPreprocessing::mot17;
+                                                  : bench == "MOT20"          ? orvoPreprocessing::mot20
+                                                  : bench == "MOT15"          ? orvoPreprocessing::none
+                                                                              : orvoPreprocessing::mot17;
   const MetricsChoice choice = parse_metrics_choice(options.metrics, false, default_preprocessing);
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   if (!options.shard.empty() && options.save_sequences.empty()) {
@@ -364,9 +368,11 @@ int run_batch(const BatchOptions& options) {
   if (!layout.sequences(&sequence_list, &list_warnings, &why)) {
     return fail((dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") + why);
   }
-  for (const std::string& warning : list_warnings) std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+  for (const std::string& warning : list_warnings)
+    std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
   if (sequence_list.empty()) {
-    if (dataset == orvoDataset::bdd100k) return fail("GT folder \"" + layout.gt_folder + "\" holds no .json file");
+    if (dataset == orvoDataset::bdd100k)
+      return fail("GT folder \"" + layout.gt_folder + "\" holds no .json file");
     return fail("sequence list \"" + layout.seqmap_file() + "\" names no sequence");
   }
   std::vector<std::string>& sequences = outcomes.sequences;
@@ -378,7 +384,8 @@ int run_batch(const BatchOptions& options) {
     return fail("trackers folder " + why);
   }
   if (trackers.empty()) return fail("no trackers to evaluate");
-  for (const std::string& tracker : trackers) outcomes.tracker_folders.push_back(layout.tracker_folder(tracker));
+  for (const std::string& tracker : trackers)
+    outcomes.tracker_folders.push_back(layout.tracker_folder(tracker));
 
   // The Ground Truth of each sequence once, then every tracker on every
   // sequence (of this shard's part).
@@ -410,7 +417,8 @@ int run_batch(const BatchOptions& options) {
   run_parallel(sequences.size(), jobs, [&](size_t s) {
     if (!needed[s]) return;
     guarded(truth_errors[s], [&] {
-      return orvo_benchmark_load_truth(layout, sequence_list[s], &truths[s], &truth_warnings[s], &truth_errors[s]);
+      return orvo_benchmark_load_truth(layout, sequence_list[s], &truths[s], &truth_warnings[s],
+                                       &truth_errors[s]);
     });
   });
   {
@@ -423,15 +431,17 @@ int run_batch(const BatchOptions& options) {
           errors[k] = truth_errors[s];
           return false;
         }
-        return orvo_benchmark_evaluate(truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]),
-                                       classes, choice.settings, &outcomes.results[k], &warnings[k], &errors[k]);
+        return orvo_benchmark_evaluate(
+            truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]), classes,
+            choice.settings, &outcomes.results[k], &warnings[k], &errors[k]);
       });
       progress.step();
     });
   }
   for (const std::vector<orvoWarnings>* list : {&truth_warnings, &warnings}) {
     for (const orvoWarnings& items : *list) {
-      for (const std::string& warning : items) std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+      for (const std::string& warning : items)
+        std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
     }
   }
   const bool failed =
@@ -517,9 +527,10 @@ int run_combine(const std::vector<std::string>& folders, ReportOptions report_op
 void add_report_options(CLI::App& app, bool& print_combined, bool& plot) {
   app.add_flag("--print-combined", print_combined,
                "print only the COMBINED rows (of the combined classes, when the dataset has them)");
-  app.add_flag("--plot", plot,
-               "also draw <class>_plot.png and <class>_plot.pdf: HOTA, DetA, AssA, DetRe, DetPr, AssRe, AssPr and "
-               "LocA over the 19 thresholds");
+  app.add_flag(
+      "--plot", plot,
+      "also draw <class>_plot.png and <class>_plot.pdf: HOTA, DetA, AssA, DetRe, DetPr, AssRe, AssPr and "
+      "LocA over the 19 thresholds");
 }
 
 }  // namespace
@@ -561,8 +572,10 @@ int combine_main(int argc, char** argv) {
 
 int batch_main(int argc, char** argv) {
   CLI::App app{
-      "Evaluates trackers on every sequence of a benchmark (MOTChallenge, KITTI or BDD100K), in parallel, prints "
-      "a table per tracker and class and writes <class>_summary.txt and <class>_detailed.csv for each tracker.",
+      "Evaluates trackers on every sequence of a benchmark (MOTChallenge, KITTI or BDD100K), in parallel, "
+      "prints "
+      "a table per tracker and class and writes <class>_summary.txt and <class>_detailed.csv for each "
+      "tracker.",
       "orvo-console batch"};
   BatchOptions options;
   app.add_option("--dataset", options.dataset, "mot, kitti or bdd100k: the benchmark's format and layout")
@@ -595,17 +608,19 @@ int batch_main(int argc, char** argv) {
   app.add_flag("--skip-split-folder", options.layout.skip_split_folder,
                "mot: sequences and trackers directly under the GT and trackers folders, without BENCH-SPLIT/ "
                "(as DanceTrack and SportsMOT are laid out)");
-  app.add_option("--tracker-sub-folder", options.layout.tracker_sub_folder,
-                 "the folder of each tracker that holds its files (default: data; empty: the tracker's folder)")
+  app.add_option(
+         "--tracker-sub-folder", options.layout.tracker_sub_folder,
+         "the folder of each tracker that holds its files (default: data; empty: the tracker's folder)")
       ->type_name("NAME")
       ->default_val("data");
   app.add_option("--gt-loc-format", options.layout.gt_loc_format,
                  "mot: where a sequence's GT file is (default: '{gt_folder}/{seq}/gt/gt.txt', {gt_folder} "
                  "being GT_FOLDER/BENCH-SPLIT)")
       ->type_name("FORMAT");
-  app.add_option("--classes", options.classes,
-                 "comma-separated classes (default: the dataset's: pedestrian; car,pedestrian; pedestrian,rider,"
-                 "car,bus,truck,train,motorcycle,bicycle)")
+  app.add_option(
+         "--classes", options.classes,
+         "comma-separated classes (default: the dataset's: pedestrian; car,pedestrian; pedestrian,rider,"
+         "car,bus,truck,train,motorcycle,bicycle)")
       ->type_name("LIST");
   app.add_option("--trackers", options.trackers,
                  "comma-separated trackers (default: every folder of the trackers folder)")
@@ -626,9 +641,10 @@ int batch_main(int argc, char** argv) {
   app.add_option("--save-sequences", options.save_sequences,
                  "also write each tracker's result on each sequence to FOLDER/<tracker>/<sequence>.json")
       ->type_name("FOLDER");
-  add_metric_choice_options(app, options.metrics, kBatchMetrics,
-                            "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator; KITTI and "
-                            "BDD100K have their own");
+  add_metric_choice_options(
+      app, options.metrics, kBatchMetrics,
+      "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator; KITTI and "
+      "BDD100K have their own");
   use_console_style(app);
   try {
     app.parse(argc, argv);

@@ -47,8 +47,9 @@ bool load_sets(orvoSession& session, const Options& options, std::string& error,
     const char* which = side == orvoSide::gt ? "Ground Truth" : "Estimation";
     std::string why;
     orvoWarnings warnings;
-    const int loaded = format ? session.load_dataset(side, source->path, *format, add_options(*source), &why, &warnings)
-                              : session.load(side, source->path, add_options(*source), &why, &warnings);
+    const int loaded =
+        format ? session.load_dataset(side, source->path, *format, add_options(*source), &why, &warnings)
+               : session.load(side, source->path, add_options(*source), &why, &warnings);
     for (const std::string& warning : warnings) {
       std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
     }

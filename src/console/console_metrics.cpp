@@ -31,7 +31,8 @@ std::string boxed_title(const std::string& title) {
 // The sections after the full report: each family's headline values, as the
 // reference's summary gives them (fractions in percent).
 void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice,
-                    const std::string& class_name = std::string(), const char* dataset_preprocessing = nullptr) {
+                    const std::string& class_name = std::string(),
+                    const char* dataset_preprocessing = nullptr) {
   for (const orvoMetricFamily& family : orvo_metric_families()) {
     if (!(result.families & family.bit)) continue;
     orvoMetricsResult part = result;
@@ -105,7 +106,8 @@ DatasetChoice parse_dataset_choice(const MetricsOptions& metrics) {
     if (names.empty()) throw UsageError{"--classes: no class given"};
   }
   std::string why;
-  if (!orvo_dataset_parse_classes(choice.dataset, names, &choice.classes, &why)) throw UsageError{"--classes: " + why};
+  if (!orvo_dataset_parse_classes(choice.dataset, names, &choice.classes, &why))
+    throw UsageError{"--classes: " + why};
   if (choice.dataset == orvoDataset::mot) return choice;
   const char* name = orvo_dataset_title(choice.dataset);
   const std::pair<const char*, bool> refused[] = {{"--preproc", !metrics.preprocessing.empty()},
@@ -338,9 +340,10 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
                  "write the standard metrics' per-frame events to FILE as CSV, one row per box per frame")
       ->type_name("FILE");
   app.add_option("--tracks", options.tracks, "write each track's summary to FILE as CSV")->type_name("FILE");
-  app.add_option("--dataset", options.dataset,
-                 "mot, kitti or bdd100k: the files' format and the standard metrics' preprocessing; kitti and "
-                 "bdd100k give a result per class")
+  app.add_option(
+         "--dataset", options.dataset,
+         "mot, kitti or bdd100k: the files' format and the standard metrics' preprocessing; kitti and "
+         "bdd100k give a result per class")
       ->type_name("NAME")
       ->default_val("mot");
   app.add_option("--classes", options.classes,
@@ -352,7 +355,8 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
                  "default: the frames the files name)")
       ->type_name("NUMBER");
   app.footer(
-      "orvo-console batch --help: every tracker on every sequence of a MOTChallenge, KITTI or BDD100K benchmark.\n"
+      "orvo-console batch --help: every tracker on every sequence of a MOTChallenge, KITTI or BDD100K "
+      "benchmark.\n"
       "orvo-console combine --help: the per-sequence files of batch's shards as the files of one run.");
 }
 
@@ -428,6 +432,7 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
     if (const int status = evaluate_seed(session, options); status != 0) return status;
   }
   if (choice.settings.families == 0 && metrics.json.empty()) return 0;
-  if (dataset.dataset != orvoDataset::mot) return class_metrics(session, options, metrics, choice, dataset, choice.seed);
+  if (dataset.dataset != orvoDataset::mot)
+    return class_metrics(session, options, metrics, choice, dataset, choice.seed);
   return standard_metrics(session, options, metrics, choice, choice.seed);
 }

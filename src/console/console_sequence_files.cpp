@@ -61,9 +61,11 @@ orvoBatchRun run_of(const json& j) {
   run.classes = {"pedestrian"};
   if (j.contains("dataset")) {
     const std::string name = j.at("dataset").get<std::string>();
-    if (!orvo_dataset_from_name(name, &run.dataset)) throw std::invalid_argument("dataset \"" + name + "\" is unknown");
+    if (!orvo_dataset_from_name(name, &run.dataset))
+      throw std::invalid_argument("dataset \"" + name + "\" is unknown");
     std::string why;
-    if (!orvo_dataset_parse_classes(run.dataset, j.at("classes").get<std::vector<std::string>>(), &run.classes, &why) ||
+    if (!orvo_dataset_parse_classes(run.dataset, j.at("classes").get<std::vector<std::string>>(),
+                                    &run.classes, &why) ||
         run.classes.empty()) {
       throw std::invalid_argument(why.empty() ? "no classes" : why);
     }
@@ -88,7 +90,8 @@ orvoBatchRun run_of(const json& j) {
 }
 
 bool same_run(const orvoBatchRun& a, const orvoBatchRun& b) {
-  return a.dataset == b.dataset && a.classes == b.classes && a.benchmark == b.benchmark && a.split == b.split && a.settings.families == b.settings.families &&
+  return a.dataset == b.dataset && a.classes == b.classes && a.benchmark == b.benchmark &&
+         a.split == b.split && a.settings.families == b.settings.families &&
          a.settings.iou == b.settings.iou && a.settings.preprocessing == b.settings.preprocessing &&
          a.trackers == b.trackers && a.sequences == b.sequences;
 }

@@ -24,7 +24,7 @@ struct orvoSequenceFile {
   orvoBatchRun run;
   std::string tracker, sequence;
   std::string tracker_folder;  // where the batch run writes the tracker's files by default
-  std::string error;  // why the evaluation failed (with --keep-going); empty: results hold it
+  std::string error;           // why the evaluation failed (with --keep-going); empty: results hold it
   std::vector<orvoMetricsResult> results;  // one per class of the run
 };
 

@@ -179,7 +179,9 @@ const orvoMetricFamily kFamilies[] = {
      hota_values},
     {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", "CLEAR", orvoFamilyThreshold::iou, kClearFields, kClearSummary,
      false,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->clear = orvo_clear_evaluate(s, iou); },
+     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+       r->clear = orvo_clear_evaluate(s, iou);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->clear = orvo_clear_combine(gather(s, &orvoMetricsResult::clear));
      },
@@ -200,7 +202,9 @@ const orvoMetricFamily kFamilies[] = {
      },
      identity_values},
     {ORVO_METRICS_VACE, "vace", "VACE", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceSummary, true,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->vace = orvo_vace_evaluate(s, iou); },
+     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+       r->vace = orvo_vace_evaluate(s, iou);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->vace = orvo_vace_combine(gather(s, &orvoMetricsResult::vace));
      },
@@ -208,7 +212,8 @@ const orvoMetricFamily kFamilies[] = {
        r->vace = orvo_vace_average_classes(gather(s, &orvoMetricsResult::vace));
      },
      vace_values},
-    {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary, false,
+    {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary,
+     false,
      [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->count = orvo_count_evaluate(s); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->count = orvo_count_combine(gather(s, &orvoMetricsResult::count));

@@ -61,8 +61,9 @@ bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFile
     orvoDatasetFormat loaded = format;
     if (!files->has_dataset_boxes(&loaded) || loaded != format) {
       if (why) {
-        *why = orvo_file_message(*name, std::string("holds no ") + orvo_dataset_title(run.dataset) +
-                                            " boxes: load it as a " + orvo_dataset_title(run.dataset) + " file");
+        *why =
+            orvo_file_message(*name, std::string("holds no ") + orvo_dataset_title(run.dataset) +
+                                         " boxes: load it as a " + orvo_dataset_title(run.dataset) + " file");
       }
       return false;
     }
@@ -75,7 +76,8 @@ bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFile
       count == 0 ? orvoDatasetFile{{}, gt.dataset_frames()} : gt.dataset_boxes(context.gt, taken);
   const orvoDatasetFile e_boxes = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(context.e, taken);
   orvoDatasetSequence sequence;
-  if (!sequence.prepare(run.dataset, {gt_boxes, run.gt_name}, {e_boxes, run.e_name}, run.length, why)) return false;
+  if (!sequence.prepare(run.dataset, {gt_boxes, run.gt_name}, {e_boxes, run.e_name}, run.length, why))
+    return false;
   if (frames) *frames = sequence.frame_count();
   return sequence.evaluate(classes, run.settings, results, why);
 }
@@ -110,7 +112,8 @@ bool orvoSession::standard_metrics(const orvoStandardRun& run, orvoMetricsResult
 }
 
 bool orvoSession::class_metrics(const orvoStandardRun& run, std::span<const std::string> classes,
-                                std::vector<orvoMetricsResult>* results, std::string* why, uint32_t* frames) const {
+                                std::vector<orvoMetricsResult>* results, std::string* why,
+                                uint32_t* frames) const {
   return orvo_session_class_metrics(*context_, gt_files_, e_files_, run, classes, results, why, frames);
 }
 

@@ -93,8 +93,9 @@ class orvoSession {
   int load(orvoSide side, const std::string& path, const orvoAddOptions& options, std::string* why = nullptr,
            orvoWarnings* warnings = nullptr);
   // The same for a KITTI or BDD100K file.
-  int load_dataset(orvoSide side, const std::string& path, orvoDatasetFormat format, const orvoAddOptions& options,
-                   std::string* why = nullptr, orvoWarnings* warnings = nullptr);
+  int load_dataset(orvoSide side, const std::string& path, orvoDatasetFormat format,
+                   const orvoAddOptions& options, std::string* why = nullptr,
+                   orvoWarnings* warnings = nullptr);
   // Initialises the evaluation: thresholds and event types (empty: the GT
   // set's own types).
   void init(float coverage, float occlusion, std::span<const int32_t> types);
@@ -103,7 +104,8 @@ class orvoSession {
   bool standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
                         orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr) const;
   bool class_metrics(const orvoStandardRun& run, std::span<const std::string> classes,
-                     std::vector<orvoMetricsResult>* results, std::string* why, uint32_t* frames = nullptr) const;
+                     std::vector<orvoMetricsResult>* results, std::string* why,
+                     uint32_t* frames = nullptr) const;
 
  private:
   struct Free {

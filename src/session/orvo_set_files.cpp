@@ -31,7 +31,9 @@ DatasetKey dataset_key(const orvoDatasetBox& b) {
                      orvo_real_to_int(b.y2));
 }
 
-bool dataset_less(const orvoDatasetBox& a, const orvoDatasetBox& b) { return dataset_key(a) < dataset_key(b); }
+bool dataset_less(const orvoDatasetBox& a, const orvoDatasetBox& b) {
+  return dataset_key(a) < dataset_key(b);
+}
 
 }  // namespace
 
@@ -133,8 +135,8 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set, std::
   return rows;
 }
 
-void orvoSetFiles::record_dataset(const std::string& path, const orvoAddOptions& options, orvoDatasetFormat format,
-                                  orvoDatasetFile file) {
+void orvoSetFiles::record_dataset(const std::string& path, const orvoAddOptions& options,
+                                  orvoDatasetFormat format, orvoDatasetFile file) {
   files_.push_back({path, options});
   dataset_format_ = static_cast<int>(format);
   if (options.offset > 0) {
@@ -162,7 +164,8 @@ int orvoSetFiles::add_dataset(orvoEventSet* set, const std::string& path, orvoDa
   if (orvo_event_set_load_dataset(&fresh, path, format, why, warnings, &file) != 1) return -1;
   orvo_event_set_offset_ids(&fresh, options.offset);
   if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
-    if (why) *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
+    if (why)
+      *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
     return -1;
   }
   orvo_event_set_merge(set, &fresh);
@@ -204,8 +207,9 @@ orvoDatasetFile orvoSetFiles::dataset_boxes(const orvoEventSet& set, std::span<c
     box.x2 = e.x1;
     box.y2 = e.y1;
     const DatasetKey key = dataset_key(e.frame, e.type, e.x0, e.y0, e.x1, e.y1);
-    auto found = std::lower_bound(dataset_rows_.begin(), dataset_rows_.end(), key,
-                                  [](const orvoDatasetBox& b, const DatasetKey& k) { return dataset_key(b) < k; });
+    auto found =
+        std::lower_bound(dataset_rows_.begin(), dataset_rows_.end(), key,
+                         [](const orvoDatasetBox& b, const DatasetKey& k) { return dataset_key(b) < k; });
     if (found != dataset_rows_.end() && dataset_key(*found) == key) {
       for (auto same = found; same != dataset_rows_.end() && dataset_key(*same) == key; ++same) {
         if (same->id == e.id) {

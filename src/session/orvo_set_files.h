@@ -44,9 +44,11 @@ class orvoSetFiles {
   // replace() do with the other files: its events of the types' indices,
   // its boxes captured with their real corners and attributes.
   int add_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
-                  const orvoAddOptions& options, std::string* why = nullptr, orvoWarnings* warnings = nullptr);
+                  const orvoAddOptions& options, std::string* why = nullptr,
+                  orvoWarnings* warnings = nullptr);
   int replace_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
-                      const orvoAddOptions& options, std::string* why = nullptr, orvoWarnings* warnings = nullptr);
+                      const orvoAddOptions& options, std::string* why = nullptr,
+                      orvoWarnings* warnings = nullptr);
 
   const std::vector<orvoSetFile>& files() const { return files_; }
   // True when a MOTChallenge file gave boxes that keep their own coordinates

@@ -169,10 +169,12 @@ TEST_F(SessionTest, DatasetFilesGiveAResultPerClassOfTheEvaluationsTypes) {
   std::string why;
   orvoAddOptions offset;
   offset.offset = 100;
-  ASSERT_EQ(session_.load_dataset(orvoSide::gt, dir_.write("gt.txt", kKittiGt), orvoDatasetFormat::kitti, offset, &why),
+  ASSERT_EQ(session_.load_dataset(orvoSide::gt, dir_.write("gt.txt", kKittiGt), orvoDatasetFormat::kitti,
+                                  offset, &why),
             1)
       << why;
-  ASSERT_EQ(session_.load_dataset(orvoSide::e, dir_.write("e.txt", kKittiTracker), orvoDatasetFormat::kitti, {}, &why),
+  ASSERT_EQ(session_.load_dataset(orvoSide::e, dir_.write("e.txt", kKittiTracker), orvoDatasetFormat::kitti,
+                                  {}, &why),
             1)
       << why;
   EXPECT_EQ(session_.context().gt.types, (std::vector<int32_t>{0, 3, 1}));
