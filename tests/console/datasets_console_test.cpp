@@ -315,3 +315,26 @@ TEST_F(DatasetsConsoleTest, PlotsOfEveryClassAndCombinedClass) {
   EXPECT_NE(r.err.find("--plot: this orvo-console was built without plots"), std::string::npos) << r.err;
 #endif
 }
+
+TEST_F(DatasetsConsoleTest, TheMotChallengeBenchmarkNamesChooseTheirPreprocessing) {
+  // The reference benchmark's folders under other benchmarks' names.
+  const std::string reference = kData + "/mot17-synthetic";
+  const std::string args =
+      " --skip-split-folder --gt-folder " + reference + "/gt/mot_challenge/MOT17-train --seqmap " +
+      reference + "/gt/mot_challenge/seqmaps/MOT17-train.txt --trackers-folder " + reference +
+      "/trackers/mot_challenge/MOT17-train --trackers good --metrics count --print-combined" +
+      " --output-folder " + dir_.path("out");
+  const std::pair<const char*, const char*> names[] = {
+      {"MOT15", "none"}, {"MOT16", "MOT17"}, {"MOT17", "MOT17"}, {"MOT20", "MOT20"}, {"SportsMOT", "MOT17"}};
+  for (const auto& [benchmark, preprocessing] : names) {
+    const Outcome r = run(std::string("batch --benchmark ") + benchmark + args);
+    ASSERT_EQ(r.status, 0) << benchmark << ": " << r.err;
+    EXPECT_NE(r.out.find(std::string("good: ") + benchmark + "-train, preprocessing " + preprocessing + ","),
+              std::string::npos)
+        << r.out;
+  }
+  // Without preprocessing (MOT15) the distractors' GT boxes count.
+  const Outcome mot15 = run("batch --benchmark MOT15" + args);
+  const Outcome mot17 = run("batch --benchmark MOT17" + args);
+  EXPECT_NE(mot15.out.substr(mot15.out.find("COMBINED")), mot17.out.substr(mot17.out.find("COMBINED")));
+}
