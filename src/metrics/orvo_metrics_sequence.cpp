@@ -139,9 +139,16 @@ void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::ve
 // The boxes of a frame, for the overlap test of all pairs.
 struct FrameBoxes {
   std::vector<Box> boxes;
-  void fill(const std::vector<orvoMotRow>& rows, const uint32_t* first, const uint32_t* last) {
+  void fill(const orvoMetricsSource& side, const uint32_t* first, const uint32_t* last) {
     boxes.clear();
-    for (const uint32_t* k = first; k != last; ++k) boxes.push_back(box_of(rows[*k]));
+    for (const uint32_t* k = first; k != last; ++k) {
+      if (side.corners) {
+        const orvoMetricsCorners& c = (*side.corners)[*k];
+        boxes.push_back({c.x1, c.y1, c.x2, c.y2, (c.x2 - c.x1) * (c.y2 - c.y1)});
+      } else {
+        boxes.push_back(box_of(side.rows[*k]));
+      }
+    }
   }
 };
 
@@ -337,8 +344,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     }
     const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
     const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
-    gt_boxes.fill(gt.rows, gt_first, gt_last);
-    tracker_boxes.fill(tracker.rows, tr_first, tr_last);
+    gt_boxes.fill(gt, gt_first, gt_last);
+    tracker_boxes.fill(tracker, tr_first, tr_last);
     overlaps.find(gt_boxes, tracker_boxes, edges);
 
     // Tracker boxes on distractors go before GT outside the evaluated class.

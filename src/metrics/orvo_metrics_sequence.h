@@ -54,10 +54,18 @@ struct orvoMetricsSequence {
   }
 };
 
-// One side of a sequence: its boxes and the file name that messages give.
+// A box given by its corners, as files of corner boxes (KITTI, BDD100K)
+// write it: the IoU is then computed on these exactly.
+struct orvoMetricsCorners {
+  double x1, y1, x2, y2;
+};
+
+// One side of a sequence: its boxes and the file name that messages give;
+// corners, when given, holds each row's box (the rows' own are not read).
 struct orvoMetricsSource {
   const std::vector<orvoMotRow>& rows;
   std::string name;
+  const std::vector<orvoMetricsCorners>* corners = nullptr;
 };
 
 // Builds the matched sequence. The frames are 1 to length when length > 0
