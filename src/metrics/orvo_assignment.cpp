@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <numeric>
-#include <queue>
 
 namespace {
 
@@ -134,93 +133,113 @@ const std::vector<std::pair<int32_t, int32_t>>& orvoAssignmentSolver::solve(int3
   return pairs_;
 }
 
-std::vector<uint32_t> orvo_max_weight_matching(uint32_t rows, uint32_t cols,
-                                               std::span<const orvoWeightedEdge> edges, double* total) {
-  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const orvoWeightedEdge> edges) {
   // Every row may stay unmatched: it then takes a column of its own (cols + row)
   // at cost W, and an edge costs W - weight, so the minimum-cost assignment of
   // all rows is the maximum-weight matching and every cost is >= 0.
-  double top = 0.0;
-  for (const orvoWeightedEdge& e : edges) top = std::max(top, e.weight);
-  std::vector<uint32_t> start(rows + 1, 0), adjacent(edges.size());
-  for (const orvoWeightedEdge& e : edges) ++start[e.row + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t k = 0; k < edges.size(); ++k) adjacent[fill[edges[k].row]++] = k;
-  }
+  top_ = 0.0;
+  for (const orvoWeightedEdge& e : edges) top_ = std::max(top_, e.weight);
+  cols_ = cols;
+  start_.assign(size_t{rows} + 1, 0);
+  adjacent_.resize(edges.size());
+  for (const orvoWeightedEdge& e : edges) ++start_[e.row + 1];
+  std::partial_sum(start_.begin(), start_.end(), start_.begin());
+  fill_.assign(start_.begin(), start_.end() - 1);
+  for (uint32_t k = 0; k < edges.size(); ++k) adjacent_[fill_[edges[k].row]++] = k;
 
   const size_t all_cols = size_t{cols} + rows;
-  std::vector<double> u(rows, 0.0), v(all_cols, 0.0), dist(all_cols, kInfinity);
-  std::vector<int32_t> row4col(all_cols, -1), col4row(rows, -1), path(all_cols, -1);
-  std::vector<uint32_t> via(all_cols, kNone), edge_of_row(rows, kNone);
-  std::vector<char> done(all_cols, 0);
-  std::vector<uint32_t> touched, finished, seen_rows;
-  using Item = std::pair<double, uint32_t>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+  u_.assign(rows, 0.0);
+  v_.assign(all_cols, 0.0);
+  dist_.assign(all_cols, kInfinity);
+  row4col_.assign(all_cols, -1);
+  col4row_.assign(rows, -1);
+  path_.assign(all_cols, -1);
+  via_.assign(all_cols, kNone);
+  edge_of_row_.assign(rows, kNone);
+  done_.assign(all_cols, 0);
+  touched_.clear();
+  finished_.clear();
+  heap_.clear();
+  const double top = top_;
 
   auto reach = [&](uint32_t col, double distance, int32_t row, uint32_t edge) {
-    if (done[col] || !(distance < dist[col])) return;
-    if (dist[col] == kInfinity) touched.push_back(col);
-    dist[col] = distance;
-    path[col] = row;
-    via[col] = edge;
-    heap.emplace(distance, col);
+    if (done_[col] || !(distance < dist_[col])) return;
+    if (dist_[col] == kInfinity) touched_.push_back(col);
+    dist_[col] = distance;
+    path_[col] = row;
+    via_[col] = edge;
+    heap_.emplace_back(distance, col);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
   };
   auto relax = [&](int32_t row, double base) {
-    for (uint32_t k = start[row]; k < start[row + 1]; ++k) {
-      const orvoWeightedEdge& e = edges[adjacent[k]];
-      reach(e.col, base + (top - e.weight) - u[row] - v[e.col], row, adjacent[k]);
+    for (uint32_t k = start_[row]; k < start_[row + 1]; ++k) {
+      const orvoWeightedEdge& e = edges[adjacent_[k]];
+      reach(e.col, base + (top - e.weight) - u_[row] - v_[e.col], row, adjacent_[k]);
     }
     const uint32_t own = cols + static_cast<uint32_t>(row);
-    reach(own, base + top - u[row] - v[own], row, kNone);
+    reach(own, base + top - u_[row] - v_[own], row, kNone);
   };
 
   for (uint32_t current = 0; current < rows; ++current) {
-    seen_rows.assign(1, current);
+    // A row without edges takes its own column and touches no other.
+    if (start_[current] == start_[current + 1]) continue;
+    seen_rows_.assign(1, current);
     relax(static_cast<int32_t>(current), 0.0);
     uint32_t sink = 0;
     double min_val = 0.0;
     while (true) {
-      const auto [distance, col] = heap.top();
-      heap.pop();
-      if (done[col] || distance > dist[col]) continue;
-      done[col] = 1;
-      finished.push_back(col);
+      std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+      const auto [distance, col] = heap_.back();
+      heap_.pop_back();
+      if (done_[col] || distance > dist_[col]) continue;
+      done_[col] = 1;
+      finished_.push_back(col);
       min_val = distance;
-      if (row4col[col] == -1) {
+      if (row4col_[col] == -1) {
         sink = col;
         break;
       }
-      const int32_t row = row4col[col];
-      seen_rows.push_back(static_cast<uint32_t>(row));
+      const int32_t row = row4col_[col];
+      seen_rows_.push_back(static_cast<uint32_t>(row));
       relax(row, distance);
     }
-    u[current] += min_val;
-    for (size_t k = 1; k < seen_rows.size(); ++k) u[seen_rows[k]] += min_val - dist[col4row[seen_rows[k]]];
-    for (uint32_t col : finished) v[col] -= min_val - dist[col];
+    u_[current] += min_val;
+    for (size_t k = 1; k < seen_rows_.size(); ++k) u_[seen_rows_[k]] += min_val - dist_[col4row_[seen_rows_[k]]];
+    for (uint32_t col : finished_) v_[col] -= min_val - dist_[col];
 
     int32_t j = static_cast<int32_t>(sink);
     while (true) {
-      const int32_t i = path[j];
-      row4col[j] = i;
-      edge_of_row[i] = via[j];
-      std::swap(col4row[i], j);
+      const int32_t i = path_[j];
+      row4col_[j] = i;
+      edge_of_row_[i] = via_[j];
+      std::swap(col4row_[i], j);
       if (i == static_cast<int32_t>(current)) break;
     }
-    for (uint32_t col : touched) {
-      dist[col] = kInfinity;
-      done[col] = 0;
+    for (uint32_t col : touched_) {
+      dist_[col] = kInfinity;
+      done_[col] = 0;
     }
-    touched.clear();
-    finished.clear();
-    heap = {};
+    touched_.clear();
+    finished_.clear();
+    heap_.clear();
   }
+}
 
+double orvoMaxWeightMatcher::row_dual(uint32_t row) const {
+  // A row left unmatched has its own column, whose cost bounds it by 0.
+  return edge_of_row_[row] == kNone ? 0.0 : std::max(0.0, top_ - u_[row]);
+}
+
+double orvoMaxWeightMatcher::col_dual(uint32_t col) const { return std::max(0.0, -v_[col]); }
+
+std::vector<uint32_t> orvo_max_weight_matching(uint32_t rows, uint32_t cols,
+                                               std::span<const orvoWeightedEdge> edges, double* total) {
+  orvoMaxWeightMatcher matcher;
+  matcher.solve(rows, cols, edges);
   std::vector<uint32_t> chosen;
   *total = 0.0;
-  for (uint32_t e : edge_of_row) {
-    if (e != kNone) chosen.push_back(e);
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (matcher.edge_of_row(r) != orvoMaxWeightMatcher::kNone) chosen.push_back(matcher.edge_of_row(r));
   }
   std::sort(chosen.begin(), chosen.end());
   for (uint32_t e : chosen) *total += edges[e].weight;
@@ -229,168 +248,175 @@ std::vector<uint32_t> orvo_max_weight_matching(uint32_t rows, uint32_t cols,
 
 namespace {
 
-// The largest group, in cells, that is solved apart: proving its optimum
-// unique solves it once more for each of its matches.
-constexpr size_t kGroupCells = 64;
-
 bool before_by_row(const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.row < b.row; }
 
 }  // namespace
-
-int32_t orvoFrameMatcher::find(int32_t node) {
-  while (parent_[node] != node) {
-    parent_[node] = parent_[parent_[node]];
-    node = parent_[node];
-  }
-  return node;
-}
 
 const std::vector<orvoFrameMatcher::Edge>& orvoFrameMatcher::match(int32_t rows, int32_t cols,
                                                                    std::span<const Edge> edges) {
   matches_.clear();
   if (edges.empty()) return matches_;
-  if (!match_groups(rows, cols, edges)) {
+  if (!match_unique(rows, cols, edges)) {
     matches_.clear();
     match_whole(rows, cols, edges);
   }
   return matches_;
 }
-
-// Solves each connected group of edges alone; false, leaving the whole matrix
-// to be searched, when some group's best matching is not unique by a clear
-// margin (equal or nearly equal totals), since the dense search may then
+// Finds the best matching on the edges alone and proves it the only one
+// within a margin; false, leaving the whole matrix to be searched, when it
+// cannot (equal or nearly equal totals), since the dense search may then
 // choose another one of them.
-bool orvoFrameMatcher::match_groups(int32_t rows, int32_t cols, std::span<const Edge> edges) {
+bool orvoFrameMatcher::match_unique(int32_t rows, int32_t cols, std::span<const Edge> edges) {
+  constexpr uint32_t kNone = orvoMaxWeightMatcher::kNone;
   // Far above the rounding of either search, far below the differences that
   // box scores show unless two matchings really are equal.
   double top = 1.0;
   for (const Edge& e : edges) top = std::max(top, e.score);
   const double margin = 1e-6 * top;
-  // An edge scoring (nearly) 0 is a cell like those without an edge, which
-  // the search may or may not take: only the whole search tells.
+  // Edges this weak change no total by half the margin, all of them
+  // together: they stay out of the matching, and are looked at once it is
+  // found.
+  const double weak = margin / (2.0 * (std::min(rows, cols) + 1));
+  degree_.assign(static_cast<size_t>(rows) + cols, 0);
   for (const Edge& e : edges) {
-    if (!(e.score > margin)) return false;
+    if (e.score > weak) ++degree_[e.row], ++degree_[rows + e.col];
   }
-
-  // Rows are nodes 0..rows-1, columns rows..rows+cols-1.
-  const size_t nodes = static_cast<size_t>(rows) + cols;
-  local_.assign(nodes, -1);
-  bool shared = false;  // does any row or column have two edges?
-  for (const Edge& e : edges) {
-    shared = ++local_[e.row] > 0 || ++local_[rows + e.col] > 0 || shared;
-  }
-  if (!shared) {
-    // Every edge is a group of its own, matched in any optimum.
-    matches_.assign(edges.begin(), edges.end());
-    if (!std::is_sorted(matches_.begin(), matches_.end(), before_by_row)) {
-      std::stable_sort(matches_.begin(), matches_.end(), before_by_row);
-    }
-    return true;
-  }
-  parent_.resize(nodes);
-  std::iota(parent_.begin(), parent_.end(), 0);
-  for (const Edge& e : edges) {
-    const int32_t a = find(e.row), b = find(rows + e.col);
-    if (a != b) parent_[a] = b;
-  }
-  // Groups numbered in order of their first edge; edges grouped by group, in
-  // their order.
-  local_.assign(nodes, -1);
-  root_.resize(edges.size());
-  int32_t groups = 0;
-  for (size_t k = 0; k < edges.size(); ++k) {
-    int32_t& number = local_[find(edges[k].row)];
-    if (number < 0) number = groups++;
-    root_[k] = number;
-  }
-  std::vector<uint32_t>& start = group_start_;
-  start.assign(static_cast<size_t>(groups) + 1, 0);
-  for (int32_t c : root_) ++start[c + 1];
-  for (int32_t c = 0; c < groups; ++c) start[c + 1] += start[c];
-  order_.resize(edges.size());
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t k = 0; k < edges.size(); ++k) order_[fill[root_[k]]++] = k;
-  }
-  local_.assign(nodes, -1);
-
-  for (int32_t c = 0; c < groups; ++c) {
-    const std::span<const uint32_t> group(order_.data() + start[c], start[c + 1] - start[c]);
-    if (group.size() == 1) {
-      matches_.push_back(edges[group[0]]);
-    } else if (!match_group(edges, group, rows, margin)) {
-      return false;
+  // An edge that shares its row and column with no other is matched in the
+  // best matching, and leaving it out costs its score; the others are
+  // matched together.
+  row_edge_.assign(rows, kNone);
+  col_taken_.assign(cols, 0);
+  strong_.clear();
+  weighted_.clear();
+  for (uint32_t k = 0; k < edges.size(); ++k) {
+    const Edge& e = edges[k];
+    if (!(e.score > weak)) continue;
+    if (degree_[e.row] == 1 && degree_[rows + e.col] == 1) {
+      if (!(e.score > margin)) return false;
+      row_edge_[e.row] = k;
+      col_taken_[e.col] = 1;
+    } else {
+      strong_.push_back(k);
+      weighted_.push_back({static_cast<uint32_t>(e.row), static_cast<uint32_t>(e.col), e.score});
     }
   }
-  std::sort(matches_.begin(), matches_.end(), before_by_row);
+  if (!weighted_.empty()) {
+    sparse_.solve(static_cast<uint32_t>(rows), static_cast<uint32_t>(cols), weighted_);
+    row_match_.assign(rows, kNone);
+    col_match_.assign(cols, kNone);
+    row_dual_.resize(rows);
+    col_dual_.resize(cols);
+    for (uint32_t r = 0; r < static_cast<uint32_t>(rows); ++r) {
+      const uint32_t n = sparse_.edge_of_row(r);
+      if (n != kNone) {
+        row_match_[r] = col_match_[weighted_[n].col] = n;
+        row_edge_[r] = strong_[n];
+        col_taken_[weighted_[n].col] = 1;
+      }
+      row_dual_[r] = sparse_.row_dual(r);
+    }
+    for (uint32_t c = 0; c < static_cast<uint32_t>(cols); ++c) col_dual_[c] = sparse_.col_dual(c);
+    auto index = [&](std::vector<uint32_t>& start, std::vector<uint32_t>& list, size_t nodes, auto node_of) {
+      start.assign(nodes + 1, 0);
+      for (const orvoWeightedEdge& e : weighted_) ++start[node_of(e) + 1];
+      for (size_t k = 0; k < nodes; ++k) start[k + 1] += start[k];
+      list.resize(weighted_.size());
+      for (uint32_t n = 0; n < weighted_.size(); ++n) list[start[node_of(weighted_[n])]++] = n;
+      for (size_t k = nodes; k > 0; --k) start[k] = start[k - 1];
+      start[0] = 0;
+    };
+    index(by_row_start_, by_row_, rows, [](const orvoWeightedEdge& e) { return e.row; });
+    index(by_col_start_, by_col_, cols, [](const orvoWeightedEdge& e) { return e.col; });
+    dist_.assign(std::max(rows, cols), kInfinity);
+    for (uint32_t n : row_match_) {
+      if (n != kNone && !clearly_best(n, margin)) return false;
+    }
+  }
+  // An edge between a row and a column that both stay free: a weak one is a
+  // cell that the search may take or leave, as it may any cell without an
+  // edge; a strong one means that rounding kept the matching from the best.
+  for (const Edge& e : edges) {
+    if (row_edge_[e.row] == kNone && !col_taken_[e.col]) return false;
+  }
+  for (uint32_t k : row_edge_) {
+    if (k != kNone) matches_.push_back(edges[k]);
+  }
   return true;
 }
 
-// One group by the dense solver, its matches appended. It is unique by the
-// margin when leaving out any one of its matches costs more than the margin:
-// every other matching lacks one of them.
-bool orvoFrameMatcher::match_group(std::span<const Edge> edges, std::span<const uint32_t> group, int32_t rows,
-                                   double margin) {
-  group_rows_.clear();
-  group_cols_.clear();
-  for (uint32_t k : group) {
-    const Edge& e = edges[k];
-    if (local_[e.row] < 0) {
-      local_[e.row] = 0;
-      group_rows_.push_back(e.row);
-    }
-    if (local_[rows + e.col] < 0) {
-      local_[rows + e.col] = 0;
-      group_cols_.push_back(e.col);
-    }
-  }
-  const int32_t nr = static_cast<int32_t>(group_rows_.size()), nc = static_cast<int32_t>(group_cols_.size());
-  auto release = [&] {
-    for (int32_t row : group_rows_) local_[row] = -1;
-    for (int32_t col : group_cols_) local_[rows + col] = -1;
+// True when every matching without the matched edge n scores more than the
+// margin below the best one. Another matching differs from the best by
+// chains that alternate between its own edges and the best one's: leaving
+// out n = (r, c), r either stays free or takes another column, whose row
+// then does the same, and so on, unless the chain comes back to c (a cycle);
+// c likewise. By the dual values, each chain costs at least the slack of the
+// edges it takes plus the dual value of the row or column it leaves free, so
+// the cheapest chains from r and from c, found by shortest paths, bound the
+// loss from below.
+bool orvoFrameMatcher::clearly_best(uint32_t n, double margin) {
+  constexpr uint32_t kNone = orvoMaxWeightMatcher::kNone;
+  const orvoWeightedEdge& e = weighted_[n];
+  auto slack = [&](const orvoWeightedEdge& f) {
+    return std::max(0.0, row_dual_[f.row] + col_dual_[f.col] - f.weight);
   };
-  if (static_cast<size_t>(nr) * static_cast<size_t>(nc) > kGroupCells) {
-    release();
-    return false;
-  }
-  std::sort(group_rows_.begin(), group_rows_.end());
-  std::sort(group_cols_.begin(), group_cols_.end());
-  for (int32_t k = 0; k < nr; ++k) local_[group_rows_[k]] = k;
-  for (int32_t k = 0; k < nc; ++k) local_[rows + group_cols_[k]] = k;
-  cost_.assign(static_cast<size_t>(nr) * nc, 0.0);
-  cell_edge_.assign(cost_.size(), -1);
-  for (uint32_t k : group) {
-    const Edge& e = edges[k];
-    const size_t cell = static_cast<size_t>(local_[e.row]) * nc + local_[rows + e.col];
-    cost_[cell] = -e.score;
-    cell_edge_[cell] = static_cast<int32_t>(k);
-  }
-  release();
+  // Shortest paths from one node over the given steps, no further than limit.
+  auto search = [&](uint32_t from, double limit, auto&& step) {
+    reached_.assign(1, from);
+    dist_[from] = 0.0;
+    heap_.assign(1, {0.0, from});
+    auto reach = [&](uint32_t node, double distance) {
+      if (!(distance < dist_[node])) return;
+      if (dist_[node] == kInfinity) reached_.push_back(node);
+      dist_[node] = distance;
+      heap_.emplace_back(distance, node);
+      std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+    };
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+      const auto [distance, node] = heap_.back();
+      heap_.pop_back();
+      if (distance > dist_[node]) continue;
+      if (distance > limit) break;
+      step(node, distance, reach);
+    }
+    for (uint32_t node : reached_) dist_[node] = kInfinity;
+  };
 
-  // The matched edges of an optimum and their total score.
-  auto solve = [&](std::vector<int32_t>& chosen) {
-    chosen.clear();
-    double total = 0.0;
-    for (const auto& [r, col] : solver_.solve(nr, nc, cost_.data())) {
-      const size_t cell = static_cast<size_t>(r) * nc + col;
-      if (cost_[cell] != 0.0) {
-        chosen.push_back(static_cast<int32_t>(cell));
-        total -= cost_[cell];
+  double cycle = kInfinity, row_free = kInfinity;
+  search(e.row, margin, [&](uint32_t row, double distance, auto& reach) {
+    row_free = std::min(row_free, distance + row_dual_[row]);
+    for (uint32_t k = by_row_start_[row]; k < by_row_start_[row + 1]; ++k) {
+      if (by_row_[k] == row_match_[row]) continue;
+      const orvoWeightedEdge& f = weighted_[by_row_[k]];
+      const double next = distance + slack(f);
+      if (f.col == e.col) {
+        cycle = std::min(cycle, next);
+      } else if (col_match_[f.col] == kNone) {
+        row_free = std::min(row_free, next);
+      } else {
+        reach(weighted_[col_match_[f.col]].row, next);
       }
     }
-    return total;
-  };
-  std::vector<int32_t> best, other;
-  const double total = solve(best);
-  for (int32_t cell : best) {
-    const double kept = cost_[cell];
-    cost_[cell] = 0.0;
-    const double without = solve(other);
-    cost_[cell] = kept;
-    if (!(without < total - margin)) return false;
-  }
-  for (int32_t cell : best) matches_.push_back(edges[cell_edge_[cell]]);
-  return true;
+  });
+  if (cycle <= margin) return false;
+  if (row_free > margin) return true;
+
+  double col_free = kInfinity;
+  search(e.col, margin - row_free, [&](uint32_t col, double distance, auto& reach) {
+    col_free = std::min(col_free, distance + col_dual_[col]);
+    for (uint32_t k = by_col_start_[col]; k < by_col_start_[col + 1]; ++k) {
+      if (by_col_[k] == col_match_[col]) continue;
+      const orvoWeightedEdge& f = weighted_[by_col_[k]];
+      if (f.row == e.row) continue;  // a cycle, already counted from the row
+      const double next = distance + slack(f);
+      if (row_match_[f.row] == kNone) {
+        col_free = std::min(col_free, next);
+      } else {
+        reach(weighted_[row_match_[f.row]].col, next);
+      }
+    }
+  });
+  return row_free + col_free > margin;
 }
 
 // The whole matrix, searched as the dense solver searches it: each visited

@@ -44,9 +44,9 @@ struct Matrix {
   std::vector<char> edge;      // cells given to the frame matcher, some of them scoring 0
 };
 
-// Small integer or quarter scores, mostly equal to each other; rectangular
-// both ways; now and then larger, so that groups of edges grow past what is
-// solved apart.
+// Small integer or quarter scores, mostly equal to each other, and now and
+// then real ones, whose best matching is unique; rectangular both ways, up to
+// 24 rows or columns.
 Matrix random_matrix(std::mt19937& random, int trial) {
   Matrix m;
   const int32_t limit = trial % 8 == 0 ? 24 : 8;
@@ -54,7 +54,7 @@ Matrix random_matrix(std::mt19937& random, int trial) {
   m.cols = 1 + static_cast<int32_t>(random() % limit);
   m.scores.resize(static_cast<size_t>(m.rows) * m.cols);
   m.edge.resize(m.scores.size());
-  const int kind = trial % 4;
+  const int kind = trial % 5;
   for (size_t k = 0; k < m.scores.size(); ++k) {
     const uint32_t draw = static_cast<uint32_t>(random() % 100);
     double score = 0.0;
@@ -64,8 +64,10 @@ Matrix random_matrix(std::mt19937& random, int trial) {
       score = static_cast<double>(draw % 4);
     } else if (kind == 2) {
       score = draw < 60 ? 0.0 : static_cast<double>(draw % 5) / 4.0;
-    } else {
+    } else if (kind == 3) {
       score = draw < 80 ? 0.0 : 1.0 + static_cast<double>(draw % 2);
+    } else {
+      score = draw < 50 ? 0.0 : std::uniform_real_distribution<double>(0.01, 1.0)(random);
     }
     m.scores[k] = score;
     m.edge[k] = score > 0.0 || (kind % 2 == 0 && random() % 10 == 0);
@@ -142,6 +144,7 @@ TEST(AgainstScipy, TieRichMatricesGiveTheSamePairs) {
       matrices.push_back(random_matrix(random, trial));
       const Matrix& m = matrices.back();
       out << m.rows << " " << m.cols;
+      out.precision(17);
       for (double s : m.scores) out << " " << s;
       out << "\n";
     }
