@@ -204,7 +204,8 @@ void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const o
       relax(row, distance);
     }
     u_[current] += min_val;
-    for (size_t k = 1; k < seen_rows_.size(); ++k) u_[seen_rows_[k]] += min_val - dist_[col4row_[seen_rows_[k]]];
+    for (size_t k = 1; k < seen_rows_.size(); ++k)
+      u_[seen_rows_[k]] += min_val - dist_[col4row_[seen_rows_[k]]];
     for (uint32_t col : finished_) v_[col] -= min_val - dist_[col];
 
     int32_t j = static_cast<int32_t>(sink);
@@ -300,6 +301,9 @@ bool orvoFrameMatcher::match_unique(int32_t rows, int32_t cols, std::span<const 
       weighted_.push_back({static_cast<uint32_t>(e.row), static_cast<uint32_t>(e.col), e.score});
     }
   }
+  // Where most rows and columns meet many others, the search over the whole
+  // matrix is the quicker one.
+  if (weighted_.size() > 8 * (static_cast<size_t>(rows) + cols)) return false;
   if (!weighted_.empty()) {
     sparse_.solve(static_cast<uint32_t>(rows), static_cast<uint32_t>(cols), weighted_);
     row_match_.assign(rows, kNone);

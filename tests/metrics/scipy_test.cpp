@@ -25,8 +25,8 @@ using Pairs = std::vector<std::pair<int32_t, int32_t>>;
            << "no python3 with SciPy was found when the build was configured (scripts/install-deps installs "
               "python3-scipy)";
   }
-  const std::string command = "\"" + python + "\" \"" ORVO_SCIPY_REFERENCE "\" " + mode + " \"" + in + "\" \"" +
-                              out + "\"";
+  const std::string command =
+      "\"" + python + "\" \"" ORVO_SCIPY_REFERENCE "\" " + mode + " \"" + in + "\" \"" + out + "\"";
   if (std::system(command.c_str()) != 0) return ::testing::AssertionFailure() << command << " failed";
   return ::testing::AssertionSuccess();
 }
@@ -85,7 +85,8 @@ Pairs parse_pairs(const std::string& line) {
 std::string show(const Matrix& m) {
   std::string text = std::to_string(m.rows) + " x " + std::to_string(m.cols) + ":";
   for (size_t k = 0; k < m.scores.size(); ++k) {
-    text += (k % m.cols == 0 ? " |" : " ") + std::to_string(m.scores[k]).substr(0, 4) + (m.edge[k] ? "" : "_");
+    text +=
+        (k % m.cols == 0 ? " |" : " ") + std::to_string(m.scores[k]).substr(0, 4) + (m.edge[k] ? "" : "_");
   }
   return text;
 }
@@ -106,7 +107,10 @@ void write_grid_sequence(std::mt19937& random, const std::string& gt_path, const
   for (int32_t k = 0; k < objects; ++k) {
     const int32_t kind = pick(20);
     all.push_back({k + 1, 5 * pick(8), 5 * pick(8), 10 + 10 * pick(2), 10 + 10 * pick(2),
-                   kind < 3 ? std::vector<int32_t>{2, 7, 8, 12}[pick(4)] : kind == 3 ? 3 : 1, 1, next_tracker++});
+                   kind < 3    ? std::vector<int32_t>{2, 7, 8, 12}[pick(4)]
+                   : kind == 3 ? 3
+                               : 1,
+                   1, next_tracker++});
   }
   for (int32_t frame = 1; frame <= frames; ++frame) {
     std::vector<int32_t> used;
@@ -123,7 +127,8 @@ void write_grid_sequence(std::mt19937& random, const std::string& gt_path, const
          << (pick(25) == 0 ? 0 : 1) << "," << o.object_class << ",1\n";
       if (pick(8) == 0) o.tracker_id = pick(4) == 0 ? all[pick(objects)].tracker_id : next_tracker++;
       if (pick(7) == 0) continue;  // missed
-      write_tracker(o.tracker_id, o.x + 5 * (pick(3) - 1) * (pick(2)), o.y + 5 * (pick(3) - 1) * pick(2), o.w, o.h);
+      write_tracker(o.tracker_id, o.x + 5 * (pick(3) - 1) * (pick(2)), o.y + 5 * (pick(3) - 1) * pick(2), o.w,
+                    o.h);
       if (pick(8) == 0) write_tracker(next_tracker++, o.x, o.y, o.w, o.h);
     }
     for (int32_t k = pick(3); k > 0; --k) {
@@ -216,7 +221,8 @@ TEST(AgainstScipy, GridSequencesGiveTheReferenceCounts) {
     ASSERT_TRUE(orvo_mot_read(dir.path("tr" + std::to_string(s) + ".txt"), &tracker, &why)) << why;
     orvoMetricsSequence sequence;
     ASSERT_TRUE(orvo_metrics_prepare({gt, "gt"}, {tracker, "tracker"}, 0,
-                                     s % 2 ? orvoPreprocessing::none : orvoPreprocessing::mot17, &sequence, &why))
+                                     s % 2 ? orvoPreprocessing::none : orvoPreprocessing::mot17, &sequence,
+                                     &why))
         << why;
     const orvoClearResult clear = orvo_clear_evaluate(sequence, 0.5);
     const orvoHotaResult hota = orvo_hota_evaluate(sequence);
