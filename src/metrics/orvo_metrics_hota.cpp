@@ -126,6 +126,7 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
   constexpr uint32_t kNever = UINT32_MAX;
   std::vector<uint32_t> matched_at(pair_count, kNever);
   std::vector<std::array<uint32_t, kHotaAlphas>> matched;
+  matched.reserve(std::min<uint64_t>(pair_count, std::min(sequence.gt_dets(), sequence.tracker_dets())));
   std::vector<orvoFrameMatcher::Edge> edges;
   orvoFrameMatcher matcher;
   for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {

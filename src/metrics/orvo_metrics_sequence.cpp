@@ -49,56 +49,55 @@ bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {
   }
 }
 
-// The distinct frames that either side names, ascending, and each row's
-// place among them. Frames are usually a dense run: a table then replaces
-// the sort.
-struct FrameRanks {
-  std::vector<int32_t> frames;
-  std::vector<uint32_t> gt_of_row, tracker_of_row;
-};
-
-FrameRanks rank_frames(const std::vector<orvoMotRow>& gt, const std::vector<orvoMotRow>& tracker) {
-  FrameRanks ranks;
-  ranks.gt_of_row.resize(gt.size());
-  ranks.tracker_of_row.resize(tracker.size());
-  const size_t rows = gt.size() + tracker.size();
-  if (rows == 0) return ranks;
-  int64_t low = INT64_MAX, high = INT64_MIN;
-  for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
-    for (const orvoMotRow& row : *side) {
-      low = std::min<int64_t>(low, row.frame);
-      high = std::max<int64_t>(high, row.frame);
-    }
-  }
-  const uint64_t span = static_cast<uint64_t>(high - low) + 1;
-  if (span <= 4 * rows + 1024) {
-    std::vector<uint32_t> table(span, 0);
+// The distinct frames that either side names, ascending, and the place of
+// a frame among them. Frames are usually a dense run: a table then replaces
+// the search.
+class FrameRanks {
+ public:
+  FrameRanks(const std::vector<orvoMotRow>& gt, const std::vector<orvoMotRow>& tracker) {
+    const size_t rows = gt.size() + tracker.size();
+    if (rows == 0) return;
+    int64_t high = INT64_MIN;
+    low_ = INT64_MAX;
     for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
-      for (const orvoMotRow& row : *side) table[row.frame - low] = 1;
+      for (const orvoMotRow& row : *side) {
+        low_ = std::min<int64_t>(low_, row.frame);
+        high = std::max<int64_t>(high, row.frame);
+      }
     }
-    for (uint64_t k = 0; k < span; ++k) {
-      if (!table[k]) continue;
-      table[k] = static_cast<uint32_t>(ranks.frames.size());
-      ranks.frames.push_back(static_cast<int32_t>(low + static_cast<int64_t>(k)));
+    const uint64_t span = static_cast<uint64_t>(high - low_) + 1;
+    if (span <= 4 * rows + 1024) {
+      table_.assign(span, 0);
+      for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
+        for (const orvoMotRow& row : *side) table_[row.frame - low_] = 1;
+      }
+      for (uint64_t k = 0; k < span; ++k) {
+        if (!table_[k]) continue;
+        table_[k] = static_cast<uint32_t>(frames.size());
+        frames.push_back(static_cast<int32_t>(low_ + static_cast<int64_t>(k)));
+      }
+      return;
     }
-    for (size_t k = 0; k < gt.size(); ++k) ranks.gt_of_row[k] = table[gt[k].frame - low];
-    for (size_t k = 0; k < tracker.size(); ++k) ranks.tracker_of_row[k] = table[tracker[k].frame - low];
-    return ranks;
+    frames.reserve(rows);
+    for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
+      for (const orvoMotRow& row : *side) frames.push_back(row.frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    frames.shrink_to_fit();
   }
-  ranks.frames.reserve(rows);
-  for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
-    for (const orvoMotRow& row : *side) ranks.frames.push_back(row.frame);
+
+  uint32_t rank(int32_t frame) const {
+    if (!table_.empty()) return table_[frame - low_];
+    return static_cast<uint32_t>(std::lower_bound(frames.begin(), frames.end(), frame) - frames.begin());
   }
-  std::sort(ranks.frames.begin(), ranks.frames.end());
-  ranks.frames.erase(std::unique(ranks.frames.begin(), ranks.frames.end()), ranks.frames.end());
-  auto rank = [&](int32_t frame) {
-    return static_cast<uint32_t>(std::lower_bound(ranks.frames.begin(), ranks.frames.end(), frame) -
-                                 ranks.frames.begin());
-  };
-  for (size_t k = 0; k < gt.size(); ++k) ranks.gt_of_row[k] = rank(gt[k].frame);
-  for (size_t k = 0; k < tracker.size(); ++k) ranks.tracker_of_row[k] = rank(tracker[k].frame);
-  return ranks;
-}
+
+  std::vector<int32_t> frames;
+
+ private:
+  int64_t low_ = 0;
+  std::vector<uint32_t> table_;
+};
 
 // The rows of one side grouped by frame, file order kept within each.
 struct Grouped {
@@ -106,14 +105,15 @@ struct Grouped {
   std::vector<uint32_t> rows;
 };
 
-Grouped group_rows(const std::vector<uint32_t>& frame_of_row, size_t count) {
+Grouped group_rows(const std::vector<orvoMotRow>& rows, const FrameRanks& ranks) {
   Grouped grouped;
+  const size_t count = ranks.frames.size();
   grouped.start.assign(count + 1, 0);
-  for (uint32_t t : frame_of_row) ++grouped.start[t + 1];
+  for (const orvoMotRow& row : rows) ++grouped.start[ranks.rank(row.frame) + 1];
   for (size_t t = 0; t < count; ++t) grouped.start[t + 1] += grouped.start[t];
-  grouped.rows.resize(frame_of_row.size());
+  grouped.rows.resize(rows.size());
   std::vector<uint32_t> fill(grouped.start.begin(), grouped.start.end() - 1);
-  for (uint32_t k = 0; k < frame_of_row.size(); ++k) grouped.rows[fill[frame_of_row[k]]++] = k;
+  for (uint32_t k = 0; k < rows.size(); ++k) grouped.rows[fill[ranks.rank(rows[k].frame)]++] = k;
   return grouped;
 }
 
@@ -274,10 +274,10 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     }
   }
   // Only the frames that hold boxes are visited; seqLength is a number.
-  const FrameRanks frame_ranks = rank_frames(gt.rows, tracker.rows);
+  const FrameRanks frame_ranks(gt.rows, tracker.rows);
   const size_t steps = frame_ranks.frames.size();
-  const Grouped gt_rows = group_rows(frame_ranks.gt_of_row, steps);
-  const Grouped tracker_rows = group_rows(frame_ranks.tracker_of_row, steps);
+  const Grouped gt_rows = group_rows(gt.rows, frame_ranks);
+  const Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
   const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
 
   orvoMetricsSequence& seq = *sequence;
