@@ -255,6 +255,12 @@ class OverlapFinder {
 
 }  // namespace
 
+bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std::string* why) {
+  if (boxes > 0) return true;
+  if (why) *why = "no boxes read from " + quoted(path);
+  return false;
+}
+
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
 
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,

@@ -78,6 +78,12 @@ inline constexpr uint64_t kOrvoMetricsMaxFramePairs = 1000000;
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why);
 
+// A file that gave no box at all, before any type filter, is most likely no
+// box file (a misread format, another kind of file): the standard metrics
+// refuse it rather than report zeros. False, with *why 'no boxes read from
+// "FILE"', when boxes is 0.
+bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std::string* why);
+
 // IoU of two boxes given as left, top, width, height, computed as the
 // reference evaluator does; 0 when either area or the union is not positive.
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b);

@@ -140,6 +140,15 @@ TEST(MetricsSequence, AFrameMayHoldAMillionOverlappingPairs) {
             "in more than 1000000 pairs, the most that one frame may hold");
 }
 
+TEST(MetricsSequence, AFileWithoutBoxesIsRefused) {
+  std::string why;
+  EXPECT_TRUE(orvo_metrics_check_file_boxes("gt.txt", 1, &why));
+  EXPECT_FALSE(orvo_metrics_check_file_boxes("gt.txt", 0, &why));
+  EXPECT_EQ(why, "no boxes read from \"gt.txt\"");
+  EXPECT_FALSE(orvo_metrics_check_file_boxes("-", 0, &why));
+  EXPECT_EQ(why, "no boxes read from standard input");
+}
+
 TEST(MetricsSequence, IouOfRealBoxes) {
   const orvoMotRow a{1, 1, 0.5, 0.5, 10, 10, 1, 1, 1}, b{1, 2, 5.5, 0.5, 10, 10, 1, 1, 1};
   EXPECT_DOUBLE_EQ(orvo_metrics_iou(a, b), 50.0 / 150.0);
