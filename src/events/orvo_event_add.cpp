@@ -42,7 +42,7 @@ int32_t spline(int32_t _orvoEvent::*field, const _orvoEvent& p0, const _orvoEven
                                      static_cast<float>(p2.*field), static_cast<float>(p3.*field), t));
 }
 
-int interpolate(orvoEventSet* set, int64_t max_gap, std::string* why) {
+int interpolate(orvoEventSet* set, int64_t max_gap, uint64_t max_boxes, std::string* why) {
   // Objects in order of first appearance, each with its events ordered by
   // frame (as signed numbers), equal frames keeping their set order.
   std::unordered_map<int32_t, size_t> group_of;
@@ -69,8 +69,13 @@ int interpolate(orvoEventSet* set, int64_t max_gap, std::string* why) {
     }
     total += uint64_t(int64_t{set->events[group.back()].frame} - set->events[group.front()].frame) + 1;
   }
-  if (total > std::numeric_limits<uint32_t>::max()) {
-    if (why) *why = kTooMany;
+  if (total > std::min<uint64_t>(max_boxes, std::numeric_limits<uint32_t>::max())) {
+    if (why) {
+      *why = total > max_boxes
+                 ? "interpolation would make " + std::to_string(total) + " boxes, more than the " +
+                       std::to_string(max_boxes) + " it makes at most"
+                 : kTooMany;
+    }
     return -1;
   }
 
@@ -126,12 +131,12 @@ int interpolate(orvoEventSet* set, int64_t max_gap, std::string* why) {
 
 }  // namespace
 
-int orvo_event_set_interpolate(orvoEventSet* set, int64_t max_gap, std::string* why) {
+int orvo_event_set_interpolate(orvoEventSet* set, int64_t max_gap, uint64_t max_boxes, std::string* why) {
   ORVO_REQUIRE(set);
   // A sparse annotation can ask for more boxes than memory holds; the set is
   // only replaced once the new one is complete.
   try {
-    return interpolate(set, max_gap, why);
+    return interpolate(set, max_gap, max_boxes, why);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -140,7 +145,8 @@ int orvo_event_set_interpolate(orvoEventSet* set, int64_t max_gap, std::string* 
 }
 
 int InterpolateEventSet(orvoEventSet* set) {
-  return orvo_event_set_interpolate(set, std::numeric_limits<int64_t>::max(), nullptr);
+  return orvo_event_set_interpolate(set, std::numeric_limits<int64_t>::max(),
+                                    std::numeric_limits<uint64_t>::max(), nullptr);
 }
 
 int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
@@ -154,7 +160,8 @@ int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const
   // Interpolated before the IDs shift, so that a refusal names the file's IDs;
   // the order changes nothing else.
   std::string refused;
-  if (options.interpolate && orvo_event_set_interpolate(&fresh, options.max_gap, &refused) != 1) {
+  if (options.interpolate &&
+      orvo_event_set_interpolate(&fresh, options.max_gap, options.max_boxes, &refused) != 1) {
     if (why) *why = orvo_file_message(path, refused);
     return -1;
   }

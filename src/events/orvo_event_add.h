@@ -14,17 +14,20 @@ struct orvoMotRow;  // events/orvo_event_mot.h
 // distinct IDs stay distinct); an offset of 0 or below changes nothing.
 int orvo_event_set_offset_ids(orvoEventSet* set, int32_t offset);
 
-// The widest gap between two annotations of one object that interpolation
-// fills unless told otherwise: it makes a box for every frame of a gap, so a
-// file of two lines could otherwise ask for gigabytes.
+// What interpolation makes at most unless told otherwise. It makes a box for
+// every frame of each object's span, so a file of two lines could otherwise
+// ask for gigabytes: the widest gap between two annotations of one object,
+// and all the boxes it makes (2.8 GB of them).
 inline constexpr int64_t kOrvoMaxInterpolationGap = 1000000;
+inline constexpr uint64_t kOrvoMaxInterpolatedBoxes = 100000000;
 
 // Replaces events and frames by one box per frame of each object's annotated
 // span, Catmull-Rom interpolated between its annotations. -1, with the set
-// untouched, when two annotations of one object lie more than max_gap frames
-// apart (*why names the object and the frames) or the result would not fit
-// in memory.
-int orvo_event_set_interpolate(orvoEventSet* set, int64_t max_gap, std::string* why = nullptr);
+// untouched and *why saying what is wrong, when two annotations of one object
+// lie more than max_gap frames apart (naming the object and the frames), the
+// result would hold more than max_boxes boxes or would not fit in memory.
+int orvo_event_set_interpolate(orvoEventSet* set, int64_t max_gap, uint64_t max_boxes,
+                               std::string* why = nullptr);
 // The same without a bound on the gaps.
 int InterpolateEventSet(orvoEventSet* set);
 
@@ -35,7 +38,8 @@ struct orvoAddOptions {
   int32_t type = 0;    // given to the events of a text file
   int32_t offset = 0;  // added to every ID when above 0
   bool interpolate = false;
-  int64_t max_gap = kOrvoMaxInterpolationGap;  // the widest gap that interpolation fills
+  int64_t max_gap = kOrvoMaxInterpolationGap;      // the widest gap that interpolation fills
+  uint64_t max_boxes = kOrvoMaxInterpolatedBoxes;  // the most boxes that it makes
 };
 
 // Adding a file to a set: reads it into a fresh set, interpolates when asked,
