@@ -59,10 +59,12 @@ fuzz:
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench \
+	  orvo-limits-bench
 	$(BENCH_BUILD)/bench/orvo-bench
 	$(BENCH_BUILD)/bench/orvo-reader-bench
 	$(BENCH_BUILD)/bench/metrics-bench
+	$(BENCH_BUILD)/bench/orvo-limits-bench
 	$(BENCH_BUILD)/bench/video-bench
 
 # Regenerates the bundled sample sequence.

@@ -168,7 +168,10 @@ void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const o
     dist_[col] = distance;
     path_[col] = row;
     via_[col] = edge;
-    heap_.emplace_back(distance, col);
+    // Among equal distances a free column comes first: it ends the search,
+    // where a matched one leads on to its row (with many equal weights, to
+    // every row).
+    heap_.emplace_back(distance, uint64_t{row4col_[col] != -1} << 32 | col);
     std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
   };
   auto relax = [&](int32_t row, double base) {
@@ -189,8 +192,9 @@ void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const o
     double min_val = 0.0;
     while (true) {
       std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
-      const auto [distance, col] = heap_.back();
+      const auto [distance, key] = heap_.back();
       heap_.pop_back();
+      const uint32_t col = static_cast<uint32_t>(key);
       if (done_[col] || distance > dist_[col]) continue;
       done_[col] = 1;
       finished_.push_back(col);

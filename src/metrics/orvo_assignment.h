@@ -66,7 +66,7 @@ class orvoMaxWeightMatcher {
   std::vector<int32_t> row4col_, col4row_, path_;
   std::vector<uint32_t> via_, edge_of_row_, touched_, finished_, seen_rows_;
   std::vector<char> done_;
-  std::vector<std::pair<double, uint32_t>> heap_;
+  std::vector<std::pair<double, uint64_t>> heap_;  // distance, then matched and column
 };
 
 // The matching above; returns the indices of the chosen edges in ascending
