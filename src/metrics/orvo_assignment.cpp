@@ -10,10 +10,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-}  // namespace
-
-namespace {
-
 // A dense row-major matrix, row by row.
 struct DenseRows {
   const double* cost;
@@ -267,6 +263,7 @@ const std::vector<orvoFrameMatcher::Edge>& orvoFrameMatcher::match(int32_t rows,
   }
   return matches_;
 }
+
 // Finds the best matching on the edges alone and proves it the only one
 // within a margin; false, leaving the whole matrix to be searched, when it
 // cannot (equal or nearly equal totals), since the dense search may then
