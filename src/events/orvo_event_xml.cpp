@@ -51,24 +51,59 @@ class AttributeCounter {
   // The bytes of [p, p + n) that come before the first start tag with too
   // many attributes: all n while there is none.
   size_t feed(const char* p, size_t n) {
-    for (size_t k = 0; k < n; ++k) {
-      const char c = p[k];
-      if (c == '\0') continue;
-      if (c == '\n') ++line_;
-      step(c);
-      last_[0] = last_[1];
-      last_[1] = last_[2];
-      last_[2] = c;
-      if (count_ > kMaxAttributes) return k;
+    tag_start_ = kNoTag;
+    size_t k = 0;
+    bool too_many = false;
+    while (k < n && !too_many) {
+      // Text, end tags and start tags, most of a document, in loops of their
+      // own; lines are counted only for a message.
+      if (state_ == State::text || state_ == State::end_tag) {
+        const char until = state_ == State::text ? '<' : '>';
+        const void* found = std::memchr(p + k, until, n - k);
+        if (!found) break;
+        k = static_cast<size_t>(static_cast<const char*>(found) - p) + 1;
+        state_ = state_ == State::text ? State::open : State::text;
+        last_[0] = last_[1] = 0;
+        last_[2] = until;
+      } else if (state_ == State::start_tag) {
+        too_many = !tag(p, n, k);
+      } else {
+        const char c = p[k++];
+        if (c == '\0') continue;
+        step(c, k - 1);
+        last_[0] = last_[1];
+        last_[1] = last_[2];
+        last_[2] = c;
+      }
     }
+    // The line and name of a tag that began in these bytes, while they are
+    // at hand.
+    if (tag_start_ != kNoTag && (too_many || state_ == State::start_tag)) {
+      tag_line_ = lines_before_ + 1 + newlines(p, tag_start_);
+      name_length_ = 0;
+      for (size_t at = tag_start_; at < n && name_length_ < sizeof name_; ++at) {
+        const char c = p[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') break;
+        if (c != '\0') name_[name_length_++] = c;
+      }
+    }
+    if (too_many) return k;
+    lines_before_ += newlines(p, n);
     return n;
   }
   bool too_many() const { return count_ > kMaxAttributes; }
-  int line() const { return tag_line_; }
-  const std::string& element() const { return name_; }
+  size_t line() const { return tag_line_; }
+  std::string element() const { return std::string(name_, name_length_); }
 
  private:
   enum class State { text, open, bang, start_tag, end_tag, comment, cdata, instruction, declaration };
+  static constexpr size_t kNoTag = SIZE_MAX;
+
+  static size_t newlines(const char* p, size_t n) {
+    size_t count = 0;
+    for (const char* end = p + n; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++count;
+    return count;
+  }
 
   // The last characters and this one end with `marker`.
   bool ends(const char* marker, char c) const {
@@ -80,11 +115,9 @@ class AttributeCounter {
     return true;
   }
 
-  void step(char c) {
+  // One character, at position `at` of the bytes, in the states that are rare.
+  void step(char c, size_t at) {
     switch (state_) {
-      case State::text:
-        if (c == '<') state_ = State::open;
-        break;
       case State::open:
         if (c == '!') {
           state_ = State::bang;
@@ -98,9 +131,7 @@ class AttributeCounter {
           state_ = State::start_tag;
           count_ = 0;
           quote_ = 0;
-          naming_ = true;
-          tag_line_ = line_;
-          name_.assign(1, c);
+          tag_start_ = at;
         }
         break;
       case State::bang: {
@@ -119,27 +150,6 @@ class AttributeCounter {
         }
         break;
       }
-      case State::start_tag:
-        if (quote_ != 0) {
-          if (c == quote_) quote_ = 0;
-          break;
-        }
-        if (naming_) {
-          naming_ = !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>');
-          if (naming_ && name_.size() < 64) name_ += c;
-        }
-        if (c == '"' || c == '\'') {
-          quote_ = c;
-        } else if (c == '=') {
-          ++count_;
-        } else if (c == '>') {
-          state_ = State::text;
-          count_ = 0;
-        }
-        break;
-      case State::end_tag:
-        if (c == '>') state_ = State::text;
-        break;
       case State::comment:
         if (ends("-->", c)) state_ = resume_;
         break;
@@ -152,7 +162,55 @@ class AttributeCounter {
       case State::declaration:
         declaration(c);
         break;
+      case State::text:  // read by feed()
+      case State::end_tag:
+      case State::start_tag:
+        break;
     }
+  }
+
+  // A start tag from k on, up to its end or the end of the bytes; false with
+  // k at the attribute that is one too many.
+  bool tag(const char* p, size_t n, size_t& k) {
+    // The bytes that matter (a name holds none of them).
+    static constexpr auto kMarks = [] {
+      std::array<bool, 256> marks{};
+      for (unsigned char c : {'"', '\'', '=', '>'}) marks[c] = true;
+      return marks;
+    }();
+    // Locals, which the compiler keeps in registers: the bytes may alias the
+    // members.
+    char quote = quote_;
+    size_t count = count_;
+    bool ended = false, too_many = false;
+    while (k < n && !ended && !too_many) {
+      if (quote != 0) {
+        const void* found = std::memchr(p + k, quote, n - k);
+        if (!found) {
+          k = n;
+          break;
+        }
+        k = static_cast<size_t>(static_cast<const char*>(found) - p) + 1;
+        quote = 0;
+        continue;
+      }
+      while (k < n && !kMarks[static_cast<unsigned char>(p[k])]) ++k;
+      if (k == n) break;
+      const char c = p[k];
+      if (c == '=') {
+        too_many = ++count > kMaxAttributes;
+        if (too_many) break;
+      } else if (c == '>') {
+        ended = true;
+      } else {
+        quote = c;
+      }
+      ++k;
+    }
+    quote_ = quote;
+    count_ = ended ? 0 : count;
+    if (ended) state_ = State::text;
+    return !too_many;
   }
 
   // A declaration such as the document type, whose internal subset holds
@@ -180,11 +238,14 @@ class AttributeCounter {
   State state_ = State::text, resume_ = State::text;
   char last_[3] = {};
   char quote_ = 0;
-  bool naming_ = false;
   int depth_ = 0;
-  int line_ = 1, tag_line_ = 0;
   size_t count_ = 0;
-  std::string marker_, name_;
+  size_t lines_before_ = 0;    // line ends in the bytes before these
+  size_t tag_start_ = kNoTag;  // where the tag in progress began in these bytes
+  size_t tag_line_ = 0;
+  std::string marker_;
+  char name_[64] = {};  // the start of the tag's name
+  size_t name_length_ = 0;
 };
 
 std::string shortened(std::string name) {
