@@ -10,9 +10,14 @@ FUZZ_MAX_LEN ?= 65536
 
 # Warnings are errors in every build made here (and so in CI); a packager's
 # plain cmake build leaves them warnings.
-CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON
+# Debian's interpreter, to which the python3-* packages belong, whatever
+# python3 comes first on PATH.
+PYTHON       ?= /usr/bin/python3
+CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON -DPython_EXECUTABLE=$(PYTHON)
 
-.PHONY: configure build run desktop test test-sanitize fuzz bench sample clean
+PREFIX       ?= /usr/local
+
+.PHONY: configure build run desktop test test-sanitize fuzz bench sample install clean
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -60,12 +65,19 @@ fuzz:
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench \
-	  orvo-limits-bench
+	  orvo-limits-bench orvo-console _orvo
 	$(BENCH_BUILD)/bench/orvo-bench
 	$(BENCH_BUILD)/bench/orvo-reader-bench
 	$(BENCH_BUILD)/bench/metrics-bench
 	$(BENCH_BUILD)/bench/orvo-limits-bench
 	$(BENCH_BUILD)/bench/video-bench
+	PYTHONPATH=$(BENCH_BUILD)/python $(PYTHON) python/bench/bench.py $(BENCH_BUILD)/bench/metrics-bench \
+	  $(BENCH_BUILD)/src/console/orvo-console
+
+# Installs the programs, their documents, desktop entry, icon and man pages
+# under PREFIX (bin/, share/).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Regenerates the bundled sample sequence.
 sample: configure

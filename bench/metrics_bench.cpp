@@ -2,8 +2,9 @@
 // sequence as MOTChallenge files (objects entering and leaving, a tracker
 // with box noise, misses, broken tracks and false tracks), then times
 // reading both files, preparing the matched sequence and each metric family,
-// and prints the peak memory of the process. Times are processor seconds,
-// the fastest of three runs.
+// and prints the peak memory of the process; then what the per-frame events
+// add to the metrics' time when computed with them, and the time to write
+// them as CSV. Times are processor seconds, the fastest of three runs.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,8 @@
 
 #include "base/orvo_files.h"
 #include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_events.h"
+#include "metrics/orvo_metrics_events_csv.h"
 
 namespace {
 
@@ -40,6 +43,18 @@ double cpu_seconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Each step three times, the fastest counted: the machine may be busy.
+template <class Step>
+double fastest(Step step) {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const double begin = cpu_seconds();
+    step();
+    best = std::min(best, cpu_seconds() - begin);
+  }
+  return best;
 }
 
 // Streams both files, so the generator needs memory for the objects in view only.
@@ -109,7 +124,65 @@ bool generate(const Size& size, const std::string& gt_path, const std::string& t
   return std::ferror(gt.get()) == 0 && std::ferror(tracker.get()) == 0;
 }
 
-int measure(const Size& size, const std::string& gt_path, const std::string& tracker_path) {
+// The events' share of the metrics' time: preparing with the trace and CLEAR
+// and Identity with the events, against the same steps without, taken in
+// turns so that a busy machine slows both alike. Then writing both CSV files.
+int measure_events(const Size& size, const std::string& folder, double metrics) {
+  std::string why;
+  std::vector<orvoMotRow> gt, tracker;
+  if (!orvo_mot_read(folder + "/gt.txt", &gt, &why) ||
+      !orvo_mot_read(folder + "/tracker.txt", &tracker, &why)) {
+    std::fprintf(stderr, "metrics-bench: %s\n", why.c_str());
+    return 1;
+  }
+  orvoMetricsSequence sequence;
+  orvoMetricsTrace trace;
+  orvoMetricsEvents events;
+  double plain = 1e300, with_events = 1e300;
+  // More turns for the short sequence, whose figures a busy machine moves most.
+  const int turns = size.frames < 10000 ? 15 : 5;
+  for (int turn = 0; turn < turns; ++turn) {
+    double begin = cpu_seconds();
+    bool prepared = orvo_metrics_prepare({gt, "gt"}, {tracker, "tracker"}, size.frames,
+                                         orvoPreprocessing::mot17, &sequence, &why);
+    orvo_clear_evaluate(sequence, 0.5);
+    orvo_identity_evaluate(sequence, 0.5);
+    plain = std::min(plain, cpu_seconds() - begin);
+    begin = cpu_seconds();
+    prepared = prepared && orvo_metrics_prepare({gt, "gt"}, {tracker, "tracker"}, size.frames,
+                                                orvoPreprocessing::mot17, &sequence, &why, &trace);
+    if (!prepared) {
+      std::fprintf(stderr, "metrics-bench: %s\n", why.c_str());
+      return 1;
+    }
+    orvo_metrics_evaluate_with_events(sequence, trace, ORVO_METRICS_CLEAR | ORVO_METRICS_IDENTITY, 0.5,
+                                      &events);
+    with_events = std::min(with_events, cpu_seconds() - begin);
+  }
+  const std::string boxes_path = folder + "/events.csv", tracks_path = folder + "/tracks.csv";
+  bool written = true;
+  const double write = fastest([&] {
+    orvoFilePtr boxes(std::fopen(boxes_path.c_str(), "w")), tracks(std::fopen(tracks_path.c_str(), "w"));
+    written = boxes && tracks && orvo_metrics_write_box_events(boxes.get(), events) &&
+              orvo_metrics_write_track_summaries(tracks.get(), events);
+  });
+  if (!written) {
+    std::fprintf(stderr, "metrics-bench: the events could not be written to %s\n", folder.c_str());
+    return 1;
+  }
+  const double bytes =
+      static_cast<double>(std::filesystem::file_size(boxes_path) + std::filesystem::file_size(tracks_path));
+  const double memory =
+      static_cast<double>(events.boxes.size() * sizeof(orvoBoxEvent) +
+                          (trace.gt_rows.size() + trace.tracker_rows.size()) * sizeof(uint32_t));
+  std::printf("%6d x %3d  %9zu  %7.3f s  %7.3f s  %+6.3f s  %5.1f %%  %6.0f MiB  %6.3f s  %6.0f MiB\n",
+              size.frames, size.objects, events.boxes.size(), plain, with_events, with_events - plain,
+              100.0 * (with_events - plain) / metrics, memory / (1 << 20), write, bytes / (1 << 20));
+  return 0;
+}
+
+int measure(const Size& size, const std::string& gt_path, const std::string& tracker_path,
+            double* metrics_time) {
   std::string why;
   std::vector<orvoMotRow> gt, tracker;
   double start = cpu_seconds();
@@ -119,16 +192,6 @@ int measure(const Size& size, const std::string& gt_path, const std::string& tra
   }
   const double read = cpu_seconds() - start;
 
-  // Each step three times, the fastest counted: the machine may be busy.
-  auto fastest = [](auto step) {
-    double best = 1e300;
-    for (int run = 0; run < 3; ++run) {
-      const double begin = cpu_seconds();
-      step();
-      best = std::min(best, cpu_seconds() - begin);
-    }
-    return best;
-  };
   orvoMetricsSequence sequence;
   bool prepared = true;
   const double prepare = fastest([&] {
@@ -159,6 +222,7 @@ int measure(const Size& size, const std::string& gt_path, const std::string& tra
       metrics, static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("               HOTA %.4f  MOTA %.4f  IDF1 %.4f\n", orvo_hota_mean(hota.hota), clear.mota,
               identity.idf1);
+  *metrics_time = metrics;
   return 0;
 }
 
@@ -167,21 +231,57 @@ int measure(const Size& size, const std::string& gt_path, const std::string& tra
 int main(int argc, char** argv) {
   // 150 k and 1.9 M GT boxes; about 4,600 GT IDs and 16,000 tracker IDs in the larger.
   const Size sizes[] = {{3000, 50, 430, 120, 0.15}, {20000, 95, 430, 250, 0.2}};
-  // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory apart.
-  const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+  // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory
+  // apart; "--keep DIR" keeps the files there (DIR/gt.txt, DIR/tracker.txt),
+  // for the Python package's benchmark to compare with.
+  int only = 0;
+  std::string keep;
+  for (int a = 1; a < argc; ++a) {
+    if (std::string(argv[a]) == "--keep" && a + 1 < argc) {
+      keep = argv[++a];
+    } else {
+      only = std::atoi(argv[a]);
+    }
+  }
   std::printf(
       "frames x objects  GT boxes  tracker boxes  GT IDs  tr. IDs  read      prepare   HOTA      CLEAR     "
       "Identity  Count     metrics    peak memory\n");
-  for (int k = 0; k < 2; ++k) {
+  // The files stay for the events, measured after every size's figures so
+  // that their memory does not count in the peaks above.
+  std::string folders[2];
+  double metrics[2] = {};
+  int status = 0;
+  for (int k = 0; k < 2 && status == 0; ++k) {
     if (only != 0 && only != k + 1) continue;
-    const Size& size = sizes[k];
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-metrics-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
+    if (!mkdtemp(pattern.data())) break;
+    folders[k] = pattern;
     const std::string gt = pattern + "/gt.txt", tracker = pattern + "/tracker.txt";
-    int status = generate(size, gt, tracker) ? 0 : 1;
-    if (status == 0) status = measure(size, gt, tracker);
-    std::filesystem::remove_all(pattern);
-    if (status != 0) return status;
+    status = generate(sizes[k], gt, tracker) ? 0 : 1;
+    if (status == 0) status = measure(sizes[k], gt, tracker, &metrics[k]);
+    if (status == 0 && !keep.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(keep, error);
+      std::filesystem::copy_file(gt, keep + "/gt.txt", std::filesystem::copy_options::overwrite_existing, error);
+      if (!error) {
+        std::filesystem::copy_file(tracker, keep + "/tracker.txt",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+      }
+      if (error) status = 1;
+    }
   }
-  return 0;
+  if (status == 0) {
+    std::printf(
+        "\nper-frame events (box events and track summaries; MOT17 preprocessing):\n"
+        "frames x objects  events     prepare, CLEAR, Identity  added     share of  memory     write CSV  "
+        "CSV size\n"
+        "                             without    with events              metrics\n");
+  }
+  for (int k = 0; k < 2 && status == 0; ++k) {
+    if (!folders[k].empty()) status = measure_events(sizes[k], folders[k], metrics[k]);
+  }
+  for (const std::string& folder : folders) {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+  return status;
 }

@@ -1,18 +1,57 @@
 // Feeds arbitrary bytes to the MOTChallenge reader through a real file, then
 // evaluates what it read against itself and a shifted copy with every
-// standard metric: crowds of equal boxes meet the limit on one frame's
-// overlapping pairs and the matching's equal-score choices, and an input of
-// odd length is evaluated as two billion frames long, which the metrics must
-// count without holding.
+// standard metric, and with the per-frame events, which must add up to the
+// totals and name every box once. Crowds of equal boxes meet the limit on one
+// frame's overlapping pairs and the matching's equal-score choices, and an
+// input of odd length is evaluated as two billion frames long, which the
+// metrics must count without holding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "events/orvo_event_files.h"
 #include "fuzz/fuzz_input.h"
 #include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_events.h"
+#include "metrics/orvo_metrics_events_csv.h"
+
+namespace {
+
+void check_events(const orvoMetricsSequence& sequence, const orvoMetricsTrace& trace, size_t rows,
+                  const orvoMetricsResult& plain) {
+  orvoMetricsEvents events;
+  const orvoMetricsResult r =
+      orvo_metrics_evaluate_with_events(sequence, trace, ORVO_METRICS_ALL, 0.5, &events);
+  int64_t kinds[6] = {}, fragments = 0;
+  std::vector<char> gt_seen(rows, 0), tracker_seen(rows, 0);
+  for (const orvoBoxEvent& e : events.boxes) {
+    ++kinds[static_cast<int>(e.kind)];
+    fragments += e.fragment;
+    const bool gt_box = e.kind != orvoBoxEventKind::false_positive && e.kind != orvoBoxEventKind::removed;
+    const bool tracker_box = e.kind != orvoBoxEventKind::miss && e.kind != orvoBoxEventKind::ignored_gt;
+    if (gt_box && (e.gt_row >= rows || gt_seen[e.gt_row]++)) std::abort();
+    if (tracker_box && (e.tracker_row >= rows || tracker_seen[e.tracker_row]++)) std::abort();
+  }
+  const int64_t switches = kinds[static_cast<int>(orvoBoxEventKind::id_switch)];
+  if (kinds[static_cast<int>(orvoBoxEventKind::match)] + switches != plain.clear.clr_tp ||
+      switches != plain.clear.idsw || kinds[static_cast<int>(orvoBoxEventKind::miss)] != plain.clear.clr_fn ||
+      kinds[static_cast<int>(orvoBoxEventKind::false_positive)] != plain.clear.clr_fp ||
+      fragments != plain.clear.frag || r.identity.idtp != plain.identity.idtp) {
+    std::abort();
+  }
+  for (size_t k = 0; k < rows; ++k) {
+    if (!gt_seen[k] || !tracker_seen[k]) std::abort();
+  }
+  std::ostringstream out;
+  if (!orvo_metrics_write_box_events(out, events) || !orvo_metrics_write_track_summaries(out, events)) {
+    std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& input = fuzz_write_input(data, size);
@@ -44,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.clear.clr_tp + r.clear.clr_fn != gt || r.clear.clr_tp + r.clear.clr_fp != dets) std::abort();
     if (r.identity.idtp + r.identity.idfn != gt || r.identity.idtp + r.identity.idfp != dets) std::abort();
     if (r.hota.hota_tp[0] + r.hota.hota_fn[0] != static_cast<double>(gt)) std::abort();
+    orvoMetricsTrace trace;
+    if (!orvo_metrics_prepare({rows, "gt"}, {shifted, "tracker"}, length, preprocessing, &sequence, &why,
+                              &trace)) {
+      std::abort();
+    }
+    check_events(sequence, trace, rows.size(), r);
   }
   return 0;
 }

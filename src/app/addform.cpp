@@ -11,6 +11,7 @@
 #include "app/busy_cursor.h"
 #include "app/numbers_ui.h"
 #include "events/orvo_event_add.h"
+#include "session/orvo_set_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -104,36 +105,51 @@ int TAdd_frm::ShowModal()
 void TAdd_frm::load_btClick()
 {
     if (!target_set) throw std::logic_error("The dialog was shown without a set to add to.");
-    QString file;
+    QString file = start_folder;
     int filter_index = 1;
     if (!ui_.OpenFile(file_title, file_filter, &filter_index, &file)) return;
     // A type that is no integer throws before anything is read.
-    const int32_t type = orvo_event_set_is_xml_name(file.toStdString()) ? -1 : host_.AskEventType();
-    AddFile(file, type);
+    AddFile(file, std::nullopt);
     accept();
 }
 
-void TAdd_frm::AddFile(const QString& file, int32_t type)
+void TAdd_frm::AddFile(const QString& file, std::optional<int32_t> type)
 {
     if (!target_set) throw std::logic_error("The dialog was shown without a set to add to.");
     const std::string path = file.toStdString();
+    const bool xml = orvo_event_set_is_xml_name(path);
+    if (!type && !xml) type = host_.AskEventType();
     orvoAddOptions options;
-    options.type = orvo_event_set_is_xml_name(path) ? -1 : type;
+    options.type = xml ? -1 : *type;
     options.offset = StrToIntDef(offset_ed->text(), 0);
     options.interpolate = interpolate_chb->isChecked();
     host_.ShowLoading();
     std::string why;
     orvoWarnings warnings;
-    std::vector<orvoMotRow> mot_rows;
     {
         BusyCursor busy;
         // A file that cannot be read or interpolated adds nothing: the reason,
         // which names the file, goes to the error box and the dialog stays
         // open for another try.
-        if (orvo_event_set_add_file(target_set, path, options, &why, &warnings, &mot_rows) != 1)
-            throw std::runtime_error(why);
+        if (replace_set) {
+            // Read in full before the set is touched.
+            orvoEventSet fresh;
+            fresh.default_type = target_set->default_type;
+            orvoSetFiles fresh_files;
+            if (fresh_files.add(&fresh, path, options, &why, &warnings) != 1) throw std::runtime_error(why);
+            host_.ReplacingSet(target_set);
+            target_set->events = std::move(fresh.events);
+            target_set->frames = std::move(fresh.frames);
+            target_set->types = std::move(fresh.types);
+            if (target_files) *target_files = std::move(fresh_files);
+        } else {
+            const int added = target_files
+                ? target_files->add(target_set, path, options, &why, &warnings)
+                : orvo_event_set_add_file(target_set, path, options, &why, &warnings);
+            if (added != 1) throw std::runtime_error(why);
+        }
     }
-    host_.FileAdded(file, warnings, std::move(mot_rows));
+    host_.FileAdded(file, warnings);
 }
 
 void TAdd_frm::cancel_btClick()

@@ -5,11 +5,12 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "events/orvo_event_files.h"
-#include "events/orvo_event_mot.h"
 
 struct orvoEventSet;
+class orvoSetFiles;
 class TUiServices;
 class QCheckBox;
 class QGroupBox;
@@ -26,9 +27,11 @@ public:
     // Tells the user that a file is being read.
     virtual void ShowLoading() = 0;
     // A file was added to the target set; warnings are what its reader
-    // noticed, mot_rows the boxes of a MOTChallenge file as written.
-    virtual void FileAdded(
-        const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows) = 0;
+    // noticed.
+    virtual void FileAdded(const QString& path, const orvoWarnings& warnings) = 0;
+    // A file has been read in full and is about to replace what the set
+    // held: whatever points into the set lets go of it.
+    virtual void ReplacingSet(const orvoEventSet* set) = 0;
 
 protected:
     ~TAddHost() = default;
@@ -42,15 +45,25 @@ public:
 
     // Set by the commands before ShowModal.
     orvoEventSet* target_set = nullptr;
+    // Load replaces the set by the file once the file has been read (a file
+    // that cannot be read, or Cancel, leaves the set as it was); else the
+    // file is added to it.
+    bool replace_set = false;
+    // Where the file dialog starts (may be empty).
+    QString start_folder;
+    // What the target set was filled from, when the window keeps it: the
+    // file is added through it, so that it is recorded.
+    orvoSetFiles* target_files = nullptr;
     QString file_title;
     QString file_filter;
 
     int ShowModal();
     // What Load does with the file the user picked, with the dialog's offset
-    // and interpolation: reads it into the target set. `type` is given to the
-    // events of a text file. Throws with the reason when the file cannot be
+    // and interpolation: reads it into the target set (or in its place, see
+    // replace_set). `type` is given to the events of a text file; without
+    // one it is asked for. Throws with the reason when the file cannot be
     // read; the set is then unchanged.
-    void AddFile(const QString& file, int32_t type);
+    void AddFile(const QString& file, std::optional<int32_t> type);
 
     void load_btClick();
     void cancel_btClick();

@@ -1,7 +1,7 @@
 #include "app/error_graphs.h"
 
-#include <QGroupBox>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cstdint>
 
@@ -12,8 +12,14 @@
 
 namespace {
 
+// The designed box is 801 x 126 with the curves at (8, 16), 673 x 104, and
+// the labels 18 pixels right of them; the curves take what the box gains.
 constexpr int kLeft = 8, kTop = 16, kWidth = 673, kHeight = 104;
-constexpr int kLabelX = 699;
+constexpr int kBoxWidth = 801, kBoxHeight = 126;
+constexpr int kLabelGap = 18;
+constexpr int kRight = kBoxWidth - kLeft - kWidth; // the label column and its gap
+constexpr int kBottom = kBoxHeight - kTop - kHeight;
+constexpr int kMinWidth = 200, kMinHeight = 60;
 
 struct CurveLook {
     const char* vector_name;
@@ -66,8 +72,12 @@ QColor TErrorGraphs::CurveColor(TCurve curve)
     return kLooks[curve].color;
 }
 
-TErrorGraphs::TErrorGraphs(QGroupBox* box)
+TErrorGraphs::TErrorGraphs(QWidget* parent) : QGroupBox(QStringLiteral("Graphs of errors"), parent)
 {
+    setObjectName(QStringLiteral("graph_gb"));
+    setGeometry(8, 512, kBoxWidth, kBoxHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QGroupBox* box = this;
     graphBG_vc = new TVectorControl(box);
     graphBG_vc->setObjectName(QStringLiteral("graphBG_vc"));
     graphBG_vc->setGeometry(kLeft, kTop, kWidth, kHeight);
@@ -108,15 +118,59 @@ TErrorGraphs::TErrorGraphs(QGroupBox* box)
         label->setAutoFillBackground(true);
         PaintLabel(label, look.color);
         label->adjustSize();
-        label->move(kLabelX, look.label_y);
+        label->move(kLeft + kWidth + kLabelGap, look.label_y);
         labels_[static_cast<size_t>(c)] = label;
     }
 }
 
+QRect TErrorGraphs::PlotRect() const
+{
+    return QRect(kLeft, kTop, std::max(width() - kLeft - kRight, 1), std::max(height() - kTop - kBottom, 1));
+}
+
+QSize TErrorGraphs::minimumSizeHint() const
+{
+    // Every label shows.
+    int labels = 0;
+    for (const TClickLabel* label : labels_)
+        labels = std::max(labels, label->geometry().bottom() + 1);
+    return {kLeft + kMinWidth + kRight, std::max(kTop + kMinHeight + kBottom, labels + kBottom)};
+}
+
+QSize TErrorGraphs::sizeHint() const
+{
+    return {kBoxWidth, kBoxHeight};
+}
+
+void TErrorGraphs::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    const QRect plot = PlotRect();
+    if (graphBG_vc->geometry() == plot) return;
+    graphBG_vc->setGeometry(plot);
+    for (TVectorControl* vc : curves_)
+        vc->setGeometry(plot);
+    graph_glc->setGeometry(plot);
+    for (TClickLabel* label : labels_)
+        label->move(plot.right() + 1 + kLabelGap, label->y());
+    PlaceCursor();
+}
+
 void TErrorGraphs::InitCursor()
+{
+    cursor_index_ = 0;
+    GraphicsLineStruct line;
+    line.color = 255;
+    line.y1 = static_cast<float>(curves_[CurveFP]->height());
+    SetLineToList(graph_glc->List(), &line, 0);
+    graph_glc->Invalidate();
+}
+
+void TErrorGraphs::PlaceCursor()
 {
     GraphicsLineStruct line;
     line.color = 255;
+    line.x0 = line.x1 = static_cast<float>(CursorX(cursor_index_));
     line.y1 = static_cast<float>(curves_[CurveFP]->height());
     SetLineToList(graph_glc->List(), &line, 0);
     graph_glc->Invalidate();
@@ -176,12 +230,8 @@ void TErrorGraphs::Update(int index, const orvoFrameEval& record)
 {
     if (index >= 0) SetValues(static_cast<size_t>(index), record);
     Repaint();
-    GraphicsLineStruct line;
-    line.color = 255;
-    line.x0 = line.x1 = static_cast<float>(CursorX(index));
-    line.y1 = static_cast<float>(curves_[CurveFP]->height());
-    SetLineToList(graph_glc->List(), &line, 0);
-    graph_glc->Invalidate();
+    cursor_index_ = index;
+    PlaceCursor();
 }
 
 int TErrorGraphs::FrameAt(int x) const

@@ -1,16 +1,18 @@
-// The error graphs of the main window: seven per-frame error curves stacked
-// over a white background, a red cursor line at the shown frame, and one
-// coloured label per curve that hides and shows it.
+// The error graphs of the main window ("Graphs of errors"): seven per-frame
+// error curves stacked over a white background, a red cursor line at the
+// shown frame, and one coloured label per curve that hides and shows it. The
+// curves fill the box but for the column of labels on its right, so they grow
+// with the window.
 #pragma once
 
 #include <QColor>
+#include <QGroupBox>
 #include <QLabel>
 #include <array>
 #include <cstdint>
 
 #include "eval/orvo_events_eval.h"
 
-class QGroupBox;
 class QMouseEvent;
 class TGraphicsListControl;
 class TVectorControl;
@@ -33,13 +35,14 @@ private:
     bool pressed_ = false;
 };
 
-class TErrorGraphs {
+class TErrorGraphs : public QGroupBox {
+    Q_OBJECT
+
 public:
     // The seven curves, in the order the vectors are reset.
     enum TCurve { CurveFP, CurveFN, CurveMO, CurveMT, CurveCD, CurveFIT, CurveFIO, CurveCount };
 
-    // Builds the controls inside `box`, which owns them.
-    explicit TErrorGraphs(QGroupBox* box);
+    explicit TErrorGraphs(QWidget* parent = nullptr);
 
     TVectorControl* Curve(TCurve curve) const { return curves_[curve]; }
     TClickLabel* Label(TCurve curve) const { return labels_[curve]; }
@@ -62,13 +65,23 @@ public:
     // Hides a shown curve or shows a hidden one; its label turns grey while hidden.
     void ToggleCurve(TCurve curve);
 
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void SetValues(size_t index, const orvoFrameEval& record);
     void Repaint();
     int32_t Length() const;
+    void PlaceCursor();
+    // The curves' rectangle for the box's size.
+    QRect PlotRect() const;
 
     TVectorControl* graphBG_vc;
     std::array<TVectorControl*, CurveCount> curves_{};
     TGraphicsListControl* graph_glc;
     std::array<TClickLabel*, CurveCount> labels_{};
+    int cursor_index_ = 0;
 };

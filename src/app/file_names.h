@@ -1,4 +1,5 @@
-// What the save commands make of a name chosen in the save dialog.
+// What the save commands make of a name chosen in the save dialog, and where
+// the documents the program opens by name are.
 #pragma once
 
 #include <QString>
@@ -8,3 +9,7 @@
 QString CutExtension(const QString& path);
 // A result file always gets ".txt" in place of the extension typed.
 QString ResultFileName(const QString& path);
+// A document opened by name (the help file, the history): the file in the
+// working directory when it is there, else the one installed with the program
+// (../share/orvo-evaluator/ beside its folder), else the name as given.
+QString DataFileName(const QString& name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/file_names.h"
 #include "base/orvo_files.h"
 
 QStringList ReadHistoryFile(const QString& path)
@@ -44,6 +45,6 @@ Tfrm_History::Tfrm_History(const QString& history_file, QWidget* parent)
     mem_History->setLineWrapMode(QPlainTextEdit::NoWrap);
     mem_History->setGeometry(0, 0, 511, 442);
     mem_History->clear();
-    lines_ = ReadHistoryFile(history_file);
+    lines_ = ReadHistoryFile(DataFileName(history_file));
     mem_History->setPlainText(lines_.join(QLatin1Char('\n')));
 }

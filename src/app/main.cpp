@@ -1,6 +1,7 @@
 // orvo-evaluator: the desktop evaluator.
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -15,8 +16,22 @@ int main(int argc, char** argv)
     // A report being written when the user interrupts the program leaves no
     // temporary file behind.
     orvo_install_file_signal_handlers();
+    {
+        // --help and --version answer before the application connects to a
+        // display, so they work without one.
+        QStringList raw;
+        for (int i = 0; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        const TStartCommand early = ParseEarlyCommand(raw);
+        if (early.quit) {
+            std::fputs(early.text.toLocal8Bit().constData(), stdout);
+            return early.exit_code;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo Tracking Evaluator"));
+    // Where the settings (window layout, recent files, folders) are kept.
+    QApplication::setOrganizationName(QStringLiteral("Orvo"));
     const TStartCommand command = ParseStartCommand(QApplication::arguments());
     if (command.quit) {
         std::fputs(command.text.toLocal8Bit().constData(), command.exit_code == 0 ? stdout : stderr);

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,7 +12,12 @@
 #include <new>
 
 #include "app/error_graphs.h"
+#include "app/frame_browser.h"
 #include "app/numbers_ui.h"
+#include "app/result_tables.h"
+#include "app/sets_panel.h"
+#include "app/shown_results.h"
+#include "app/video_panel.h"
 #include "platform/ui/orvo_ui_services.h"
 
 void TEvalContextFree::operator()(orvoEventsEval* context) const
@@ -26,21 +32,19 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
-    move(236, 70);
+    setAcceptDrops(true);
 
     BuildMenu();
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(823, 647);
-    setCentralWidget(client);
-    BuildToolBar(client);
-    BuildControls(client);
+    BuildToolBar();
+    BuildPanels();
+    BindPanels();
+    BuildShortcuts();
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->setFixedHeight(18);
     StatusText_lbl = new QLabel(statusBar());
     StatusText_lbl->setObjectName(QStringLiteral("StatusText"));
+    // A long text (a path) must not widen the window; its tool tip shows it whole.
+    StatusText_lbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(StatusText_lbl, 1);
 
     // 1.
@@ -63,16 +67,17 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
     if (!EvalContext) throw std::bad_alloc();
     orvo_events_eval_init(EvalContext.get(), 0.0f, 0.0f, nullptr, 0);
     // 5.
-    InitObjectGrid(sg_objects_data_gt);
-    InitObjectGrid(sg_objects_data_e);
-    InitSequenceErrorsGrid();
-    InitFrameErrorsGrid();
+    sets_->InitObjectGrid(sets_->sg_objects_data_gt);
+    sets_->InitObjectGrid(sets_->sg_objects_data_e);
+    tables_->InitSequenceErrorsGrid();
+    tables_->InitFrameErrorsGrid();
     // 6.
     InitGraphCursor();
-    // 7, 8.
-    InitVideoImage();
+    // 7, 8: the video panel starts with its 720 x 576 picture in that ratio.
 
-    adjustSize();
+    RestoreLayout();
+    // The browsing keys work from the start.
+    browser_->tb_frame->setFocus();
 }
 
 // A window destroyed without being closed still releases what it owns; after
@@ -82,24 +87,13 @@ TFormMain::~TFormMain()
     FormClose();
 }
 
-QString TFormMain::DefaultCoverageText() const
-{
-    return QStringLiteral("0") + locale_.decimalPoint() + QStringLiteral("33");
-}
-
-QString TFormMain::DefaultOcclusionText() const
-{
-    return QStringLiteral("0") + locale_.decimalPoint() + QStringLiteral("1");
-}
-
 void TFormMain::SetLocale(const QLocale& locale)
 {
     if (TableLocale(locale) == locale_) return;
-    const QString old_c = DefaultCoverageText(), old_o = DefaultOcclusionText();
+    const QLocale old = locale_;
     locale_ = TableLocale(locale);
     const bool changed = params_changed;
-    if (lbl_ed_thresh_C->text() == old_c) lbl_ed_thresh_C->setText(DefaultCoverageText());
-    if (lbl_ed_thresh_occlusion->text() == old_o) lbl_ed_thresh_occlusion->setText(DefaultOcclusionText());
+    sets_->SetDefaultThresholds(old, locale_);
     params_changed = changed;
 }
 
@@ -111,6 +105,7 @@ QString TFormMain::StatusText() const
 void TFormMain::SetStatusText(const QString& text)
 {
     StatusText_lbl->setText(text);
+    StatusText_lbl->setToolTip(text);
 }
 
 void TFormMain::RepaintStatus()
@@ -118,9 +113,21 @@ void TFormMain::RepaintStatus()
     StatusText_lbl->repaint();
 }
 
-bool TFormMain::ExecuteSaveDialog(const QString& title, int* filter_index, QString* file)
+void TFormMain::UpdateTitle()
 {
-    return ui_.SaveFile(title, QStringLiteral("TXT|*.txt|XML|*.xml"), filter_index, file);
+    QStringList parts;
+    const auto files = [](const orvoSetFiles& set) {
+        QStringList names;
+        for (const orvoSetFile& file : set.files())
+            names << QFileInfo(QString::fromStdString(file.path)).fileName();
+        return names.join(QStringLiteral(" + "));
+    };
+    if (!gt_files_.files().empty()) parts << QStringLiteral("GT ") + files(gt_files_);
+    if (!e_files_.files().empty()) parts << QStringLiteral("E ") + files(e_files_);
+    if (video_open) parts << QStringLiteral("video ") + QFileInfo(video_file_).fileName();
+    const QString program = QStringLiteral("Orvo Tracking Evaluator 1.3");
+    setWindowTitle(
+        parts.isEmpty() ? program : parts.join(QStringLiteral(", ")) + QStringLiteral(" - ") + program);
 }
 
 void TFormMain::mm_GT_ExitClick()
@@ -132,11 +139,20 @@ void TFormMain::FormClose()
 {
     KeepShownResults();
     EvalContext.reset();
-    FreeVideoImage();
+    if (video_) {
+        video_->Close();
+        video_->Release();
+    }
+}
+
+ImageStruct* TFormMain::VideoImage() const
+{
+    return video_->Image();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    if (EvalContext) SaveLayout();
     RunHandler(ui_, [this] { FormClose(); });
     if (help_window_) help_window_->close();
     event->accept();

@@ -1,45 +1,48 @@
 // The main window: the two event sets and their commands, the evaluation,
-// the result tables, the frame browser, the error graphs, the video view,
-// saving results, help and history. One class, written in one file per
-// concern: Mainform.cpp (start-up, state, closing), Mainform_layout.cpp,
-// Mainform_sets.cpp, Mainform_results.cpp, Mainform_metrics.cpp,
-// Mainform_browser.cpp, Mainform_graphs.cpp, Mainform_video.cpp and
-// Mainform_help.cpp.
+// saving results, help and history. Its panels own their controls: the sets
+// and object tables (sets_panel.h), the frame browser (frame_browser.h), the
+// result tables (result_tables.h), the video view (video_panel.h) and the
+// error graphs (error_graphs.h); the window keeps the state and the handlers
+// by their names, most of them short forwards to a panel. One class, in one
+// file per concern: mainform.cpp (start-up, state, closing), _layout (the
+// panels' places and what is remembered of them), _menus, _sets, _results,
+// _metrics, _browser, _graphs, _video, _files (dropped and recent files) and
+// _help.
 #pragma once
 
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
-#include <initializer_list>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "app/addform.h"
-#include "app/mot_boxes.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_files.h"
 #include "imaging/pixowners.h"
 #include "platform/ui/orvo_handler.h"
+#include "session/orvo_set_files.h"
 
 class QAction;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
+class QDialog;
 class QMenu;
-class QSlider;
+class QSplitter;
 class QToolBar;
 class QToolButton;
-class QDialog;
 class Tfrm_History;
+class TErrorGraphs;
+class TFrameBrowser;
+class TRecentFiles;
+class TResultTables;
+class TSetsPanel;
+class TShareSplitter;
+class TShownResults;
 class TStringGrid;
 class TUiServices;
-class TErrorGraphs;
-class TGraphicsListControl;
-class TImageControl;
-class TShownResults;
+class TVideoPanel;
 class TAVFile;
 struct TStartOptions;
-class TZoomPanel;
 
 // The release of the evaluation context the window owns.
 struct TEvalContextFree {
@@ -80,11 +83,11 @@ public:
     // what the reader noticed goes to the status bar.
     void LoadEventFile(const QString& file_name, orvoEventSet* set, int type);
     // "Load to Set" of the GT or E menu. With a file given, the dialog is not
-    // shown: the file is added as its Load button adds it (with the dialog's
+    // shown: the file is loaded as its Load button loads it (with the dialog's
     // offset and interpolation; a text file's events get type 0). A file that
-    // cannot be read is shown in the error box and leaves the set empty, as a
-    // cancelled dialog does.
-    void LoadSetFile(bool gt, const QString& file);
+    // cannot be read is shown in the error box and leaves the set as it was,
+    // as a cancelled dialog does. True when the set was loaded.
+    bool LoadSetFile(bool gt, const QString& file);
 
     // Event handlers. They may throw; their connections run them through the
     // handler wrapper.
@@ -113,6 +116,11 @@ public:
     void mm_VideoOpenClick();
     void mm_VideoOpenFolderClick();
     void mm_VideoCloseClick();
+    void mm_VideoFitClick();
+    void mm_VideoActualSizeClick();
+    // The user's frame offset: the frame shown, if one is, again with its
+    // video frame; nothing to say otherwise.
+    void vid_offset_sbChange();
     // Opens a video file or a folder of numbered images and shows its first
     // frame, then the frame at the track bar's position (DisplayFrameInfo).
     void OpenVideo(const QString& file_name);
@@ -121,8 +129,12 @@ public:
     bool LoadVideo(const QString& file_name);
     // Sets the window up as the command line asks: loads the sets, opens the
     // video, evaluates. Each failure is shown in the error box, naming its
-    // file, and the rest still runs.
+    // file, and the rest still runs; the evaluation only when every file
+    // given was loaded.
     void StartWith(const TStartOptions& options);
+    // What dropping files on the window does: a video file or a folder is
+    // opened, event files are loaded into the set the user names.
+    void DropFiles(const QStringList& paths);
     void FormClose();
     void graphFP_lbClick();
     void graphFN_lbClick();
@@ -134,9 +146,10 @@ public:
     void graph_glcMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void graph_glcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int X, int Y);
 
-    // The picture under the boxes; the window owns it, vid_ic only shows it.
-    ImageStruct* VideoImage() const { return video_image_.get(); }
+    // The picture under the boxes; the video panel owns it.
+    ImageStruct* VideoImage() const;
     TErrorGraphs& ErrorGraphs() const { return *graphs_; }
+    TVideoPanel& VideoPanel() const { return *video_; }
 
     void ApplyEvalParams();
     void FillTypeList();
@@ -144,15 +157,23 @@ public:
     void ShowFrame(orvoEventsEval* context, int index);
     void ClearFrameView();
 
+    // Where a panel added beside the specified ones goes: beside the video
+    // view, or under the graphs. Its place and size are remembered by its
+    // object name.
+    enum class TPanelArea { BesideVideo, Bottom };
+    void AddPanel(QWidget* panel, TPanelArea area);
+
 protected:
     // What the "Add objects" dialog asks of the window.
     int32_t AskEventType() override;
     void ShowLoading() override;
-    void FileAdded(
-        const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows) override;
+    void FileAdded(const QString& path, const orvoWarnings& warnings) override;
+    void ReplacingSet(const orvoEventSet* set) override;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Connects a signal to a handler through the handler wrapper. Handlers
@@ -164,20 +185,29 @@ private:
             if (EvalContext) (this->*handler)();
         });
     }
+    // Runs a handler as a signal would.
+    void Run(void (TFormMain::*handler)());
 
     void BuildMenu();
-    void BuildToolBar(QWidget* client);
-    void BuildControls(QWidget* client);
-    void BuildVideoView();
+    void BuildMapsMenu();
+    void BuildToolBar();
+    void BuildShortcuts();
+    void BuildPanels();
+    void BindPanels();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)());
+    // Geometry, splitters and panels as the last run left them.
+    void RestoreLayout();
+    void SaveLayout();
 
-    // The save dialog with its design filter ("TXT|*.txt|XML|*.xml").
+    // The save dialog with its design filter ("TXT|*.txt|XML|*.xml"),
+    // starting in the folder of the last result saved.
     bool ExecuteSaveDialog(const QString& title, int* filter_index, QString* file);
 
     // With `file` given, the dialog is not shown and the file is added as
-    // its Load button adds the file the user picks.
-    void RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption, const QString& title,
-        const QString& done_text, const QString& file = QString());
+    // its Load button adds the file the user picks, its events of `type` if
+    // it is a text file (none: asked). True when the set changed.
+    bool RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption, const QString& title,
+        const QString& done_text, const QString& file = QString(), std::optional<int32_t> type = 0);
     void RunResetCommand(orvoEventSet* target, bool gt, const QString& done_text);
     void FinishSetCommand();
     void SaveSet(const orvoEventSet* set, const QString& title, const QString& what);
@@ -186,49 +216,48 @@ private:
     void DropResults();
     void SetResultSavingEnabled(bool on);
     void SaveBrief(const QString& path);
-    // What the MOTChallenge files added to a set say beyond its whole pixels,
-    // for the standard metrics; set is the GT or E set of the context.
-    TMotBoxes* MotBoxesOf(const orvoEventSet* set);
-    void RecordMotBoxes(const orvoEventSet* set, std::vector<orvoMotRow> rows);
-    void ForgetMotBoxes(const orvoEventSet* set);
-    // The files read into each set, so that no result is saved over one.
-    void RecordInputFile(const orvoEventSet* set, const QString& path);
-    void ForgetInputFiles(const orvoEventSet* set);
-    void RefuseInputFile(const QString& path) const;
+    // A failed save: the status text and a box with the path and the reason.
+    void ReportSaveFailure(const QString& path, const std::string& why);
+    // What the GT or E set of the context was filled from (null for any
+    // other set): the files, so that no result is saved over one, and what
+    // their MOTChallenge boxes say beyond whole pixels, for the standard
+    // metrics.
+    orvoSetFiles* FilesOf(const orvoEventSet* set);
+    // Throws, naming both files, when path is one of the files read into the
+    // sets.
+    void CheckResultFile(const QString& path) const;
     void RepaintStatus();
+    // The title names the files of the sets and the video.
+    void UpdateTitle();
 
-    void InitObjectGrid(TStringGrid* grid);
-    void FillObjectGrid(TStringGrid* grid, const orvoEventSelection* selection);
-    void InitSequenceErrorsGrid();
-    void InitFrameErrorsGrid();
-    // Columns "Errs", "sum" and "norm", a row per error label.
-    void InitErrorsGrid(TStringGrid* grid, std::initializer_list<const char*> labels);
-    void FillSequenceErrors();
-    void FillIdentificationMap();
     // The results the result grids read while the context holds them.
     std::shared_ptr<TShownResults> LiveResults();
     // Moves the results the grids show out of the context; called just
     // before every re-initialisation and before the context is freed.
     void KeepShownResults();
-    void FillFmeasureTable(size_t index, const orvoFrameEval& record);
-    void FillFrameErrors(const orvoFrameEval& record);
     void SetFrameLabel();
-
-    QString DefaultCoverageText() const;
-    QString DefaultOcclusionText() const;
+    // A message box of the frame browser: one for one user action, however
+    // often the track bar's held button repeats it.
+    void BrowserMessage(const QString& text);
 
     // Steps that the error graphs and the video view own.
     void InitGraphCursor(); // cursor line at x = 0
     void ResetErrorGraphs(); // every error vector: one 0 per frame
     void FillErrorGraphs(); // every frame's counts into the vectors
     void UpdateErrorGraphs(int index); // the frame's counts and the cursor
-    void InitVideoImage(); // 720 x 576 start image, zoom ratio
-    void ReplaceVideoImage(int width, int height); // a new picture of that size, zoom ratio and reset
     void DrawFrameBoxes(const orvoFrameEval* record); // E boxes red, GT boxes green
     void HighlightSelectedBox(TStringGrid* grid); // the clicked row's box in white
     void RedrawWithSelectedBox(TStringGrid* grid); // both grid clicks: boxes, then the white one
-    void ShowVideoFrame(const orvoFrameEval* record); // the AVI frame of the record
-    void FreeVideoImage(); // release of the video image
+    void ShowVideoFrame(const orvoFrameEval* record); // the video frame of the record
+    // Without a video, the canvas takes the sequence's image size.
+    void FitCanvasToSequence();
+    // The video frame offset a new video or Ground Truth suggests.
+    void SuggestVideoOffset();
+
+    // Recent files and remembered folders.
+    void AddRecent(TRecentFiles* list, const QString& path);
+    QString LastFolder(const char* what) const;
+    void RememberFolder(const char* what, const QString& path);
 
     TUiServices& ui_;
     TAVFile& AVIFile;
@@ -238,11 +267,22 @@ private:
     QLocale locale_;
     QDialog* help_window_ = nullptr;
     std::shared_ptr<TShownResults> shown_results_; // the grids' results while the context holds them
-    std::unique_ptr<TErrorGraphs> graphs_;
-    ImageOwner video_image_;
     QString added_warnings_; // what the reader noticed in the file the dialog added
-    std::vector<std::pair<const orvoEventSet*, QString>> input_files_;
-    TMotBoxes gt_mot_boxes_, e_mot_boxes_;
+    orvoSetFiles gt_files_, e_files_;
+    QString video_file_;
+    bool browser_message_open_ = false;
+    bool set_replaced_ = false; // the dialog of the running Load command replaced its set
+
+    TSetsPanel* sets_ = nullptr;
+    TFrameBrowser* browser_ = nullptr;
+    TResultTables* tables_ = nullptr;
+    TVideoPanel* video_ = nullptr;
+    TErrorGraphs* graphs_ = nullptr;
+    TShareSplitter* rows_split_ = nullptr; // the rows: objects and errors, maps and video, graphs
+    TShareSplitter* middle_split_ = nullptr; // F-measures, identification map, video
+    TRecentFiles* recent_gt_ = nullptr;
+    TRecentFiles* recent_e_ = nullptr;
+    TRecentFiles* recent_video_ = nullptr;
 
 public:
     // Controls, by their names.
@@ -251,31 +291,7 @@ public:
     QToolButton* ToolBtn_Open_Tracking;
     QWidget* ToolButton1;
     QToolButton* evaluate_tb;
-    QGroupBox* gb_objects;
-    QLabel* lbl__frame_act;
-    QSlider* tb_frame;
-    QLabel* lbl_objects_gt;
-    QLabel* lbl_objects_e;
-    TStringGrid* sg_objects_data_gt;
-    TStringGrid* sg_objects_data_e;
-    QLabel* lbl_types;
-    QListWidget* lb_types;
-    QLineEdit* lbl_ed_thresh_C;
-    QLineEdit* lbl_ed_thresh_occlusion;
-    QLabel* frame_errors_lbl;
-    TStringGrid* frame_errors_sg;
-    QLabel* lbl_results;
-    TStringGrid* errout_sg;
-    QLabel* Fmeas_lbl;
-    TStringGrid* Fmeas_sg;
-    QLabel* IDmap_lbl;
-    TStringGrid* IDmap_sg;
-    QGroupBox* vid_gb;
-    TZoomPanel* vid_zp;
-    TImageControl* vid_ic;
-    TGraphicsListControl* vid_glc;
-    QGroupBox* graph_gb;
-    QLabel* StatusText_lbl;
+    class QLabel* StatusText_lbl;
 
     QMenu* mm_GT;
     QMenu* mm_E;
@@ -283,6 +299,7 @@ public:
     QMenu* mm_Evaluate;
     QMenu* mm_Help;
     QMenu* mm_eval_savebrief;
+    QMenu* mm_eval_maps; // the form of the identification map in saved reports
     QAction* mm_GT_Load;
     QAction* mm_GT_Add;
     QAction* mm_GT_Save;
@@ -296,11 +313,16 @@ public:
     QAction* mm_VideoOpen;
     QAction* mm_VideoOpenFolder;
     QAction* mm_VideoClose;
+    QAction* mm_VideoFit;
+    QAction* mm_VideoActualSize;
     QAction* mm_eval_sequence;
     QAction* mm_eval_metrics;
     QAction* mm_eval_saveresult;
     QAction* mm_eval_savebrief_select;
     QAction* mm_eval_savebrief_last;
+    QAction* mm_eval_maps_dense;
+    QAction* mm_eval_maps_sparse;
+    QAction* mm_eval_maps_none;
     QAction* mm_help_evaluator;
     QAction* mm_help_history;
 };

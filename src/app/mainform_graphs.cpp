@@ -2,9 +2,8 @@
 // them, the mouse that moves the frame and the labels that hide curves.
 #include "app/mainform.h"
 
-#include <QSlider>
-
 #include "app/error_graphs.h"
+#include "app/frame_browser.h"
 
 void TFormMain::InitGraphCursor()
 {
@@ -29,12 +28,12 @@ void TFormMain::UpdateErrorGraphs(int index)
 
 void TFormMain::graph_glcMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int)
 {
-    tb_frame->setValue(graphs_->FrameAt(X));
+    browser_->tb_frame->setValue(graphs_->FrameAt(X));
 }
 
 void TFormMain::graph_glcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int X, int)
 {
-    if (buttons & (Qt::LeftButton | Qt::RightButton)) tb_frame->setValue(graphs_->FrameAt(X));
+    if (buttons & (Qt::LeftButton | Qt::RightButton)) browser_->tb_frame->setValue(graphs_->FrameAt(X));
 }
 
 void TFormMain::graphFP_lbClick()

@@ -8,12 +8,14 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "app/file_names.h"
 #include "app/historyform.h"
 #include "platform/ui/orvo_ui_services.h"
 
 void TFormMain::mm_help_evaluatorClick()
 {
-    QFile file(help_file_);
+    const QString path = DataFileName(help_file_);
+    QFile file(path);
     if (help_file_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         ui_.ShowMessage(QStringLiteral("Error"),
             QStringLiteral("The help file \"%1\" could not be opened in %2.")
@@ -34,7 +36,7 @@ void TFormMain::mm_help_evaluatorClick()
         layout->addWidget(browser);
     }
     auto* browser = help_window_->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
-    browser->setSearchPaths({QFileInfo(help_file_).absolutePath()});
+    browser->setSearchPaths({QFileInfo(path).absolutePath()});
     browser->setHtml(html);
     help_window_->show();
     help_window_->raise();

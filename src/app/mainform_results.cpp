@@ -2,18 +2,33 @@
 // edits, and saving the results.
 #include "app/mainform.h"
 
+#include <QActionGroup>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QSettings>
 
 #include "app/busy_cursor.h"
 #include "app/file_names.h"
-#include "app/numbers_ui.h"
+#include "app/frame_browser.h"
+#include "app/result_tables.h"
+#include "app/sets_panel.h"
 #include "app/shown_results.h"
 #include "eval/orvo_events_eval_report.h"
-#include "platform/ui/orvo_string_grid.h"
 #include "platform/ui/orvo_ui_services.h"
+
+namespace {
+
+// A dense report above this size is written only when the user says so.
+constexpr double kLargeReportBytes = 100e6;
+// The dense tables take about this much per cell: "\t  0" in the map and
+// "\t0.0000" in the mean F-measures.
+constexpr double kDenseCellBytes = 11;
+
+const char* const kMapsKey = "save/maps";
+
+} // namespace
 
 void TFormMain::btn_eval_setClick()
 {
@@ -26,37 +41,20 @@ void TFormMain::btn_eval_setClick()
         BusyCursor busy;
         orvo_events_eval_process(EvalContext.get());
         evaluated = true;
-        FillSequenceErrors();
-        FillIdentificationMap();
+        tables_->FillSequenceErrors(*EvalContext, locale_);
+        tables_->FillIdentificationMap(LiveResults(), locale_);
         if (!orvo_event_set_is_empty(&EvalContext->gt)) {
             ResetErrorGraphs();
             FillErrorGraphs();
         }
         // The frame view shows the frame at the track bar with its results at
         // once rather than what it showed before the evaluation.
-        const int index = tb_frame->value();
+        const int index = browser_->Position();
         if (index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
             ShowFrame(EvalContext.get(), index);
     }
     SetResultSavingEnabled(true);
     SetStatusText(QStringLiteral("Sequence Evaluation done."));
-}
-
-void TFormMain::InitSequenceErrorsGrid()
-{
-    InitErrorsGrid(errout_sg, {"FN", "FP", "MO", "MT", "CD", "FIT", "FIO", "TP", "OP", "QM"});
-}
-
-void TFormMain::FillSequenceErrors()
-{
-    const orvoEventsEval& c = *EvalContext;
-    const int32_t sums[] = {c.fn, c.fp, c.mo, c.mt, c.cd, c.fit, c.fio};
-    const float norms[] = {
-        c.fnbar, c.fpbar, c.mobar, c.mtbar, c.cdbar, c.fitbar, c.fiobar, c.tpbar, c.opbar, c.fmeasure};
-    for (int r = 1; r <= 10; ++r) {
-        errout_sg->SetCells(1, r, r <= 7 ? IntToStr(sums[r - 1]) : QString());
-        errout_sg->SetCells(2, r, FormatFloat(locale_, norms[r - 1], 6));
-    }
 }
 
 std::shared_ptr<TShownResults> TFormMain::LiveResults()
@@ -71,48 +69,6 @@ void TFormMain::KeepShownResults()
     shown_results_.reset();
 }
 
-void TFormMain::FillIdentificationMap()
-{
-    const std::shared_ptr<const TShownResults> results = LiveResults();
-    const int g = static_cast<int>(results->id_map().gt_count());
-    const int n = static_cast<int>(results->id_map().e_count());
-    IDmap_sg->SetColCount(g + 2);
-    IDmap_sg->SetFixedCols(1);
-    IDmap_sg->SetRowCount(n + 3);
-    IDmap_sg->SetFixedRows(1);
-    const QLocale locale = locale_;
-    IDmap_sg->SetCellProvider([results, g, n, locale](int col, int row) -> QString {
-        const auto real = [&](const auto& values, int i) {
-            return i >= 0 && static_cast<size_t>(i) < values.size()
-                ? FormatFloat(locale, values[static_cast<size_t>(i)], 5)
-                : QString();
-        };
-        const auto& map = results->id_map();
-        if (map.gt_count() != static_cast<uint32_t>(g) || map.e_count() != static_cast<uint32_t>(n))
-            return {};
-        if (row == 0) {
-            if (col >= 1 && col <= g) return IntToStr(map.gt_ids[static_cast<size_t>(col - 1)]);
-            if (col == g + 1) return QStringLiteral("TP");
-            return {};
-        }
-        if (col == 0) {
-            if (row <= n) return IntToStr(map.e_ids[static_cast<size_t>(row - 1)]);
-            if (row == n + 1) return QStringLiteral("OP");
-            if (row == n + 2) return QStringLiteral("F-meas.");
-            return {};
-        }
-        if (row <= n) {
-            if (col <= g)
-                return FormatFloat(
-                    locale, map.at(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(col - 1)), 0);
-            return real(results->e_purity(), row - 1);
-        }
-        if (col > g) return {};
-        if (row == n + 1) return real(results->gt_purity(), col - 1);
-        return real(results->gt_fmeasure(), col - 1);
-    });
-}
-
 void TFormMain::lbl_ed_thresh_CChange()
 {
     params_changed = true;
@@ -125,7 +81,7 @@ void TFormMain::lbl_ed_thresh_CKeyDown(int key)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lbl_ed_thresh_C || watched == lbl_ed_thresh_occlusion) {
+    if (sets_ && sets_->IsThresholdEdit(watched)) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             RunHandler(ui_, [this, key] {
@@ -145,29 +101,72 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool TFormMain::ExecuteSaveDialog(const QString& title, int* filter_index, QString* file)
+{
+    *file = LastFolder("results");
+    if (!ui_.SaveFile(title, QStringLiteral("TXT|*.txt|XML|*.xml"), filter_index, file)) return false;
+    RememberFolder("results", *file);
+    return true;
+}
+
+void TFormMain::ReportSaveFailure(const QString& path, const std::string& why)
+{
+    SetStatusText(QStringLiteral("The results failed to save."));
+    ui_.ShowMessage(QStringLiteral("Error"),
+        QStringLiteral("The results could not be saved into \"%1\": %2")
+            .arg(path,
+                why.empty() ? QStringLiteral("the file cannot be written") : QString::fromStdString(why)));
+}
+
 void TFormMain::mm_eval_saveresultClick()
 {
     QString file;
     int filter_index = 1;
     if (ExecuteSaveDialog(QStringLiteral("Save final results into file."), &filter_index, &file)) {
         const QString path = ResultFileName(file);
-        RefuseInputFile(path);
+        CheckResultFile(path);
+        orvoReportMaps maps = orvoReportMaps::dense;
+        if (mm_eval_maps_sparse->isChecked()) maps = orvoReportMaps::sparse;
+        if (mm_eval_maps_none->isChecked()) maps = orvoReportMaps::none;
+        const double cells = static_cast<double>(EvalContext->id_map.cell_count());
+        if (maps == orvoReportMaps::dense && cells * kDenseCellBytes > kLargeReportBytes) {
+            const QLocale english(QLocale::English);
+            const int choice = ui_.Choose(QStringLiteral("Large report"),
+                QStringLiteral("With the dense identification map the report would take about %1 MB: a table "
+                               "of %2 trackers x %3 objects, written twice. The sparse form lists only the "
+                               "trackers and objects that met.")
+                    .arg(english.toString(cells * kDenseCellBytes / 1e6, 'f', 0),
+                        english.toString(EvalContext->id_map.e_count()),
+                        english.toString(EvalContext->id_map.gt_count())),
+                {QStringLiteral("Write sparse"), QStringLiteral("Write dense"), QStringLiteral("Cancel")});
+            if (choice == 0)
+                maps = orvoReportMaps::sparse;
+            else if (choice != 1) {
+                SetStatusText(QStringLiteral("The results were not saved."));
+                RepaintStatus();
+                return;
+            }
+        }
+        std::string why;
+        BusyCursor busy;
         if (orvo_events_eval_save_report(
-                path.toStdString(), EvalContext.get(), sequence_name.toStdString()) >= 1)
+                path.toStdString(), EvalContext.get(), sequence_name.toStdString(), &why, maps) >= 1)
             SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
         else
-            SetStatusText(QStringLiteral("The results failed to save."));
+            ReportSaveFailure(path, why);
     }
     RepaintStatus();
 }
 
 void TFormMain::SaveBrief(const QString& path)
 {
-    RefuseInputFile(path);
-    if (orvo_events_eval_save_brief(path.toStdString(), EvalContext.get(), sequence_name.toStdString()) >= 1)
+    CheckResultFile(path);
+    std::string why;
+    if (orvo_events_eval_save_brief(
+            path.toStdString(), EvalContext.get(), sequence_name.toStdString(), &why) >= 1)
         SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
     else
-        SetStatusText(QStringLiteral("The results failed to save."));
+        ReportSaveFailure(path, why);
 }
 
 void TFormMain::mm_eval_savebrief_selectClick()
@@ -178,9 +177,10 @@ void TFormMain::mm_eval_savebrief_selectClick()
             QStringLiteral("Save final results i brief version into file."), &filter_index, &file)) {
         // A refused file throws before it becomes the last brief file.
         const QString path = ResultFileName(file);
-        SaveBrief(path);
+        CheckResultFile(path);
         last_brief_file = path;
         mm_eval_savebrief_last->setEnabled(true);
+        SaveBrief(path);
     }
     RepaintStatus();
 }
@@ -189,4 +189,30 @@ void TFormMain::mm_eval_savebrief_lastClick()
 {
     SaveBrief(last_brief_file);
     RepaintStatus();
+}
+
+void TFormMain::BuildMapsMenu()
+{
+    mm_eval_maps = new QMenu(QStringLiteral("&Identification map in reports"), this);
+    mm_eval_maps->setObjectName(QStringLiteral("mm_eval_maps"));
+    auto* group = new QActionGroup(this);
+    const auto item = [&](const char* name, const QString& caption, const char* value) {
+        QAction* action = mm_eval_maps->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        action->setData(QLatin1String(value));
+        group->addAction(action);
+        connect(action, &QAction::toggled, this, [value](bool on) {
+            if (on) QSettings().setValue(QLatin1String(kMapsKey), QLatin1String(value));
+        });
+        return action;
+    };
+    mm_eval_maps_dense = item("mm_eval_maps_dense", QStringLiteral("&Dense tables"), "dense");
+    mm_eval_maps_sparse =
+        item("mm_eval_maps_sparse", QStringLiteral("&Sparse: the pairs that met"), "sparse");
+    mm_eval_maps_none = item("mm_eval_maps_none", QStringLiteral("&None"), "none");
+    const QString chosen = QSettings().value(QLatin1String(kMapsKey), QStringLiteral("dense")).toString();
+    for (QAction* action : group->actions())
+        if (action->data().toString() == chosen) action->setChecked(true);
+    if (!group->checkedAction()) mm_eval_maps_dense->setChecked(true);
 }

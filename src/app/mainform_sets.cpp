@@ -2,20 +2,24 @@
 // the event-type list and the parameters that re-initialise the context.
 #include "app/mainform.h"
 
-#include <QLineEdit>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
-#include <QSlider>
 #include <QToolButton>
 #include <stdexcept>
 #include <vector>
 
 #include "app/busy_cursor.h"
 #include "app/file_names.h"
+#include "app/frame_browser.h"
 #include "app/numbers_ui.h"
+#include "app/recent_files.h"
+#include "app/result_tables.h"
+#include "app/sets_panel.h"
 #include "base/orvo_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
+#include "session/orvo_session.h"
 
 namespace {
 
@@ -27,6 +31,10 @@ QString WarningSummary(const orvoWarnings& warnings)
     if (warnings.size() > 1) text += QStringLiteral(" (%1 more)").arg(warnings.size() - 1);
     return text;
 }
+
+// The event files the set commands offer, MOTChallenge files among them.
+const char kSetFilter[] = "Text files (*.txt)|*.txt|XML files (*.xml)|*.xml|"
+                          "MOTChallenge files (*.txt *.csv)|*.txt;*.csv|All files (*)|*";
 
 } // namespace
 
@@ -62,35 +70,41 @@ void TFormMain::ShowLoading()
     RepaintStatus();
 }
 
-void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings, std::vector<orvoMotRow> mot_rows)
+void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
 {
     sequence_name = path;
     added_warnings_ = WarningSummary(warnings);
-    if (Add_frm) {
-        RecordMotBoxes(Add_frm->target_set, std::move(mot_rows));
-        RecordInputFile(Add_frm->target_set, path);
-    }
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
+    RememberFolder("sets", path);
+    if (Add_frm && Add_frm->target_set == &EvalContext->gt) AddRecent(recent_gt_, path);
+    if (Add_frm && Add_frm->target_set == &EvalContext->e) AddRecent(recent_e_, path);
 }
 
-void TFormMain::RecordInputFile(const orvoEventSet* set, const QString& path)
+void TFormMain::ReplacingSet(const orvoEventSet*)
 {
-    input_files_.emplace_back(set, path);
+    // The frame records point into the sets: they go before a set changes.
+    DropResults();
+    set_replaced_ = true;
 }
 
-void TFormMain::ForgetInputFiles(const orvoEventSet* set)
+orvoSetFiles* TFormMain::FilesOf(const orvoEventSet* set)
 {
-    std::erase_if(input_files_, [set](const auto& input) { return input.first == set; });
+    if (set == &EvalContext->gt) return &gt_files_;
+    if (set == &EvalContext->e) return &e_files_;
+    return nullptr;
 }
 
-void TFormMain::RefuseInputFile(const QString& path) const
+void TFormMain::CheckResultFile(const QString& path) const
 {
-    for (const auto& input : input_files_) {
-        if (orvo_same_file(path.toStdString(), input.second.toStdString()))
-            throw std::runtime_error(orvo_file_message(path.toStdString(),
-                "is the event file \"" + input.second.toStdString() +
-                    "\" of a loaded set; the results were not saved. Choose another file."));
-    }
+    std::vector<std::string> inputs;
+    for (const orvoSetFiles* files : {&gt_files_, &e_files_})
+        for (const orvoSetFile& file : files->files())
+            inputs.push_back(file.path);
+    const std::string output = path.toStdString();
+    if (const auto clash = orvo_session_file_clash(inputs, std::span(&output, 1)))
+        throw std::runtime_error(orvo_file_message(output,
+            "is the event file \"" + inputs[clash->other] +
+                "\" of a loaded set; the results were not saved. Choose another file."));
 }
 
 void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int type)
@@ -101,38 +115,44 @@ void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int t
     BusyCursor busy;
     std::string why;
     orvoWarnings warnings;
-    std::vector<orvoMotRow> mot_rows;
-    if (orvo_event_set_load(set, path, &why, &warnings, &mot_rows) != 1) throw std::runtime_error(why);
-    ForgetMotBoxes(set);
-    RecordMotBoxes(set, std::move(mot_rows));
-    ForgetInputFiles(set);
-    RecordInputFile(set, file_name);
+    orvoSetFiles* files = FilesOf(set);
+    const int loaded =
+        files ? files->load(set, path, &why, &warnings) : orvo_event_set_load(set, path, &why, &warnings);
+    if (loaded != 1) throw std::runtime_error(why);
     if (!warnings.empty()) SetStatusText(WarningSummary(warnings));
 }
 
-void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption,
-    const QString& title, const QString& done_text, const QString& file)
+bool TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QString& caption,
+    const QString& title, const QString& done_text, const QString& file, std::optional<int32_t> type)
 {
-    // The frame records point into the sets: they go before a set changes.
-    DropResults();
     added_warnings_.clear();
-    if (load) {
-        orvo_event_set_reset(target, 0);
-        ForgetMotBoxes(target);
-        ForgetInputFiles(target);
+    set_replaced_ = false;
+    if (!load) {
+        // Adding merges into the set: the frame records that point into it go first.
+        DropResults();
+        SetResultSavingEnabled(false);
     }
-    SetResultSavingEnabled(false);
     if (Add_frm) {
         Add_frm->setWindowTitle(caption);
         Add_frm->file_title = title;
-        Add_frm->file_filter = QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
+        Add_frm->file_filter = QLatin1String(kSetFilter);
         Add_frm->target_set = target;
-        // A given file that cannot be read shows its reason and adds
+        Add_frm->target_files = FilesOf(target);
+        Add_frm->replace_set = load;
+        Add_frm->start_folder = LastFolder("sets");
+        // A given file that cannot be read shows its reason and changes
         // nothing, as when the user cancels the dialog after the error.
         if (file.isEmpty())
             Add_frm->ShowModal();
         else
-            RunHandler(ui_, [&] { Add_frm->AddFile(file, 0); });
+            RunHandler(ui_, [&] { Add_frm->AddFile(file, type); });
+    }
+    if (load && !set_replaced_) {
+        // Cancelled, or no file could be read: the set, its results and the
+        // views stay as they were.
+        SetStatusText(QStringLiteral("Nothing was loaded: the %1 set is unchanged.")
+                          .arg(gt ? QStringLiteral("Ground Truth") : QStringLiteral("Estimation")));
+        return false;
     }
     {
         BusyCursor busy;
@@ -144,10 +164,19 @@ void TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
         SetFrameRange(&EvalContext->gt);
         ResetErrorGraphs();
     }
-    ShowFrame(EvalContext.get(), tb_frame->value());
+    if (load) {
+        // A set read anew: no number of the old sequence stays in view.
+        tables_->ClearSequenceErrors();
+        tables_->ClearMaps();
+        ResetErrorGraphs();
+    }
+    ShowFrame(EvalContext.get(), browser_->Position());
+    FitCanvasToSequence();
+    if (gt) SuggestVideoOffset();
     // What the reader noticed stays in view after the command's own text.
     SetStatusText(added_warnings_.isEmpty() ? done_text : done_text + QLatin1Char(' ') + added_warnings_);
     FinishSetCommand();
+    return !load || set_replaced_;
 }
 
 void TFormMain::FinishSetCommand()
@@ -156,18 +185,18 @@ void TFormMain::FinishSetCommand()
     mm_eval_sequence->setEnabled(both);
     evaluate_tb->setEnabled(both);
     evaluated = false;
+    UpdateTitle();
 }
 
-void TFormMain::LoadSetFile(bool gt, const QString& file)
+bool TFormMain::LoadSetFile(bool gt, const QString& file)
 {
     if (gt)
-        RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
+        return RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
             QStringLiteral("File with Ground Truth Events"),
             QStringLiteral("Ground Truth data from file was loaded to the GT set."), file);
-    else
-        RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
-            QStringLiteral("File with Estimate Events"),
-            QStringLiteral("Estimation data from file was added to the E set."), file);
+    return RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
+        QStringLiteral("File with Estimate Events"),
+        QStringLiteral("Estimation data from file was added to the E set."), file);
 }
 
 void TFormMain::mm_GT_LoadClick()
@@ -199,8 +228,7 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
     {
         BusyCursor busy;
         orvo_event_set_reset(target, 0);
-        ForgetMotBoxes(target);
-        ForgetInputFiles(target);
+        FilesOf(target)->clear();
         SetResultSavingEnabled(false);
         DropResults();
     }
@@ -212,7 +240,8 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
     } else {
         ApplyEvalParams();
     }
-    ShowFrame(EvalContext.get(), tb_frame->value());
+    ShowFrame(EvalContext.get(), browser_->Position());
+    FitCanvasToSequence();
     SetStatusText(done_text);
     FinishSetCommand();
 }
@@ -262,11 +291,9 @@ void TFormMain::lb_typesClick()
 
 void TFormMain::ApplyEvalParams()
 {
-    std::vector<int32_t> types;
-    for (int i = 0; i < lb_types->count(); ++i)
-        if (lb_types->item(i)->isSelected()) types.push_back(StrToType(lb_types->item(i)->text()));
-    const float occlusion = StrToFloat(locale_, lbl_ed_thresh_occlusion->text());
-    const float coverage = StrToFloat(locale_, lbl_ed_thresh_C->text());
+    const std::vector<int32_t> types = sets_->SelectedTypes();
+    const float occlusion = sets_->Occlusion(locale_);
+    const float coverage = sets_->Coverage(locale_);
     KeepShownResults();
     orvo_events_eval_init(EvalContext.get(), coverage, occlusion, types.empty() ? nullptr : types.data(),
         static_cast<uint32_t>(types.size()));
@@ -275,24 +302,10 @@ void TFormMain::ApplyEvalParams()
 
 void TFormMain::FillTypeList()
 {
-    const QSignalBlocker quiet(lb_types);
-    lb_types->clear();
-    for (int32_t type : EvalContext->gt.types) {
-        auto* item = new QListWidgetItem(UIntToStr(type));
-        item->setSizeHint(QSize(0, 14));
-        lb_types->addItem(item);
-    }
-    lb_types->selectAll();
+    sets_->FillTypeList(EvalContext->gt);
 }
 
 void TFormMain::SetFrameRange(const orvoEventSet* set)
 {
-    if (orvo_event_set_is_empty(set)) {
-        tb_frame->setMaximum(0);
-        tb_frame->setTickInterval(1);
-    } else {
-        tb_frame->setMaximum(static_cast<int>(set->frame_count() - 1));
-        tb_frame->setTickInterval(static_cast<int>(set->frame_count() / 50));
-    }
-    tb_frame->setValue(0);
+    browser_->SetRange(orvo_event_set_is_empty(set) ? 0 : set->frame_count());
 }

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -9,13 +10,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <new>
 #include <stdexcept>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/busy_cursor.h"
 #include "app/numbers_ui.h"
-#include "metrics/orvo_metrics_sequence.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -26,17 +31,6 @@ constexpr int kRowHeight = 18;
 constexpr int kNameWidth = 82;
 constexpr int kValueWidth = 58;
 
-struct Family {
-    unsigned bit;
-    const char* title;
-};
-constexpr Family kFamilies[] = {
-    {ORVO_METRICS_HOTA, "HOTA"},
-    {ORVO_METRICS_CLEAR, "CLEAR MOT"},
-    {ORVO_METRICS_IDENTITY, "Identity"},
-    {ORVO_METRICS_COUNT, "Count"},
-};
-
 // One family's headline values as the reference's summary gives them.
 std::vector<std::pair<std::string, std::string>> FamilySummary(orvoMetricsResult result, unsigned bit)
 {
@@ -46,10 +40,10 @@ std::vector<std::pair<std::string, std::string>> FamilySummary(orvoMetricsResult
 
 // A grid of metric names (the fixed column) and values, one row per value of
 // the family, high enough to show them all.
-TStringGrid* MakeFamilyGrid(QGroupBox* box, const char* name, unsigned bit)
+TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit)
 {
     auto* grid = new TStringGrid(box);
-    grid->setObjectName(QLatin1String(name));
+    grid->setObjectName(name);
     const auto names = FamilySummary({}, bit);
     grid->SetColCount(2);
     grid->SetRowCount(static_cast<int>(names.size()));
@@ -61,18 +55,17 @@ TStringGrid* MakeFamilyGrid(QGroupBox* box, const char* name, unsigned bit)
         grid->SetCells(0, static_cast<int>(r), QString::fromStdString(names[r].first));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(kNameWidth + kValueWidth + 2 * grid->frameWidth(),
-        grid->RowCount() * kRowHeight + 2 * grid->frameWidth());
+    grid->setFixedSize(grid->ContentSize());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->addWidget(grid);
     return grid;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title)
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const char* title)
 {
     auto* box = new QGroupBox(QLatin1String(title), parent);
-    box->setObjectName(QLatin1String(name));
+    box->setObjectName(name);
     return box;
 }
 
@@ -122,24 +115,30 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     state_lbl->setWordWrap(true);
     state_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QGroupBox* boxes[4];
-    TStringGrid** grids[4] = {&hota_sg, &clear_sg, &identity_sg, &count_sg};
-    const char* names[4][2] = {{"hota_gb", "hota_sg"}, {"clear_gb", "clear_sg"},
-        {"identity_gb", "identity_sg"}, {"count_gb", "count_sg"}};
-    for (size_t i = 0; i < 4; ++i) {
-        boxes[i] = MakeGroup(this, names[i][0], kFamilies[i].title);
-        *grids[i] = MakeFamilyGrid(boxes[i], names[i][1], kFamilies[i].bit);
+    // The families side by side; short ones that follow each other share a
+    // column.
+    auto* tables = new QHBoxLayout;
+    QVBoxLayout* column = nullptr;
+    bool column_short = false;
+    constexpr size_t kShortFamily = 8;
+    for (const orvoMetricFamily& family : orvo_metric_families()) {
+        const QString name = QString::fromLatin1(family.name);
+        QGroupBox* box = MakeGroup(this, name + QStringLiteral("_gb"), family.title);
+        family_sg.push_back(MakeFamilyGrid(box, name + QStringLiteral("_sg"), family.bit));
+        const bool short_family = family.summary.size() <= kShortFamily;
+        if (!column || !(column_short && short_family)) {
+            column = new QVBoxLayout;
+            tables->addLayout(column);
+        }
+        column->addWidget(box, 0, Qt::AlignTop);
+        column_short = short_family;
     }
-    auto* tables = new QGridLayout;
-    tables->addWidget(boxes[0], 0, 0, 2, 1, Qt::AlignTop);
-    tables->addWidget(boxes[1], 0, 1, 2, 1, Qt::AlignTop);
-    tables->addWidget(boxes[2], 0, 2, Qt::AlignTop);
-    tables->addWidget(boxes[3], 1, 2, Qt::AlignTop);
-    tables->setRowStretch(1, 1);
+    for (int i = 0; i < tables->count(); ++i)
+        if (auto* stacked = qobject_cast<QVBoxLayout*>(tables->itemAt(i)->layout())) stacked->addStretch(1);
 
     auto* note = new QLabel(
-        QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT and "
-                       "Identity match at the IoU threshold. The evaluation's event types count. "
+        QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT, "
+                       "Identity and VACE match at the IoU threshold. The evaluation's event types count. "
                        "Preprocessing reads the class and consider columns of MOTChallenge Ground Truth "
                        "files; boxes of other files count as pedestrians to consider, so it changes nothing "
                        "for them."),
@@ -147,6 +146,14 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     note->setObjectName(QStringLiteral("note_lbl"));
     note->setWordWrap(true);
 
+    busy_pb = new QProgressBar(this);
+    busy_pb->setObjectName(QStringLiteral("busy_pb"));
+    busy_pb->setRange(0, 0); // no end known: it moves while the run goes
+    busy_pb->setTextVisible(false);
+    busy_pb->setMaximumWidth(160);
+    cancel_bt = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_bt->setObjectName(QStringLiteral("cancel_bt"));
+    cancel_bt->setAutoDefault(false);
     copy_bt = new QPushButton(QStringLiteral("&Copy as CSV"), this);
     copy_bt->setObjectName(QStringLiteral("copy_bt"));
     copy_bt->setAutoDefault(false);
@@ -154,6 +161,8 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     close_bt->setObjectName(QStringLiteral("close_bt"));
     close_bt->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(busy_pb);
+    buttons->addWidget(cancel_bt);
     buttons->addStretch(1);
     buttons->addWidget(copy_bt);
     buttons->addWidget(close_bt);
@@ -171,9 +180,23 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
 
     ConnectHandler(recompute_bt, &QPushButton::clicked, this, ui_, [this] { recompute_btClick(); });
     ConnectHandler(copy_bt, &QPushButton::clicked, this, ui_, [this] { copy_btClick(); });
+    ConnectHandler(cancel_bt, &QPushButton::clicked, this, ui_, [this] { cancel_btClick(); });
     connect(close_bt, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectHandler(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, this, ui_, [this] { Computed(); });
 
+    SetBusy(false);
     Compute(0.5);
+}
+
+TMetricsForm::~TMetricsForm()
+{
+    // The run goes on in the thread pool with its own copy of the boxes.
+    watcher_.disconnect(this);
+}
+
+TStringGrid* TMetricsForm::FamilyGrid(const char* family) const
+{
+    return findChild<TStringGrid*>(QLatin1String(family) + QStringLiteral("_sg"));
 }
 
 int TMetricsForm::ShowModal()
@@ -193,38 +216,105 @@ void TMetricsForm::recompute_btClick()
 
 void TMetricsForm::Compute(double iou)
 {
-    const auto preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
-    orvoMetricsSequence sequence;
-    std::string why;
+    orvoStandardRun run;
+    run.settings.preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
+    run.settings.iou = iou;
+    run.gt_name = "Ground Truth set";
+    run.e_name = "Estimation set";
+    std::shared_ptr<const orvoStandardBoxes> boxes;
     {
         BusyCursor busy;
-        has_values_ = orvo_metrics_prepare(
-            {input_.gt, "Ground Truth set"}, {input_.e, "Estimation set"}, 0, preprocessing, &sequence, &why);
-        result_ = has_values_ ? orvo_metrics_evaluate(sequence, ORVO_METRICS_ALL, iou) : orvoMetricsResult{};
+        boxes =
+            std::make_shared<const orvoStandardBoxes>(input_.boxes ? input_.boxes() : orvoStandardBoxes{});
     }
-    if (has_values_)
-        state_lbl->setText(QStringLiteral("IoU threshold %1, preprocessing %2.")
-                               .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText()));
-    else
-        state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
+    computing_ = QStringLiteral("IoU threshold %1, preprocessing %2.")
+                     .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText());
+    has_values_ = false;
+    result_ = orvoMetricsResult{};
     ShowValues();
+    state_lbl->setText(QStringLiteral("Computing ... ") + computing_);
+    SetBusy(true);
+    // Nothing thrown leaves the worker: a failure comes back as its reason.
+    watcher_.setFuture(QtConcurrent::run([boxes = std::move(boxes), run]() mutable {
+        TMetricsOutcome outcome;
+        try {
+            outcome.ok = orvo_session_run_standard(*boxes, run, &outcome.result, &outcome.why);
+        } catch (const std::bad_alloc&) {
+            outcome.why = "there is not enough memory";
+        } catch (const std::exception& error) {
+            outcome.why = error.what();
+        }
+        if (!outcome.ok) outcome.result = orvoMetricsResult{};
+        boxes.reset();
+        return outcome;
+    }));
+}
+
+void TMetricsForm::Computed()
+{
+    const TMetricsOutcome outcome = watcher_.result();
+    SetBusy(false);
+    has_values_ = outcome.ok;
+    result_ = outcome.result;
+    if (has_values_)
+        state_lbl->setText(computing_);
+    else
+        state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(outcome.why));
+    ShowValues();
+}
+
+void TMetricsForm::SetBusy(bool busy)
+{
+    busy_ = busy;
+    busy_pb->setVisible(busy);
+    cancel_bt->setVisible(busy);
+    recompute_bt->setEnabled(!busy);
+    iou_ed->setEnabled(!busy);
+    preproc_cb->setEnabled(!busy);
+    if (busy) copy_bt->setEnabled(false);
+}
+
+void TMetricsForm::WaitForValues()
+{
+    if (!busy_) return;
+    QEventLoop loop;
+    connect(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TMetricsForm::cancel_btClick()
+{
+    reject();
+}
+
+void TMetricsForm::reject()
+{
+    // Closing while the values are computed drops them; the window is at
+    // once the user's again.
+    watcher_.disconnect(this);
+    QDialog::reject();
 }
 
 void TMetricsForm::ShowValues()
 {
-    TStringGrid* grids[4] = {hota_sg, clear_sg, identity_sg, count_sg};
-    for (size_t i = 0; i < 4; ++i) {
-        const auto values = FamilySummary(result_, kFamilies[i].bit);
+    const auto families = orvo_metric_families();
+    for (size_t i = 0; i < families.size(); ++i) {
+        const auto values = FamilySummary(result_, families[i].bit);
         for (size_t r = 0; r < values.size(); ++r) {
             // The summary's numbers with the locale's decimal separator, as
             // the window's other tables write them.
             const QString text = has_values_
                 ? QString::fromStdString(values[r].second).replace(QLatin1Char('.'), locale_.decimalPoint())
                 : QString();
-            grids[i]->SetCells(1, static_cast<int>(r), text);
+            family_sg[i]->SetCells(1, static_cast<int>(r), text);
         }
+        // Counts of a long sequence have many digits: the grid widens to show
+        // them whole.
+        TStringGrid* grid = family_sg[i];
+        grid->FitColumns({kNameWidth, kValueWidth});
+        grid->setFixedSize(grid->ContentSize());
     }
-    copy_bt->setEnabled(has_values_);
+    copy_bt->setEnabled(has_values_ && !busy_);
 }
 
 void TMetricsForm::copy_btClick()

@@ -1,68 +1,103 @@
 // The "Standard metrics" dialog: the HOTA, CLEAR MOT, Identity and Count
 // values of the loaded sets, with the IoU threshold and the MOTChallenge
 // preprocessing chosen in the dialog, recomputed on demand and copied to the
-// clipboard as the reference evaluator's detailed CSV.
+// clipboard as the reference evaluator's detailed CSV. The values are
+// computed on a worker thread from a copy of the boxes taken for that run,
+// while the dialog shows that it is busy and offers to cancel.
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "metrics/orvo_metrics.h"
-#include "events/orvo_event_mot.h"
+#include "session/orvo_session.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class TStringGrid;
 class TUiServices;
 
 // The boxes the dialog computes the metrics of.
 struct TMetricsInput {
-    std::vector<orvoMotRow> gt, e;
+    // The boxes as the sets hold them, taken anew for each run (the sets do
+    // not change while the dialog is open), so that the dialog keeps no copy
+    // of them between runs.
+    std::function<orvoStandardBoxes()> boxes;
+    bool mot_gt = false; // MOTChallenge GT classes: MOT17 preprocessing by default
     QString sequence; // the name of the CSV's sequence row
-    bool mot_gt = false; // the GT boxes carry MOTChallenge classes: MOT17 preprocessing by default
+};
+
+// What a run gives back from the worker.
+struct TMetricsOutcome {
+    bool ok = false;
+    orvoMetricsResult result;
+    std::string why;
 };
 
 class TMetricsForm : public QDialog {
     Q_OBJECT
 
 public:
-    // Computes the values with the defaults (IoU threshold 0.5) at once.
+    // Starts computing the values with the defaults (IoU threshold 0.5).
     TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& locale, QWidget* parent = nullptr);
+    // A run still going is left to end on its own; its values are dropped.
+    ~TMetricsForm() override;
 
     int ShowModal();
 
-    // Computes with the threshold and preprocessing shown. Throws, changing
-    // nothing, when the threshold is not a number above 0 and at most 1 in
-    // the locale. A sequence that cannot be prepared (an ID twice in one
-    // frame) is reported in the dialog in place of the values.
+    // Starts computing with the threshold and preprocessing shown. Throws,
+    // changing nothing, when the threshold is not a number above 0 and at
+    // most 1 in the locale. A sequence that cannot be prepared (an ID twice
+    // in one frame) is reported in the dialog in place of the values.
     void recompute_btClick();
     // The values shown, as a detailed CSV with the sequence row and COMBINED.
     void copy_btClick();
+    // Stops waiting for the run: the dialog closes, its values are dropped.
+    void cancel_btClick();
 
     bool HasValues() const { return has_values_; }
+    bool Busy() const { return busy_; }
+    // Runs the event loop until the values of the run going are shown.
+    void WaitForValues();
 
     QLineEdit* iou_ed;
     QComboBox* preproc_cb; // "none", "MOT17", "MOT20"
     QPushButton* recompute_bt;
     QPushButton* copy_bt;
     QPushButton* close_bt;
+    QPushButton* cancel_bt; // shown while computing
+    QProgressBar* busy_pb; // moves while computing
     QLabel* state_lbl; // what the values were computed with, or why there are none
-    TStringGrid* hota_sg;
-    TStringGrid* clear_sg;
-    TStringGrid* identity_sg;
-    TStringGrid* count_sg;
+    // One grid per metric family, named "<family>_sg" ("hota_sg", "clear_sg",
+    // "identity_sg", "count_sg"), in the registry's order.
+    std::vector<TStringGrid*> family_sg;
+    // The grid of the family of that command-line name ("clear").
+    TStringGrid* FamilyGrid(const char* family) const;
+
+protected:
+    void reject() override;
 
 private:
     void Compute(double iou);
+    void Computed();
     void ShowValues();
+    void SetBusy(bool busy);
 
     TMetricsInput input_;
     TUiServices& ui_;
     QLocale locale_;
     orvoMetricsResult result_;
     bool has_values_ = false;
+    bool busy_ = false;
+    QString computing_; // what the run going computes with
+    QFutureWatcher<TMetricsOutcome> watcher_;
 };

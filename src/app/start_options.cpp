@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/mainform.h"
-#include "base/orvo_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -28,8 +27,10 @@ const char kHelp[] =
     "  --grab IMAGE             once started, save a picture of the window to IMAGE and quit\n"
     "  -h, --help               show this help and quit\n"
     "  --version                show the version and quit\n"
+    "  -geometry WxH+X+Y        (X11) the window's size and place, as for any Qt program\n"
     "\n"
-    "Without options the program starts with empty sets and no video.\n";
+    "Without options the program starts with empty sets and no video, in the window's\n"
+    "size and layout of its last run.\n";
 
 QString ProgramName(const QStringList& arguments)
 {
@@ -38,6 +39,27 @@ QString ProgramName(const QStringList& arguments)
 }
 
 } // namespace
+
+TStartCommand ParseEarlyCommand(const QStringList& arguments)
+{
+    // Whole words only: the application's own single-dash options
+    // ("-stylesheet") must not read as a row of one-letter ones.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    for (const char* name : {"gt", "e", "video", "grab"})
+        parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("VALUE")));
+    parser.addOptions({help, version});
+    static_cast<void>(parser.parse(arguments)); // the rest is read once the application is made
+    TStartCommand command;
+    if (parser.isSet(help) || parser.isSet(version)) {
+        command.quit = true;
+        command.text = parser.isSet(help) ? QString::fromLatin1(kHelp).arg(ProgramName(arguments))
+                                          : QStringLiteral("Orvo Tracking Evaluator 1.3\n");
+    }
+    return command;
+}
 
 TStartCommand ParseStartCommand(const QStringList& arguments)
 {
@@ -90,20 +112,19 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
 
 void TFormMain::StartWith(const TStartOptions& options)
 {
-    if (!options.gt_file.isEmpty()) LoadSetFile(true, options.gt_file);
-    if (!options.e_file.isEmpty()) LoadSetFile(false, options.e_file);
+    bool loaded = true;
+    if (!options.gt_file.isEmpty()) loaded = LoadSetFile(true, options.gt_file) && loaded;
+    if (!options.e_file.isEmpty()) loaded = LoadSetFile(false, options.e_file) && loaded;
     if (!options.video.isEmpty()) {
-        // The error box names the file: nobody chose it in a dialog.
-        QString failure;
+        // The messages name the file: nobody chose it in a dialog.
         try {
-            if (!LoadVideo(options.video)) failure = StatusText();
+            if (!LoadVideo(options.video)) ui_.ShowException(StatusText());
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            ui_.ShowException(QString::fromUtf8(error.what()));
         }
-        if (!failure.isEmpty())
-            ui_.ShowException(QString::fromStdString(
-                orvo_file_message(options.video.toStdString(), failure.toStdString())));
     }
-    // A set that could not be loaded has been reported; there is nothing to evaluate then.
-    if (options.evaluate && mm_eval_sequence->isEnabled()) RunHandler(ui_, [this] { btn_eval_setClick(); });
+    // A file that could not be loaded has been reported; the sets are then
+    // not what was asked for, and are not evaluated.
+    if (options.evaluate && loaded && mm_eval_sequence->isEnabled())
+        RunHandler(ui_, [this] { btn_eval_setClick(); });
 }

@@ -25,3 +25,8 @@ struct TStartCommand {
 // Reads the arguments, the program's name first. --help and --version quit
 // with 0; a usage error quits with 2 and a text that says what is wrong.
 TStartCommand ParseStartCommand(const QStringList& arguments);
+// The arguments as the program was given them, before the application reads
+// its own (such as X11's -geometry) and connects to the display: quits with
+// the text of --help or --version when one of them is asked for, and only
+// then, so that these answer without a display.
+TStartCommand ParseEarlyCommand(const QStringList& arguments);

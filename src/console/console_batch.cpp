@@ -8,41 +8,65 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "base/orvo_parallel.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
+#include "console/console_sequence_files.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
 
 constexpr char kBatchMetrics[] = "hota,clear,identity,count";
-// The columns of the printed tables; the files hold every value.
-const char* const kTableColumns[] = {"HOTA", "DetA", "AssA", "LocA", "MOTA", "MOTP",    "IDSW", "MT",    "ML",
-                                     "Frag", "IDF1", "IDR",  "IDP",  "Dets", "GT_Dets", "IDs",  "GT_IDs"};
-
 struct BatchOptions {
   orvoMotLayout layout;
   std::string trackers;
   std::string output_folder;
   unsigned jobs = 0;
   bool keep_going = false;
+  std::string shard;           // "K/N": only the K-th of N parts of the (tracker, sequence) list
+  std::string save_sequences;  // folder of the per-sequence result files
   MetricsOptions metrics;
 };
 
-// Runs work(0 .. count-1) on up to `jobs` threads.
+// The K-th (from 1) of N parts of count evaluations: [begin, end).
+std::pair<size_t, size_t> shard_range(const std::string& shard, size_t count) {
+  size_t k = 0, n = 0;
+  const size_t slash = shard.find('/');
+  auto whole = [](const std::string& text, size_t* value) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    *value = std::stoul(text);
+    return true;
+  };
+  if (slash == std::string::npos || !whole(shard.substr(0, slash), &k) ||
+      !whole(shard.substr(slash + 1), &n) || n == 0 || k == 0 || k > n) {
+    throw UsageError{"--shard: \"" + shard + "\" is not K/N with 1 <= K <= N"};
+  }
+  return {count * (k - 1) / n, count * k / n};
+}
+
+// Runs work(0 .. count-1) on up to `jobs` threads; an exception is passed on.
 template <class Work>
 void run_parallel(size_t count, unsigned jobs, Work work) {
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (size_t i; (i = next++) < count;) work(i);
-  };
-  std::vector<std::thread> threads;
-  for (size_t k = 1; k < std::min<size_t>(jobs, count); ++k) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
+  orvo_parallel_for(count, 1, jobs, [&](size_t begin, size_t end, unsigned) {
+    for (size_t i = begin; i < end; ++i) work(i);
+  });
+}
+
+// The summary values that the printed tables show; the files hold every value.
+bool is_table_column(const std::string& name) {
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
+    for (const orvoSummaryField& field : family.summary) {
+      if (field.headline && name == field.name) return true;
+    }
+  }
+  return false;
 }
 
 // A bar on standard error while the evaluations run, only on a terminal.
@@ -74,14 +98,10 @@ class Progress {
   std::mutex mutex_;
 };
 
+// The names of a list option; empty items are skipped.
 std::vector<std::string> split_list(const std::string& text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    if (comma > start) items.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
+  std::vector<std::string> items = split_comma_list(text);
+  std::erase(items, std::string());
   return items;
 }
 
@@ -99,8 +119,7 @@ void print_table(const std::string& tracker, const std::vector<std::string>& seq
   auto add_row = [&](const std::string& name, const orvoMetricsResult& result) {
     std::vector<std::string> row{name};
     for (const auto& [column, text] : orvo_metrics_summary(result)) {
-      if (std::find(std::begin(kTableColumns), std::end(kTableColumns), column) == std::end(kTableColumns))
-        continue;
+      if (!is_table_column(column)) continue;
       if (cells.empty() && names.size() < row.size() + 1) names.push_back(column);
       row.push_back(text);
     }
@@ -139,6 +158,55 @@ void print_table(const std::string& tracker, const std::vector<std::string>& seq
   }
 }
 
+// Every tracker on every sequence, k = tracker * sequences + sequence: its
+// result, or why it failed.
+struct Outcomes {
+  std::vector<std::string> trackers, sequences;
+  std::vector<orvoMetricsResult> results;
+  std::vector<std::string> errors;           // empty: results[k] holds the result
+  std::vector<std::string> tracker_folders;  // where each tracker's files go by default
+};
+
+// The tables and the result files of every tracker, as one batch run gives
+// them; status is the run's so far.
+int report(const Outcomes& outcomes, const MetricsChoice& choice, const orvoMotLayout& layout,
+           const std::string& output_folder, int status) {
+  const std::vector<std::string>& trackers = outcomes.trackers;
+  const std::vector<std::string>& sequences = outcomes.sequences;
+  std::string why;
+  for (size_t t = 0; t < trackers.size(); ++t) {
+    std::vector<orvoMetricsRow> rows;
+    std::vector<orvoMetricsResult> evaluated;
+    std::vector<const orvoMetricsResult*> row_results(sequences.size(), nullptr);
+    const std::vector<std::string> row_errors(outcomes.errors.begin() + t * sequences.size(),
+                                              outcomes.errors.begin() + (t + 1) * sequences.size());
+    for (size_t s = 0; s < sequences.size(); ++s) {
+      if (!row_errors[s].empty()) continue;
+      row_results[s] = &outcomes.results[t * sequences.size() + s];
+      rows.push_back({sequences[s], *row_results[s]});
+      evaluated.push_back(*row_results[s]);
+    }
+    const orvoMetricsResult combined = orvo_metrics_combine(evaluated);
+    print_table(trackers[t], sequences, row_results, row_errors, rows.empty() ? nullptr : &combined, choice,
+                layout);
+    if (rows.empty()) continue;
+
+    const std::filesystem::path folder = output_folder.empty()
+                                             ? std::filesystem::path(outcomes.tracker_folders[t])
+                                             : std::filesystem::path(output_folder) / trackers[t];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!write_text_file((folder / "pedestrian_detailed.csv").string(),
+                         orvo_metrics_detailed_csv(rows, combined), &why) ||
+        !write_text_file((folder / "pedestrian_summary.txt").string(), orvo_metrics_summary_text(combined),
+                         &why)) {
+      status = fail("result file " + why);
+    }
+  }
+  if (std::fflush(stdout) != 0) return fail("the tables could not be written to standard output");
+  return status;
+}
+
 int run_batch(const BatchOptions& options) {
   const std::string& bench = options.layout.benchmark;
   const orvoPreprocessing default_preprocessing = bench == "MOT20"   ? orvoPreprocessing::mot20
@@ -147,9 +215,14 @@ int run_batch(const BatchOptions& options) {
   const MetricsChoice choice = parse_metrics_choice(options.metrics, false, default_preprocessing);
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const orvoMotLayout& layout = options.layout;
+  if (!options.shard.empty() && options.save_sequences.empty()) {
+    throw UsageError{"--shard writes its part as per-sequence files: add --save-sequences DIR"};
+  }
 
   std::string why;
-  std::vector<std::string> sequences, trackers;
+  Outcomes outcomes;
+  std::vector<std::string>& sequences = outcomes.sequences;
+  std::vector<std::string>& trackers = outcomes.trackers;
   if (!orvo_mot_read_seqmap(layout.seqmap_file(), &sequences, &why)) return fail("sequence list " + why);
   if (sequences.empty()) return fail("sequence list \"" + layout.seqmap_file() + "\" names no sequence");
   std::sort(sequences.begin(), sequences.end());
@@ -159,12 +232,23 @@ int run_batch(const BatchOptions& options) {
     return fail("trackers folder " + why);
   }
   if (trackers.empty()) return fail("no trackers to evaluate");
+  for (const std::string& tracker : trackers)
+    outcomes.tracker_folders.push_back(layout.tracker_folder(tracker));
 
-  // The Ground Truth of each sequence once, then every tracker on every sequence.
+  // The Ground Truth of each sequence once, then every tracker on every
+  // sequence (of this shard's part).
   const size_t count = trackers.size() * sequences.size();
+  const std::pair<size_t, size_t> part =
+      options.shard.empty() ? std::pair<size_t, size_t>{0, count} : shard_range(options.shard, count);
+  const size_t first = part.first, last = part.second;
+  std::vector<char> needed(sequences.size(), 0);
+  for (size_t k = first; k < last; ++k) needed[k % sequences.size()] = 1;
   std::vector<orvoMetricsGroundTruth> truths(sequences.size());
-  std::vector<std::string> truth_errors(sequences.size()), errors(count);
-  std::vector<orvoMetricsResult> results(count);
+  std::vector<std::string> truth_errors(sequences.size());
+  std::vector<std::string>& errors = outcomes.errors;
+  errors.assign(count, std::string());
+  outcomes.results.assign(count, orvoMetricsResult{});
+  std::vector<orvoMetricsResult>& results = outcomes.results;
   std::atomic<bool> stop{false};
   auto guarded = [&](std::string& error, auto work) {
     if (stop) return;
@@ -173,17 +257,22 @@ int run_batch(const BatchOptions& options) {
     } catch (const std::bad_alloc&) {
       error = "out of memory";
       stop = stop || !options.keep_going;
+    } catch (const std::exception& e) {
+      error = e.what();
+      stop = stop || !options.keep_going;
     }
   };
   run_parallel(sequences.size(), jobs, [&](size_t s) {
+    if (!needed[s]) return;
     guarded(truth_errors[s], [&] {
       return orvo_metrics_load_ground_truth(layout.gt_file(sequences[s]), layout.seqinfo_file(sequences[s]),
                                             &truths[s], &truth_errors[s]);
     });
   });
   {
-    Progress progress(count);
-    run_parallel(count, jobs, [&](size_t k) {
+    Progress progress(last - first);
+    run_parallel(last - first, jobs, [&](size_t i) {
+      const size_t k = first + i;
       const size_t s = k % sequences.size();
       guarded(errors[k], [&] {
         if (!truth_errors[s].empty()) {
@@ -210,40 +299,101 @@ int run_batch(const BatchOptions& options) {
   }
 
   int status = failed ? kExitFailure : 0;
-  for (size_t t = 0; t < trackers.size(); ++t) {
-    std::vector<orvoMetricsRow> rows;
-    std::vector<orvoMetricsResult> evaluated;
-    std::vector<const orvoMetricsResult*> row_results(sequences.size(), nullptr);
-    const std::vector<std::string> row_errors(errors.begin() + t * sequences.size(),
-                                              errors.begin() + (t + 1) * sequences.size());
-    for (size_t s = 0; s < sequences.size(); ++s) {
-      if (!row_errors[s].empty()) continue;
-      row_results[s] = &results[t * sequences.size() + s];
-      rows.push_back({sequences[s], *row_results[s]});
-      evaluated.push_back(*row_results[s]);
-    }
-    const orvoMetricsResult combined = orvo_metrics_combine(evaluated);
-    print_table(trackers[t], sequences, row_results, row_errors, rows.empty() ? nullptr : &combined, choice,
-                layout);
-    if (rows.empty()) continue;
-
-    const std::filesystem::path folder = options.output_folder.empty()
-                                             ? std::filesystem::path(layout.tracker_folder(trackers[t]))
-                                             : std::filesystem::path(options.output_folder) / trackers[t];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!write_text_file((folder / "pedestrian_detailed.csv").string(),
-                         orvo_metrics_detailed_csv(rows, combined), &why) ||
-        !write_text_file((folder / "pedestrian_summary.txt").string(), orvo_metrics_summary_text(combined),
-                         &why)) {
-      status = fail("result file " + why);
+  if (!options.save_sequences.empty()) {
+    orvoSequenceFile file;
+    file.run = {layout.benchmark, layout.split, choice.settings, trackers, sequences};
+    for (size_t k = first; k < last; ++k) {
+      file.tracker = trackers[k / sequences.size()];
+      file.sequence = sequences[k % sequences.size()];
+      file.tracker_folder = outcomes.tracker_folders[k / sequences.size()];
+      file.error = errors[k];
+      file.result = results[k];
+      if (!orvo_write_sequence_file(options.save_sequences, file, &why))
+        return fail("per-sequence result " + why);
     }
   }
-  if (std::fflush(stdout) != 0) return fail("the tables could not be written to standard output");
-  return status;
+  // A shard's part is written; its tables and files are combine's.
+  if (!options.shard.empty()) return status;
+  return report(outcomes, choice, layout, options.output_folder, status);
+}
+
+int run_combine(const std::vector<std::string>& folders, const std::string& output_folder) {
+  std::vector<orvoSequenceFile> files;
+  std::string why;
+  if (!orvo_read_sequence_files(folders, &files, &why)) return fail(why);
+  if (files.empty()) {
+    std::string names;
+    for (const std::string& folder : folders) names += (names.empty() ? "\"" : ", \"") + folder + "\"";
+    return fail("no per-sequence result files (<tracker>/<sequence>.json) in " + names);
+  }
+  const orvoBatchRun& run = files.front().run;
+  Outcomes outcomes;
+  outcomes.trackers = run.trackers;
+  outcomes.sequences = run.sequences;
+  const size_t count = run.trackers.size() * run.sequences.size();
+  outcomes.results.assign(count, orvoMetricsResult{});
+  outcomes.errors.assign(count, std::string());
+  outcomes.tracker_folders.assign(run.trackers.size(), std::string());
+  std::vector<char> present(count, 0);
+  auto index = [](const std::vector<std::string>& list, const std::string& name) {
+    return static_cast<size_t>(std::find(list.begin(), list.end(), name) - list.begin());
+  };
+  for (const orvoSequenceFile& file : files) {
+    const size_t t = index(run.trackers, file.tracker), s = index(run.sequences, file.sequence);
+    const size_t k = t * run.sequences.size() + s;
+    present[k] = 1;
+    outcomes.results[k] = file.result;
+    outcomes.errors[k] = file.error;
+    outcomes.tracker_folders[t] = file.tracker_folder;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (present[k]) continue;
+    return fail("no result for tracker \"" + run.trackers[k / run.sequences.size()] + "\" on sequence \"" +
+                run.sequences[k % run.sequences.size()] +
+                "\": a shard did not run, failed or wrote elsewhere");
+  }
+  MetricsChoice choice;
+  choice.settings = run.settings;
+  orvoMotLayout layout;
+  layout.benchmark = run.benchmark;
+  layout.split = run.split;
+  const bool failed = std::any_of(outcomes.errors.begin(), outcomes.errors.end(),
+                                  [](const std::string& e) { return !e.empty(); });
+  return report(outcomes, choice, layout, output_folder, failed ? kExitFailure : 0);
 }
 
 }  // namespace
+
+int combine_main(int argc, char** argv) {
+  CLI::App app{
+      "Combines the per-sequence result files that `orvo-console batch --save-sequences` wrote (one folder, "
+      "or "
+      "one per shard) into the tables and files of one batch run; every tracker must have a result on every "
+      "sequence.",
+      "orvo-console combine"};
+  std::vector<std::string> folders;
+  std::string output_folder;
+  app.add_option("FOLDER", folders, "folders of <tracker>/<sequence>.json files")
+      ->required()
+      ->type_name("FOLDER");
+  app.add_option("--output-folder", output_folder,
+                 "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder, as batch)")
+      ->type_name("FOLDER");
+  use_console_style(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : kExitUsage;
+  }
+  try {
+    return run_combine(folders, output_folder);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
 
 int batch_main(int argc, char** argv) {
   CLI::App app{
@@ -276,6 +426,14 @@ int batch_main(int argc, char** argv) {
       app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core)"));
   app.add_flag("--keep-going", options.keep_going,
                "skip a sequence whose files are missing or broken, say so in the table, and exit with 1");
+  app.add_option(
+         "--shard", options.shard,
+         "evaluate only the K-th of N equal parts of the (tracker, sequence) list and write them as "
+         "per-sequence files (needs --save-sequences); `orvo-console combine` makes the tables and files")
+      ->type_name("K/N");
+  app.add_option("--save-sequences", options.save_sequences,
+                 "also write each tracker's result on each sequence to FOLDER/<tracker>/<sequence>.json")
+      ->type_name("FOLDER");
   add_metric_choice_options(app, options.metrics, kBatchMetrics,
                             "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator");
   use_console_style(app);
@@ -292,5 +450,7 @@ int batch_main(int argc, char** argv) {
     return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
 }

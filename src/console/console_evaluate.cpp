@@ -1,14 +1,9 @@
 #include "console/console_evaluate.h"
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 #include "base/orvo_files.h"
-#include "eval/orvo_events_eval.h"
 #include "eval/orvo_events_eval_report.h"
-#include "events/orvo_event_add.h"
-#include "events/orvo_event_files.h"
 
 void check_files(const Options& options, const std::vector<OutputFile>& more_outputs) {
   if (orvo_is_standard_stream(options.gt.path) && orvo_is_standard_stream(options.e.path)) {
@@ -20,36 +15,45 @@ void check_files(const Options& options, const std::vector<OutputFile>& more_out
   std::vector<OutputFile> outputs = {{options.report, "the report file", "replace"},
                                      {options.brief, "the brief result file", "append to"}};
   outputs.insert(outputs.end(), more_outputs.begin(), more_outputs.end());
-  // Every file of the run, the outputs after the two inputs.
-  std::vector<OutputFile> files = {{options.gt.path, "the Ground Truth file", ""},
-                                   {options.e.path, "the Estimation file", ""}};
-  files.insert(files.end(), outputs.begin(), outputs.end());
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    const OutputFile& output = outputs[i];
-    if (output.path.empty() || orvo_is_standard_stream(output.path)) continue;
-    for (size_t j = 0; j < files.size(); ++j) {
-      if (j != i + 2 && orvo_same_file(output.path, files[j].path)) {
-        throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + files[j].what +
-                         ": refusing to " + output.verb + " it"};
-      }
-    }
+  const std::vector<OutputFile> inputs = {{options.gt.path, "the Ground Truth file", ""},
+                                          {options.e.path, "the Estimation file", ""}};
+  std::vector<std::string> input_paths, output_paths;
+  for (const OutputFile& file : inputs) input_paths.push_back(file.path);
+  for (const OutputFile& file : outputs) output_paths.push_back(file.path);
+  if (const auto clash = orvo_session_file_clash(input_paths, output_paths)) {
+    const OutputFile& output = outputs[clash->output];
+    const OutputFile& other = clash->with_input ? inputs[clash->other] : outputs[clash->other];
+    throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + other.what + ": refusing to " +
+                     output.verb + " it"};
   }
 }
 
-// As adding a file in the window does: empty the target, read the file into a
-// fresh set, shift its IDs, interpolate if asked, merge.
-bool load_set(orvoEventSet* target, const SetSource& source, const char* which, std::string& error) {
-  orvo_event_set_reset(target, 0);
-  std::string why;
-  std::vector<std::string> warnings;
-  const int added = orvo_event_set_add_file(
-      target, source.path, {source.type, source.offset, source.interpolate}, &why, &warnings);
-  for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
-  }
-  if (added != 1) {
-    error = std::string(which) + " file " + why;
-    return false;
+namespace {
+
+orvoAddOptions add_options(const SetSource& source) {
+  orvoAddOptions options;
+  options.type = source.type;
+  options.offset = source.offset;
+  options.interpolate = source.interpolate;
+  return options;
+}
+
+}  // namespace
+
+bool load_sets(orvoSession& session, const Options& options, std::string& error) {
+  const std::pair<orvoSide, const SetSource*> sides[] = {{orvoSide::gt, &options.gt}, {orvoSide::e, &options.e}};
+  for (const auto& [side, source] : sides) {
+    const char* which = side == orvoSide::gt ? "Ground Truth" : "Estimation";
+    std::string why;
+    orvoWarnings warnings;
+    const int loaded = session.load(side, source->path, add_options(*source), &why, &warnings);
+    for (const std::string& warning : warnings) {
+      std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
+    }
+    if (loaded != 1) {
+      error = std::string(which) + " file " + why;
+      return false;
+    }
   }
   return true;
 }
@@ -59,37 +63,22 @@ int fail(const std::string& message) {
   return kExitFailure;
 }
 
-int evaluate(const Options& options, const std::function<int(const orvoEventsEval&)>& after) {
-  const float coverage = parse_threshold(options.coverage, "--coverage");
-  const float occlusion = parse_threshold(options.occlusion, "--occlusion");
-  const std::vector<int32_t> types =
-      options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
-
-  std::unique_ptr<orvoEventsEval, decltype(&orvo_events_eval_free)> context(orvo_events_eval_new(),
-                                                                            &orvo_events_eval_free);
-  if (!context) return fail("out of memory");
-  std::string error;
-  if (!load_set(&context->gt, options.gt, "Ground Truth", error)) return fail(error);
-  if (!load_set(&context->e, options.e, "Estimation", error)) return fail(error);
-
-  orvo_events_eval_init(context.get(), coverage, occlusion, types.empty() ? nullptr : types.data(),
-                        static_cast<uint32_t>(types.size()));
-  if (orvo_events_eval_process(context.get()) != 1) {
+int evaluate_seed(orvoSession& session, const Options& options) {
+  if (session.evaluate() != 1) {
     return fail("Ground Truth file \"" + options.gt.path + "\" has no frames to evaluate");
   }
-
+  orvoEventsEval* context = &session.context();
   const std::string& name = sequence_path(options);
   std::string why;
   if (options.report.empty() || orvo_is_standard_stream(options.report)) {
-    if (orvo_events_eval_write_report(stdout, context.get(), name, options.maps) != 1 ||
-        std::fflush(stdout) != 0) {
+    if (orvo_events_eval_write_report(stdout, context, name, options.maps) != 1 || std::fflush(stdout) != 0) {
       return fail("the report could not be written to standard output");
     }
-  } else if (orvo_events_eval_save_report(options.report, context.get(), name, &why, options.maps) != 1) {
+  } else if (orvo_events_eval_save_report(options.report, context, name, &why, options.maps) != 1) {
     return fail("report " + why);
   }
-  if (!options.brief.empty() && orvo_events_eval_save_brief(options.brief, context.get(), name, &why) != 1) {
+  if (!options.brief.empty() && orvo_events_eval_save_brief(options.brief, context, name, &why) != 1) {
     return fail("brief result " + why);
   }
-  return after ? after(*context) : 0;
+  return 0;
 }

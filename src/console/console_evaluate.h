@@ -1,14 +1,12 @@
-// One evaluation of orvo-console: load both sets, evaluate, write the reports.
+// One evaluation of orvo-console over the session library: the checks of its
+// files, loading both sets, the specified evaluation and its reports.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console_options.h"
-#include "events/orvo_event_set.h"
-
-struct orvoEventsEval;
+#include "session/orvo_session.h"
 
 // Prints "orvo-console: message" on standard error; returns kExitFailure.
 int fail(const std::string& message);
@@ -22,14 +20,14 @@ struct OutputFile {
 };
 // Throws UsageError, before anything is read or written, for a run that would
 // read standard input twice or write over one of its own files (an input or
-// another output): the same regular file under any name.
+// another output) under any name.
 void check_files(const Options& options, const std::vector<OutputFile>& more_outputs = {});
 
-// As adding a file in the window does: empties target and adds the file;
-// prints the reader's warnings. False with *error naming the file.
-bool load_set(orvoEventSet* target, const SetSource& source, const char* which, std::string& error);
+// Loads GT_FILE and E_FILE into the session's sets as adding each to an empty
+// set in the window does, printing the readers' warnings. False with *error
+// naming the file.
+bool load_sets(orvoSession& session, const Options& options, std::string& error);
 
-// Runs the evaluation the options describe and then `after`, when given, on
-// the evaluated context; the process exit status. Throws UsageError for a bad
-// option value.
-int evaluate(const Options& options, const std::function<int(const orvoEventsEval&)>& after = {});
+// The specified evaluation of the loaded, initialised session and its full
+// report and brief line; the process exit status.
+int evaluate_seed(orvoSession& session, const Options& options);

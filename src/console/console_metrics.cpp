@@ -1,6 +1,8 @@
 #include "console/console_metrics.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -9,25 +11,14 @@
 
 #include "base/orvo_files.h"
 #include "console/console_evaluate.h"
-#include "metrics/orvo_metrics_table.h"
-#include "eval/orvo_events_eval.h"
 #include "eval/orvo_events_eval_report.h"
+#include "metrics/orvo_metrics_events_csv.h"
+#include "metrics/orvo_metrics_families.h"
+#include "metrics/orvo_metrics_table.h"
 
 namespace {
 
 constexpr char kDefaultMetrics[] = "seed";
-
-struct Family {
-  const char* name;
-  unsigned bit;
-  const char* title;
-};
-constexpr Family kFamilies[] = {
-    {"hota", ORVO_METRICS_HOTA, "HOTA"},
-    {"clear", ORVO_METRICS_CLEAR, "CLEAR MOT"},
-    {"identity", ORVO_METRICS_IDENTITY, "Identity"},
-    {"count", ORVO_METRICS_COUNT, "Count"},
-};
 
 std::string boxed_title(const std::string& title) {
   const std::string rule(53, '-');
@@ -39,19 +30,23 @@ std::string boxed_title(const std::string& title) {
 // The sections after the full report: each family's headline values, as the
 // reference's summary gives them (fractions in percent).
 void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice) {
-  for (const Family& family : kFamilies) {
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
     if (!(result.families & family.bit)) continue;
     orvoMetricsResult part = result;
     part.families = family.bit;
     std::printf("\n%s", boxed_title(std::string("Standard metrics: ") + family.title).c_str());
     const char* preprocessing = preprocessing_name(choice.settings.preprocessing);
-    if (family.bit == ORVO_METRICS_HOTA) {
-      std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n", preprocessing);
-    } else if (family.bit == ORVO_METRICS_COUNT) {
-      std::printf("---  after preprocessing: %s\n", preprocessing);
-    } else {
-      std::printf("---  IoU threshold: %g, preprocessing: %s, fractions in %%\n", choice.settings.iou,
-                  preprocessing);
+    switch (family.threshold) {
+      case orvoFamilyThreshold::hota_alphas:
+        std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n", preprocessing);
+        break;
+      case orvoFamilyThreshold::none:
+        std::printf("---  after preprocessing: %s\n", preprocessing);
+        break;
+      case orvoFamilyThreshold::iou:
+        std::printf("---  IoU threshold: %g, preprocessing: %s, fractions in %%\n", choice.settings.iou,
+                    preprocessing);
+        break;
     }
     for (const auto& [name, text] : orvo_metrics_summary(part)) {
       std::printf("---  %-12s %s\n", (name + ":").c_str(), text.c_str());
@@ -76,62 +71,38 @@ nlohmann::ordered_json seed_json(const orvoEventsEval& c) {
   return seed;
 }
 
-// One side's boxes for the standard metrics: a MOTChallenge file as written
-// (real coordinates, classes, consider flags); any other file, or one to be
-// interpolated, as its event set.
-bool side_rows(const SetSource& source, const orvoEventSet* loaded, const std::vector<int32_t>& types,
-               const char* which, std::vector<orvoMotRow>& rows, std::string& error) {
-  if (!source.interpolate && orvo_mot_is_mot_file(source.path)) {
-    std::string why;
-    if (orvo_mot_read(source.path, &rows, &why)) return true;
-    error = std::string(which) + " file " + why;
-    return false;
-  }
-  orvoEventSet own;
-  if (!loaded) {
-    if (!load_set(&own, source, which, error)) return false;
-    loaded = &own;
-  }
-  rows = orvo_metrics_rows_from_events(*loaded, types.empty() ? nullptr : types.data(),
-                                       static_cast<uint32_t>(types.size()));
-  return true;
-}
-
-// Prepares the sequence and computes the families chosen.
-bool compute(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
-             const orvoEventsEval* context, orvoMetricsResult& result, uint32_t& frames, std::string& error) {
-  const std::vector<int32_t> types =
-      options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
-  std::string why;
-  int32_t length = 0;
-  if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &length, &why)) {
-    error = "sequence information " + why;
-    return false;
-  }
-  std::vector<orvoMotRow> gt_rows, e_rows;
-  if (!side_rows(options.gt, context ? &context->gt : nullptr, types, "Ground Truth", gt_rows, error) ||
-      !side_rows(options.e, context ? &context->e : nullptr, types, "Estimation", e_rows, error)) {
-    return false;
-  }
-  orvoMetricsSequence sequence;
-  if (!orvo_metrics_prepare({gt_rows, options.gt.path}, {e_rows, options.e.path}, length,
-                            choice.settings.preprocessing, &sequence, &error)) {
-    return false;
-  }
-  result = orvo_metrics_evaluate(sequence, choice.settings.families, choice.settings.iou);
-  frames = sequence.frame_count();
-  return true;
-}
-
-int standard_metrics(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
-                     const orvoEventsEval* context) {
+// The standard metrics of the loaded session: the sections, the CSV and the
+// JSON (with the specified evaluation's values when it ran).
+int standard_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
+                     const MetricsChoice& choice, bool seed) {
   orvoMetricsResult result;
   uint32_t frames = 0;
   std::string why;
   if (choice.settings.families != 0) {
-    if (!compute(options, metrics, choice, context, result, frames, why)) return fail(why);
+    orvoStandardRun run;
+    run.settings = choice.settings;
+    run.gt_name = options.gt.path;
+    run.e_name = options.e.path;
+    if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &run.length, &why)) {
+      return fail("sequence information " + why);
+    }
+    orvoMetricsSequence sequence;
+    const bool with_events = !metrics.events.empty() || !metrics.tracks.empty();
+    orvoMetricsEvents events;
+    if (!session.standard_metrics(run, &result, &why, &sequence, with_events ? &events : nullptr)) return fail(why);
+    frames = sequence.frame_count();
     print_sections(result, choice);
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
+    if (!metrics.events.empty() && !write_stream_file(metrics.events, &why, [&](std::FILE* out) {
+          return orvo_metrics_write_box_events(out, events);
+        })) {
+      return fail("events " + why);
+    }
+    if (!metrics.tracks.empty() && !write_stream_file(metrics.tracks, &why, [&](std::FILE* out) {
+          return orvo_metrics_write_track_summaries(out, events);
+        })) {
+      return fail("track summaries " + why);
+    }
   }
 
   const std::string& name = sequence_path(options);
@@ -147,7 +118,7 @@ int standard_metrics(const Options& options, const MetricsOptions& metrics, cons
     json["sequence"] = orvo_events_eval_sequence_name(name);
     json["gt_file"] = options.gt.path;
     json["e_file"] = options.e.path;
-    if (context) json["seed"] = seed_json(*context);
+    if (seed) json["seed"] = seed_json(session.context());
     if (result.families != 0) {
       nlohmann::ordered_json standard;
       standard["iou_threshold"] = choice.settings.iou;
@@ -170,10 +141,22 @@ int standard_metrics(const Options& options, const MetricsOptions& metrics, cons
 }  // namespace
 
 bool write_text_file(const std::string& path, const std::string& text, std::string* why) {
+  return write_stream_file(path, why, [&](std::FILE* out) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    return true;  // commit() reports a short write
+  });
+}
+
+bool write_stream_file(const std::string& path, std::string* why, const std::function<bool(std::FILE*)>& write) {
   orvoReplacingFile out;
   if (!out.open(path, why)) return false;
-  std::fwrite(text.data(), 1, text.size(), out.file());
-  return out.commit(why);  // reports a short write
+  if (!write(out.file())) {
+    // Not committed: the temporary file goes, what was there stays.
+    const int error = errno;
+    *why = orvo_file_message(path, std::string("could not be written: ") + std::strerror(error));
+    return false;
+  }
+  return out.commit(why);
 }
 
 const char* preprocessing_name(orvoPreprocessing preprocessing) {
@@ -194,9 +177,9 @@ void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std
   const bool seed = default_metrics == kDefaultMetrics;
   app.add_option("--metrics", options.metrics,
                  std::string("comma-separated metric families: ") + (seed ? "seed (the full report), " : "") +
-                     "clear, identity, hota, count (default: " + default_metrics + ")")
+                     orvo_metric_family_names() + " (default: " + default_metrics + ")")
       ->type_name("LIST");
-  app.add_option("--iou", options.iou, "IoU a match needs in CLEAR and Identity, above 0 and at most 1")
+  app.add_option("--iou", options.iou, "IoU a match needs in CLEAR, Identity and VACE, above 0 and at most 1")
       ->type_name("NUMBER")
       ->default_val("0.5");
   app.add_option("--preproc", options.preprocessing,
@@ -214,31 +197,28 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
   app.add_option("--csv", options.csv,
                  "write the standard metrics to FILE as CSV with the reference's columns")
       ->type_name("FILE");
-  app.footer("orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.");
+  app.add_option("--events", options.events,
+                 "write the standard metrics' per-frame events to FILE as CSV, one row per box per frame")
+      ->type_name("FILE");
+  app.add_option("--tracks", options.tracks, "write each track's summary to FILE as CSV")->type_name("FILE");
+  app.footer(
+      "orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.\n"
+      "orvo-console combine --help: the per-sequence files of batch's shards as the files of one run.");
 }
 
 MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
                                    orvoPreprocessing default_preprocessing) {
   MetricsChoice choice;
   choice.settings.families = 0;
-  const std::string& list = options.metrics;
-  size_t start = 0;
-  while (start <= list.size()) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    const Family* family = nullptr;
-    for (const Family& f : kFamilies) {
-      if (item == f.name) family = &f;
-    }
-    if (family) {
+  for (const std::string& item : split_comma_list(options.metrics)) {
+    if (const orvoMetricFamily* family = orvo_metric_family(item)) {
       choice.settings.families |= family->bit;
     } else if (item == "seed" && allow_seed) {
       choice.seed = true;
     } else {
-      throw UsageError{"--metrics: \"" + item + "\" is none of " +
-                       (allow_seed ? "seed, clear, identity, hota, count" : "clear, identity, hota, count")};
+      throw UsageError{"--metrics: \"" + item + "\" is none of " + (allow_seed ? "seed, " : "") +
+                       orvo_metric_family_names()};
     }
-    start = comma + 1;
   }
   choice.settings.iou = parse_number(options.iou, "--iou");
   if (!(choice.settings.iou > 0.0 && choice.settings.iou <= 1.0)) {
@@ -263,12 +243,25 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
   if (!choice.seed && (!options.report.empty() || !options.brief.empty())) {
     throw UsageError{"--report and --brief write the full report: add seed to --metrics"};
   }
-  if (!metrics.csv.empty() && choice.settings.families == 0) {
-    throw UsageError{"--csv writes the standard metrics: add clear, identity, hota or count to --metrics"};
+  for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--csv", metrics.csv},
+                                     {"--events", metrics.events},
+                                     {"--tracks", metrics.tracks}}) {
+    if (!path.empty() && choice.settings.families == 0) {
+      throw UsageError{std::string(option) + " writes the standard metrics: add " + orvo_metric_family_names() +
+                       " to --metrics"};
+    }
   }
-  if (choice.settings.families == 0 && metrics.json.empty()) return evaluate(options);
-  if (!choice.seed) return standard_metrics(options, metrics, choice, nullptr);
-  return evaluate(options, [&](const orvoEventsEval& context) {
-    return standard_metrics(options, metrics, choice, &context);
-  });
+  const float coverage = parse_threshold(options.coverage, "--coverage");
+  const float occlusion = parse_threshold(options.occlusion, "--occlusion");
+  const std::vector<int32_t> types = options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
+
+  orvoSession session;
+  std::string error;
+  if (!load_sets(session, options, error)) return fail(error);
+  session.init(coverage, occlusion, types);
+  if (choice.seed) {
+    if (const int status = evaluate_seed(session, options); status != 0) return status;
+  }
+  if (choice.settings.families == 0 && metrics.json.empty()) return 0;
+  return standard_metrics(session, options, metrics, choice, choice.seed);
 }

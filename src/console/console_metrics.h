@@ -2,6 +2,8 @@
 // after the full report, and the JSON and CSV files.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "console/console_options.h"
@@ -18,6 +20,8 @@ struct MetricsOptions {
   std::string seqinfo;
   std::string json;
   std::string csv;
+  std::string events;  // the per-frame box events as CSV
+  std::string tracks;  // the track summaries as CSV
 };
 
 // What the options ask for.
@@ -30,7 +34,7 @@ struct MetricsChoice {
 void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
                                const std::string& default_preprocessing);
 // The options of the single evaluation: the above with default "seed", and
-// --seqinfo, --json, --csv.
+// --seqinfo, --json, --csv, --events, --tracks.
 void add_metrics_options(CLI::App& app, MetricsOptions& options);
 
 // Throws UsageError for a bad value; seed only where allow_seed.
@@ -40,6 +44,9 @@ const char* preprocessing_name(orvoPreprocessing preprocessing);
 
 // Writes text to path, replacing it only once complete.
 bool write_text_file(const std::string& path, const std::string& text, std::string* why);
+// Streams a file through write, replacing path only once it is complete and
+// write reported no error.
+bool write_stream_file(const std::string& path, std::string* why, const std::function<bool(std::FILE*)>& write);
 
 // The single evaluation: the full report when seed is chosen (unchanged from
 // evaluate()), then a section per standard family, then the JSON and CSV.

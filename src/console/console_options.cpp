@@ -34,21 +34,27 @@ bool parse_decimal(const std::string& text, int32_t& value) {
   return begin != end && ec == std::errc() && stop == end;
 }
 
+std::vector<std::string> split_comma_list(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
 std::vector<int32_t> parse_types(const std::string& text) {
   std::vector<int32_t> types;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    const std::string item =
-        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  for (const std::string& item : split_comma_list(text)) {
     int32_t value = 0;
     if (!parse_decimal(item, value)) {
       throw UsageError{"--types: \"" + text + "\" is not a comma-separated list of event types"};
     }
     types.push_back(value);
-    if (comma == std::string::npos) return types;
-    start = comma + 1;
   }
+  return types;
 }
 
 namespace {

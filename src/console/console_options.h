@@ -61,6 +61,9 @@ void use_console_style(CLI::App& app);
 double parse_number(const std::string& text, const char* option);
 // A number that fits a 32-bit real.
 float parse_threshold(const std::string& text, const char* option);
+// The items of a comma-separated list, empty ones included ("a,,b" gives
+// three, "" one): each option decides what an empty item means.
+std::vector<std::string> split_comma_list(const std::string& text);
 // A non-empty comma-separated list of decimal event types.
 std::vector<int32_t> parse_types(const std::string& text);
 // A whole decimal 32-bit integer: optional sign, digits, nothing else (no

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   // Ctrl-C during a long report leaves no temporary file behind.
   orvo_install_file_signal_handlers();
   if (argc > 1 && std::string_view(argv[1]) == "batch") return batch_main(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "combine") return combine_main(argc - 1, argv + 1);
   CLI::App app{
       "Evaluates a tracker's output (E_FILE) against the Ground Truth (GT_FILE) of one "
       "sequence and writes the full report and, when asked, a brief result line.",
@@ -39,12 +40,17 @@ int main(int argc, char** argv) {
   }
   try {
     check_files(options,
-                {{metrics.json, "the JSON file", "replace"}, {metrics.csv, "the CSV file", "replace"}});
+                {{metrics.json, "the JSON file", "replace"},
+                 {metrics.csv, "the CSV file", "replace"},
+                 {metrics.events, "the events file", "replace"},
+                 {metrics.tracks, "the track summaries file", "replace"}});
     return evaluate_with_metrics(options, metrics);
   } catch (const UsageError& e) {
     std::fputs(console_usage_message(e.message).c_str(), stderr);
     return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
 }

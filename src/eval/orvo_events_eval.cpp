@@ -2,16 +2,14 @@
 #include "eval/orvo_events_eval.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <new>
 #include <thread>
 
 #include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
+#include "base/orvo_parallel.h"
 #include "base/orvo_require.h"
 #include "eval/orvo_eval_frames.h"
 #include "eval/orvo_id_stats.h"
@@ -68,44 +66,18 @@ struct Sums {
 };
 
 // Runs work(t, workspace) for every frame index t, on as many threads as
-// there are cores (at most kMaxThreads), each with its own workspace. The
-// first exception thrown stops the others and is passed on.
-constexpr uint32_t kMaxThreads = 4;
-constexpr uint32_t kFramesPerChunk = 64;
+// there are cores (at most kMaxThreads), each with its own workspace; the
+// first exception thrown is passed on.
+constexpr unsigned kMaxThreads = 4;
+constexpr size_t kFramesPerChunk = 64;
 
 template <class Work>
 void for_each_frame(uint32_t count, const Work& work) {
-  const uint32_t chunks = (count + kFramesPerChunk - 1) / kFramesPerChunk;
-  const uint32_t threads = std::min({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, chunks});
-  std::atomic<uint64_t> next{0};
-  std::mutex error_mutex;
-  std::exception_ptr error;
-  auto run = [&] {
-    orvoFrameWorkspace ws;
-    try {
-      for (;;) {
-        const uint64_t begin = next.fetch_add(kFramesPerChunk);
-        if (begin >= count) break;
-        const uint64_t end = std::min<uint64_t>(count, begin + kFramesPerChunk);
-        for (uint64_t t = begin; t < end; ++t) work(static_cast<uint32_t>(t), ws);
-      }
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(error_mutex);
-      if (!error) error = std::current_exception();
-      next = count;
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (uint32_t n = 1; n < threads; ++n) {
-    try {
-      helpers.emplace_back(run);
-    } catch (...) {
-      break;  // fewer threads: the work gets done all the same
-    }
-  }
-  run();
-  for (std::thread& helper : helpers) helper.join();
-  if (error) std::rethrow_exception(error);
+  const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
+  std::vector<orvoFrameWorkspace> workspaces(orvo_parallel_workers(count, kFramesPerChunk, threads));
+  orvo_parallel_for(count, kFramesPerChunk, threads, [&](size_t begin, size_t end, unsigned worker) {
+    for (size_t t = begin; t < end; ++t) work(static_cast<uint32_t>(t), workspaces[worker]);
+  });
 }
 
 // The distinct IDs of a set in order of first appearance, and each event's

@@ -10,6 +10,7 @@
 #include "metrics/orvo_metrics_count.h"
 #include "metrics/orvo_metrics_hota.h"
 #include "metrics/orvo_metrics_identity.h"
+#include "metrics/orvo_metrics_vace.h"
 
 // Families, as bits of orvoMetricsResult::families.
 enum : unsigned {
@@ -17,7 +18,10 @@ enum : unsigned {
   ORVO_METRICS_CLEAR = 2,
   ORVO_METRICS_IDENTITY = 4,
   ORVO_METRICS_COUNT = 8,
-  ORVO_METRICS_ALL = 15,
+  ORVO_METRICS_VACE = 16,
+  ORVO_METRICS_ALL = 31,
+  // The families the reference evaluator computes unless asked for others.
+  ORVO_METRICS_STANDARD = ORVO_METRICS_HOTA | ORVO_METRICS_CLEAR | ORVO_METRICS_IDENTITY | ORVO_METRICS_COUNT,
 };
 
 struct orvoMetricsResult {
@@ -26,9 +30,10 @@ struct orvoMetricsResult {
   orvoClearResult clear;
   orvoIdentityResult identity;
   orvoCountResult count;
+  orvoVaceResult vace;
 };
 
-// iou_threshold is the IoU a match needs in CLEAR and Identity (0.5 by
+// iou_threshold is the IoU a match needs in CLEAR, Identity and VACE (0.5 by
 // default; HOTA uses its own thresholds).
 orvoMetricsResult orvo_metrics_evaluate(const orvoMetricsSequence& sequence, unsigned families,
                                         double iou_threshold = 0.5);

@@ -33,9 +33,9 @@ void derive(orvoClearResult& r) {
   r.motal = (tp - fp - log_idsw) / at_least_one(tp + fn);
 }
 
-}  // namespace
-
-orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold) {
+// The observer's share is compiled out of the plain evaluation.
+template <bool kObserved>
+orvoClearResult evaluate(const orvoMetricsSequence& sequence, double threshold, orvoClearObserver* observer) {
   orvoClearResult r;
   if (sequence.tracker_dets() == 0) {
     r.clr_fn = static_cast<int64_t>(sequence.gt_dets());
@@ -58,6 +58,7 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
   std::vector<int64_t> last_match(gt_id_count, kNone), previous_frame(gt_id_count, kNone);
   std::vector<uint32_t> set_in_previous;
   std::vector<orvoFrameMatcher::Edge> edges;
+  std::vector<orvoClearMatch> observed;
   orvoFrameMatcher matcher;
 
   for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
@@ -86,11 +87,18 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
 
     int64_t match_count = 0;
     double similarity_sum = 0.0;
+    if constexpr (kObserved) observed.clear();
     for (const orvoFrameMatcher::Edge& m : matches) {
       if (!(m.score > kEps)) continue;
       const uint32_t g = frame.gt_ids[m.row];
       const int64_t tracker_id = frame.tracker_ids[m.col];
-      if (last_match[g] != kNone && last_match[g] != tracker_id) ++r.idsw;
+      const bool switched = last_match[g] != kNone && last_match[g] != tracker_id;
+      if (switched) ++r.idsw;
+      if constexpr (kObserved) {
+        observed.push_back({static_cast<uint32_t>(m.row), static_cast<uint32_t>(m.col), m.tag,
+                            switched ? static_cast<uint32_t>(last_match[g]) : kOrvoNoSwitch,
+                            previous_frame[g] == kNone && last_match[g] != kNone});
+      }
       last_match[g] = tracker_id;
       // Not matched in the previous frame: the GT ID's tracking resumes here.
       if (previous_frame[g] == kNone) ++resumed[g];
@@ -110,15 +118,20 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
     r.clr_fn += static_cast<int64_t>(frame.gt_ids.size()) - match_count;
     r.clr_fp += static_cast<int64_t>(frame.tracker_ids.size()) - match_count;
     if (match_count > 0) r.motp_sum += similarity_sum;
+    if constexpr (kObserved) observer->frame(t, observed);
   }
 
   for (uint32_t g = 0; g < gt_id_count; ++g) {
     if (present[g] == 0) continue;
-    const double ratio = static_cast<double>(matched[g]) / static_cast<double>(present[g]);
-    if (ratio > 0.8) {
-      ++r.mt;
-    } else if (ratio >= 0.2) {
-      ++r.pt;
+    switch (orvo_clear_track_class(matched[g], present[g])) {
+      case orvoTrackClass::mostly_tracked:
+        ++r.mt;
+        break;
+      case orvoTrackClass::partially_tracked:
+        ++r.pt;
+        break;
+      case orvoTrackClass::mostly_lost:
+        break;
     }
     if (resumed[g] > 0) r.frag += resumed[g] - 1;
   }
@@ -126,6 +139,20 @@ orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double 
   r.clr_frames = sequence.frame_count();
   derive(r);
   return r;
+}
+
+}  // namespace
+
+orvoTrackClass orvo_clear_track_class(int64_t matched, int64_t frames) {
+  const double ratio = static_cast<double>(matched) / static_cast<double>(frames);
+  if (ratio > 0.8) return orvoTrackClass::mostly_tracked;
+  return ratio >= 0.2 ? orvoTrackClass::partially_tracked : orvoTrackClass::mostly_lost;
+}
+
+orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold,
+                                    orvoClearObserver* observer) {
+  return observer ? evaluate<true>(sequence, threshold, observer)
+                  : evaluate<false>(sequence, threshold, nullptr);
 }
 
 orvoClearResult orvo_clear_combine(std::span<const orvoClearResult> sequences) {

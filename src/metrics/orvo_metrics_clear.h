@@ -38,7 +38,31 @@ struct orvoClearResult {
   bool shortcut = false;
 };
 
+// A GT track's class by the share of its frames in which it is matched.
+enum class orvoTrackClass : uint8_t { mostly_tracked, partially_tracked, mostly_lost };
+orvoTrackClass orvo_clear_track_class(int64_t matched, int64_t frames);
+
+// One match of a frame as CLEAR chose it.
+struct orvoClearMatch {
+  uint32_t gt;                // position of the GT box within its frame
+  uint32_t tracker;           // position of the tracker box within its frame
+  uint32_t pair;              // index of the pair within the frame's pairs
+  uint32_t previous_tracker;  // an ID switch: the dense tracker ID matched last; else kOrvoNoSwitch
+  bool fragment;              // the GT ID was matched before, but not in the previous frame
+};
+inline constexpr uint32_t kOrvoNoSwitch = UINT32_MAX;
+
+// Receives the matches of the frames that CLEAR matches, in frame order, each
+// frame's sorted by GT position. Frames without GT or without tracker boxes,
+// and every frame of a sequence without either, are not reported.
+class orvoClearObserver {
+ public:
+  virtual ~orvoClearObserver() = default;
+  virtual void frame(uint32_t timestep, std::span<const orvoClearMatch> matches) = 0;
+};
+
 // One sequence; threshold is the IoU a match needs (default 0.5).
-orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold);
+orvoClearResult orvo_clear_evaluate(const orvoMetricsSequence& sequence, double threshold,
+                                    orvoClearObserver* observer = nullptr);
 // Sums the counts of the sequences and derives the ratios from the sums.
 orvoClearResult orvo_clear_combine(std::span<const orvoClearResult> sequences);

@@ -10,7 +10,7 @@
 
 struct orvoMetricsSettings {
   unsigned families = ORVO_METRICS_ALL;
-  double iou = 0.5;  // the IoU a match needs in CLEAR and Identity
+  double iou = 0.5;  // the IoU a match needs in CLEAR, Identity and VACE
   orvoPreprocessing preprocessing = orvoPreprocessing::mot17;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_pairwise_sum.h"
 
 namespace {
 
@@ -42,49 +43,14 @@ int thresholds_passed(double similarity) {
   return passed;
 }
 
-// A term of a long vector that is zero elsewhere.
-struct SparseTerm {
-  uint64_t index;
-  double value;
-};
-
-// The sum of such a vector (terms sorted by index, within [first, first +
-// count)) added in the order in which the reference's numerical library adds
-// a contiguous array: halves down to blocks of at most 128, each block in
-// eight running sums. The zeros add nothing, so only the terms are visited;
-// the result agrees with the reference to the last digit.
-double pairwise_sum(const SparseTerm* begin, const SparseTerm* end, uint64_t first, uint64_t count) {
-  if (begin == end) return 0.0;
-  if (count < 8) {
-    double sum = 0.0;
-    for (const SparseTerm* t = begin; t != end; ++t) sum += t->value;
-    return sum;
-  }
-  if (count <= 128) {
-    double lanes[8] = {};
-    const uint64_t blocked = count - count % 8;
-    const SparseTerm* t = begin;
-    for (; t != end && t->index - first < blocked; ++t) lanes[(t->index - first) % 8] += t->value;
-    double sum =
-        ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-    for (; t != end; ++t) sum += t->value;
-    return sum;
-  }
-  uint64_t half = count / 2;
-  half -= half % 8;
-  const SparseTerm* middle = std::lower_bound(
-      begin, end, first + half, [](const SparseTerm& t, uint64_t index) { return t.index < index; });
-  return pairwise_sum(begin, middle, first, half) + pairwise_sum(middle, end, first + half, count - half);
-}
-
 }  // namespace
 
 double orvo_hota_alpha(int a) { return 0.05 + static_cast<double>(a) * 0.05; }
 
 double orvo_hota_mean(const orvoHotaCurve& curve) {
-  std::vector<SparseTerm> terms;
+  std::vector<orvoSparseTerm> terms;
   for (int a = 0; a < kHotaAlphas; ++a) terms.push_back({static_cast<uint64_t>(a), curve[a]});
-  return pairwise_sum(terms.data(), terms.data() + terms.size(), 0, kHotaAlphas) / kHotaAlphas;
+  return orvo_pairwise_sum(terms.data(), terms.data() + terms.size(), 0, kHotaAlphas) / kHotaAlphas;
 }
 
 orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
@@ -184,7 +150,7 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
   };
   std::sort(by_cell.begin(), by_cell.end(), [&](uint32_t a, uint32_t b) { return cell(a) < cell(b); });
   const uint64_t cells = uint64_t{sequence.gt_id_count} * tracker_ids;
-  std::vector<SparseTerm> assa, assre, asspr;
+  std::vector<orvoSparseTerm> assa, assre, asspr;
   for (int a = 0; a < kHotaAlphas; ++a) {
     assa.clear();
     assre.clear();
@@ -198,9 +164,9 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
       asspr.push_back({cell(k), count * (count / std::max(1.0, d))});
     }
     const double tp = std::max(1.0, r.hota_tp[a]);
-    r.assa[a] = pairwise_sum(assa.data(), assa.data() + assa.size(), 0, cells) / tp;
-    r.assre[a] = pairwise_sum(assre.data(), assre.data() + assre.size(), 0, cells) / tp;
-    r.asspr[a] = pairwise_sum(asspr.data(), asspr.data() + asspr.size(), 0, cells) / tp;
+    r.assa[a] = orvo_pairwise_sum(assa.data(), assa.data() + assa.size(), 0, cells) / tp;
+    r.assre[a] = orvo_pairwise_sum(assre.data(), assre.data() + assre.size(), 0, cells) / tp;
+    r.asspr[a] = orvo_pairwise_sum(asspr.data(), asspr.data() + asspr.size(), 0, cells) / tp;
     r.loca[a] = std::max(1e-10, r.loca[a]) / std::max(1e-10, r.hota_tp[a]);
   }
   derive(r);

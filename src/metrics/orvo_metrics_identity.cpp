@@ -17,8 +17,10 @@ void derive(orvoIdentityResult& r) {
 
 }  // namespace
 
-orvoIdentityResult orvo_identity_evaluate(const orvoMetricsSequence& sequence, double threshold) {
+orvoIdentityResult orvo_identity_evaluate(const orvoMetricsSequence& sequence, double threshold,
+                                          std::vector<orvoIdentityPair>* pairing) {
   orvoIdentityResult r;
+  if (pairing) pairing->clear();
   if (sequence.tracker_dets() == 0) {
     r.idfn = static_cast<int64_t>(sequence.gt_dets());
     r.shortcut = true;
@@ -42,7 +44,15 @@ orvoIdentityResult orvo_identity_evaluate(const orvoMetricsSequence& sequence, d
     }
   }
   double idtp = 0.0;
-  orvo_max_weight_matching(sequence.gt_id_count, sequence.tracker_id_count, edges, &idtp);
+  const std::vector<uint32_t> chosen =
+      orvo_max_weight_matching(sequence.gt_id_count, sequence.tracker_id_count, edges, &idtp);
+  if (pairing) {
+    for (uint32_t k : chosen) {
+      pairing->push_back({edges[k].row, edges[k].col, static_cast<int64_t>(edges[k].weight)});
+    }
+    std::sort(pairing->begin(), pairing->end(),
+              [](const orvoIdentityPair& a, const orvoIdentityPair& b) { return a.gt < b.gt; });
+  }
   r.idtp = static_cast<int64_t>(idtp);
   r.idfn = static_cast<int64_t>(sequence.gt_dets()) - r.idtp;
   r.idfp = static_cast<int64_t>(sequence.tracker_dets()) - r.idtp;

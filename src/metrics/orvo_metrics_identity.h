@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "metrics/orvo_metrics_sequence.h"
 
@@ -20,5 +21,15 @@ struct orvoIdentityResult {
   bool shortcut = false;
 };
 
-orvoIdentityResult orvo_identity_evaluate(const orvoMetricsSequence& sequence, double threshold);
+// A pair of the one-to-one pairing: dense GT and tracker IDs, and the frames
+// in which their boxes have IoU at least the threshold (their IDTP).
+struct orvoIdentityPair {
+  uint32_t gt;
+  uint32_t tracker;
+  int64_t frames;
+};
+
+// *pairing, when given, receives the pairs chosen, by GT ID.
+orvoIdentityResult orvo_identity_evaluate(const orvoMetricsSequence& sequence, double threshold,
+                                          std::vector<orvoIdentityPair>* pairing = nullptr);
 orvoIdentityResult orvo_identity_combine(std::span<const orvoIdentityResult> sequences);

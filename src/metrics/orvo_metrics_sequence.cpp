@@ -7,6 +7,7 @@
 #include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_trace.h"
 
 namespace {
 
@@ -253,6 +254,67 @@ class OverlapFinder {
   std::vector<double> left_;
 };
 
+// Why a GT box that does not reach the metrics was dropped.
+orvoRemovalReason gt_removal_reason(const orvoMotRow& row, orvoPreprocessing preprocessing) {
+  if (preprocessing == orvoPreprocessing::none || row.object_class == 1) {
+    return orvoRemovalReason::zero_marked;
+  }
+  return is_distractor(row.object_class, preprocessing) ? orvoRemovalReason::distractor_class
+                                                        : orvoRemovalReason::other_class;
+}
+
+// One side's boxes of a frame: their rows, and their positions among the
+// boxes kept (-1 for a box taken out).
+struct FrameSide {
+  const uint32_t* rows;
+  const std::vector<int32_t>& local;
+};
+
+// Where the boxes of one frame went. on_distractors (emptied) holds the
+// matches by which tracker boxes were taken out. Kept out of line, so that
+// the untraced preparation compiles as it would without it.
+[[gnu::noinline]] void record_frame(orvoMetricsTrace& trace, uint32_t t, const orvoMetricsSource& gt,
+                                    const FrameSide& gt_side, const orvoMetricsSource& tracker,
+                                    const FrameSide& tracker_side,
+                                    std::vector<orvoFrameMatcher::Edge>& on_distractors,
+                                    orvoPreprocessing preprocessing) {
+  for (size_t i = 0; i < gt_side.local.size(); ++i) {
+    const uint32_t row = gt_side.rows[i];
+    if (gt_side.local[i] >= 0) {
+      trace.gt_rows.emplace_back(row);
+      continue;
+    }
+    orvoMetricsRemoval& removal = trace.gt_removed.emplace_back();
+    removal.timestep = t;
+    removal.row = row;
+    removal.id = gt.rows[row].id;
+    removal.object_class = gt.rows[row].object_class;
+    removal.reason = gt_removal_reason(gt.rows[row], preprocessing);
+  }
+  std::sort(on_distractors.begin(), on_distractors.end(),
+            [](const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.col < b.col; });
+  const orvoFrameMatcher::Edge* next_distractor = on_distractors.data();
+  for (size_t j = 0; j < tracker_side.local.size(); ++j) {
+    const uint32_t row = tracker_side.rows[j];
+    if (tracker_side.local[j] >= 0) {
+      trace.tracker_rows.emplace_back(row);
+      continue;
+    }
+    const orvoFrameMatcher::Edge& m = *next_distractor++;
+    const orvoMotRow& distractor = gt.rows[gt_side.rows[m.row]];
+    orvoMetricsRemoval& removal = trace.tracker_removed.emplace_back();
+    removal.timestep = t;
+    removal.row = row;
+    removal.id = tracker.rows[row].id;
+    removal.object_class = distractor.object_class;
+    removal.gt_row = gt_side.rows[m.row];
+    removal.gt_id = distractor.id;
+    removal.iou = m.score;
+    removal.reason = orvoRemovalReason::matched_distractor;
+  }
+  on_distractors.clear();
+}
+
 }  // namespace
 
 bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std::string* why) {
@@ -264,7 +326,8 @@ bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std:
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
 
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
-                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why) {
+                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
+                          orvoMetricsTrace* trace) {
   if (length > 0) {
     for (const orvoMetricsSource* side : {&gt, &tracker}) {
       for (const orvoMotRow& row : side->rows) {
@@ -284,6 +347,12 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   const size_t steps = frame_ranks.frames.size();
   const Grouped gt_rows = group_rows(gt.rows, frame_ranks);
   const Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
+  if (trace) {
+    *trace = orvoMetricsTrace{};
+    trace->frames = frame_ranks.frames;
+    trace->gt_rows.reserve(gt.rows.size());
+    trace->tracker_rows.reserve(tracker.rows.size());
+  }
   const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
 
   orvoMetricsSequence& seq = *sequence;
@@ -297,6 +366,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
   FrameBoxes gt_boxes, tracker_boxes;
   std::vector<orvoFrameMatcher::Edge> edges, candidates;
+  std::vector<orvoFrameMatcher::Edge> on_distractors;  // the matches that removed tracker boxes, when traced
   std::vector<char> removed;
   OverlapFinder overlaps;
   std::vector<int32_t> gt_local, tracker_local;
@@ -338,6 +408,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
       for (const orvoFrameMatcher::Edge& m : matcher.match(gt_count, tr_count, candidates)) {
         if (m.score > kEps && is_distractor(gt.rows[gt_first[m.row]].object_class, preprocessing)) {
           removed[m.col] = 1;
+          if (trace) on_distractors.push_back(m);
         }
       }
     }
@@ -362,13 +433,16 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
         tracker_id_kept[tracker_kept.back()] = 1;
       }
     }
+    if (trace) {
+      record_frame(*trace, static_cast<uint32_t>(t), gt, {gt_first, gt_local}, tracker,
+                   {tr_first, tracker_local}, on_distractors, preprocessing);
+    }
     for (const orvoFrameMatcher::Edge& e : edges) {
       if (gt_local[e.row] >= 0 && tracker_local[e.col] >= 0) {
         seq.pairs.push_back({static_cast<uint32_t>(gt_local[e.row]),
                              static_cast<uint32_t>(tracker_local[e.col]), 0, e.score});
       }
     }
-    if (gt_kept.size() == seq.gt_start.back() && tracker_kept.size() == seq.tracker_start.back()) continue;
     seq.gt_start.push_back(gt_kept.size());
     seq.tracker_start.push_back(tracker_kept.size());
     seq.pair_start.push_back(seq.pairs.size());
@@ -392,22 +466,4 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     }
   }
   return true;
-}
-
-std::vector<orvoMotRow> orvo_metrics_rows_from_events(const orvoEventSet& set, const int32_t* types,
-                                                      uint32_t type_count) {
-  std::vector<orvoMotRow> rows;
-  rows.reserve(set.events.size());
-  for (const _orvoEvent& e : set.events) {
-    if (types && std::find(types, types + type_count, e.type) == types + type_count) continue;
-    orvoMotRow row;
-    row.frame = e.frame;
-    row.id = e.id;
-    row.left = e.x0;
-    row.top = e.y0;
-    row.width = static_cast<double>(e.x1) - e.x0;
-    row.height = static_cast<double>(e.y1) - e.y0;
-    rows.push_back(row);
-  }
-  return rows;
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "events/orvo_event_mot.h"
-#include "events/orvo_event_set.h"
+
+struct orvoMetricsTrace;
 
 // MOTChallenge preprocessing. none: only zero-marked GT boxes are dropped.
 // mot17: per frame the tracker boxes are matched one to one to all GT boxes
@@ -34,9 +35,9 @@ struct orvoMetricsFrame {
   std::span<const orvoMetricsPair> pairs;  // sorted by gt, then tracker
 };
 
-// The frames are held only where a box remains: a frame without boxes adds
-// nothing to any metric but its count, so memory follows the boxes however
-// many frames the sequence has.
+// The frames are held only where either file has a box (the timesteps of
+// the per-frame records): a frame without boxes adds nothing to any metric but
+// its count, so memory follows the boxes however many frames the sequence has.
 struct orvoMetricsSequence {
   uint32_t frames = 0;  // evaluated: 1 to seqLength, or every frame either side names
   uint32_t gt_id_count = 0;
@@ -49,7 +50,8 @@ struct orvoMetricsSequence {
   std::vector<int32_t> gt_file_ids, tracker_file_ids;   // dense ID -> ID in the file
 
   uint32_t frame_count() const { return frames; }
-  // The frames with boxes, in order: frame(0) to frame(box_frame_count() - 1).
+  // The frames either file has boxes in, in order: frame(0) to
+  // frame(box_frame_count() - 1); preprocessing may have left some empty.
   uint32_t box_frame_count() const { return static_cast<uint32_t>(gt_start.size() - 1); }
   uint64_t gt_dets() const { return gt_ids.size(); }
   uint64_t tracker_dets() const { return tracker_ids.size(); }
@@ -74,9 +76,13 @@ inline constexpr uint64_t kOrvoMetricsMaxFramePairs = 1000000;
 // Builds the matched sequence. The frames are 1 to length when length > 0
 // (a box outside them is an error), else every frame either side names.
 // False, with *why naming the files, when a frame gives one ID twice or
-// holds more than kOrvoMetricsMaxFramePairs overlapping pairs.
+// holds more than kOrvoMetricsMaxFramePairs overlapping pairs. *trace, when
+// given, receives where each box went (orvo_metrics_trace.h), its timesteps
+// the sequence's frames with boxes; it is complete only when the call
+// succeeds.
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
-                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why);
+                          orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
+                          orvoMetricsTrace* trace = nullptr);
 
 // A file that gave no box at all, before any type filter, is most likely no
 // box file (a misread format, another kind of file): the standard metrics
@@ -87,8 +93,3 @@ bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std:
 // IoU of two boxes given as left, top, width, height, computed as the
 // reference evaluator does; 0 when either area or the union is not positive.
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b);
-
-// The boxes of an event set as MOTChallenge rows (whole pixels, class 1,
-// considered), restricted to the given types unless types is null.
-std::vector<orvoMotRow> orvo_metrics_rows_from_events(const orvoEventSet& set, const int32_t* types,
-                                                      uint32_t type_count);

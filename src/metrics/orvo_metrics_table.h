@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "metrics/orvo_metrics.h"
-
-struct orvoMetricValue {
-  std::string name;  // column name: "MOTA", "HOTA___50", "HOTA___AUC" ...
-  double value;
-  bool whole;  // written as an integer ("12"); otherwise as a real ("12.0")
-};
+#include "metrics/orvo_metrics_families.h"
 
 // Every value of the families the result holds, in the column order of the
-// reference's detailed CSV (HOTA, CLEAR, Identity, Count). combined: the
+// reference's detailed CSV (the registry's order). combined: the
 // result is a combination of sequences (the "COMBINED" row); it decides, as
 // in the reference, which values are written as integers.
 std::vector<orvoMetricValue> orvo_metrics_values(const orvoMetricsResult& result, bool combined);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "imaging/pixcore.h"
 #include "platform/media/orvo_avi_bitmap.h"
@@ -46,10 +47,16 @@ using TAVImage = std::unique_ptr<ImageStruct, TAVImageDelete>;
 
 class TAVFile {
  public:
-  // The family of failures; std::runtime_error carries the message.
+  // The family of failures; std::runtime_error carries the message, and
+  // detail() what the media library said of the cause, when it said something.
   class AVFileError : public std::runtime_error {
    public:
-    explicit AVFileError(const std::string& text) : std::runtime_error(text) {}
+    explicit AVFileError(const std::string& text, std::string detail = {})
+        : std::runtime_error(text), detail_(std::move(detail)) {}
+    const std::string& detail() const { return detail_; }
+
+   private:
+    std::string detail_;
   };
   class AVFileErrorMemory : public AVFileError {
    public:
@@ -62,7 +69,8 @@ class TAVFile {
   class AVFileErrorOpen : public AVFileError {
    public:
     AVFileErrorOpen() : AVFileError("Could not open file!") {}
-    explicit AVFileErrorOpen(const std::string& text) : AVFileError(text) {}
+    explicit AVFileErrorOpen(const std::string& text, std::string detail = {})
+        : AVFileError(text, std::move(detail)) {}
   };
   class AVFileErrorOpenVideo : public AVFileErrorOpen {
    public:

@@ -33,7 +33,7 @@ void TAVIFile::Open(const std::string& file_name, int open_mode, unsigned wanted
     std::string why;
     avi_file = orvoAviFile::Open(file_name, &why);
     if (!avi_file) {
-      if (raise) throw AVFileErrorOpen();
+      if (raise) throw AVFileErrorOpen("Could not open file!", why);
       return;
     }
     if (wanted & AVStreamVideo) OpenVideoRead();
@@ -41,7 +41,7 @@ void TAVIFile::Open(const std::string& file_name, int open_mode, unsigned wanted
   } else if (open_mode == AVModeWrite) {
     std::string why;
     avi_file = orvoAviFile::Create(file_name, &why);
-    if (!avi_file) throw AVFileErrorOpen();
+    if (!avi_file) throw AVFileErrorOpen("Could not open file!", why);
     if (wanted & AVStreamVideo) CreateVideo(file_name);
     if ((wanted & AVStreamAudio) && avi_file) CreateAudio();
   }

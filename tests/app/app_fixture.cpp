@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +21,8 @@ const char kTenE[] =
 
 AppTest::AppTest()
 {
+    // Each test starts as a first run: nothing remembered of another.
+    QSettings().clear();
     ui_.SetFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     forms_ = std::make_unique<TOrvoApplication>(ui_, QString::fromStdString(dir_.path("history.txt")));
     Main().SetLocale(QLocale::c());

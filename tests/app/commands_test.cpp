@@ -85,10 +85,12 @@ TEST_F(AppTest, SetCommandsEnableEvaluationOnlyWithBothSets)
     EXPECT_FALSE(Item("mm_eval_sequence")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>("evaluate_tb")->isEnabled());
 
+    // Load to Set reads the file before the set is emptied: Cancel leaves it
+    // as it was, and the status bar says so.
     CancelDialog("mm_GT_Load");
-    EXPECT_TRUE(orvo_event_set_is_empty(&Context().gt));
-    EXPECT_EQ(Main().StatusText(), QStringLiteral("Ground Truth data from file was loaded to the GT set."));
-    EXPECT_EQ(Find<QListWidget>("lb_types")->count(), 0);
+    EXPECT_EQ(Context().gt.event_count(), 6u);
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Nothing was loaded: the Ground Truth set is unchanged."));
+    EXPECT_EQ(Find<QListWidget>("lb_types")->count(), 1);
 }
 
 TEST_F(AppTest, TrackBarFollowsTheGtFrames)
@@ -111,7 +113,7 @@ TEST_F(AppTest, TrackBarFollowsTheGtFrames)
     EXPECT_EQ(track->maximum(), 48);
     EXPECT_EQ(track->tickInterval(), 0);
     EXPECT_EQ(track->value(), 0);
-    EXPECT_EQ(TakeMessages(), QStringList({kNoE, kNoE})) << "the new maximum, then position 0";
+    EXPECT_EQ(TakeMessages(), QStringList()) << "a set loaded anew moves the track bar without a box";
 }
 
 TEST_F(AppTest, AddDialogOffsetsAsksForTextTypesOnlyAndKeepsItsSettings)
@@ -134,7 +136,11 @@ TEST_F(AppTest, AddDialogOffsetsAsksForTextTypesOnlyAndKeepsItsSettings)
     EXPECT_EQ(ui_.Requests()[1].caption, QStringLiteral("Event type"));
     EXPECT_EQ(ui_.Requests()[1].text, QStringLiteral("Set the type of loaded events [integer value]."));
     EXPECT_EQ(ui_.Requests()[0].caption, QStringLiteral("File with Ground Truth Events"));
-    EXPECT_EQ(ui_.Requests()[0].text, QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml"));
+    EXPECT_TRUE(ui_.Requests()[0].text.startsWith(
+        QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml|")))
+        << ui_.Requests()[0].text.toStdString();
+    EXPECT_TRUE(ui_.Requests()[0].text.endsWith(
+        QStringLiteral("|MOTChallenge files (*.txt *.csv)|*.txt;*.csv|All files (*)|*")));
     EXPECT_EQ(Add().windowTitle(), QStringLiteral("Load Ground Truth Events"));
 
     // An XML file is not asked about; a name ending in upper-case XML is text.
@@ -233,7 +239,7 @@ TEST_F(AppTest, BadThresholdStopsTheCommandWithNoStaleFrameLeft)
     auto* coverage = Find<QLineEdit>("lbl_ed_thresh_C");
     coverage->setText(QStringLiteral("0,33")); // not a number in the point locale
     Item("mm_eval_sequence")->trigger();
-    EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("'0,33' is not a valid floating point value")});
+    EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("Coverage threshold: '0,33' is not a number")});
     EXPECT_TRUE(Main().evaluated) << "a refused evaluation changes nothing";
     EXPECT_TRUE(Item("mm_eval_saveresult")->isEnabled());
 
@@ -283,7 +289,7 @@ TEST_F(AppTest, WarningsOfTheAddedFileStayInTheStatusBar)
     // The dialog reports a file its reader had remarks on.
     QTimer::singleShot(0, &Add(), [&] {
         TAddHost& host = Main();
-        host.FileAdded(gt, {"\"gt.txt\": first remark", "second", "third"}, {});
+        host.FileAdded(gt, {"\"gt.txt\": first remark", "second", "third"});
         Add().accept();
     });
     Trigger("mm_GT_Add");

@@ -79,12 +79,14 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
     Item("mm_eval_sequence")->trigger();
     EXPECT_EQ(Column(map, 3) + Column(errors, 2), before);
 
-    // A set command re-initialises the context; the map keeps showing the
-    // last evaluation until the next one.
+    // A set loaded anew re-initialises the context, and no table keeps a
+    // number of the old sequence.
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.path("e.txt"))));
     EXPECT_EQ(Context().id_map.at(0, 0), 0.0f);
-    EXPECT_EQ(Row(map, 1), QStringLiteral("7|2|0|1.00000"));
-    EXPECT_EQ(Row(map, 3), QStringLiteral("OP|1.00000|0.00000|"));
+    EXPECT_EQ(map->ColCount(), 1);
+    EXPECT_EQ(map->Cells(0, 0), QString());
+    EXPECT_EQ(Row(errors, 1), QStringLiteral("FN||"));
+    EXPECT_EQ(Row(errors, 10), QStringLiteral("QM||"));
 }
 
 TEST_F(EvaluatedTest, EvaluationShowsTheCurrentFrame)
@@ -194,7 +196,7 @@ TEST_F(EvaluatedTest, CommaLocaleFormatsAndParsesWithComma)
     // A point is no decimal separator here.
     Find<QLineEdit>("lbl_ed_thresh_occlusion")->setText(QStringLiteral("0.1"));
     Item("mm_eval_sequence")->trigger();
-    EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("'0.1' is not a valid floating point value")});
+    EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("Occlusion threshold: '0.1' is not a number")});
 }
 
 TEST_F(EvaluatedTest, ClearedViewShrinksTheMaps)

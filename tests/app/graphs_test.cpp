@@ -18,6 +18,10 @@ using Curve = TErrorGraphs::TCurve;
 
 class GraphsTest : public AppTest {
 protected:
+    // The box at its designed size, whose curves are then 673 x 104 at (8, 16)
+    // with the labels at x = 699, as the figures below assume.
+    GraphsTest() { Main().ErrorGraphs().setFixedSize(801, 126); }
+
     void LoadTen()
     {
         ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", kTenGt))));

@@ -1,10 +1,14 @@
 // The history window and the help window.
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QTimer>
 
 #include "app/app_fixture.h"
+#include "app/file_names.h"
 
 TEST(HistoryFile, ReadsLinesInPiecesOf1023Characters)
 {
@@ -34,6 +38,30 @@ TEST(HistoryWindow, ShowsTheFileOrNothing)
     EXPECT_EQ(shown.size(), QSize(511, 442));
     Tfrm_History empty(QString::fromStdString(dir.path("missing.txt")));
     EXPECT_TRUE(empty.findChild<QPlainTextEdit*>(QStringLiteral("mem_History"))->toPlainText().isEmpty());
+}
+
+// The working directory first, then the installed copy beside the program's
+// folder (../share/orvo-evaluator/), else the name as given.
+TEST(DataFiles, WorkingDirectoryFirstThenTheInstalledCopy)
+{
+    TempDir dir;
+    const QString installed_dir =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvo-evaluator"));
+    const bool made = !QDir(installed_dir).exists();
+    ASSERT_TRUE(QDir().mkpath(installed_dir));
+    const QString name = QStringLiteral("orvo-data-file-test.txt");
+    QFile installed(installed_dir + QLatin1Char('/') + name);
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path("")));
+    EXPECT_EQ(DataFileName(name), installed.fileName());
+    dir.write(name.toStdString(), "here");
+    EXPECT_EQ(DataFileName(name), name) << "the working directory's own comes first";
+    EXPECT_EQ(DataFileName(QStringLiteral("missing.txt")), QStringLiteral("missing.txt"));
+    QDir::setCurrent(previous);
+    installed.remove();
+    if (made) QDir(installed_dir).removeRecursively();
 }
 
 TEST_F(AppTest, HistoryItemShowsTheWindowModally)

@@ -4,16 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
-#include "app/metricsform.h"
 #include "app/app_fixture.h"
+#include "app/metricsform.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ protected:
         QTimer::singleShot(0, &Main(), [&] {
             if (auto* form = qobject_cast<TMetricsForm*>(QApplication::activeModalWidget())) {
                 shown = true;
+                // The values are computed on a worker thread.
+                form->WaitForValues();
                 body(*form);
             }
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
@@ -96,7 +100,8 @@ TEST_F(MetricsTest, HandCheckedValues)
         const char* pt;
     };
     // The missed frame: TP 3, FN 1, so MOTA 3/4; IDTP 3 of 4 GT and 3 tracker
-    // boxes, IDF1 = 3 / 3.5; DetA 3/4 and AssA 3/4 at every alpha.
+    // boxes, IDF1 = 3 / 3.5; DetA 3/4 and AssA 3/4 at every alpha; SFDA and
+    // ATA 3/4.
     for (const Case& c : {Case{kFourPerfect, "100", "100", "100", "0", "0"},
              Case{kFourMissed, "75", "85,714", "75", "1", "1"}}) {
         SCOPED_TRACE(c.tracker);
@@ -104,15 +109,19 @@ TEST_F(MetricsTest, HandCheckedValues)
         WithDialog([&](TMetricsForm& form) {
             EXPECT_EQ(form.iou_ed->text(), QStringLiteral("0,5"));
             EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("none")) << "no MOTChallenge data";
-            EXPECT_EQ(Value(form.clear_sg, "MOTA"), QLatin1String(c.mota));
-            EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("100"));
-            EXPECT_EQ(Value(form.clear_sg, "CLR_FN"), QLatin1String(c.fn));
-            EXPECT_EQ(Value(form.clear_sg, "PT"), QLatin1String(c.pt));
-            EXPECT_EQ(Value(form.clear_sg, "IDSW"), QStringLiteral("0"));
-            EXPECT_EQ(Value(form.identity_sg, "IDF1"), QLatin1String(c.idf1));
-            EXPECT_EQ(Value(form.hota_sg, "HOTA"), QLatin1String(c.hota));
-            EXPECT_EQ(Value(form.hota_sg, "DetA"), QLatin1String(c.hota));
-            EXPECT_EQ(Value(form.count_sg, "GT_Dets"), QStringLiteral("4"));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QLatin1String(c.mota));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTP"), QStringLiteral("100"));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "CLR_FN"), QLatin1String(c.fn));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "PT"), QLatin1String(c.pt));
+            EXPECT_EQ(Value(form.FamilyGrid("clear"), "IDSW"), QStringLiteral("0"));
+            EXPECT_EQ(Value(form.FamilyGrid("identity"), "IDF1"), QLatin1String(c.idf1));
+            EXPECT_EQ(Value(form.FamilyGrid("hota"), "HOTA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.FamilyGrid("hota"), "DetA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.FamilyGrid("count"), "GT_Dets"), QStringLiteral("4"));
+            // VACE has its grid too, from the registry: the missed frame costs a
+            // quarter of the frames (SFDA) and of the track's temporal IoU (ATA).
+            EXPECT_EQ(Value(form.FamilyGrid("vace"), "SFDA"), QLatin1String(c.hota));
+            EXPECT_EQ(Value(form.FamilyGrid("vace"), "ATA"), QLatin1String(c.hota));
         });
     }
 }
@@ -122,19 +131,21 @@ TEST_F(MetricsTest, IouThresholdIsReadInTheLocaleAndCheckedBeforeRecomputing)
     Main().SetLocale(QLocale(QLocale::German, QLocale::Germany));
     Evaluate(kFourGt, kFourShort);
     WithDialog([&](TMetricsForm& form) {
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("100"));
-        EXPECT_EQ(Value(form.clear_sg, "MOTP"), QStringLiteral("60"));
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("100"));
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTP"), QStringLiteral("60"));
         form.iou_ed->setText(QStringLiteral("0,7"));
         form.recompute_bt->click();
+        form.WaitForValues();
         // Nothing matches: four misses and four false positives.
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("-100"));
-        EXPECT_EQ(Value(form.identity_sg, "IDF1"), QStringLiteral("0"));
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"));
+        EXPECT_EQ(Value(form.FamilyGrid("identity"), "IDF1"), QStringLiteral("0"));
         EXPECT_EQ(form.state_lbl->text(), QStringLiteral("IoU threshold 0,7, preprocessing none."));
         for (const char* bad : {"0.7", "1,5", "0", "abc"}) {
             form.iou_ed->setText(QLatin1String(bad));
             form.recompute_bt->click();
+            form.WaitForValues();
         }
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QStringLiteral("-100"))
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QStringLiteral("-100"))
             << "refused thresholds change nothing";
         EXPECT_TRUE(form.HasValues());
     });
@@ -152,7 +163,7 @@ TEST_F(MetricsTest, DuplicateIdIsShownInPlaceOfTheValues)
         EXPECT_EQ(form.state_lbl->text(),
             QStringLiteral("No values: \"Ground Truth set\": frame 2 has ID 1 more than once"))
             << form.state_lbl->text().toStdString();
-        EXPECT_EQ(Value(form.clear_sg, "MOTA"), QString());
+        EXPECT_EQ(Value(form.FamilyGrid("clear"), "MOTA"), QString());
         EXPECT_FALSE(form.copy_bt->isEnabled());
     });
 }
@@ -177,6 +188,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
             if (QLatin1String(mode) == QLatin1String("plain")) {
                 form.preproc_cb->setCurrentText(QStringLiteral("none"));
                 form.recompute_bt->click();
+                form.WaitForValues();
             } else {
                 EXPECT_EQ(form.preproc_cb->currentText(), QStringLiteral("MOT17")) << "MOTChallenge data";
             }
@@ -185,7 +197,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
         });
         const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList reference = ReadLines(
-            root + QStringLiteral("/results/%1/fair/pedestrian_detailed.csv").arg(QLatin1String(mode)));
+            root + QStringLiteral("/results-with-vace/%1/fair/pedestrian_detailed.csv").arg(QLatin1String(mode)));
         ASSERT_EQ(lines.size(), 3) << copied.toStdString();
         ASSERT_FALSE(reference.isEmpty());
         EXPECT_EQ(lines[0], reference[0]) << "the reference's columns";
@@ -204,4 +216,45 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
             EXPECT_NEAR(ours[i].toDouble(), theirs[i].toDouble(), 1e-9) << names[i].toStdString();
         }
     }
+}
+
+// The values come from a worker thread: the dialog shows that it is busy,
+// the window's thread stays free, and a cancelled run ends on its own with
+// its own copy of the boxes, touching no dialog.
+TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
+{
+    TMetricsInput input;
+    input.boxes = [] {
+        orvoStandardBoxes boxes;
+        for (int f = 1; f <= 4000; ++f)
+            for (int id = 1; id <= 40; ++id) {
+                orvoMotRow row;
+                row.frame = f;
+                row.id = id;
+                row.left = id * 30.0;
+                row.top = 10;
+                row.width = 20;
+                row.height = 40;
+                boxes.gt.push_back(row);
+                row.id = 1000 + (id + f / 100) % 40;
+                row.left += 2;
+                boxes.e.push_back(row);
+            }
+        return boxes;
+    };
+    auto form = std::make_unique<TMetricsForm>(std::move(input), ui_, QLocale::c(), &Main());
+    EXPECT_TRUE(form->Busy());
+    EXPECT_FALSE(form->recompute_bt->isEnabled());
+    EXPECT_FALSE(form->copy_bt->isEnabled());
+    EXPECT_FALSE(form->cancel_bt->isHidden());
+    EXPECT_TRUE(form->state_lbl->text().startsWith(QStringLiteral("Computing ... IoU threshold 0.5,")))
+        << form->state_lbl->text().toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    QApplication::processEvents();
+    EXPECT_LT(waited.elapsed(), 200) << "the window's thread is not held";
+    form->cancel_bt->click();
+    EXPECT_FALSE(form->HasValues());
+    form.reset();
+    QThreadPool::globalInstance()->waitForDone();
 }

@@ -99,7 +99,8 @@ TEST_F(AppTest, TheCommandLineLoadsOpensAndEvaluates)
     const QStringList errors = TakeExceptions();
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].contains(missing)) << errors[0].toStdString();
-    EXPECT_EQ(errors[1], QStringLiteral("\"%1\": Could not open file!").arg(garbage));
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Could not open file! \"%1\": ").arg(garbage)))
+        << errors[1].toStdString();
     EXPECT_FALSE(Main().evaluated) << "no GT, nothing to evaluate";
     EXPECT_FALSE(Main().video_open);
     EXPECT_GT(Context().e.event_count(), 0u);
@@ -147,9 +148,14 @@ TEST(StartProgram, StartsWithTheSampleAndQuitsOrRefusesBadArguments)
 {
     TempDir dir;
     const QString picture = QString::fromStdString(dir.path("window.png"));
+    // A screen with room for the designed window; settings in a scratch folder.
+    const std::string screen = dir.write("screen.json",
+        R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + QString::fromStdString(screen));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.path("config")));
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(QFileInfo(QStringLiteral(ORVO_EVALUATOR)).absolutePath());
     program.start(QStringLiteral(ORVO_EVALUATOR),
@@ -168,4 +174,27 @@ TEST(StartProgram, StartsWithTheSampleAndQuitsOrRefusesBadArguments)
     ASSERT_TRUE(program.waitForFinished(120000));
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardError().contains("Missing value after '--video'."));
+}
+
+TEST(StartProgram, HelpAndVersionNeedNoDisplay)
+{
+    // The X11 platform with no display to connect to: the program would end
+    // at once if it made its application first.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    struct Case {
+        const char* option;
+        const char* text;
+    };
+    for (const Case& c : {Case{"--help", "Usage: orvo-evaluator"}, Case{"-h", "--video FILE_OR_FOLDER"},
+             Case{"--version", "Orvo Tracking Evaluator 1.3"}}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ORVO_EVALUATOR), {QLatin1String(c.option)});
+        ASSERT_TRUE(program.waitForFinished(60000)) << c.option;
+        EXPECT_EQ(program.exitCode(), 0) << c.option << ": " << program.readAllStandardError().toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.text)) << c.option;
+    }
 }

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/app_fixture.h"
@@ -22,7 +23,7 @@ TEST_F(AppTest, StartsWithResultCommandsDisabledAndEmptyTables)
     EXPECT_FALSE(Main().evaluated || Main().params_changed || Main().video_open);
     EXPECT_EQ(Find<QLabel>("lbl__frame_act")->text(), QStringLiteral("Frame 0 / 0"));
 
-    EXPECT_EQ(Row(Grid("sg_objects_data_gt"), 0), QStringLiteral("ID|Type|x0|y0|x1|y2"));
+    EXPECT_EQ(Row(Grid("sg_objects_data_gt"), 0), QStringLiteral("ID|Type|x0|y0|x1|y1"));
     EXPECT_EQ(Grid("sg_objects_data_e")->ColWidths(5), 33);
     EXPECT_EQ(Grid("sg_objects_data_e")->FixedCols(), 0);
     EXPECT_EQ(Column(Grid("errout_sg"), 0), QStringLiteral("Errs|FN|FP|MO|MT|CD|FIT|FIO|TP|OP|QM"));
@@ -58,16 +59,36 @@ TEST_F(AppTest, ControlsCarryTheirNamesCaptionsAndPlaces)
         QStringLiteral("Load events to Estimation set."));
     EXPECT_FALSE(Find<QToolButton>("evaluate_tb")->icon().isNull());
 
-    struct Place {
-        const char* name;
-        QRect rect;
+    // At the designed size the panels keep the designed arrangement: the
+    // objects, the types and thresholds, the frame and the sequence errors
+    // side by side; under them the F-measures, the identification map and
+    // the video; the graphs at the bottom.
+    Main().resize(823, 683);
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    const auto place = [&](const char* name) {
+        QWidget* w = Find<QWidget>(name);
+        return QRect(w->mapTo(&Main(), QPoint(0, 0)), w->size());
     };
-    for (const Place& p : {Place{"gb_objects", {8, 32, 473, 198}}, Place{"tb_frame", {112, 16, 356, 25}},
-             Place{"sg_objects_data_e", {237, 56, 229, 137}}, Place{"lb_types", {486, 48, 67, 89}},
-             Place{"lbl_ed_thresh_occlusion", {486, 200, 67, 21}}, Place{"errout_sg", {688, 48, 120, 181}},
-             Place{"IDmap_sg", {208, 254, 273, 251}}, Place{"vid_gb", {486, 233, 323, 272}},
-             Place{"graph_gb", {8, 512, 801, 126}}})
-        EXPECT_EQ(Find<QWidget>(p.name)->geometry(), p.rect) << p.name;
+    const auto left_to_right = [&](std::initializer_list<const char*> names) {
+        const char* before = nullptr;
+        for (const char* name : names) {
+            if (before) {
+                EXPECT_LE(place(before).right(), place(name).left()) << before << " | " << name;
+            }
+            before = name;
+        }
+    };
+    left_to_right({"gb_objects", "lb_types", "frame_errors_sg", "errout_sg"});
+    left_to_right({"Fmeas_sg", "IDmap_sg", "vid_gb"});
+    for (const char* top : {"gb_objects", "lb_types", "frame_errors_sg", "errout_sg"})
+        for (const char* middle : {"Fmeas_sg", "IDmap_sg", "vid_gb"})
+            EXPECT_LE(place(top).bottom(), place(middle).top()) << top << " over " << middle;
+    for (const char* middle : {"Fmeas_sg", "IDmap_sg", "vid_gb"})
+        EXPECT_LE(place(middle).bottom(), place("graph_gb").top()) << middle;
+    EXPECT_LE(place("lbl_ed_thresh_C").bottom(), place("lbl_ed_thresh_occlusion").top());
+    EXPECT_LE(place("lb_types").bottom(), place("lbl_ed_thresh_C").top());
+    EXPECT_TRUE(place("gb_objects").contains(place("tb_frame")));
     EXPECT_EQ(Find<QGroupBox>("vid_gb")->title(), QStringLiteral("Video stream"));
     EXPECT_EQ(Find<QGroupBox>("graph_gb")->title(), QStringLiteral("Graphs of errors"));
     EXPECT_NE(Main().findChild<QStatusBar*>(QStringLiteral("StatusBar")), nullptr);

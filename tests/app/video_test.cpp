@@ -8,6 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "app/error_graphs.h"
+#include "app/video_panel.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
 #include "controls/zoompanel.h"
@@ -112,7 +113,7 @@ TEST_F(VideoTest, TheSampleVideoFollowsTheFramesAndClosesToBlack)
     EXPECT_EQ(TakeMessages(), QStringList());
 }
 
-TEST_F(VideoTest, AnotherSizeGetsItsOwnPictureAndFramesBeyondTheVideoKeepTheLast)
+TEST_F(VideoTest, AnotherSizeGetsItsOwnPictureAndFramesBeyondTheVideoAreBlank)
 {
     // Frames 0 to 5 that show their number, in MP4 with a key frame every 3.
     const std::string mp4 = dir_.path("small.mp4");
@@ -140,10 +141,14 @@ TEST_F(VideoTest, AnotherSizeGetsItsOwnPictureAndFramesBeyondTheVideoKeepTheLast
     EXPECT_EQ(video_test::ImageFrameNumber(Picture()), 5);
     ShowPosition(7);
     EXPECT_EQ(Shown().frame, 8);
-    EXPECT_EQ(video_test::ImageFrameNumber(Picture()), 5) << "no frame 8: the last one stays";
+    EXPECT_TRUE(Black(Picture())) << "no frame 8: a blank picture, never the last one";
+    EXPECT_TRUE(
+        Main().VideoPanel().InfoText().contains(QStringLiteral("Frame 8 is beyond the video's 6 frames")))
+        << Main().VideoPanel().InfoText().toStdString();
     EXPECT_EQ(Boxes().count(), 2) << "with frame 8's boxes over it";
     ShowPosition(2);
     EXPECT_EQ(video_test::ImageFrameNumber(Picture()), 3);
+    EXPECT_FALSE(Main().VideoPanel().InfoText().contains(QStringLiteral("beyond")));
 
     // Back to the sample: its own size again.
     OpenVideo(kSampleVideo);
@@ -178,10 +183,13 @@ TEST_F(VideoTest, AnImageFolderShowsTheImageNamedByTheFrameNumber)
         EXPECT_EQ(Colour(Picture(), 10, 10), colours[position]) << "frame " << position + 1;
     }
 
-    // A folder without numbered images opens nothing.
-    ui_.FolderAnswer(QString::fromStdString(dir_.path("")));
+    // A folder without numbered images opens nothing, and says why.
+    const QString empty = QString::fromStdString(dir_.path(""));
+    ui_.FolderAnswer(empty);
     Trigger("mm_VideoOpenFolder");
-    EXPECT_EQ(TakeExceptions(), QStringList({QStringLiteral("Could not open file!")}));
+    EXPECT_EQ(TakeExceptions(),
+        QStringList(
+            {QStringLiteral("Could not open file! \"%1\": no numbered images in the folder").arg(empty)}));
     EXPECT_FALSE(Main().video_open);
     ui_.Cancel(TScriptedUiServices::Kind::Folder);
     Trigger("mm_VideoOpenFolder");
@@ -195,16 +203,25 @@ TEST_F(VideoTest, AFailedOpenLeavesNoVideoOpen)
     video_test::Image before(NewImageRGB(720, 576));
     ImageTransfer(before.get(), Picture());
 
-    OpenVideo(QString::fromStdString(dir_.write("garbage.avi", std::string(5000, 'x'))));
-    EXPECT_EQ(TakeExceptions(), QStringList({QStringLiteral("Could not open file!")}));
+    // The old video is closed and its picture gone; the message names the
+    // file and what FFmpeg said of it.
+    const QString garbage = QString::fromStdString(dir_.write("garbage.avi", std::string(5000, 'x')));
+    OpenVideo(garbage);
+    const QStringList errors = TakeExceptions();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not open file! \"%1\": ").arg(garbage)))
+        << errors[0].toStdString();
+    EXPECT_GT(errors[0].size(), QStringLiteral("Could not open file! \"%1\": ").arg(garbage).size() + 5);
     EXPECT_FALSE(Main().video_open);
-    EXPECT_TRUE(SamePicture(Picture(), before.get()));
+    EXPECT_EQ(forms_->AVIFile.GetMode(), 0);
+    EXPECT_FALSE(SamePicture(Picture(), before.get()));
+    EXPECT_TRUE(Black(Picture()));
 
     // Browsing no longer reaches the closed file.
     Evaluate(dir_.write("gt.txt", kTenGt), dir_.write("e.txt", kTenE));
     ShowPosition(3);
     EXPECT_EQ(TakeExceptions(), QStringList());
-    EXPECT_TRUE(SamePicture(Picture(), before.get()));
+    EXPECT_TRUE(Black(Picture()));
 
     ui_.Cancel(TScriptedUiServices::Kind::Open);
     Trigger("mm_VideoOpen");

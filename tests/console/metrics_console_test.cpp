@@ -69,6 +69,11 @@ TEST_F(MetricsConsoleTest, TheFullReportStaysAsItWasAndSectionsFollowIt) {
   EXPECT_NE(sections.find("---  CLR_FP:      1\n"), std::string::npos) << sections;
   EXPECT_NE(sections.find("---  IDSW:        1\n"), std::string::npos) << sections;
   EXPECT_NE(sections.find("---  Standard metrics: Identity"), std::string::npos);
+  const Outcome vace = run("--metrics vace " + gt_ + " " + e_);
+  ASSERT_EQ(vace.status, 0) << vace.err;
+  EXPECT_NE(vace.out.find("---  Standard metrics: VACE"), std::string::npos) << vace.out;
+  EXPECT_NE(vace.out.find("---  SFDA:        "), std::string::npos) << vace.out;
+  EXPECT_NE(vace.out.find("---  ATA:         "), std::string::npos) << vace.out;
   EXPECT_EQ(sections.find("Standard metrics: HOTA"), std::string::npos);
 }
 
@@ -114,9 +119,47 @@ TEST_F(MetricsConsoleTest, EventFilesOfOtherFormsGiveStandardMetricsToo) {
   EXPECT_NE(TempDir::read(json).find("\"CLR_TP\": "), std::string::npos);
 }
 
+TEST_F(MetricsConsoleTest, TheEvaluationsEventTypesApplyToMotChallengeFilesToo) {
+  // The boxes of both files are of event type 0: type 5 takes none of them,
+  // in the full report and in the standard metrics alike, as in the window.
+  const Outcome none = run("--metrics seed,count --types 5 " + gt_ + " " + e_);
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("---  GT_Dets:     0\n"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("---  Dets:        0\n"), std::string::npos) << none.out;
+  const Outcome all = run("--metrics count --types 0 " + gt_ + " " + e_);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("---  GT_Dets:     7\n"), std::string::npos) << all.out;
+}
+
+TEST_F(MetricsConsoleTest, EventsAndTrackSummariesAddUpToTheTotals) {
+  const std::string events = dir_.path("events.csv"), tracks = dir_.path("tracks.csv"), json = dir_.path("m.json");
+  const Outcome r = run("--metrics clear --preproc none --events " + events + " --tracks " + tracks + " --json " +
+                        json + " " + gt_ + " " + e_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The tracker follows object 1 and switches from 8 to 9 on object 2; its
+  // box in frame 5 has no GT; GT 2's box of frame 4 is zero-marked.
+  EXPECT_EQ(TempDir::read(events),
+            "frame,gt_id,tracker_id,event,iou,previous_tracker_id,reason,fragment\n"
+            "1,1,7,MATCH,0.9515169995426132,,,0\n1,2,8,MATCH,0.9282916541126845,,,0\n"
+            "2,1,7,MATCH,0.9515169995426132,,,0\n2,2,8,MATCH,0.9282916541126845,,,0\n"
+            "3,1,7,MATCH,0.9515169995426132,,,0\n3,2,9,SWITCH,0.9282916541126845,8,,0\n"
+            "4,1,7,MATCH,0.9515169995426132,,,0\n4,2,,IGNORED_GT,,,zero_marked,\n"
+            "5,,7,FP,,,,\n");
+  const std::string summaries = TempDir::read(tracks);
+  EXPECT_NE(summaries.find("\ngt,2,3,1,3,3,1,MT,1,0,8:2;9:1,8,2\n"), std::string::npos) << summaries;
+  EXPECT_NE(TempDir::read(json).find("\"IDSW\": 1,"), std::string::npos);
+
+  const Outcome refused = run("--events " + events + " " + gt_ + " " + e_);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--events writes the standard metrics"), std::string::npos) << refused.err;
+  const Outcome same = run("--metrics clear --events " + events + " --tracks " + events + " " + gt_ + " " + e_);
+  EXPECT_EQ(same.status, 2);
+  EXPECT_NE(same.err.find("is the track summaries file"), std::string::npos) << same.err;
+}
+
 TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
   const std::pair<std::string, std::string> usage[] = {
-      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, clear, identity, hota, count"},
+      {"--metrics clear,bogus", "--metrics: \"bogus\" is none of seed, hota, clear, identity, vace, count"},
       {"--metrics ''", "--metrics: \"\" is none of"},
       {"--metrics clear --iou 0", "--iou: \"0\" is not above 0 and at most 1"},
       {"--metrics clear --iou 1.5", "--iou: \"1.5\" is not above 0 and at most 1"},
@@ -143,8 +186,12 @@ TEST_F(MetricsConsoleTest, UsageAndInputErrors) {
 TEST_F(MetricsConsoleTest, BatchReproducesTheReferenceFiles) {
   const std::string folders = " --gt-folder " + kReference + "/gt/mot_challenge --trackers-folder " +
                               kReference + "/trackers/mot_challenge";
-  for (const auto& [mode, option] :
-       {std::pair<std::string, std::string>{"mot17", ""}, {"plain", " --preproc none"}}) {
+  // The default families, and VACE too, with and without preprocessing.
+  constexpr char kVace[] = " --metrics hota,clear,identity,vace,count";
+  for (const auto& [mode, option] : {std::pair<std::string, std::string>{"results/mot17", ""},
+                                     {"results/plain", " --preproc none"},
+                                     {"results-with-vace/mot17", kVace},
+                                     {"results-with-vace/plain", std::string(kVace) + " --preproc none"}}) {
     const std::string out = dir_.path(mode);
     const Outcome r = run("batch" + folders + option + " --output-folder " + out);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -153,7 +200,7 @@ TEST_F(MetricsConsoleTest, BatchReproducesTheReferenceFiles) {
       EXPECT_NE(r.out.find(std::string("\n") + tracker + ": MOT17-train, preprocessing "), std::string::npos);
       for (const char* file : {"pedestrian_summary.txt", "pedestrian_detailed.csv"}) {
         EXPECT_EQ(TempDir::read(out + "/" + tracker + "/" + file),
-                  TempDir::read(kReference + "/results/" + mode + "/" + tracker + "/" + file))
+                  TempDir::read(kReference + "/" + mode + "/" + tracker + "/" + file))
             << mode << " " << tracker << " " << file;
       }
     }
@@ -192,7 +239,7 @@ TEST_F(MetricsConsoleTest, BatchStopsAtABrokenFileOrSkipsItWhenAsked) {
 
   r = run(args + " --metrics seed");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of clear, identity, hota, count"), std::string::npos)
+  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of hota, clear, identity, vace, count"), std::string::npos)
       << r.err;
   r = run("batch --gt-folder " + dir_.path("nothing") + " --trackers-folder " + dir_.path("nothing"));
   EXPECT_EQ(r.status, 1);

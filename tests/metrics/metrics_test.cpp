@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_families.h"
+#include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
@@ -275,6 +277,37 @@ TEST(Hota, AssociationLowersWithSwitches) {
   EXPECT_DOUBLE_EQ(orvo_hota_alpha(18), 0.05 + 18 * 0.05);
 }
 
+TEST(Vace, TemporalAndSpatialCorrespondence) {
+  // GT 1 over frames 1-4; tracker 11 follows it in frames 1-2, tracker 12 in
+  // 3-4; tracker 13 alone in frame 5. Each pair matches in 2 of the 4 frames
+  // either is present: temporal IoU 0.5, one pair counts, STDA 0.5, ATA 0.5 /
+  // ((3 + 1) / 2). Frames 1-4 match perfectly (1 each), frame 5 is non-empty
+  // without GT: FDA 4, SFDA 4 / 5.
+  const orvoMetricsResult r =
+      evaluate(track(1, 1, 4, 0), join({track(11, 1, 2, 0), track(12, 3, 4, 0), track(13, 5, 5, 500)}));
+  EXPECT_DOUBLE_EQ(r.vace.stda, 0.5);
+  EXPECT_DOUBLE_EQ(r.vace.ata, 0.25);
+  EXPECT_DOUBLE_EQ(r.vace.fda, 4.0);
+  EXPECT_DOUBLE_EQ(r.vace.sfda, 0.8);
+  EXPECT_EQ(r.vace.ids, 3);
+  EXPECT_EQ(r.vace.gt_ids, 1);
+  EXPECT_EQ(r.vace.non_empty_timesteps, 5);
+
+  // A half-overlapping box (IoU 1/3) adds to FDA but not to STDA.
+  const orvoMetricsResult shifted = evaluate(track(1, 1, 2, 0), track(11, 1, 2, 5));
+  EXPECT_DOUBLE_EQ(shifted.vace.stda, 0.0);
+  EXPECT_NEAR(shifted.vace.fda, 2.0 / 3.0, 1e-15);
+
+  // Nothing on either side: the ratios stay 0, FDA an integer 0.
+  const orvoMetricsResult empty = evaluate({}, {}, 3);
+  EXPECT_EQ(empty.vace.ata, 0.0);
+  EXPECT_EQ(empty.vace.sfda, 0.0);
+  EXPECT_TRUE(empty.vace.fda_whole);
+  const orvoMetricsResult combined = orvo_metrics_combine(std::vector<orvoMetricsResult>{r, empty});
+  EXPECT_DOUBLE_EQ(combined.vace.sfda, 0.8);
+  EXPECT_FALSE(combined.vace.fda_whole);
+}
+
 TEST(Combine, SumsCountsAndDerivesRatios) {
   const orvoMetricsResult a = evaluate(track(1, 1, 10, 0), join({track(7, 1, 5, 0), track(8, 6, 10, 0)}));
   const orvoMetricsResult b = evaluate(track(1, 1, 10, 0), {});
@@ -320,4 +353,81 @@ TEST(MetricsTable, NumbersAsTheReferenceWritesThem) {
   const std::string csv = orvo_metrics_detailed_csv({&row, 1}, r);
   EXPECT_EQ(csv.rfind("seq,MOTA,MOTP,", 0), 0u);
   EXPECT_NE(csv.find("\r\n\"a,b\",0.872918,"), std::string::npos);
+}
+
+TEST(MetricsFamilies, TheRegistryDescribesWhatEachFamilyWrites) {
+  // Every family once, by name and bit; every field's columns are the values
+  // the family writes, in order; every summary value shows one of them.
+  unsigned bits = 0;
+  orvoMetricsResult all;
+  all.families = ORVO_METRICS_ALL;
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
+    SCOPED_TRACE(family.name);
+    EXPECT_EQ(orvo_metric_family(family.name), &family);
+    EXPECT_EQ(bits & family.bit, 0u);
+    bits |= family.bit;
+    std::vector<std::string> columns;
+    for (const orvoMetricField& field : family.fields) {
+      const bool curve = field.kind == orvoFieldKind::real_curve || field.kind == orvoFieldKind::integer_curve;
+      if (!curve) {
+        columns.push_back(field.name);
+        continue;
+      }
+      for (int a = 1; a <= kHotaAlphas; ++a) columns.push_back(std::string(field.name) + "___" + std::to_string(5 * a));
+      columns.push_back(std::string(field.name) + "___AUC");
+    }
+    for (const bool combined : {false, true}) {
+      std::vector<orvoMetricValue> values;
+      family.values(all, combined, &values);
+      std::vector<std::string> names;
+      for (const orvoMetricValue& v : values) names.push_back(v.name);
+      EXPECT_EQ(names, columns);
+    }
+    for (const orvoSummaryField& s : family.summary) {
+      EXPECT_NE(std::find(columns.begin(), columns.end(), s.column), columns.end()) << s.column;
+    }
+  }
+  EXPECT_EQ(bits, static_cast<unsigned>(ORVO_METRICS_ALL));
+  EXPECT_EQ(orvo_metric_family("seed"), nullptr);
+}
+
+TEST(MetricsRecord, SavedResultsCombineExactly) {
+  // Two sequences, one without tracker boxes (the families' shortcuts), every
+  // family: read back, every value and every combined value is the same bit
+  // for bit, and so is each value's number form.
+  const orvoMetricsResult a =
+      evaluate(join({track(1, 1, 9, 0), track(2, 3, 7, 40)}), join({track(11, 1, 5, 1.5), track(12, 4, 9, 0.25)}));
+  const orvoMetricsResult b = evaluate(track(1, 1, 4, 0), {}, 6);
+  std::vector<orvoMetricsResult> read(2);
+  std::string why;
+  ASSERT_TRUE(orvo_metrics_record_read(orvo_metrics_record_text(a), &read[0], &why)) << why;
+  ASSERT_TRUE(orvo_metrics_record_read(orvo_metrics_record_text(b), &read[1], &why)) << why;
+  EXPECT_EQ(read[0].families, static_cast<unsigned>(ORVO_METRICS_ALL));
+  auto same = [](const orvoMetricsResult& x, const orvoMetricsResult& y, bool combined) {
+    const auto vx = orvo_metrics_values(x, combined), vy = orvo_metrics_values(y, combined);
+    ASSERT_EQ(vx.size(), vy.size());
+    for (size_t k = 0; k < vx.size(); ++k) {
+      EXPECT_EQ(orvo_metrics_value_text(vx[k]), orvo_metrics_value_text(vy[k])) << vx[k].name;
+    }
+  };
+  same(read[0], a, false);
+  same(read[1], b, false);
+  same(orvo_metrics_combine(read), orvo_metrics_combine(std::vector<orvoMetricsResult>{a, b}), true);
+
+  // Only the families asked for; what is wrong is named.
+  orvoMetricsResult some = a;
+  some.families = ORVO_METRICS_CLEAR;
+  ASSERT_TRUE(orvo_metrics_record_read(orvo_metrics_record_text(some), &read[0], &why)) << why;
+  EXPECT_EQ(read[0].families, static_cast<unsigned>(ORVO_METRICS_CLEAR));
+  const std::pair<const char*, const char*> broken[] = {
+      {"[1]", "not a JSON object"},
+      {"{\"clear\": {}}", "clear: \"MOTA\" is missing"},
+      {"{\"bogus\": {}}", "\"bogus\" is none of"},
+      {"{\"count\": {\"Dets\": 1.5, \"GT_Dets\": 1, \"IDs\": 1, \"GT_IDs\": 1}}", "\"Dets\" is not an integer"},
+      {"{\"clear\"", "not a JSON record"},
+  };
+  for (const auto& [text, message] : broken) {
+    EXPECT_FALSE(orvo_metrics_record_read(text, &read[0], &why)) << text;
+    EXPECT_NE(why.find(message), std::string::npos) << why;
+  }
 }

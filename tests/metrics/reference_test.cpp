@@ -1,5 +1,6 @@
 // The standard metrics against the reference evaluator's own output on a
-// small MOTChallenge benchmark, with and without MOT17 preprocessing.
+// small MOTChallenge benchmark, with and without MOT17 preprocessing, with
+// its default families and with VACE as well.
 #include <fstream>
 #include <sstream>
 
@@ -19,8 +20,9 @@ std::string read_file(const std::string& path) {
 }
 
 struct Mode {
-  const char* results;
+  const char* results;  // folder under the benchmark
   orvoPreprocessing preprocessing;
+  unsigned families;
 };
 
 class ReferenceTest : public ::testing::TestWithParam<Mode> {};
@@ -40,6 +42,7 @@ TEST_P(ReferenceTest, EveryColumnOfEveryRow) {
 
   orvoMetricsSettings settings;
   settings.preprocessing = GetParam().preprocessing;
+  settings.families = GetParam().families;
   for (const std::string& tracker : trackers) {
     std::vector<orvoMetricsRow> rows;
     std::vector<orvoMetricsResult> results;
@@ -57,7 +60,7 @@ TEST_P(ReferenceTest, EveryColumnOfEveryRow) {
     }
     const orvoMetricsResult combined = orvo_metrics_combine(results);
     const std::string expected_folder =
-        std::string(ORVO_METRICS_REFERENCE "/results/") + GetParam().results + "/" + tracker;
+        std::string(ORVO_METRICS_REFERENCE "/") + GetParam().results + "/" + tracker;
     expect_same_csv(orvo_metrics_detailed_csv(rows, combined),
                     read_file(expected_folder + "/pedestrian_detailed.csv"), tracker);
     EXPECT_EQ(orvo_metrics_summary_text(combined), read_file(expected_folder + "/pedestrian_summary.txt"))
@@ -65,9 +68,16 @@ TEST_P(ReferenceTest, EveryColumnOfEveryRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Preprocessing, ReferenceTest,
-                         ::testing::Values(Mode{"mot17", orvoPreprocessing::mot17},
-                                           Mode{"plain", orvoPreprocessing::none}),
-                         [](const ::testing::TestParamInfo<Mode>& mode) {
-                           return std::string(mode.param.results);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Preprocessing, ReferenceTest,
+    ::testing::Values(Mode{"results/mot17", orvoPreprocessing::mot17, ORVO_METRICS_STANDARD},
+                      Mode{"results/plain", orvoPreprocessing::none, ORVO_METRICS_STANDARD},
+                      Mode{"results-with-vace/mot17", orvoPreprocessing::mot17, ORVO_METRICS_ALL},
+                      Mode{"results-with-vace/plain", orvoPreprocessing::none, ORVO_METRICS_ALL}),
+    [](const ::testing::TestParamInfo<Mode>& mode) {
+      std::string name = mode.param.results;
+      for (char& c : name) {
+        if (c == '/' || c == '-') c = '_';
+      }
+      return name;
+    });

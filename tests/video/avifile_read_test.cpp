@@ -185,3 +185,43 @@ TEST(ReadAvi, NamedImageRunAndJpegFrames) {
 }
 
 }  // namespace
+
+// Stepping back one frame at a time, as the window's browsing keys do, in a
+// long group of pictures with B-frames: each step gives exactly the frame that
+// a reader decoding the file from its start gives, also when the decoded
+// frames kept for going back hold only part of the group.
+TEST(ReadAvi, BackwardStepsGiveExactlyTheFrameAskedFor) {
+  TempDir dir;
+  const std::string path = dir.path("long-gop.mp4");
+  constexpr int kFrames = 90;
+  FfmpegVideo(path, 320, 240, kFrames, "-c:v libx264 -g 60 -keyint_min 60 -sc_threshold 0 -bf 2 -pix_fmt yuv420p");
+  const size_t pixels = 320 * 240;
+  std::vector<std::vector<uint8_t>> reference;
+  {
+    TAVIFile forward;
+    forward.Open(path, AVModeRead, AVStreamVideo, true);
+    ASSERT_EQ(forward.GetVideoLength(), kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+      const uint8_t* raw = forward.GetFrameData();
+      reference.emplace_back(raw, raw + pixels * 4);
+    }
+  }
+  const size_t default_bytes = orvo_avi_kept_video_bytes();
+  // All frames kept, then room for about 12 of them.
+  for (const size_t kept : {default_bytes, size_t{12} * 120 * 1024}) {
+    SCOPED_TRACE(kept);
+    orvo_avi_set_kept_video_bytes(kept);
+    TAVIFile file;
+    file.Open(path, AVModeRead, AVStreamVideo, true);
+    std::vector<uint8_t> frame(pixels * 4);
+    const auto expect_frame = [&](int n) {
+      file.Seek(n);
+      file.ReadFrame(frame.data());
+      EXPECT_EQ(RawFrameNumber(frame.data(), 320), n);
+      EXPECT_TRUE(SamePicture(frame.data(), reference[static_cast<size_t>(n)].data(), pixels)) << "frame " << n;
+    };
+    for (int n = kFrames - 1; n >= 0; --n) expect_frame(n);
+    for (int n : {10, 11, 70, 69, 68, 59, 60, 61, 0}) expect_frame(n);
+  }
+  orvo_avi_set_kept_video_bytes(default_bytes);
+}

@@ -8,12 +8,24 @@
 // repeats the frame before it. A frame is reached by continuing to decode when
 // it follows the last one, else by seeking to the key frame before it and
 // decoding forward until a frame carries its timestamp.
+//
+// Decoded frames are kept, least recently used out first, up to
+// orvo_avi_kept_video_bytes(): the frames passed on the way from a key frame
+// to the one asked for, and every frame handed out. Stepping back then finds
+// the frames just passed instead of decoding the group of pictures again from
+// its key frame (in a 1080p H.264 video with a key frame every 300 frames,
+// some 0.5 s a step).
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 
 #include "platform/media/orvo_avi_internal.h"
 
 namespace {
+
+std::atomic<size_t> kept_video_bytes{size_t{192} << 20};
 
 // Timestamps come from files: sums of them saturate instead of overflowing.
 int64_t add(int64_t a, int64_t b) {
@@ -52,6 +64,11 @@ class ContainerVideo final : public orvoVideoSource {
   int64_t KeyAtOrBefore(int64_t entry) const;
   bool SeekTo(int64_t entry);
   Outcome DecodeUntil(int64_t entry);
+  // The entry a decoded frame's stamp belongs to; -1 when none does.
+  int64_t EntryOfStamp(int64_t stamp) const;
+  // Keeps a reference to the frame as that of `entry`.
+  void Keep(int64_t entry, const AVFrame* frame);
+  const AVFrame* Kept(int64_t entry);
 
   std::string path_;
   int index_;
@@ -76,7 +93,59 @@ class ContainerVideo final : public orvoVideoSource {
   bool draining_ = false;
   int64_t counter_ = 0;                  // ordinal: number of the next decoded frame
   int64_t last_stamp_ = AV_NOPTS_VALUE;  // of the last frame decoded since the seek
+
+  struct KeptFrame {
+    int64_t entry;
+    orvoFramePtr frame;
+    size_t bytes;
+  };
+  std::list<KeptFrame> kept_;  // most recently used first
+  std::unordered_map<int64_t, std::list<KeptFrame>::iterator> kept_at_;
+  size_t kept_bytes_ = 0;
 };
+
+size_t frame_bytes(const AVFrame* frame) {
+  size_t bytes = sizeof(AVFrame);
+  for (const AVBufferRef* buffer : frame->buf) {
+    if (buffer) bytes += buffer->size;
+  }
+  for (int i = 0; i < frame->nb_extended_buf; ++i) bytes += frame->extended_buf[i]->size;
+  return bytes;
+}
+
+int64_t ContainerVideo::EntryOfStamp(int64_t stamp) const {
+  if (stamp == AV_NOPTS_VALUE) return -1;
+  if (ordinal_) return stamp < static_cast<int64_t>(entries_.size()) ? stamp : -1;
+  const int64_t pts = timeline_ ? add(stamp, -offset_) : stamp;
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), pts,
+                                   [](const Entry& e, int64_t p) { return e.pts < p; });
+  if (at == entries_.end() || at->pts != pts) return -1;
+  return at - entries_.begin();
+}
+
+void ContainerVideo::Keep(int64_t entry, const AVFrame* frame) {
+  if (entry < 0 || kept_at_.count(entry)) return;
+  orvoFramePtr copy(av_frame_alloc());
+  if (!copy || av_frame_ref(copy.get(), frame) < 0) return;
+  const size_t bytes = frame_bytes(copy.get());
+  const size_t limit = kept_video_bytes.load(std::memory_order_relaxed);
+  if (bytes > limit) return;
+  while (!kept_.empty() && kept_bytes_ + bytes > limit) {
+    kept_bytes_ -= kept_.back().bytes;
+    kept_at_.erase(kept_.back().entry);
+    kept_.pop_back();
+  }
+  kept_.push_front({entry, std::move(copy), bytes});
+  kept_at_[entry] = kept_.begin();
+  kept_bytes_ += bytes;
+}
+
+const AVFrame* ContainerVideo::Kept(int64_t entry) {
+  const auto at = kept_at_.find(entry);
+  if (at == kept_at_.end()) return nullptr;
+  kept_.splice(kept_.begin(), kept_, at->second);
+  return kept_.front().frame.get();
+}
 
 bool ContainerVideo::OpenInput() {
   input_ = orvo_open_stream_input(path_, index_);
@@ -205,6 +274,8 @@ ContainerVideo::Outcome ContainerVideo::DecodeUntil(int64_t entry) {
       }
       last_stamp_ = stamp;
       if (stamp == AV_NOPTS_VALUE || stamp < target) {
+        // A frame passed on the way: kept for stepping back.
+        Keep(EntryOfStamp(stamp), incoming_.get());
         av_frame_unref(incoming_.get());
         continue;
       }
@@ -216,6 +287,7 @@ ContainerVideo::Outcome ContainerVideo::DecodeUntil(int64_t entry) {
       std::swap(frame_, incoming_);
       av_frame_unref(incoming_.get());
       current_ = entry;
+      Keep(entry, frame_.get());
       return Outcome::found;
     }
     if (result != AVERROR(EAGAIN) || draining_) break;
@@ -246,6 +318,7 @@ const AVFrame* ContainerVideo::Frame(int32_t n) {
   const int64_t entry = EntryFor(n);
   if (entry < 0) return nullptr;
   if (entry == current_) return frame_.get();
+  if (const AVFrame* kept = Kept(entry)) return kept;
   // Going on from the frame shown is cheaper than a seek unless a key frame
   // lies between them.
   int64_t key = KeyAtOrBefore(entry);
@@ -271,6 +344,10 @@ const AVFrame* ContainerVideo::Frame(int32_t n) {
 }
 
 }  // namespace
+
+size_t orvo_avi_kept_video_bytes() { return kept_video_bytes.load(std::memory_order_relaxed); }
+
+void orvo_avi_set_kept_video_bytes(size_t bytes) { kept_video_bytes.store(bytes, std::memory_order_relaxed); }
 
 std::shared_ptr<orvoVideoSource> orvo_container_video(const std::string& path, int index,
                                                       const AVCodecParameters* parameters) {

@@ -10,6 +10,7 @@
 // Nothing here throws: failures return null or false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -159,6 +160,14 @@ class orvoAviStream {
   int64_t audio_frames_ = 0;                // writing audio: PCM frames written so far
 };
 
+// The decoded frames a video file's stream keeps, in the decoder's own layout,
+// so that stepping back does not decode from the key frame again: at most
+// this many bytes per stream read (by default 192 MiB: some 60 frames of
+// 1920 x 1080, 340 of 720 x 576 in 4:2:0). A new limit holds for the frames
+// kept from then on.
+size_t orvo_avi_kept_video_bytes();
+void orvo_avi_set_kept_video_bytes(size_t bytes);
+
 // What a decompressor is asked to produce.
 enum class orvoAviFrameRequest {
   wished,        // the uncompressed format given (24 or 32 bits, any size)
@@ -179,6 +188,7 @@ class orvoAviGetFrame {
   // Frame `position` as a packed bitmap owned by the decompressor, valid
   // until the next call; null when it cannot be had. Frame n is exactly the
   // n-th frame of the stream: reading n, n + 1, ... decodes each frame once;
+  // a frame decoded lately (see orvoKeptVideoBytes) is taken as it was kept;
   // any other position decodes forward from the key frame before it.
   const orvoBitmapInfoHeader* GetFrame(int32_t position);
 

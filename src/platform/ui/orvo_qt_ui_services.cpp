@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/ui/orvo_audio_compression_dialog.h"
 #include "platform/ui/orvo_video_compression_dialog.h"
@@ -26,6 +28,10 @@ bool TQtUiServices::RunFileDialog(
     // The commands own the overwrite rules (a report replaces, a brief line
     // appends), so the dialog does not ask.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!file->isEmpty()) {
+        const QFileInfo start(*file);
+        dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
+    }
     const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -70,6 +76,17 @@ bool TQtUiServices::InputQuery(const QString& caption, const QString& prompt, QS
 void TQtUiServices::ShowMessage(const QString& caption, const QString& text)
 {
     QMessageBox::warning(Owner(), caption, text, QMessageBox::Ok);
+}
+
+int TQtUiServices::Choose(const QString& caption, const QString& text, const QStringList& choices)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, Owner());
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 void TQtUiServices::ShowException(const QString& message)

@@ -16,6 +16,7 @@ public:
     bool ChooseFolder(const QString& title, QString* folder) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString* value) override;
     void ShowMessage(const QString& caption, const QString& text) override;
+    int Choose(const QString& caption, const QString& text, const QStringList& choices) override;
     void ShowException(const QString& message) override;
     bool ChooseVideoCompression(const QList<TVideoEncoderEntry>& encoders, bool choose_key_frames,
         bool choose_data_rate, TVideoCompressionChoice* choice) override;

@@ -16,6 +16,8 @@ const char* KindName(TScriptedUiServices::Kind kind)
         return "folder";
     case TScriptedUiServices::Kind::Text:
         return "text";
+    case TScriptedUiServices::Kind::Choice:
+        return "choice";
     case TScriptedUiServices::Kind::Compression:
         return "compression";
     case TScriptedUiServices::Kind::AudioCompression:
@@ -44,6 +46,11 @@ void TScriptedUiServices::FolderAnswer(const QString& folder)
 void TScriptedUiServices::TextAnswer(const QString& text)
 {
     answers_.push_back({Kind::Text, true, text, 1, {}});
+}
+
+void TScriptedUiServices::ChoiceAnswer(const QString& choice)
+{
+    answers_.push_back({Kind::Choice, true, choice, 1, {}});
 }
 
 void TScriptedUiServices::CompressionAnswer(
@@ -78,6 +85,14 @@ QStringList TScriptedUiServices::Messages() const
     QStringList out;
     for (const Request& r : requests_)
         if (r.what == QLatin1String("message")) out << r.text;
+    return out;
+}
+
+QStringList TScriptedUiServices::Questions() const
+{
+    QStringList out;
+    for (const Request& r : requests_)
+        if (r.what == QLatin1String("choice")) out << r.text;
     return out;
 }
 
@@ -161,6 +176,18 @@ bool TScriptedUiServices::InputQuery(const QString& caption, const QString& prom
 void TScriptedUiServices::ShowMessage(const QString& caption, const QString& text)
 {
     requests_.push_back({QStringLiteral("message"), caption, text, QString()});
+}
+
+int TScriptedUiServices::Choose(const QString& caption, const QString& text, const QStringList& choices)
+{
+    requests_.push_back({QStringLiteral("choice"), caption, text, choices.join(QLatin1Char('|'))});
+    const std::optional<Answer> answer = Take(Kind::Choice, caption);
+    if (!answer || !answer->confirmed) return -1;
+    const qsizetype found = choices.indexOf(answer->text);
+    if (found < 0)
+        Fail(QStringLiteral("scripted choice \"%1\" is not offered (%2)")
+                 .arg(answer->text, choices.join(QLatin1Char('|'))));
+    return static_cast<int>(found);
 }
 
 void TScriptedUiServices::ShowException(const QString& message)

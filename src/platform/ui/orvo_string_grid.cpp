@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <stdexcept>
 
@@ -299,6 +301,46 @@ void TStringGrid::FitColWidth(int col, int minimum)
             model_->fixed_rows > 0 ? horizontalHeader()->sectionSizeHint(section) : 0});
     }
     SetColWidths(col, width);
+}
+
+int TStringGrid::TextWidth(int col, int row, const QString& text) const
+{
+    const bool header = row < model_->fixed_rows || col < model_->fixed_cols;
+    if (!header) {
+        // The item views leave this margin on either side of a cell's text.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        return fontMetrics().horizontalAdvance(text) + 2 * margin;
+    }
+    QHeaderView* view = col < model_->fixed_cols ? verticalHeader() : horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(view);
+    option.orientation = view->orientation();
+    option.text = text;
+    option.fontMetrics = view->fontMetrics();
+    return view->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), view).width();
+}
+
+void TStringGrid::FitColumns(const std::vector<int>& minimum)
+{
+    for (int c = 0; c < model_->cols; ++c) {
+        int width = static_cast<size_t>(c) < minimum.size() ? minimum[static_cast<size_t>(c)] : 0;
+        for (int r = 0; r < model_->rows; ++r) {
+            const QString text = model_->Text(c, r);
+            if (!text.isEmpty()) width = std::max(width, TextWidth(c, r, text));
+        }
+        if (width != ColWidths(c)) SetColWidths(c, width);
+    }
+}
+
+QSize TStringGrid::ContentSize() const
+{
+    int width = 2 * frameWidth();
+    for (int c = 0; c < model_->cols; ++c)
+        width += widths_[static_cast<size_t>(c)];
+    int height = 2 * frameWidth();
+    for (int r = 0; r < model_->rows; ++r)
+        height += RowHeights(r);
+    return {width, height};
 }
 
 int TStringGrid::RowHeights(int row) const

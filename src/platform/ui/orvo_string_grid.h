@@ -50,6 +50,15 @@ public:
     // Sets the width of col to what its texts (cells and header) need as Qt
     // measures them, but never below minimum.
     void FitColWidth(int col, int minimum);
+    // The width column col needs to show text whole in row row: as a header
+    // in a fixed row or column, else as a cell.
+    int TextWidth(int col, int row, const QString& text) const;
+    // Every column as wide as its widest text, headers included, never below
+    // minimum[col] (a missing entry: 0). Reads every cell: for grids whose
+    // cells are few.
+    void FitColumns(const std::vector<int>& minimum = {});
+    // The size that shows every column and row, with the frame.
+    QSize ContentSize() const;
     int RowHeights(int row) const;
     int DefaultColWidth() const;
     void SetDefaultColWidth(int width);

@@ -35,6 +35,8 @@ public:
     virtual ~TUiServices() = default;
 
     // True with *file (and *filter_index) set when the user confirms a file.
+    // On entry *file may name the folder (or a file in the folder) to start
+    // in.
     virtual bool OpenFile(const QString& title, const QString& filter, int* filter_index, QString* file) = 0;
     virtual bool SaveFile(const QString& title, const QString& filter, int* filter_index, QString* file) = 0;
     // True with *folder set when the user confirms a folder; *folder holds
@@ -45,6 +47,9 @@ public:
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString* value) = 0;
     // A message box with one OK button.
     virtual void ShowMessage(const QString& caption, const QString& text) = 0;
+    // A question with one button per choice, the first the default: the
+    // index of the choice taken, -1 when the box was closed without one.
+    virtual int Choose(const QString& caption, const QString& text, const QStringList& choices) = 0;
     // The error box for an exception that left an event handler.
     virtual void ShowException(const QString& message) = 0;
     // The compression dialog of a video being written: the user picks one of

@@ -1,0 +1,355 @@
+"""Results as Python objects: one attribute per metric family of the
+library's registry, so that a family added there appears here unchanged."""
+
+from __future__ import annotations
+
+import os
+from typing import Any, Dict, Iterator, List, Mapping, Optional, Sequence, Tuple
+
+import numpy as np
+
+from . import _orvo
+
+ALPHAS = np.arange(0.05, 0.99, 0.05)
+
+
+def families() -> List[Dict[str, Any]]:
+    """The registry of metric families: for each its command-line ``name``,
+    the reference's ``key`` ("CLEAR"), ``title``, ``fields`` as (name, kind)
+    with kind real, integer, real_curve or integer_curve, and ``summary`` as
+    (name, column, percent, headline)."""
+    return _orvo.families()
+
+
+_FAMILIES = {f["name"]: f for f in _orvo.families()}
+
+_EVENT_COLUMNS = ("frame", "gt_id", "tracker_id", "event", "iou", "previous_tracker_id", "reason", "fragment")
+_CODES = _orvo.event_codes()
+_EVENT_NAMES = np.array([name for _, name in sorted(_CODES["event"])])
+_REASON_NAMES = dict(_CODES["reason"])
+# The kinds that carry a reason: IGNORED_GT and REMOVED.
+_WITH_REASON = [code for code, name in _CODES["event"] if name in ("IGNORED_GT", "REMOVED")]
+
+
+def _box_events(metrics: _orvo.Metrics) -> np.ndarray:
+    c = metrics.box_events()
+    n = len(c["frame"])
+    reasons = np.full(n, "", dtype=object)
+    with_reason = np.isin(c["event"], _WITH_REASON)
+    for code, cls in {(int(r), int(k)) for r, k in zip(c["reason"][with_reason], c["object_class"][with_reason])}:
+        text = _REASON_NAMES[code] if _REASON_NAMES[code] == "zero_marked" else f"{_REASON_NAMES[code]}_{cls}"
+        reasons[with_reason & (c["reason"] == code) & (c["object_class"] == cls)] = text
+    width = max((len(r) for r in reasons), default=1) or 1
+    out = np.zeros(n, dtype=[("frame", "i4"), ("gt_id", "i4"), ("tracker_id", "i4"), ("event", "U10"),
+                             ("iou", "f8"), ("previous_tracker_id", "i4"), ("reason", f"U{width}"),
+                             ("fragment", "?"), ("has_gt", "?"), ("has_tracker", "?"), ("has_previous", "?")])
+    for name in ("frame", "gt_id", "tracker_id", "iou", "previous_tracker_id", "fragment", "has_gt", "has_tracker",
+                 "has_previous"):
+        out[name] = c[name]
+    out["event"] = _EVENT_NAMES[c["event"]]
+    out["reason"] = reasons.astype(str)
+    return out
+
+
+def _track_summaries(metrics: _orvo.Metrics) -> np.ndarray:
+    rows = metrics.track_summaries()
+    dtype = [("side", "U7"), ("id", "i4"), ("frames", "i8"), ("first_frame", "i4"), ("last_frame", "i4"),
+             ("matched", "i8"), ("not_evaluated", "i8"), ("class", "U2"), ("id_switches", "i8"),
+             ("fragmentations", "i8"), ("matched_ids", object), ("identity_partner", "i8"),
+             ("identity_frames", "i8")]
+    fill = {7: "", 8: -1, 9: -1, 11: -1, 12: -1}
+    return np.array([tuple(fill.get(i, v) if v is None else v for i, v in enumerate(row)) for row in rows],
+                    dtype=dtype)
+
+
+class FamilyResult(Mapping[str, Any]):
+    """The values of one family. Attributes and items use the reference's
+    names: ``r.clear.MOTA``; for a value over the 19 HOTA thresholds the
+    attribute is the mean over them (the summary's value), the item the 19
+    values as an array (``r.hota["DetA"]``), and ``r.hota.DetA_AUC``,
+    ``r.hota["DetA___AUC"]`` or ``r.hota["DetA___50"]`` single columns."""
+
+    def __init__(self, family: Mapping[str, Any], columns: Mapping[str, Any]):
+        self._family = family
+        self._columns = dict(columns)
+        self._curves = [name for name, kind in family["fields"] if kind.endswith("_curve")]
+
+    @property
+    def name(self) -> str:
+        return self._family["name"]
+
+    @property
+    def columns(self) -> Dict[str, Any]:
+        """Every column of the detailed CSV, by its name."""
+        return dict(self._columns)
+
+    def curve(self, name: str) -> np.ndarray:
+        if name not in self._curves:
+            raise KeyError(name)
+        return np.array([self._columns[f"{name}___{5 * (a + 1)}"] for a in range(19)], dtype=float)
+
+    def __getitem__(self, name: str) -> Any:
+        if name in self._curves:
+            return self.curve(name)
+        return self._columns[name]
+
+    def __getattr__(self, name: str) -> Any:
+        if name.startswith("_"):
+            raise AttributeError(name)
+        if name in self._curves:
+            return self._columns[f"{name}___AUC"]
+        if name.endswith("_AUC") and name[:-4] in self._curves:
+            return self._columns[f"{name[:-4]}___AUC"]
+        try:
+            return self._columns[name]
+        except KeyError:
+            raise AttributeError(f"{self.name} has no value {name!r}") from None
+
+    def __iter__(self) -> Iterator[str]:
+        return iter(self.to_dict())
+
+    def __len__(self) -> int:
+        return len(self.to_dict())
+
+    def __dir__(self) -> List[str]:
+        return sorted(set(super().__dir__()) | set(self.to_dict()))
+
+    def to_dict(self) -> Dict[str, Any]:
+        """The reference's result dictionary of the family: each field by its
+        name, a value over the thresholds as an array of 19."""
+        out: Dict[str, Any] = {}
+        for name, kind in self._family["fields"]:
+            out[name] = self.curve(name) if kind.endswith("_curve") else self._columns[name]
+        return out
+
+    def summary(self) -> Dict[str, Any]:
+        """The summary's values of the family (fractions, not percent)."""
+        return {name: self._columns[column] for name, column, _, _ in self._family["summary"]}
+
+    def __repr__(self) -> str:
+        values = ", ".join(f"{k}={v:.6g}" if isinstance(v, float) else f"{k}={v}" for k, v in self.summary().items())
+        return f"<{self._family['title']}: {values}>"
+
+
+class Result:
+    """The standard metrics of one sequence, or of sequences combined: one
+    attribute per family computed (``r.hota``, ``r.clear``, ``r.identity``,
+    ``r.vace``, ``r.count``). Picklable; results of sequences combine exactly
+    (:func:`combine`)."""
+
+    def __init__(self, metrics: _orvo.Metrics, name: Optional[str] = None,
+                 settings: Optional[Mapping[str, Any]] = None):
+        self._metrics = metrics
+        self.name = name
+        self.settings: Dict[str, Any] = dict(settings or {})
+        self._families: Optional[Dict[str, FamilyResult]] = None
+
+    @property
+    def metrics(self) -> _orvo.Metrics:
+        """The library's record."""
+        return self._metrics
+
+    @property
+    def combined(self) -> bool:
+        return self._metrics.combined
+
+    @property
+    def families(self) -> List[str]:
+        return list(self._metrics.families)
+
+    def _by_family(self) -> Dict[str, FamilyResult]:
+        if self._families is None:
+            columns: Dict[str, Dict[str, Any]] = {}
+            for family, column, value in self._metrics.values():
+                columns.setdefault(family, {})[column] = value
+            self._families = {name: FamilyResult(_FAMILIES[name], cols) for name, cols in columns.items()}
+        return self._families
+
+    def __getattr__(self, name: str) -> FamilyResult:
+        if name.startswith("_"):
+            raise AttributeError(name)
+        try:
+            return self._by_family()[name]
+        except KeyError:
+            if name in _FAMILIES:
+                raise AttributeError(f"{name} was not computed: ask for it in metrics=") from None
+            raise AttributeError(name) from None
+
+    def __getitem__(self, family: str) -> FamilyResult:
+        return self._by_family()[family]
+
+    def __dir__(self) -> List[str]:
+        return sorted(set(super().__dir__()) | set(self._by_family()))
+
+    def values(self) -> Dict[str, Any]:
+        """Every value by its column in the detailed CSV, in its order."""
+        return {column: value for _, column, value in self._metrics.values()}
+
+    def summary(self) -> Dict[str, str]:
+        """The summary file's values as it writes them (percent, 5 digits)."""
+        return dict(self._metrics.summary())
+
+    def to_dict(self) -> Dict[str, Dict[str, Any]]:
+        """The reference's nesting: ``{"HOTA": {"HOTA": array, ...}, "CLEAR": {...}}``."""
+        return {_FAMILIES[name]["key"]: fam.to_dict() for name, fam in self._by_family().items()}
+
+    def to_pandas(self):
+        """A one-row DataFrame of the detailed CSV's columns (needs pandas)."""
+        import pandas as pd
+
+        return pd.DataFrame([self.values()], index=pd.Index([self.name or ""], name="seq"))
+
+    @property
+    def events(self) -> np.ndarray:
+        """What the standard metrics did with every box, frame by frame (with
+        ``events=True`` only): a structured array with the fields of
+        ``orvo-console --events`` (``frame``, ``gt_id``, ``tracker_id``,
+        ``event`` as "MATCH", "SWITCH", "MISS", "FP", "IGNORED_GT" or
+        "REMOVED", ``iou``, ``previous_tracker_id``, ``reason``,
+        ``fragment``) and ``has_gt``, ``has_tracker``, ``has_previous``
+        telling which IDs apply (an ID that does not apply is 0, ``iou`` 0.0,
+        ``reason`` "")."""
+        return _box_events(self._metrics)
+
+    @property
+    def tracks(self) -> np.ndarray:
+        """One record per GT track, then per tracker track (with
+        ``events=True`` only): the fields of ``orvo-console --tracks``;
+        ``class``, ``id_switches`` and ``fragmentations`` apply to GT tracks
+        (else "" and -1), ``identity_partner`` and ``identity_frames`` are -1
+        without a partner."""
+        return _track_summaries(self._metrics)
+
+    def events_frame(self):
+        """:attr:`events` as a DataFrame, IDs that do not apply as missing
+        values (needs pandas)."""
+        import pandas as pd
+
+        e = self.events
+        frame = pd.DataFrame({name: e[name] for name in _EVENT_COLUMNS})
+        for column, mask in (("gt_id", "has_gt"), ("tracker_id", "has_tracker"),
+                             ("previous_tracker_id", "has_previous")):
+            frame[column] = pd.array(e[column], dtype="Int64")
+            frame.loc[~e[mask], column] = pd.NA
+        return frame
+
+    def tracks_frame(self):
+        """:attr:`tracks` as a DataFrame (needs pandas)."""
+        import pandas as pd
+
+        return pd.DataFrame.from_records(self.tracks)
+
+    def __getstate__(self) -> Dict[str, Any]:
+        return {"metrics": self._metrics, "name": self.name, "settings": self.settings}
+
+    def __setstate__(self, state: Dict[str, Any]) -> None:
+        self.__init__(state["metrics"], state["name"], state["settings"])
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, Result):
+            return NotImplemented
+        return self._metrics.record() == other._metrics.record() and self.combined == other.combined
+
+    def __repr__(self) -> str:
+        parts = []
+        for fam in self._by_family().values():
+            first = next(iter(fam.summary().items()), None)
+            if first:
+                parts.append(f"{first[0]}={first[1]:.6g}" if isinstance(first[1], float) else f"{first[0]}={first[1]}")
+        label = f" {self.name}" if self.name else ""
+        return f"<orvo.Result{label}: {', '.join(parts)}>"
+
+
+def combine(results: Sequence[Result], name: str = "COMBINED") -> Result:
+    """The results of sequences combined as the reference combines them
+    (counts summed, ratios derived from the sums), in the order of their
+    names: the same values as evaluating them together, whichever process or
+    machine made each and in whichever order they arrive."""
+    # In name order, as a benchmark's sequences are combined: sums of reals
+    # depend on their order in the last digit, so any order of the same
+    # results gives the same values.
+    results = sorted(results, key=lambda r: (r.name is None, r.name or ""))
+    if not results:
+        raise _orvo.OrvoError("combine: no results")
+    settings = [r.settings for r in results if r.settings]
+    if any(s != settings[0] for s in settings[1:]):
+        raise _orvo.OrvoError("combine: the results were computed with different settings: "
+                              + ", ".join(sorted({repr(s) for s in settings})))
+    return Result(_orvo.combine([r.metrics for r in results]), name, settings[0] if settings else None)
+
+
+class BenchmarkResult:
+    """Every tracker on every sequence of a benchmark: ``b[tracker][sequence]``
+    and ``b[tracker]["COMBINED"]`` are :class:`Result` objects; sequences that
+    failed (with ``keep_going``) are in :attr:`errors`."""
+
+    def __init__(self, trackers: List[str], sequences: List[str], results: Dict[Tuple[str, str], Result],
+                 errors: Dict[Tuple[str, str], str], settings: Mapping[str, Any]):
+        self.trackers = list(trackers)
+        self.sequences = list(sequences)
+        self.errors = dict(errors)
+        self.settings = dict(settings)
+        self._results: Dict[str, Dict[str, Result]] = {}
+        for tracker in self.trackers:
+            rows = {seq: results[(tracker, seq)] for seq in self.sequences if (tracker, seq) in results}
+            if rows:
+                rows["COMBINED"] = combine(list(rows.values()))
+            self._results[tracker] = rows
+
+    def __getitem__(self, tracker: str) -> Dict[str, Result]:
+        return self._results[tracker]
+
+    def __iter__(self) -> Iterator[str]:
+        return iter(self.trackers)
+
+    def items(self):
+        return self._results.items()
+
+    def to_pandas(self):
+        """The detailed table of every tracker: a row per (tracker, sequence)
+        and (tracker, "COMBINED"), a column per value (needs pandas)."""
+        import pandas as pd
+
+        rows, index = [], []
+        for tracker in self.trackers:
+            for seq, result in self._results[tracker].items():
+                rows.append(result.values())
+                index.append((tracker, seq))
+        return pd.DataFrame(rows, index=pd.MultiIndex.from_tuples(index, names=["tracker", "seq"]))
+
+    def write(self, folder: "os.PathLike[str] | str", class_name: str = "pedestrian") -> List[str]:
+        """Writes ``folder/<tracker>/pedestrian_summary.txt`` and
+        ``pedestrian_detailed.csv`` as the reference and ``orvo-console batch``
+        write them; returns the files written."""
+        written = []
+        for tracker in self.trackers:
+            rows = self._results[tracker]
+            if not rows:
+                continue
+            out = os.path.join(os.fspath(folder), tracker)
+            os.makedirs(out, exist_ok=True)
+            sequences = [(seq, r.metrics) for seq, r in rows.items() if seq != "COMBINED"]
+            combined = rows["COMBINED"].metrics
+            for file, text in ((f"{class_name}_detailed.csv", _orvo.detailed_csv(sequences, combined)),
+                               (f"{class_name}_summary.txt", _orvo.summary_text(combined))):
+                path = os.path.join(out, file)
+                _write_text(path, text)
+                written.append(path)
+        return written
+
+    def __repr__(self) -> str:
+        return f"<orvo.BenchmarkResult: {len(self.trackers)} trackers x {len(self.sequences)} sequences>"
+
+
+def _write_text(path: str, text: str) -> None:
+    """Replaces path only once the new text is complete on disk."""
+    temporary = f"{path}.{os.getpid()}.tmp"
+    try:
+        with open(temporary, "w", encoding="utf-8", newline="") as out:
+            out.write(text)
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temporary, path)
+    finally:
+        if os.path.exists(temporary):
+            os.unlink(temporary)

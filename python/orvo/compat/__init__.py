@@ -1,0 +1,1 @@
+"""Layers that let scripts written for other evaluators run on orvo."""

@@ -1,0 +1,133 @@
+"""Datasets: where a benchmark's files are and how they are preprocessed."""
+
+from __future__ import annotations
+
+import configparser
+import os
+from typing import Any, Dict, List, Optional
+
+from ... import _orvo
+from ..._benchmark import SequenceSource, default_preprocessing, list_trackers, read_seqmap
+from .utils import TrackEvalException, init_config
+
+_CODE_PATH = os.path.abspath(os.getcwd())
+
+
+class MotChallenge2DBox:
+    """The MOTChallenge 2D box benchmarks (MOT15, MOT16, MOT17, MOT20), class
+    pedestrian, with the reference's configuration keys."""
+
+    @staticmethod
+    def get_default_dataset_config() -> Dict[str, Any]:
+        return {
+            "GT_FOLDER": os.path.join(_CODE_PATH, "data/gt/mot_challenge/"),
+            "TRACKERS_FOLDER": os.path.join(_CODE_PATH, "data/trackers/mot_challenge/"),
+            "OUTPUT_FOLDER": None,
+            "TRACKERS_TO_EVAL": None,
+            "CLASSES_TO_EVAL": ["pedestrian"],
+            "BENCHMARK": "MOT17",
+            "SPLIT_TO_EVAL": "train",
+            "INPUT_AS_ZIP": False,
+            "PRINT_CONFIG": True,
+            "DO_PREPROC": True,
+            "TRACKER_SUB_FOLDER": "data",
+            "OUTPUT_SUB_FOLDER": "",
+            "TRACKER_DISPLAY_NAMES": None,
+            "SEQMAP_FOLDER": None,
+            "SEQMAP_FILE": None,
+            "SEQ_INFO": None,
+            "GT_LOC_FORMAT": "{gt_folder}/{seq}/gt/gt.txt",
+            "SKIP_SPLIT_FOL": False,
+        }
+
+    @classmethod
+    def get_name(cls) -> str:
+        return cls.__name__
+
+    def __init__(self, config: Optional[Dict[str, Any]] = None):
+        self.config = init_config(config, self.get_default_dataset_config(), self.get_name())
+        c = self.config
+        self.benchmark = c["BENCHMARK"]
+        self.split = c["SPLIT_TO_EVAL"]
+        gt_set = f"{self.benchmark}-{self.split}"
+        self.gt_set = gt_set
+        if c["SKIP_SPLIT_FOL"]:
+            self.gt_fol = c["GT_FOLDER"]
+            self.tracker_fol = c["TRACKERS_FOLDER"]
+        else:
+            self.gt_fol = os.path.join(c["GT_FOLDER"], gt_set)
+            self.tracker_fol = os.path.join(c["TRACKERS_FOLDER"], gt_set)
+        self.output_fol = c["OUTPUT_FOLDER"] or self.tracker_fol
+        self.tracker_sub_fol = c["TRACKER_SUB_FOLDER"]
+        self.output_sub_fol = c["OUTPUT_SUB_FOLDER"]
+        if c["INPUT_AS_ZIP"]:
+            raise TrackEvalException("INPUT_AS_ZIP: zipped tracker files are not read; unpack them first")
+        classes = [cls.lower() for cls in c["CLASSES_TO_EVAL"]]
+        if classes != ["pedestrian"]:
+            raise TrackEvalException("Attempted to evaluate an invalid class. Only pedestrian class is valid.")
+        self.class_list = classes
+        self.do_preproc = bool(c["DO_PREPROC"])
+        self.preprocessing = default_preprocessing(self.benchmark) if self.do_preproc else "none"
+
+        self.seq_list, self.seq_lengths = self._sequences()
+        if c["TRACKERS_TO_EVAL"] is None:
+            self.tracker_list = list_trackers(self.tracker_fol)
+        else:
+            self.tracker_list = list(c["TRACKERS_TO_EVAL"])
+        names = c["TRACKER_DISPLAY_NAMES"]
+        if names is None:
+            self.tracker_to_disp = {t: t for t in self.tracker_list}
+        elif len(names) == len(self.tracker_list):
+            self.tracker_to_disp = dict(zip(self.tracker_list, names))
+        else:
+            raise TrackEvalException("List of tracker files and tracker display names do not match.")
+
+    def _sequences(self):
+        c = self.config
+        if c["SEQ_INFO"]:
+            # Lengths given, or None: then seqinfo.ini's.
+            seqs = list(c["SEQ_INFO"].keys())
+            return seqs, {s: c["SEQ_INFO"][s] or self._seq_length(s) for s in seqs}
+        if c["SEQMAP_FILE"]:
+            seqmap_file = c["SEQMAP_FILE"]
+        else:
+            folder = c["SEQMAP_FOLDER"] or os.path.join(c["GT_FOLDER"], "seqmaps")
+            seqmap_file = os.path.join(folder, self.gt_set + ".txt")
+        try:
+            seqs = read_seqmap(seqmap_file)
+        except _orvo.OrvoError as error:
+            raise TrackEvalException(f"sequence list {error}") from None
+        return seqs, {seq: self._seq_length(seq) for seq in seqs}
+
+    def _seq_length(self, seq: str) -> int:
+        ini = os.path.join(self.gt_fol, seq, "seqinfo.ini")
+        if not os.path.isfile(ini):
+            raise TrackEvalException("ini file does not exist: " + seq + "/" + os.path.basename(ini))
+        parser = configparser.ConfigParser()
+        parser.read(ini)
+        try:
+            return int(parser["Sequence"]["seqLength"])
+        except (KeyError, ValueError):
+            raise TrackEvalException(f'"{ini}": no whole seqLength in its [Sequence] section') from None
+
+    def get_display_name(self, tracker: str) -> str:
+        return self.tracker_to_disp[tracker]
+
+    def get_output_fol(self, tracker: str) -> str:
+        return os.path.join(self.output_fol, tracker, self.output_sub_fol)
+
+    def get_eval_info(self):
+        return self.tracker_list, self.seq_list, self.class_list
+
+    def sources(self) -> List[SequenceSource]:
+        """Each sequence's Ground Truth for orvo's library."""
+        gt_format = self.config["GT_LOC_FORMAT"]
+        out = []
+        for seq in self.seq_list:
+            gt = gt_format.format(gt_folder=self.gt_fol, seq=seq)
+            length = self.seq_lengths.get(seq)
+            out.append(SequenceSource(seq, gt, "", int(length) if length else None))
+        return out
+
+    def tracker_file(self, tracker: str, seq: str) -> str:
+        return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".txt")

@@ -1,0 +1,64 @@
+// The frame browser's controls: the label of the frame shown and the track
+// bar that picks it among the Ground Truth's frames, and the steps the
+// browsing keys take.
+#pragma once
+
+#include <QLabel>
+#include <QObject>
+#include <QSlider>
+#include <cstdint>
+#include <vector>
+
+// The track bar. A message box raised by one of its moves stops what the
+// held mouse button would go on doing (page steps repeated under the box, a
+// drag), so that one press gives one box.
+class TFrameSlider : public QSlider {
+    Q_OBJECT
+
+public:
+    explicit TFrameSlider(QWidget* parent = nullptr);
+
+    // Also once the press that raised the box has been handled: the track
+    // bar starts its repeat after the first step.
+    void StopRepeat();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool in_press_ = false;
+    bool stop_after_press_ = false;
+};
+
+class TFrameBrowser : public QObject {
+    Q_OBJECT
+
+public:
+    // The controls are made as children of parent, in one row (Row()).
+    explicit TFrameBrowser(QWidget* parent);
+
+    QWidget* Row() const { return row_; }
+    int Position() const { return tb_frame->value(); }
+
+    // The range of a set of frame_count frames and position 0, as the set
+    // commands give it; the change event does not run (the commands show the
+    // frame themselves). A page is a 50th of the frames, at least 10.
+    void SetRange(uint32_t frame_count);
+    // "Frame a / b": frame number frames[position] of the last frames[last];
+    // "Frame 0 / 0" when there are none. The label is wide enough for every
+    // position of the range.
+    void SetLabel(const std::vector<int32_t>& frames, size_t last);
+
+    // The browsing keys: a step of `delta` frames (a page when `pages`), the
+    // first and the last frame. They move the track bar, whose change event
+    // then shows the frame.
+    void Step(int delta, bool pages = false);
+    void Home();
+    void End();
+
+    QLabel* lbl__frame_act;
+    TFrameSlider* tb_frame;
+
+private:
+    QWidget* row_;
+};

@@ -1,0 +1,25 @@
+// A splitter that shares what its size gains (or loses) among its panels by
+// fixed weights, whatever their sizes: a panel of weight 0 keeps its size, so
+// the space goes where the eye needs it. The user's own moves of the handles
+// stay.
+#pragma once
+
+#include <QList>
+#include <QSplitter>
+
+class TShareSplitter : public QSplitter {
+    Q_OBJECT
+
+public:
+    TShareSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // The weight of the panel at index; 0 (the default) keeps its size.
+    void SetWeight(int index, int weight);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QList<int> weights_;
+    QList<int> last_; // the panels' sizes after the last resize or move
+};

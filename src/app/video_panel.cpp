@@ -1,0 +1,329 @@
+#include "app/video_panel.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "controls/graphicslistcontrol.h"
+#include "controls/imagecontrol.h"
+#include "controls/zoompanel.h"
+#include "imaging/pixcolor.h"
+#include "imaging/pixcore.h"
+#include "platform/media/orvo_image_sequence.h"
+#include "video/avfile.h"
+
+namespace {
+
+// The zoom panel of the designed window; it grows with the window.
+constexpr int kDesignedWidth = 320, kDesignedHeight = 255;
+constexpr int kStartWidth = 720, kStartHeight = 576;
+
+QString FramesText(int n)
+{
+    return n == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(n);
+}
+
+} // namespace
+
+QString VideoOpenMessage(const QString& file_name, const std::exception& error)
+{
+    QString message = QString::fromUtf8(error.what()) + QStringLiteral(" \"") + file_name + QLatin1Char('"');
+    if (const auto* av = dynamic_cast<const TAVFile::AVFileError*>(&error); av && !av->detail().empty())
+        message += QStringLiteral(": ") + QString::fromStdString(av->detail());
+    return message;
+}
+
+TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
+    : QGroupBox(QStringLiteral("Video stream"), parent), file_(file)
+{
+    setObjectName(QStringLiteral("vid_gb"));
+
+    vid_zp = new TZoomPanel(this);
+    vid_zp->setObjectName(QStringLiteral("vid_zp"));
+    vid_zp->setGeometry(1, 15, kDesignedWidth, kDesignedHeight);
+    vid_zp->setMinimumSize(160, 120);
+    vid_zp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    vid_zp->setProperty("ScaleButton", QVariant::fromValue(Qt::RightButton));
+    // Below 1 the whole picture is smaller than the view: a large picture
+    // can be seen whole beside its neighbourhood.
+    vid_zp->SetMinScale(0.1f);
+    vid_zp->SetMaxScale(40);
+    vid_zp->setProperty("ScaleSpeed", 2.0f);
+
+    vid_ic = new TImageControl(vid_zp);
+    vid_ic->setObjectName(QStringLiteral("vid_ic"));
+    vid_ic->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
+    vid_ic->SetAllocImage(TImageControl::AllocNoImage);
+    vid_ic->SetMax(255);
+    vid_ic->SetXSize(256);
+    vid_ic->SetYSize(256);
+    vid_ic->SetXScale(1.25f);
+    vid_ic->SetYScale(0.99609375f);
+
+    // Over the picture, at the same place and size.
+    vid_glc = new TGraphicsListControl(vid_zp);
+    vid_glc->setObjectName(QStringLiteral("vid_glc"));
+    vid_glc->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
+    vid_glc->SetAllocSize(64);
+    vid_glc->SetXScale(1.25f);
+    vid_glc->SetYScale(0.99609375f);
+    vid_glc->SetTransparent(true);
+
+    vid_zp->SetClientRatio(-1);
+    vid_zp->SetAutoMouse(true);
+
+    vid_info_lbl = new QLabel(this);
+    vid_info_lbl->setObjectName(QStringLiteral("vid_info_lbl"));
+    vid_info_lbl->setWordWrap(true);
+    vid_info_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    vid_info_lbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* offset_lbl = new QLabel(QStringLiteral("Frame &offset:"), this);
+    offset_lbl->setObjectName(QStringLiteral("vid_offset_lbl"));
+    vid_offset_sb = new QSpinBox(this);
+    vid_offset_sb->setObjectName(QStringLiteral("vid_offset_sb"));
+    vid_offset_sb->setRange(-1000000, 1000000);
+    vid_offset_sb->setToolTip(QStringLiteral("Video frame = annotation frame - offset"));
+    offset_lbl->setBuddy(vid_offset_sb);
+    connect(vid_offset_sb, &QSpinBox::valueChanged, this, [this] {
+        offset_why_.clear();
+        UpdateInfo();
+        emit offsetEdited();
+    });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(vid_info_lbl, 1);
+    bottom->addWidget(offset_lbl);
+    bottom->addWidget(vid_offset_sb);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 2, 1, 2);
+    layout->setSpacing(2);
+    layout->addWidget(vid_zp, 1);
+    layout->addLayout(bottom);
+
+    ReplaceImage(kStartWidth, kStartHeight);
+    UpdateInfo();
+}
+
+TVideoPanel::~TVideoPanel()
+{
+    // The control must not paint a freed image.
+    vid_ic->SetImage(nullptr);
+}
+
+void TVideoPanel::ReplaceImage(int width, int height)
+{
+    ImageOwner image(NewImageRGB(width, height));
+    if (!image) throw std::bad_alloc();
+    // The control lets go of the old picture before it is freed.
+    vid_ic->SetImage(image.get());
+    image_ = std::move(image);
+    vid_ic->Invalidate();
+    vid_zp->SetClientRatio(static_cast<float>(width) / static_cast<float>(height));
+    vid_zp->Reset();
+}
+
+void TVideoPanel::Blank()
+{
+    if (!image_) return;
+    ImageFill(image_.get(), 0);
+    vid_ic->Invalidate();
+}
+
+void TVideoPanel::Release()
+{
+    vid_ic->SetImage(nullptr);
+    image_.reset();
+}
+
+void TVideoPanel::SetCanvas(int width, int height)
+{
+    if (open_) return;
+    if (image_ && image_->xsize == width && image_->ysize == height)
+        Blank();
+    else
+        ReplaceImage(width, height);
+    UpdateInfo();
+}
+
+void TVideoPanel::CloseFile()
+{
+    file_.Close();
+    open_ = false;
+    folder_ = false;
+    name_.clear();
+    about_.clear();
+    length_ = 0;
+    first_ = 0;
+    note_.clear();
+}
+
+bool TVideoPanel::Open(const QString& file_name, QString* status)
+{
+    // Open closes the previous video before it can fail: from here on no
+    // frame of it is shown.
+    CloseFile();
+    Blank();
+    try {
+        file_.Open(file_name.toStdString(), AVModeRead, AVStreamVideo, true);
+    } catch (const std::exception& error) {
+        UpdateInfo();
+        throw std::runtime_error(VideoOpenMessage(file_name, error).toStdString());
+    }
+    const TAVVideoFormat format = file_.GetVideoFormat();
+    length_ = file_.GetVideoLength();
+    if (length_ == 0) {
+        file_.Close();
+        length_ = 0;
+        *status = QStringLiteral("Video loading from AVI file failed.") +
+            QStringLiteral(" \"%1\" has no frames.").arg(file_name);
+        UpdateInfo();
+        return false;
+    }
+    folder_ = QFileInfo(file_name).isDir();
+    QString count = FramesText(length_);
+    if (folder_) {
+        // Frame n is the image numbered n; numbers without an image are black.
+        orvoImageSequence sequence;
+        std::string why;
+        if (orvo_find_image_sequence(file_name.toStdString(), &sequence, &why) && !sequence.images.empty()) {
+            first_ = std::max(sequence.images.front().first, 0);
+            count = QStringLiteral("%1 images numbered %2 to %3")
+                        .arg(sequence.images.size())
+                        .arg(sequence.images.front().first)
+                        .arg(sequence.images.back().first);
+        }
+    }
+    const double rate = format.scale ? static_cast<double>(format.rate) / format.scale : 0.0;
+    name_ = QFileInfo(file_name).fileName();
+    if (name_.isEmpty()) name_ = file_name;
+    about_ = QStringLiteral("%1 x %2, %3, %4 fps")
+                 .arg(format.width)
+                 .arg(format.height)
+                 .arg(count, QString::number(rate, 'g', 4));
+    ReplaceImage(format.width, format.height);
+    file_.Seek(first_);
+    file_.ReadFrameImage(image_.get());
+    vid_ic->Invalidate();
+    open_ = true;
+    UpdateInfo();
+    *status = QStringLiteral("Video loading from AVI file done.");
+    return true;
+}
+
+void TVideoPanel::Close()
+{
+    CloseFile();
+    Blank();
+    UpdateInfo();
+}
+
+int TVideoPanel::Offset() const
+{
+    return vid_offset_sb->value();
+}
+
+void TVideoPanel::SetOffset(int offset, const QString& why)
+{
+    {
+        const QSignalBlocker quiet(vid_offset_sb);
+        vid_offset_sb->setValue(offset);
+    }
+    offset_why_ = why;
+    UpdateInfo();
+}
+
+void TVideoPanel::ShowFrame(int32_t frame)
+{
+    if (!open_ || !image_) return;
+    const int64_t video_frame = static_cast<int64_t>(frame) - Offset();
+    const QString which = Offset() == 0
+        ? QStringLiteral("frame %1").arg(frame)
+        : QStringLiteral("frame %1 (video frame %2)").arg(frame).arg(video_frame);
+    if (video_frame < 0 || video_frame >= length_) {
+        // Never the last picture under boxes it does not belong to.
+        Blank();
+        note_ = video_frame < 0 ? which + QStringLiteral(" comes before the video's first frame")
+                                : which + QStringLiteral(" is beyond the video's ") + FramesText(length_);
+        UpdateInfo();
+        return;
+    }
+    if (!note_.isEmpty()) {
+        note_.clear();
+        UpdateInfo();
+    }
+    file_.Seek(static_cast<int>(video_frame));
+    file_.ReadFrameImage(image_.get());
+    vid_ic->Invalidate();
+}
+
+void TVideoPanel::DrawBoxes(const orvoFrameEval* record)
+{
+    GraphicsListStruct* list = vid_glc->List();
+    ClearList(list);
+    if (image_ && record) {
+        const auto add = [list](const orvoEventSelection& selection, uint32_t color) {
+            for (const _orvoEvent* e : selection.events) {
+                GraphicsRectangleStruct box;
+                box.color = color;
+                box.left = static_cast<float>(e->x0);
+                box.top = static_cast<float>(e->y0);
+                box.right = static_cast<float>(e->x1);
+                box.bottom = static_cast<float>(e->y1);
+                AddRectangleToList(list, &box);
+            }
+        };
+        // E first, so a GT box lies over an E box in the same place.
+        add(record->e, ColorRef(QColor(0xFF, 0x00, 0x00)));
+        add(record->gt, ColorRef(QColor(0x00, 0x80, 0x00)));
+    }
+    vid_glc->Invalidate();
+}
+
+void TVideoPanel::Highlight(int x0, int y0, int x1, int y1)
+{
+    GraphicsRectangleStruct box;
+    box.color = ORVO_COLORREF_WHITE;
+    box.left = static_cast<float>(x0);
+    box.top = static_cast<float>(y0);
+    box.right = static_cast<float>(x1);
+    box.bottom = static_cast<float>(y1);
+    AddRectangleToList(vid_glc->List(), &box);
+    vid_glc->Invalidate();
+}
+
+void TVideoPanel::Fit()
+{
+    vid_zp->Reset();
+}
+
+void TVideoPanel::ActualSize()
+{
+    const QRect area = vid_zp->ChildrenArea();
+    if (!image_ || area.width() <= 0) return;
+    vid_zp->SetFracScale(static_cast<double>(image_->xsize) / area.width());
+}
+
+QString TVideoPanel::InfoText() const
+{
+    return vid_info_lbl->text();
+}
+
+void TVideoPanel::UpdateInfo()
+{
+    QString text;
+    if (open_) {
+        text = name_ + QStringLiteral(": ") + about_;
+        if (!offset_why_.isEmpty()) text += QStringLiteral(". ") + offset_why_;
+        if (!note_.isEmpty()) text += QStringLiteral(". ") + note_.left(1).toUpper() + note_.mid(1);
+        text += QLatin1Char('.');
+    } else if (image_) {
+        text = QStringLiteral("No video: a blank %1 x %2 picture.").arg(image_->xsize).arg(image_->ysize);
+    }
+    vid_info_lbl->setText(text);
+    vid_info_lbl->setToolTip(text);
+}

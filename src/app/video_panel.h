@@ -1,0 +1,102 @@
+// The video view: the picture under the boxes (a frame of the open video, or a
+// blank canvas of the sequence's image size), the boxes of the frame shown,
+// the zoom, the offset between annotation and video frame numbers, and a line
+// that says what the video is and what is shown.
+#pragma once
+
+#include <QGroupBox>
+#include <QString>
+#include <cstdint>
+
+#include "eval/orvo_events_eval.h"
+#include "imaging/pixowners.h"
+
+class QLabel;
+class QSpinBox;
+class TAVFile;
+class TGraphicsListControl;
+class TImageControl;
+class TZoomPanel;
+
+class TVideoPanel : public QGroupBox {
+    Q_OBJECT
+
+public:
+    // file is the run's one video file; it outlives the panel.
+    TVideoPanel(TAVFile& file, QWidget* parent = nullptr);
+    ~TVideoPanel() override;
+
+    // The picture; the panel owns it, vid_ic only shows it.
+    ImageStruct* Image() const { return image_.get(); }
+    bool IsOpen() const { return open_; }
+    // Opens a video file or a folder of numbered images and shows its first
+    // frame. False, with the status text in *status, when it has no frames.
+    // Throws with a message that names the file and the media library's
+    // reason when it cannot be opened. Whatever fails, the old video is
+    // closed and the picture blank.
+    bool Open(const QString& file_name, QString* status);
+    // Closes the video; the picture is blank until the next frame is drawn.
+    void Close();
+    // Without a video, the picture is a blank canvas of this size.
+    void SetCanvas(int width, int height);
+    // Lets go of the picture, for good: the window is closing.
+    void Release();
+
+    // The video frame of annotation frame `frame` (frame - offset) under the
+    // boxes; a frame the video does not have is blank and the info line says
+    // so. Throws when the frame cannot be decoded (the picture then stays).
+    void ShowFrame(int32_t frame);
+    // Video frame = annotation frame - offset. `why` says where a default
+    // came from (empty: the user's own).
+    int Offset() const;
+    void SetOffset(int offset, const QString& why = QString());
+    // True when the open video is a folder of numbered images, whose
+    // numbers are the annotation's own.
+    bool IsImageFolder() const { return folder_; }
+
+    // The boxes of a frame record (E red, then GT green), or none.
+    void DrawBoxes(const orvoFrameEval* record);
+    // One box in white over the others.
+    void Highlight(int x0, int y0, int x1, int y1);
+
+    // Zoom: the whole picture in the view; one picture pixel per screen pixel.
+    void Fit();
+    void ActualSize();
+
+    // What the info line says.
+    QString InfoText() const;
+
+    // The designed 323 x 272; the view takes what the window gains.
+    QSize sizeHint() const override { return {323, 272}; }
+
+    TZoomPanel* vid_zp;
+    TImageControl* vid_ic;
+    TGraphicsListControl* vid_glc;
+    QLabel* vid_info_lbl;
+    QSpinBox* vid_offset_sb;
+
+signals:
+    // The user changed the offset: the frame is to be shown again.
+    void offsetEdited();
+
+private:
+    void ReplaceImage(int width, int height);
+    void Blank();
+    void CloseFile();
+    void UpdateInfo();
+
+    TAVFile& file_;
+    ImageOwner image_;
+    bool open_ = false;
+    bool folder_ = false;
+    QString name_; // the open video's file name
+    QString about_; // its size, length and rate
+    int length_ = 0;
+    int first_ = 0; // a folder's first image number
+    QString offset_why_;
+    QString note_; // what the last frame shown needs to say
+};
+
+// The message for a video that cannot be opened: the error's own text, the
+// file, and what the media library said.
+QString VideoOpenMessage(const QString& file_name, const std::exception& error);

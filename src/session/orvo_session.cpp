@@ -1,0 +1,107 @@
+#include "session/orvo_session.h"
+
+#include <filesystem>
+#include <new>
+
+#include "base/orvo_files.h"
+#include "metrics/orvo_metrics.h"
+
+std::vector<orvoMotRow> orvo_session_metric_rows(const orvoEventsEval& context, const orvoEventSet& set,
+                                                 const orvoSetFiles& files) {
+  uint32_t count = 0;
+  const int32_t* types = orvo_events_eval_types(&context, &count);
+  // An empty type list takes nothing; a span over it would take every type.
+  if (count == 0) return {};
+  return files.metric_rows(set, std::span(types, count));
+}
+
+orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
+                                              const orvoSetFiles& e) {
+  return {orvo_session_metric_rows(context, context.gt, gt), orvo_session_metric_rows(context, context.e, e),
+          gt.has_mot_boxes()};
+}
+
+bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
+                               orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
+                               orvoMetricsEvents* events) {
+  orvoMetricsSequence own;
+  orvoMetricsSequence& prepared = sequence ? *sequence : own;
+  orvoMetricsTrace trace;
+  if (!orvo_metrics_prepare({boxes.gt, run.gt_name}, {boxes.e, run.e_name}, run.length,
+                            run.settings.preprocessing, &prepared, why, events ? &trace : nullptr)) {
+    return false;
+  }
+  if (!events) {
+    *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou);
+    return true;
+  }
+  *result = orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou, events);
+  result->families &= run.settings.families;
+  return true;
+}
+
+bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
+                                   const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
+                                   orvoMetricsSequence* sequence) {
+  return orvo_session_run_standard(orvo_session_standard_boxes(context, gt, e), run, result, why, sequence);
+}
+
+orvoSession::orvoSession() : context_(orvo_events_eval_new()) {
+  if (!context_) throw std::bad_alloc();
+}
+
+int orvoSession::load(orvoSide side, const std::string& path, const orvoAddOptions& options, std::string* why,
+                      orvoWarnings* warnings) {
+  orvoSetFiles& files = side == orvoSide::gt ? gt_files_ : e_files_;
+  return files.replace(&set(side), path, options, why, warnings);
+}
+
+void orvoSession::init(float coverage, float occlusion, std::span<const int32_t> types) {
+  orvo_events_eval_init(context_.get(), coverage, occlusion, types.empty() ? nullptr : types.data(),
+                        static_cast<uint32_t>(types.size()));
+}
+
+int orvoSession::evaluate() { return orvo_events_eval_process(context_.get()); }
+
+bool orvoSession::standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
+                                   orvoMetricsSequence* sequence, orvoMetricsEvents* events) const {
+  return orvo_session_run_standard(orvo_session_standard_boxes(*context_, gt_files_, e_files_), run, result, why,
+                                   sequence, events);
+}
+
+namespace {
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// The path as it will be opened: absolute, links of its existing part
+// followed, "." and ".." resolved.
+std::filesystem::path normalised(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::filesystem::path(path).lexically_normal() : p;
+}
+
+bool clash(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || orvo_is_standard_stream(a) || orvo_is_standard_stream(b)) return false;
+  if (orvo_same_file(a, b)) return true;
+  // Two names of one file that is still to be made.
+  return (!exists(a) || !exists(b)) && normalised(a) == normalised(b);
+}
+
+}  // namespace
+
+std::optional<orvoFileClash> orvo_session_file_clash(std::span<const std::string> inputs,
+                                                     std::span<const std::string> outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = 0; j < inputs.size(); ++j) {
+      if (clash(outputs[i], inputs[j])) return orvoFileClash{i, true, j};
+    }
+    for (size_t j = 0; j < outputs.size(); ++j) {
+      if (j != i && clash(outputs[i], outputs[j])) return orvoFileClash{i, false, j};
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,156 @@
+// The loaded sequence both programs share: which boxes the standard metrics
+// see of the sets, loading without losing a set, and the check that no result
+// file is one of the run's own files.
+#include "session/orvo_session.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+// Two objects over two frames; object 2 is a static person (class 7) and its
+// second box is zero-marked.
+constexpr char kGt[] =
+    "1,1,10.5,20.25,40,80,1,1,1\n1,2,200,20,40,80,1,7,1\n"
+    "2,1,12.5,20.25,40,80,1,1,0.5\n2,2,202,20,40,80,0,7,1\n";
+constexpr char kTracker[] = "1,5,11,21,40,80,0.9,-1,-1,-1\n2,5,13,21,40,80,0.8,-1,-1,-1\n";
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void load(orvoSide side, const std::string& name, const char* text, orvoAddOptions options = {}) {
+    std::string why;
+    ASSERT_EQ(session_.load(side, dir_.write(name, text), options, &why), 1) << why;
+  }
+
+  orvoMetricsResult standard(std::vector<int32_t> types, orvoPreprocessing preprocessing) {
+    session_.init(0.33f, 0.1f, types);
+    orvoStandardRun run;
+    run.settings.preprocessing = preprocessing;
+    orvoMetricsResult result;
+    std::string why;
+    EXPECT_TRUE(session_.standard_metrics(run, &result, &why)) << why;
+    return result;
+  }
+
+  TempDir dir_;
+  orvoSession session_;
+};
+
+TEST_F(SessionTest, MotChallengeBoxesKeepWhatTheFileSaysAndTheEvaluationsTypesApply) {
+  load(orvoSide::gt, "gt.txt", kGt);
+  load(orvoSide::e, "e.txt", kTracker);
+  session_.init(0.33f, 0.1f, {});
+  const orvoStandardBoxes boxes =
+      orvo_session_standard_boxes(session_.context(), session_.files(orvoSide::gt), session_.files(orvoSide::e));
+  ASSERT_EQ(boxes.gt.size(), 4u);
+  EXPECT_TRUE(boxes.mot_gt);
+  EXPECT_DOUBLE_EQ(boxes.gt[0].left, 10.5);
+  EXPECT_DOUBLE_EQ(boxes.gt[0].top, 20.25);
+  EXPECT_EQ(boxes.gt[1].object_class, 7);
+  EXPECT_DOUBLE_EQ(boxes.gt[2].visibility, 0.5);
+  EXPECT_DOUBLE_EQ(boxes.gt[3].confidence, 0.0);
+  ASSERT_EQ(boxes.e.size(), 2u);
+  EXPECT_DOUBLE_EQ(boxes.e[1].confidence, 0.8);
+
+  // Preprocessing drops the static person; the evaluation's types decide for
+  // every file alike: type 5 takes none of these type-0 boxes.
+  EXPECT_EQ(standard({}, orvoPreprocessing::mot17).count.gt_dets, 2);
+  EXPECT_EQ(standard({}, orvoPreprocessing::none).count.gt_dets, 3);
+  const orvoMetricsResult none = standard({5}, orvoPreprocessing::mot17);
+  EXPECT_EQ(none.count.gt_dets, 0);
+  EXPECT_EQ(none.count.dets, 0);
+}
+
+TEST_F(SessionTest, AnOffsetShiftsTheIdsOfMotChallengeBoxesToo) {
+  orvoAddOptions shifted;
+  shifted.offset = 100;
+  load(orvoSide::gt, "gt.txt", kGt, shifted);
+  session_.init(0.33f, 0.1f, {});
+  const auto rows = orvo_session_metric_rows(session_.context(), session_.set(orvoSide::gt),
+                                             session_.files(orvoSide::gt));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].id, 101);
+  EXPECT_DOUBLE_EQ(rows[0].left, 10.5);
+  EXPECT_EQ(rows[1].object_class, 7);
+}
+
+TEST_F(SessionTest, BoxesOfTextFilesAndInterpolatedFramesArePedestriansOfWholePixels) {
+  // Object 1 annotated in frames 1 and 3: frame 2 is interpolated.
+  orvoAddOptions interpolate;
+  interpolate.interpolate = true;
+  load(orvoSide::gt, "gt.txt", "1,1,10.5,20,40,80,1,7,1\n3,1,14.5,20,40,80,1,7,1\n", interpolate);
+  load(orvoSide::e, "e.txt", "frame 1\nobject 3 20 30 5 10\n");
+  session_.init(0.33f, 0.1f, {});
+  const orvoStandardBoxes boxes =
+      orvo_session_standard_boxes(session_.context(), session_.files(orvoSide::gt), session_.files(orvoSide::e));
+  ASSERT_EQ(boxes.gt.size(), 3u);
+  EXPECT_EQ(boxes.gt[0].object_class, 7);
+  EXPECT_DOUBLE_EQ(boxes.gt[0].left, 10.5);
+  EXPECT_EQ(boxes.gt[1].frame, 2);
+  EXPECT_EQ(boxes.gt[1].object_class, 1);
+  ASSERT_EQ(boxes.e.size(), 1u);
+  EXPECT_DOUBLE_EQ(boxes.e[0].left, 30.0);
+  EXPECT_DOUBLE_EQ(boxes.e[0].width, 20.0);
+  EXPECT_FALSE(session_.files(orvoSide::e).has_mot_boxes());
+}
+
+TEST_F(SessionTest, AFileThatCannotBeReadLeavesTheSetAndItsRecordAsTheyWere) {
+  load(orvoSide::gt, "gt.txt", kGt);
+  std::string why;
+  EXPECT_EQ(session_.load(orvoSide::gt, dir_.path("missing.txt"), {}, &why), -1);
+  EXPECT_NE(why.find("missing.txt"), std::string::npos) << why;
+  EXPECT_EQ(session_.set(orvoSide::gt).event_count(), 4u);
+  ASSERT_EQ(session_.files(orvoSide::gt).files().size(), 1u);
+  EXPECT_EQ(session_.files(orvoSide::gt).files()[0].path, dir_.path("gt.txt"));
+  EXPECT_TRUE(session_.files(orvoSide::gt).has_mot_boxes());
+}
+
+TEST_F(SessionTest, ADuplicateIdNamesTheFile) {
+  load(orvoSide::gt, "gt.txt", "1,1,10,20,40,80,1,1,1\n1,1,100,20,40,80,1,1,1\n");
+  load(orvoSide::e, "e.txt", kTracker);
+  session_.init(0.33f, 0.1f, {});
+  orvoStandardRun run;
+  run.gt_name = "gt.txt";
+  orvoMetricsResult result;
+  std::string why;
+  EXPECT_FALSE(session_.standard_metrics(run, &result, &why));
+  EXPECT_NE(why.find("gt.txt"), std::string::npos) << why;
+}
+
+TEST(FileClash, ResultFilesThatAreTheRunsOwnFilesUnderAnyName) {
+  TempDir dir;
+  const std::string gt = dir.write("gt.txt", "x"), e = dir.write("e.txt", "x");
+  std::filesystem::create_symlink(gt, dir.path("link.txt"));
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path(""));
+  struct Case {
+    std::vector<std::string> outputs;
+    std::optional<orvoFileClash> clash;
+  } cases[] = {
+      {{dir.path("report.txt"), dir.path("brief.txt")}, std::nullopt},
+      {{"", "-", "-"}, std::nullopt},  // not asked for, or a standard stream
+      {{"./gt.txt"}, orvoFileClash{0, true, 0}},
+      {{dir.path("link.txt")}, orvoFileClash{0, true, 0}},
+      {{"", dir.path("sub/../e.txt")}, orvoFileClash{1, true, 1}},
+      // One new file named twice: the second write would replace the first.
+      {{dir.path("new.json"), "new.json"}, orvoFileClash{0, false, 1}},
+      {{"./new.json", dir.path("other.json")}, std::nullopt},
+      // Devices may be shared on purpose.
+      {{"/dev/null", "/dev/null"}, std::nullopt},
+  };
+  const std::vector<std::string> inputs = {gt, e};
+  for (const Case& c : cases) {
+    const auto clash = orvo_session_file_clash(inputs, c.outputs);
+    ASSERT_EQ(clash.has_value(), c.clash.has_value()) << c.outputs.back();
+    if (!clash) continue;
+    EXPECT_EQ(clash->output, c.clash->output) << c.outputs.back();
+    EXPECT_EQ(clash->with_input, c.clash->with_input) << c.outputs.back();
+    EXPECT_EQ(clash->other, c.clash->other) << c.outputs.back();
+  }
+  std::filesystem::current_path(here);
+}
+
+}  // namespace
