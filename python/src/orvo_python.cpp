@@ -321,8 +321,8 @@ py::array_t<double> read_mot(const std::string& path) {
   return out;
 }
 
-template <class T>
-py::array_t<T> array_of(const std::vector<T>& values) {
+template <class Values, class T = typename Values::value_type>
+py::array_t<T> array_of(const Values& values) {
   py::array_t<T> out(static_cast<py::ssize_t>(values.size()));
   std::copy(values.begin(), values.end(), out.mutable_data());
   return out;
