@@ -232,7 +232,6 @@ bool compute_standard_metrics(const orvoSession& session, const Options& options
                               const MetricsOptions& metrics, const MetricsChoice& choice,
                               StandardOutcome* outcome, std::string* why) {
   outcome->results.assign(1, orvoMetricsResult{});
-  if (choice.settings.families == 0) return true;
   orvoStandardRun run;
   run.settings = choice.settings;
   run.gt_name = options.gt.path;
@@ -262,7 +261,8 @@ bool compute_standard_metrics(const orvoSession& session, const Options& options
 // JSON (with the specified evaluation's values when it ran).
 int standard_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
                      const MetricsChoice& choice, bool seed, const StandardOutcome& outcome) {
-  const orvoMetricsResult& result = outcome.results.front();
+  const orvoMetricsResult none{};  // no family asked for: the JSON holds the full report's values
+  const orvoMetricsResult& result = outcome.results.empty() ? none : outcome.results.front();
   const uint32_t frames = outcome.frames;
   const orvoMetricsEvents& events = outcome.events;
   std::string why;
@@ -470,13 +470,17 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
   // is written.
   StandardOutcome outcome;
   if (choice.settings.families != 0) {
-    for (const auto& [side, which] :
-         {std::pair(orvoSide::gt, "Ground Truth"), std::pair(orvoSide::e, "Estimation")}) {
-      // Before the type filter: a file that gave no box at all was most
-      // likely misread or is no box file.
-      const std::string& path = side == orvoSide::gt ? options.gt.path : options.e.path;
-      if (!orvo_metrics_check_file_boxes(path, session.set(side).event_count(), &error))
-        return fail(error + " (the " + which + " file): the standard metrics need boxes");
+    // Before the type filter: a Ground Truth file that gave no box at all
+    // was most likely misread or is no box file. A tracker's file may be
+    // empty, a tracker that found nothing, as in a benchmark: told, not refused.
+    if (!orvo_metrics_check_file_boxes(options.gt.path, session.set(orvoSide::gt).event_count(), &error))
+      return fail(error + " (the Ground Truth file): the standard metrics need its boxes");
+    if (!orvo_metrics_check_file_boxes(options.e.path, session.set(orvoSide::e).event_count(), &error)) {
+      std::fprintf(
+          stderr,
+          "orvo-console: warning: %s (the Estimation file): the standard metrics are those of a tracker "
+          "that found nothing\n",
+          error.c_str());
     }
     const bool computed =
         dataset.dataset != orvoDataset::mot
