@@ -140,25 +140,39 @@ struct FileIdentity {
   bool operator<(const FileIdentity& other) const { return key() < other.key(); }
 };
 
-std::optional<FileIdentity> identity_of(const std::string& name) {
-  if (name.empty() || orvo_is_standard_stream(name)) return std::nullopt;
-  FileIdentity id;
-  struct stat st {};
-  if (stat(name.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return std::nullopt;
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    return id;
-  }
-  // The path as it will be opened: absolute, links of its existing part
-  // followed, "." and ".." resolved.
+// The path as it will be opened: absolute, links of its existing part
+// followed, "." and ".." resolved.
+std::string normalised(const std::string& name) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(name, error);
   std::filesystem::path normal =
       error ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, error);
   if (error) normal = std::filesystem::path(name).lexically_normal();
-  id.path = normal.string();
+  return normal.string();
+}
+
+// An existing regular file's identity; false when the path names none.
+bool regular_file(const std::string& path, FileIdentity* id) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id->exists = true;
+  id->device = st.st_dev;
+  id->inode = st.st_ino;
+  return true;
+}
+
+std::optional<FileIdentity> identity_of(const std::string& name) {
+  if (name.empty() || orvo_is_standard_stream(name)) return std::nullopt;
+  FileIdentity id;
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0) {
+    if (regular_file(name, &id)) return id;
+    return std::nullopt;
+  }
+  // Not there under this name (a folder on the way still to be made): the
+  // file its normalised path names, or that path.
+  id.path = normalised(name);
+  if (regular_file(id.path, &id)) id.path.clear();
   return id;
 }
 
