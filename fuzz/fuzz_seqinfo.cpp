@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string why;
   int32_t length = 0;
-  if (orvo_mot_read_seqinfo(info_path, &length, &why)) {
+  std::vector<std::string> warnings;
+  const bool read = orvo_mot_read_seqinfo(info_path, &length, &why, &warnings);
+  fuzz_check_messages(warnings, info_path);
+  if (read) {
     check(length >= 1);
     const std::vector<orvoMotRow> gt{{1, 1, 0, 0, 10, 10, 1, 1, 1}, {length, 2, 0, 0, 10, 10, 1, 1, 1}};
     const std::vector<orvoMotRow> tracker{{length, 7, 1, 0, 10, 10, 1, -1, -1}};

@@ -23,7 +23,41 @@ bool identity(const std::string& path, struct stat& st) {
 
 std::string orvo_file_message(const std::string& path, const std::string& reason) {
   if (orvo_is_standard_stream(path)) return "standard input: " + reason;
-  return "\"" + path + "\": " + reason;
+  return orvo_quoted(path) + ": " + reason;
+}
+
+std::string orvo_quoted(const std::string& name) {
+  std::string out = "\"";
+  out.reserve(name.size() + 2);
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '"':
+      case '\\':
+        out += '\\';
+        out += c;
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + '"';
 }
 
 orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why) {

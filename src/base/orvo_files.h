@@ -25,8 +25,12 @@ inline bool orvo_is_standard_stream(const std::string& path) { return path == "-
 orvoFilePtr orvo_open_for_reading(const std::string& path, std::string* why);
 
 // "\"path\": reason", the form of every message about a file ("-" is named
-// standard input).
+// standard input), the path quoted by orvo_quoted.
 std::string orvo_file_message(const std::string& path, const std::string& reason);
+// A name in double quotes that keeps a message on one line and unambiguous:
+// control bytes are written \n, \r, \t or \xHH, and a quote or backslash
+// in the name gets a backslash.
+std::string orvo_quoted(const std::string& name);
 
 // True when the path names a regular file, which can be read again from its
 // start; false for standard input ("-"), pipes, FIFOs and devices, whose

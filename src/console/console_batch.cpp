@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/orvo_files.h"
 #include "base/orvo_parallel.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
@@ -197,17 +198,55 @@ struct Outcomes {
   std::vector<std::string> tracker_folders;  // where each tracker's files go by default
 };
 
+// The result files of one class or combined class of a tracker, as
+// write_class_files names them; the plots only where they are drawn.
+std::vector<std::string> class_file_names(const std::filesystem::path& folder, const std::string& name,
+                                          bool plot) {
+  std::vector<std::string> names = {(folder / (name + "_detailed.csv")).string(),
+                                    (folder / (name + "_summary.txt")).string()};
+  if (plot) {
+    for (const char* suffix : {"_plot.pdf", "_plot.png"})
+      names.push_back((folder / (name + suffix)).string());
+  }
+  return names;
+}
+
 // The result files of one class or combined class of a tracker.
 bool write_class_files(const std::filesystem::path& folder, const std::string& name,
                        std::span<const orvoMetricsRow> rows, const orvoMetricsResult& combined, bool plot,
                        const std::string& tracker, std::string* why) {
-  if (!write_text_file((folder / (name + "_detailed.csv")).string(),
-                       orvo_metrics_detailed_csv(rows, combined), why) ||
-      !write_text_file((folder / (name + "_summary.txt")).string(), orvo_metrics_summary_text(combined),
-                       why)) {
+  const std::vector<std::string> files = class_file_names(folder, name, false);
+  if (!write_text_file(files[0], orvo_metrics_detailed_csv(rows, combined), why) ||
+      !write_text_file(files[1], orvo_metrics_summary_text(combined), why)) {
     return false;
   }
   return !plot || write_result_plots(folder.string(), name, tracker, combined, why);
+}
+
+// Removes a tracker's result files of every class and combined class (an
+// earlier run's), saying so; false when one cannot be removed.
+bool remove_result_files(const std::filesystem::path& folder, const ReportOptions& options,
+                         std::span<const orvoCombinedClass> combined_classes, const std::string& tracker) {
+  std::vector<std::string> names = options.classes;
+  for (const orvoCombinedClass& cc : combined_classes) names.push_back(cc.name);
+  bool removed_all = true;
+  size_t removed = 0;
+  for (const std::string& name : names) {
+    for (const std::string& file : class_file_names(folder, name, true)) {
+      std::error_code error;
+      if (std::filesystem::remove(file, error)) {
+        ++removed;
+      } else if (error && error != std::errc::no_such_file_or_directory) {
+        fail("result file " +
+             orvo_file_message(file, "an earlier run's, cannot be removed: " + error.message()));
+        removed_all = false;
+      }
+    }
+  }
+  std::fprintf(stderr,
+               "orvo-console: warning: tracker %s: no sequence was evaluated, so it has no result files%s\n",
+               orvo_quoted(tracker).c_str(), removed > 0 ? " (those of an earlier run were removed)" : "");
+  return removed_all;
 }
 
 // The tables and the result files of every tracker, as one batch run gives
@@ -226,7 +265,7 @@ int report(const Outcomes& outcomes, const MetricsChoice& choice, const ReportOp
     const std::filesystem::path folder = options.output_folder.empty()
                                              ? std::filesystem::path(outcomes.tracker_folders[t])
                                              : std::filesystem::path(options.output_folder) / trackers[t];
-    bool any = false;
+    bool any = false, folder_made = false, folder_failed = false;
     std::vector<orvoMetricsResult> class_results;
     for (size_t c = 0; c < options.classes.size(); ++c) {
       std::vector<orvoMetricsRow> rows;
@@ -248,19 +287,33 @@ int report(const Outcomes& outcomes, const MetricsChoice& choice, const ReportOp
       }
       if (rows.empty()) continue;
       any = true;
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      if (!write_class_files(folder, options.classes[c], rows, combined, options.plot, trackers[t], &why)) {
+      if (!folder_made && !folder_failed) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        folder_made = !error;
+        folder_failed = !folder_made;
+        if (error) {
+          status = fail("result folder " +
+                        orvo_file_message(folder.string(), "cannot be created: " + error.message()));
+        }
+      }
+      if (folder_made &&
+          !write_class_files(folder, options.classes[c], rows, combined, options.plot, trackers[t], &why)) {
         status = fail("result file " + why);
       }
     }
-    if (!any) continue;
+    if (!any) {
+      // Every sequence failed (--keep-going): the files of an earlier run
+      // must not stay to look like this run's.
+      if (!remove_result_files(folder, options, combined_classes, trackers[t])) status = kExitFailure;
+      continue;
+    }
     for (const orvoCombinedClass& cc : combined_classes) {
       std::vector<orvoMetricsResult> members;
       for (size_t m : cc.members) members.push_back(class_results[m]);
       const orvoMetricsResult combined = orvo_metrics_combine_classes(members, cc.how);
       print_table(heading(trackers[t], options, choice, cc.name), {}, {}, {}, &combined);
-      if (!write_class_files(folder, cc.name, {}, combined, options.plot, trackers[t], &why)) {
+      if (folder_made && !write_class_files(folder, cc.name, {}, combined, options.plot, trackers[t], &why)) {
         status = fail("result file " + why);
       }
     }
@@ -285,6 +338,10 @@ std::vector<orvoBenchmarkSequence> parse_seq_lengths(const std::string& text) {
       sequence.length = length;
     }
     if (sequence.name.empty()) throw UsageError{"--seq-lengths: \"" + item + "\" names no sequence"};
+    for (const orvoBenchmarkSequence& before : sequences) {
+      if (before.name == sequence.name)
+        throw UsageError{"--seq-lengths: sequence \"" + sequence.name + "\" is given twice"};
+    }
     sequences.push_back(sequence);
   }
   if (sequences.empty()) throw UsageError{"--seq-lengths: no sequence given"};
@@ -322,6 +379,71 @@ orvoBenchmarkLayout layout_of(const BatchOptions& options, orvoDataset dataset) 
     }
   }
   return layout;
+}
+
+// A file that the run reads or writes, and what messages call it.
+struct RunFile {
+  std::string path;
+  std::string what;
+};
+
+// Throws UsageError, before anything is read or written, when a result file
+// of the run (of this shard's part) is one of its inputs under any name, or
+// another of its result files.
+void check_result_files(const orvoBenchmarkLayout& layout,
+                        const std::vector<orvoBenchmarkSequence>& sequences, const Outcomes& outcomes,
+                        const BatchOptions& options, const ReportOptions& report, size_t first, size_t last) {
+  const std::vector<std::string>& trackers = outcomes.trackers;
+  std::vector<RunFile> inputs, outputs;
+  if (layout.given_sequences.empty() && layout.dataset != orvoDataset::bdd100k)
+    inputs.push_back({layout.seqmap_file(), "the sequence list"});
+  for (const orvoBenchmarkSequence& sequence : sequences) {
+    const std::string of = " of sequence " + orvo_quoted(sequence.name);
+    inputs.push_back({layout.gt_file(sequence.name), "the GT file" + of});
+    if (layout.dataset == orvoDataset::mot && sequence.length == 0)
+      inputs.push_back({layout.seqinfo_file(sequence.name), "the seqinfo.ini" + of});
+  }
+  for (const std::string& tracker : trackers) {
+    for (const orvoBenchmarkSequence& sequence : sequences) {
+      inputs.push_back(
+          {layout.tracker_file(tracker, sequence.name),
+           "the file of tracker " + orvo_quoted(tracker) + " on sequence " + orvo_quoted(sequence.name)});
+    }
+  }
+  if (options.shard.empty()) {
+    std::vector<std::string> names = report.classes;
+    for (const orvoCombinedClass& cc : orvo_dataset_combined_classes(report.dataset, report.classes))
+      names.push_back(cc.name);
+    for (size_t t = 0; t < trackers.size(); ++t) {
+      const std::filesystem::path folder = report.output_folder.empty()
+                                               ? std::filesystem::path(outcomes.tracker_folders[t])
+                                               : std::filesystem::path(report.output_folder) / trackers[t];
+      for (const std::string& name : names) {
+        for (std::string& file : class_file_names(folder, name, report.plot))
+          outputs.push_back({std::move(file), "a result file of tracker " + orvo_quoted(trackers[t])});
+      }
+    }
+  }
+  if (!options.save_sequences.empty()) {
+    for (size_t k = first; k < last; ++k) {
+      const std::string& tracker = trackers[k / sequences.size()];
+      const std::string& sequence = sequences[k % sequences.size()].name;
+      outputs.push_back(
+          {(std::filesystem::path(options.save_sequences) / tracker / (sequence + ".json")).string(),
+           "the per-sequence result file of tracker " + orvo_quoted(tracker) + " on sequence " +
+               orvo_quoted(sequence)});
+    }
+  }
+  std::vector<std::string> input_paths, output_paths;
+  for (const RunFile& file : inputs) input_paths.push_back(file.path);
+  for (const RunFile& file : outputs) output_paths.push_back(file.path);
+  if (const auto clash = orvo_session_file_clash(input_paths, output_paths)) {
+    const RunFile& output = outputs[clash->output];
+    const RunFile& other = clash->with_input ? inputs[clash->other] : outputs[clash->other];
+    throw UsageError{output.what + ", " + orvo_quoted(output.path) + ", is " + other.what +
+                     (other.path == output.path ? std::string() : " (" + orvo_quoted(other.path) + ")") +
+                     ": refusing to " + (clash->with_input ? "replace it" : "write it twice")};
+  }
 }
 
 int run_batch(const BatchOptions& options) {
@@ -372,16 +494,24 @@ int run_batch(const BatchOptions& options) {
     std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
   if (sequence_list.empty()) {
     if (dataset == orvoDataset::bdd100k)
-      return fail("GT folder \"" + layout.gt_folder + "\" holds no .json file");
-    return fail("sequence list \"" + layout.seqmap_file() + "\" names no sequence");
+      return fail("GT folder " + orvo_quoted(layout.gt_folder) + " holds no .json file");
+    return fail("sequence list " + orvo_quoted(layout.seqmap_file()) + " names no sequence");
   }
   std::vector<std::string>& sequences = outcomes.sequences;
   for (const orvoBenchmarkSequence& s : sequence_list) sequences.push_back(s.name);
   std::vector<std::string>& trackers = outcomes.trackers;
   if (!options.trackers.empty()) {
     trackers = split_list(options.trackers);
-  } else if (!layout.trackers(&trackers, &why)) {
-    return fail("trackers folder " + why);
+    for (auto it = trackers.begin(); it != trackers.end(); ++it) {
+      if (std::find(trackers.begin(), it, *it) != it)
+        throw UsageError{"--trackers: tracker \"" + *it + "\" is given twice"};
+    }
+  } else {
+    orvoWarnings folder_warnings;
+    const bool listed = layout.trackers(&trackers, &folder_warnings, &why);
+    for (const std::string& warning : folder_warnings)
+      std::fprintf(stderr, "orvo-console: warning: trackers folder: %s\n", warning.c_str());
+    if (!listed) return fail("trackers folder " + why);
   }
   if (trackers.empty()) return fail("no trackers to evaluate");
   for (const std::string& tracker : trackers)
@@ -393,6 +523,7 @@ int run_batch(const BatchOptions& options) {
   const std::pair<size_t, size_t> part =
       options.shard.empty() ? std::pair<size_t, size_t>{0, count} : shard_range(options.shard, count);
   const size_t first = part.first, last = part.second;
+  check_result_files(layout, sequence_list, outcomes, options, report_options, first, last);
   std::vector<char> needed(sequences.size(), 0);
   for (size_t k = first; k < last; ++k) needed[k % sequences.size()] = 1;
   std::vector<orvoBenchmarkTruth> truths(sequences.size());
@@ -479,10 +610,14 @@ int run_combine(const std::vector<std::string>& folders, ReportOptions report_op
   if (report_options.plot) check_plots_available();
   std::vector<orvoSequenceFile> files;
   std::string why;
-  if (!orvo_read_sequence_files(folders, &files, &why)) return fail(why);
+  orvoWarnings warnings;
+  const bool read = orvo_read_sequence_files(folders, &files, &warnings, &why);
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+  if (!read) return fail(why);
   if (files.empty()) {
     std::string names;
-    for (const std::string& folder : folders) names += (names.empty() ? "\"" : ", \"") + folder + "\"";
+    for (const std::string& folder : folders) names += (names.empty() ? "" : ", ") + orvo_quoted(folder);
     return fail("no per-sequence result files (<tracker>/<sequence>.json) in " + names);
   }
   const orvoBatchRun& run = files.front().run;
@@ -507,9 +642,9 @@ int run_combine(const std::vector<std::string>& folders, ReportOptions report_op
   }
   for (size_t k = 0; k < count; ++k) {
     if (present[k]) continue;
-    return fail("no result for tracker \"" + run.trackers[k / run.sequences.size()] + "\" on sequence \"" +
-                run.sequences[k % run.sequences.size()] +
-                "\": a shard did not run, failed or wrote elsewhere");
+    return fail("no result for tracker " + orvo_quoted(run.trackers[k / run.sequences.size()]) +
+                " on sequence " + orvo_quoted(run.sequences[k % run.sequences.size()]) +
+                ": a shard did not run, failed or wrote elsewhere");
   }
   MetricsChoice choice;
   choice.settings = run.settings;

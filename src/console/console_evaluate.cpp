@@ -23,18 +23,20 @@ void check_files(const Options& options, const std::vector<OutputFile>& more_out
   if (const auto clash = orvo_session_file_clash(input_paths, output_paths)) {
     const OutputFile& output = outputs[clash->output];
     const OutputFile& other = clash->with_input ? inputs[clash->other] : outputs[clash->other];
-    throw UsageError{std::string(output.what) + " \"" + output.path + "\" is " + other.what + ": refusing to " +
-                     output.verb + " it"};
+    throw UsageError{std::string(output.what) + " " + orvo_quoted(output.path) + " is " + other.what +
+                     ": refusing to " + output.verb + " it"};
   }
 }
 
 namespace {
 
-orvoAddOptions add_options(const SetSource& source) {
+orvoAddOptions add_options(const SetSource& source, const Options& run) {
   orvoAddOptions options;
   options.type = source.type;
   options.offset = source.offset;
   options.interpolate = source.interpolate;
+  options.max_gap = run.max_gap;
+  options.max_boxes = run.max_boxes;
   return options;
 }
 
@@ -42,14 +44,16 @@ orvoAddOptions add_options(const SetSource& source) {
 
 bool load_sets(orvoSession& session, const Options& options, std::string& error,
                const orvoDatasetFormat* format) {
-  const std::pair<orvoSide, const SetSource*> sides[] = {{orvoSide::gt, &options.gt}, {orvoSide::e, &options.e}};
+  const std::pair<orvoSide, const SetSource*> sides[] = {{orvoSide::gt, &options.gt},
+                                                         {orvoSide::e, &options.e}};
   for (const auto& [side, source] : sides) {
     const char* which = side == orvoSide::gt ? "Ground Truth" : "Estimation";
     std::string why;
     orvoWarnings warnings;
-    const int loaded =
-        format ? session.load_dataset(side, source->path, *format, add_options(*source), &why, &warnings)
-               : session.load(side, source->path, add_options(*source), &why, &warnings);
+    const int loaded = format
+                           ? session.load_dataset(side, source->path, *format, add_options(*source, options),
+                                                  &why, &warnings)
+                           : session.load(side, source->path, add_options(*source, options), &why, &warnings);
     for (const std::string& warning : warnings) {
       std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
     }
@@ -68,7 +72,7 @@ int fail(const std::string& message) {
 
 int evaluate_seed(orvoSession& session, const Options& options) {
   if (session.evaluate() != 1) {
-    return fail("Ground Truth file \"" + options.gt.path + "\" has no frames to evaluate");
+    return fail("Ground Truth file " + orvo_quoted(options.gt.path) + " has no frames to evaluate");
   }
   orvoEventsEval* context = &session.context();
   const std::string& name = sequence_path(options);

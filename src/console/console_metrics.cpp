@@ -126,24 +126,41 @@ DatasetChoice parse_dataset_choice(const MetricsOptions& metrics) {
   return choice;
 }
 
+// The standard metrics of the loaded session, computed before anything is
+// written, so that a sequence they refuse (an ID twice in a frame) leaves no
+// report or brief line behind.
+struct StandardOutcome {
+  std::vector<orvoMetricsResult> results;  // one per class; MOTChallenge: the one
+  uint32_t frames = 0;
+  orvoMetricsEvents events;
+};
+
+// A dataset's per-class metrics; false with *why naming the file.
+bool compute_class_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
+                           const MetricsChoice& choice, const DatasetChoice& dataset,
+                           StandardOutcome* outcome, std::string* why) {
+  if (choice.settings.families == 0) return true;
+  orvoStandardRun run;
+  run.settings = choice.settings;
+  run.dataset = dataset.dataset;
+  run.gt_name = options.gt.path;
+  run.e_name = options.e.path;
+  if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
+  return session.class_metrics(run, dataset.classes, &outcome->results, why, &outcome->frames);
+}
+
 // A dataset's per-class metrics of the loaded session: the sections, the CSV
 // and the JSON a block per class and combined class.
 int class_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
-                  const MetricsChoice& choice, const DatasetChoice& dataset, bool seed) {
-  std::vector<orvoMetricsResult> results;
+                  const MetricsChoice& choice, const DatasetChoice& dataset, bool seed,
+                  const StandardOutcome& outcome) {
+  const std::vector<orvoMetricsResult>& results = outcome.results;
   std::vector<orvoMetricsResult> combined;  // each class's sequence as a combination
   std::vector<std::pair<std::string, orvoMetricsResult>> combined_classes;
-  uint32_t frames = 0;
+  const uint32_t frames = outcome.frames;
   std::string why;
   const char* title = orvo_dataset_title(dataset.dataset);
   if (choice.settings.families != 0) {
-    orvoStandardRun run;
-    run.settings = choice.settings;
-    run.dataset = dataset.dataset;
-    run.gt_name = options.gt.path;
-    run.e_name = options.e.path;
-    if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
-    if (!session.class_metrics(run, dataset.classes, &results, &why, &frames)) return fail(why);
     for (size_t c = 0; c < results.size(); ++c) {
       combined.push_back(orvo_metrics_combine({&results[c], 1}));
       print_sections(results[c], choice, dataset.classes[c], title);
@@ -209,27 +226,47 @@ int class_metrics(const orvoSession& session, const Options& options, const Metr
   return 0;
 }
 
+// The standard metrics of MOTChallenge (and event) files; false with *why
+// naming the file.
+bool compute_standard_metrics(const orvoSession& session, const Options& options,
+                              const MetricsOptions& metrics, const MetricsChoice& choice,
+                              StandardOutcome* outcome, std::string* why) {
+  outcome->results.assign(1, orvoMetricsResult{});
+  orvoStandardRun run;
+  run.settings = choice.settings;
+  run.gt_name = options.gt.path;
+  run.e_name = options.e.path;
+  if (!metrics.seqinfo.empty()) {
+    orvoWarnings warnings;
+    const bool read = orvo_mot_read_seqinfo(metrics.seqinfo, &run.length, why, &warnings);
+    for (const std::string& warning : warnings)
+      std::fprintf(stderr, "orvo-console: warning: sequence information %s\n", warning.c_str());
+    if (!read) {
+      *why = "sequence information " + *why;
+      return false;
+    }
+  }
+  if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
+  orvoMetricsSequence sequence;
+  const bool with_events = !metrics.events.empty() || !metrics.tracks.empty();
+  if (!session.standard_metrics(run, &outcome->results.front(), why, &sequence,
+                                with_events ? &outcome->events : nullptr)) {
+    return false;
+  }
+  outcome->frames = sequence.frame_count();
+  return true;
+}
+
 // The standard metrics of the loaded session: the sections, the CSV and the
 // JSON (with the specified evaluation's values when it ran).
 int standard_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
-                     const MetricsChoice& choice, bool seed) {
-  orvoMetricsResult result;
-  uint32_t frames = 0;
+                     const MetricsChoice& choice, bool seed, const StandardOutcome& outcome) {
+  const orvoMetricsResult none{};  // no family asked for: the JSON holds the full report's values
+  const orvoMetricsResult& result = outcome.results.empty() ? none : outcome.results.front();
+  const uint32_t frames = outcome.frames;
+  const orvoMetricsEvents& events = outcome.events;
   std::string why;
   if (choice.settings.families != 0) {
-    orvoStandardRun run;
-    run.settings = choice.settings;
-    run.gt_name = options.gt.path;
-    run.e_name = options.e.path;
-    if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &run.length, &why)) {
-      return fail("sequence information " + why);
-    }
-    if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
-    orvoMetricsSequence sequence;
-    const bool with_events = !metrics.events.empty() || !metrics.tracks.empty();
-    orvoMetricsEvents events;
-    if (!session.standard_metrics(run, &result, &why, &sequence, with_events ? &events : nullptr)) return fail(why);
-    frames = sequence.frame_count();
     print_sections(result, choice);
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
     if (!metrics.events.empty() && !write_stream_file(metrics.events, &why, [&](std::FILE* out) {
@@ -286,7 +323,8 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
   });
 }
 
-bool write_stream_file(const std::string& path, std::string* why, const std::function<bool(std::FILE*)>& write) {
+bool write_stream_file(const std::string& path, std::string* why,
+                       const std::function<bool(std::FILE*)>& write) {
   orvoReplacingFile out;
   if (!out.open(path, why)) return false;
   if (!write(out.file())) {
@@ -401,8 +439,8 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
                                      {"--events", metrics.events},
                                      {"--tracks", metrics.tracks}}) {
     if (!path.empty() && choice.settings.families == 0) {
-      throw UsageError{std::string(option) + " writes the standard metrics: add " + orvo_metric_family_names() +
-                       " to --metrics"};
+      throw UsageError{std::string(option) + " writes the standard metrics: add " +
+                       orvo_metric_family_names() + " to --metrics"};
     }
   }
   const DatasetChoice dataset = parse_dataset_choice(metrics);
@@ -428,11 +466,33 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
     }
   }
   session.init(coverage, occlusion, types);
+  // Whatever refuses the standard metrics is found before the full report
+  // is written.
+  StandardOutcome outcome;
+  if (choice.settings.families != 0) {
+    // Before the type filter: a Ground Truth file that gave no box at all
+    // was most likely misread or is no box file. A tracker's file may be
+    // empty, a tracker that found nothing, as in a benchmark: told, not refused.
+    if (!orvo_metrics_check_file_boxes(options.gt.path, session.set(orvoSide::gt).event_count(), &error))
+      return fail(error + " (the Ground Truth file): the standard metrics need its boxes");
+    if (!orvo_metrics_check_file_boxes(options.e.path, session.set(orvoSide::e).event_count(), &error)) {
+      std::fprintf(
+          stderr,
+          "orvo-console: warning: %s (the Estimation file): the standard metrics are those of a tracker "
+          "that found nothing\n",
+          error.c_str());
+    }
+    const bool computed =
+        dataset.dataset != orvoDataset::mot
+            ? compute_class_metrics(session, options, metrics, choice, dataset, &outcome, &error)
+            : compute_standard_metrics(session, options, metrics, choice, &outcome, &error);
+    if (!computed) return fail(error);
+  }
   if (choice.seed) {
     if (const int status = evaluate_seed(session, options); status != 0) return status;
   }
   if (choice.settings.families == 0 && metrics.json.empty()) return 0;
   if (dataset.dataset != orvoDataset::mot)
-    return class_metrics(session, options, metrics, choice, dataset, choice.seed);
-  return standard_metrics(session, options, metrics, choice, choice.seed);
+    return class_metrics(session, options, metrics, choice, dataset, choice.seed, outcome);
+  return standard_metrics(session, options, metrics, choice, choice.seed, outcome);
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <CLI/CLI.hpp>
@@ -72,6 +73,25 @@ CLI::Validator decimal_integer() {
       "");
 }
 
+// A whole decimal number from 1 to the type's largest, as plain digits.
+template <class Integer>
+CLI::Validator positive_whole() {
+  return CLI::Validator(
+      [](std::string& text) {
+        Integer value = 0;
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        if (begin != end && *begin == '+') ++begin;
+        const auto [stop, ec] = std::from_chars(begin, end, value, 10);
+        if (begin == end || ec != std::errc() || stop != end || value < 1)
+          return "\"" + text + "\" is not a whole number from 1 to " +
+                 std::to_string(std::numeric_limits<Integer>::max());
+        text = std::to_string(value);
+        return std::string();
+      },
+      "");
+}
+
 }  // namespace
 
 CLI::Option* as_decimal_number(CLI::Option* option) {
@@ -121,6 +141,16 @@ void add_evaluation_options(CLI::App& app, Options& options) {
       ->type_name("LIST");
   add_set_options(app, "gt", "Ground Truth", options.gt);
   add_set_options(app, "e", "Estimation", options.e);
+  app.add_option("--max-gap", options.max_gap,
+                 "interpolation refuses an object whose annotations lie more than N frames apart (default " +
+                     std::to_string(kOrvoMaxInterpolationGap) + ")")
+      ->transform(positive_whole<int64_t>())
+      ->type_name("N");
+  app.add_option("--max-boxes", options.max_boxes,
+                 "interpolation refuses a file that it would make more than N boxes of (default " +
+                     std::to_string(kOrvoMaxInterpolatedBoxes) + ")")
+      ->transform(positive_whole<uint64_t>())
+      ->type_name("N");
   app.add_option("--name", options.name,
                  "sequence name for the reports; only its last path component is printed (default: E_FILE)")
       ->type_name("PATH");

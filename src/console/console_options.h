@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eval/orvo_events_eval_report.h"
+#include "events/orvo_event_add.h"
 
 namespace CLI {
 class App;
@@ -33,6 +34,9 @@ struct Options {
   std::string report;               // empty or "-": standard output
   std::string brief;
   orvoReportMaps maps = orvoReportMaps::dense;
+  // Interpolation's bounds (--max-gap, --max-boxes), for both files.
+  int64_t max_gap = kOrvoMaxInterpolationGap;
+  uint64_t max_boxes = kOrvoMaxInterpolatedBoxes;
 };
 
 // A bad option value found after CLI parsing; exit status 2.

@@ -138,8 +138,8 @@ bool read_file(const fs::path& path, orvoSequenceFile* file, std::string* why) {
     const auto& sequences = file->run.sequences;
     if (std::find(trackers.begin(), trackers.end(), file->tracker) == trackers.end() ||
         std::find(sequences.begin(), sequences.end(), file->sequence) == sequences.end()) {
-      throw std::invalid_argument("tracker \"" + file->tracker + "\" or sequence \"" + file->sequence +
-                                  "\" is not one of the run's");
+      throw std::invalid_argument("tracker " + orvo_quoted(file->tracker) + " or sequence " +
+                                  orvo_quoted(file->sequence) + " is not one of the run's");
     }
   } catch (const json::exception& e) {
     *why = orvo_file_message(path.string(), std::string("not a per-sequence result file: ") + e.what());
@@ -183,7 +183,15 @@ bool orvo_write_sequence_file(const std::string& folder, const orvoSequenceFile&
 }
 
 bool orvo_read_sequence_files(const std::vector<std::string>& folders, std::vector<orvoSequenceFile>* files,
-                              std::string* why) {
+                              orvoWarnings* warnings, std::string* why) {
+  // An entry whose kind cannot be told is passed over with a warning.
+  auto is = [&](const fs::directory_entry& entry, bool directory) {
+    std::error_code kind;
+    const bool yes = directory ? entry.is_directory(kind) : entry.is_regular_file(kind);
+    if (kind && warnings)
+      warnings->push_back(orvo_file_message(entry.path().string(), "skipped: " + kind.message()));
+    return yes && !kind;
+  };
   files->clear();
   std::map<std::pair<std::string, std::string>, fs::path> seen;
   fs::path first;
@@ -191,10 +199,10 @@ bool orvo_read_sequence_files(const std::vector<std::string>& folders, std::vect
     std::vector<fs::path> paths;
     std::error_code error;
     for (fs::directory_iterator t(folder, error), end; !error && t != end; t.increment(error)) {
-      if (!t->is_directory()) continue;
+      if (!is(*t, true)) continue;
       std::error_code inner;
       for (fs::directory_iterator f(t->path(), inner), fend; !inner && f != fend; f.increment(inner)) {
-        if (f->is_regular_file() && f->path().extension() == ".json") paths.push_back(f->path());
+        if (f->path().extension() == ".json" && is(*f, false)) paths.push_back(f->path());
       }
       if (inner) {
         *why = orvo_file_message(t->path().string(), "cannot be listed: " + inner.message());
@@ -210,15 +218,16 @@ bool orvo_read_sequence_files(const std::vector<std::string>& folders, std::vect
       orvoSequenceFile file;
       if (!read_file(path, &file, why)) return false;
       if (!files->empty() && !same_run(file.run, files->front().run)) {
-        *why = orvo_file_message(path.string(), "belongs to another run than \"" + first.string() +
-                                                    "\" (other settings, trackers or sequences)");
+        *why = orvo_file_message(path.string(), "belongs to another run than " + orvo_quoted(first.string()) +
+                                                    " (other settings, trackers or sequences)");
         return false;
       }
       if (files->empty()) first = path;
       const auto [it, added] = seen.emplace(std::pair(file.tracker, file.sequence), path);
       if (!added) {
-        *why = orvo_file_message(path.string(), "repeats tracker \"" + file.tracker + "\" on sequence \"" +
-                                                    file.sequence + "\" of \"" + it->second.string() + "\"");
+        *why = orvo_file_message(path.string(), "repeats tracker " + orvo_quoted(file.tracker) +
+                                                    " on sequence " + orvo_quoted(file.sequence) + " of " +
+                                                    orvo_quoted(it->second.string()));
         return false;
       }
       files->push_back(std::move(file));

@@ -36,6 +36,7 @@ bool orvo_write_sequence_file(const std::string& folder, const orvoSequenceFile&
 // Every *.json file in the tracker folders of each folder. False, with *why
 // naming the file and what is wrong, when one cannot be read, is not such a
 // file, belongs to another run than the first, or repeats a tracker and
-// sequence.
+// sequence. An entry whose kind cannot be told (a symbolic link that loops)
+// is named in *warnings and passed over.
 bool orvo_read_sequence_files(const std::vector<std::string>& folders, std::vector<orvoSequenceFile>* files,
-                              std::string* why);
+                              orvoWarnings* warnings, std::string* why);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <unordered_set>
 
 #include "base/orvo_files.h"
@@ -15,6 +16,7 @@
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_lines.h"
+#include "events/orvo_event_warnings.h"
 
 namespace {
 
@@ -311,10 +313,15 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
   return orvo_event_set_read_mot(set, lines, path, why, warnings, rows);
 }
 
-bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why) {
+bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why,
+                           orvoWarnings* warnings) {
   std::string section;
   std::string value;
-  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t) {
+  // Each key's first line, by section; a key given again is told once.
+  std::map<std::pair<std::string, std::string>, size_t> keys;
+  std::string repeated;
+  size_t repeats = 0;
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
     text = trim(text);
     if (text.empty() || text.front() == ';' || text.front() == '#') return true;
     if (text.front() == '[') {
@@ -322,13 +329,26 @@ bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string
       return true;
     }
     const size_t equals = text.find_first_of("=:");
-    if (section != "Sequence" || equals == std::string_view::npos) return true;
+    if (equals == std::string_view::npos) return true;
     std::string key(trim(text.substr(0, equals)));
+    const std::string written = key;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (key == "seqlength") value = std::string(trim(text.substr(equals + 1)));
+    const auto [first, added] = keys.emplace(std::pair(section, key), number);
+    if (!added && repeats++ == 0) {
+      repeated = "line " + std::to_string(number) + " gives key " + orvo_excerpt(written) + " of section " +
+                 orvo_excerpt(section) + " again (first on line " + std::to_string(first->second) + ")";
+    }
+    if (section == "Sequence" && key == "seqlength") value = std::string(trim(text.substr(equals + 1)));
     return true;
   });
   if (!read) return false;
+  if (warnings && repeats > 0) {
+    warnings->push_back(orvo_file_message(
+        path, repeated +
+                  (repeats > 1 ? " and " + std::to_string(repeats - 1) + " more keys are repeated"
+                               : std::string()) +
+                  ": the last value of a key is the one used"));
+  }
   int32_t parsed = 0;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
   if (value.empty() || ec != std::errc() || end != value.data() + value.size() || parsed < 1) {

@@ -55,8 +55,11 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
                             orvoWarnings* warnings = nullptr, std::vector<orvoMotRow>* rows = nullptr);
 
 // seqLength of the [Sequence] section of a seqinfo.ini; false with *why when
-// the file cannot be read or has no positive whole seqLength.
-bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why);
+// the file cannot be read or has no positive whole seqLength. A key given
+// twice in one section is told in *warnings (the file, the line, the key);
+// the last value counts.
+bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why,
+                           orvoWarnings* warnings = nullptr);
 
 // The sequence names of a seqmap: the first line is a header, then one name
 // a line (the first comma-separated field); empty lines are skipped.

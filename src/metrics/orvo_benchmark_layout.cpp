@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <map>
 
 #include "base/orvo_files.h"
 #include "base/orvo_lines.h"
@@ -33,10 +34,60 @@ std::string replace_all(std::string text, const std::string& what, const std::st
   return text;
 }
 
+// The sequences of a list as its lines give them: a name given again is
+// evaluated once (counting it twice would count its boxes twice in the
+// combined results); given again with another length it is an error.
+class SequenceList {
+ public:
+  explicit SequenceList(std::vector<orvoBenchmarkSequence>* out) : out_(out) {}
+
+  // False, with *error, when the name was given with another length.
+  bool add(orvoBenchmarkSequence sequence, size_t line, std::string* error) {
+    const auto [it, added] = lines_.emplace(sequence.name, std::pair(line, out_->size()));
+    if (added) {
+      out_->push_back(std::move(sequence));
+      return true;
+    }
+    const auto [first_line, index] = it->second;
+    const int32_t first_length = (*out_)[index].length;
+    if (first_length != sequence.length) {
+      auto frames = [](int32_t length) {
+        return length > 0 ? std::to_string(length) + " frames" : std::string("no length");
+      };
+      *error = "line " + std::to_string(line) + " gives sequence " + orvo_quoted(sequence.name) +
+               " again with " + frames(sequence.length) + ", line " + std::to_string(first_line) + " with " +
+               frames(first_length);
+      return false;
+    }
+    if (repeats_++ == 0) {
+      first_repeat_ = "line " + std::to_string(line) + " repeats sequence " + orvo_quoted(sequence.name) +
+                      " of line " + std::to_string(first_line);
+    }
+    return true;
+  }
+
+  void warn(const std::string& path, orvoWarnings* warnings) const {
+    if (!warnings || repeats_ == 0) return;
+    const std::string more = repeats_ == 1 ? std::string()
+                                           : " (and " + std::to_string(repeats_ - 1) +
+                                                 (repeats_ == 2 ? " more line repeats a sequence)"
+                                                                : " more lines repeat sequences)");
+    warnings->push_back(orvo_file_message(path, first_repeat_ + more + ": each sequence is evaluated once"));
+  }
+
+ private:
+  std::vector<orvoBenchmarkSequence>* out_;
+  std::map<std::string, std::pair<size_t, size_t>> lines_;  // name: first line, index in out_
+  size_t repeats_ = 0;
+  std::string first_repeat_;
+};
+
 // A MOTChallenge sequence list: a header line, then a name a line, its
 // length in an optional second field.
-bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out, std::string* why) {
+bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
+                     std::string* why) {
   std::string error;
+  SequenceList list(out);
   const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
     if (number == 1) return true;
     const size_t comma = text.find(',');
@@ -52,13 +103,13 @@ bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>
         return false;
       }
     }
-    out->push_back(std::move(sequence));
-    return true;
+    return list.add(std::move(sequence), number, &error);
   });
   if (read && !error.empty()) {
     if (why) *why = orvo_file_message(path, error);
     return false;
   }
+  if (read) list.warn(path, warnings);
   return read;
 }
 
@@ -66,6 +117,7 @@ bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>
 bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out,
                        orvoWarnings* warnings, std::string* why) {
   std::string error;
+  SequenceList list(out);
   size_t short_lines = 0, first_short = 0;
   const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
     std::vector<std::string_view> fields;
@@ -87,13 +139,13 @@ bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequenc
               "\" (the fourth field) is not a positive whole number of frames";
       return false;
     }
-    out->push_back(std::move(sequence));
-    return true;
+    return list.add(std::move(sequence), number, &error);
   });
   if (read && !error.empty()) {
     if (why) *why = orvo_file_message(path, error);
     return false;
   }
+  if (read) list.warn(path, warnings);
   if (read && warnings && short_lines > 0) {
     warnings->push_back(orvo_file_message(path, std::to_string(short_lines) +
                                                     (short_lines == 1 ? " line" : " lines") +
@@ -103,17 +155,23 @@ bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequenc
   return read;
 }
 
+// The folders (or files of the extension) in folder, in name order. An entry
+// whose kind cannot be told (a symbolic link that loops, one that cannot be
+// read) is no benchmark file: it is named in a warning and passed over.
 bool list_folder(const fs::path& folder, bool directories, const std::string& extension,
-                 std::vector<std::string>* names, std::string* why) {
+                 std::vector<std::string>* names, orvoWarnings* warnings, std::string* why) {
   names->clear();
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& path = it->path();
+    if (!directories && path.extension() != extension) continue;
     std::error_code kind;
-    if (directories) {
-      if (it->is_directory(kind)) names->push_back(it->path().filename().string());
-    } else if (it->is_regular_file(kind) && it->path().extension() == extension) {
-      names->push_back(it->path().stem().string());
+    const bool wanted = directories ? it->is_directory(kind) : it->is_regular_file(kind);
+    if (kind) {
+      if (warnings) warnings->push_back(orvo_file_message(path.string(), "skipped: " + kind.message()));
+      continue;
     }
+    if (wanted) names->push_back(directories ? path.filename().string() : path.stem().string());
   }
   if (error) {
     if (why) *why = orvo_file_message(folder.string(), "cannot be listed: " + error.message());
@@ -209,11 +267,11 @@ bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orv
     *out = given_sequences;
   } else if (dataset == orvoDataset::bdd100k) {
     std::vector<std::string> names;
-    if (!list_folder(gt_folder, false, ".json", &names, why)) return false;
+    if (!list_folder(gt_folder, false, ".json", &names, warnings, why)) return false;
     for (std::string& name : names) out->push_back({std::move(name), 0});
   } else if (dataset == orvoDataset::kitti) {
     if (!read_kitti_seqmap(seqmap_file(), out, warnings, why)) return false;
-  } else if (!read_mot_seqmap(seqmap_file(), out, why)) {
+  } else if (!read_mot_seqmap(seqmap_file(), out, warnings, why)) {
     return false;
   }
   std::stable_sort(
@@ -222,8 +280,9 @@ bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orv
   return true;
 }
 
-bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, std::string* why) const {
-  return list_folder(trackers_root(), true, "", names, why);
+bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, orvoWarnings* warnings,
+                                   std::string* why) const {
+  return list_folder(trackers_root(), true, "", names, warnings, why);
 }
 
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
@@ -233,8 +292,9 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
   truth->length = sequence.length;
   if (layout.dataset == orvoDataset::mot) {
     const bool given = sequence.length > 0;
-    if (!orvo_metrics_load_ground_truth(
-            truth->path, given ? std::string() : layout.seqinfo_file(sequence.name), &truth->mot, why)) {
+    if (!orvo_metrics_load_ground_truth(truth->path,
+                                        given ? std::string() : layout.seqinfo_file(sequence.name),
+                                        &truth->mot, why, warnings)) {
       return false;
     }
     if (given) truth->mot.length = sequence.length;

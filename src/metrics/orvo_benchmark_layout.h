@@ -59,10 +59,14 @@ struct orvoBenchmarkLayout {
   // The sequences in name order: given_sequences, or the sequence list (mot:
   // a header line, then one name a line, a second comma-separated field
   // giving its length; kitti: lines "<seq> <any> <any> <frames>"), or every
-  // JSON file of the GT folder (bdd100k). False with *why naming the file.
+  // JSON file of the GT folder (bdd100k). A sequence that the list names
+  // again is taken once, with a warning naming the list and the lines; again
+  // with another length it is an error. False with *why naming the file.
   bool sequences(std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings, std::string* why) const;
-  // The trackers: every folder in trackers_root(), in name order.
-  bool trackers(std::vector<std::string>* names, std::string* why) const;
+  // The trackers: every folder in trackers_root(), in name order. An entry
+  // whose kind cannot be told (a symbolic link that loops) is named in a
+  // warning and passed over, as in the listing of a BDD100K GT folder.
+  bool trackers(std::vector<std::string>* names, orvoWarnings* warnings, std::string* why) const;
 };
 
 // A sequence's Ground Truth, read once for all trackers and classes.

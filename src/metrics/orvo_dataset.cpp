@@ -237,8 +237,8 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
       if (!std::binary_search(frames_.begin(), frames_.end(), b.frame)) {
         if (why) {
           *why = orvo_file_message(tracker.name, "a frame of index " + std::to_string(b.frame) +
-                                                     " has boxes, but the Ground Truth (\"" + gt.name +
-                                                     "\") has no frame of that index");
+                                                     " has boxes, but the Ground Truth (" +
+                                                     orvo_quoted(gt.name) + ") has no frame of that index");
         }
         return false;
       }

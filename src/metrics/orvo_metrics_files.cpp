@@ -8,10 +8,10 @@
 namespace fs = std::filesystem;
 
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
-                                    orvoMetricsGroundTruth* truth, std::string* why) {
+                                    orvoMetricsGroundTruth* truth, std::string* why, orvoWarnings* warnings) {
   truth->path = gt;
   truth->length = 0;
-  if (!seqinfo.empty() && !orvo_mot_read_seqinfo(seqinfo, &truth->length, why)) return false;
+  if (!seqinfo.empty() && !orvo_mot_read_seqinfo(seqinfo, &truth->length, why, warnings)) return false;
   return orvo_mot_read(gt, &truth->rows, why);
 }
 
@@ -54,7 +54,9 @@ bool orvoMotLayout::trackers(std::vector<std::string>* names, std::string* why) 
   const fs::path folder = fs::path(trackers_folder) / split_folder();
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_directory()) names->push_back(it->path().filename().string());
+    // An entry whose kind cannot be told (a link that loops) is no tracker.
+    std::error_code kind;
+    if (it->is_directory(kind)) names->push_back(it->path().filename().string());
   }
   if (error) {
     if (why) *why = orvo_file_message(folder.string(), "cannot be listed: " + error.message());

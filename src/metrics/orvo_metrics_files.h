@@ -21,9 +21,11 @@ struct orvoMetricsGroundTruth {
   int32_t length = 0;  // seqLength; 0: the frames either file names
 };
 
-// seqinfo may be empty (no seqinfo.ini). False with *why naming the file.
+// seqinfo may be empty (no seqinfo.ini). False with *why naming the file;
+// what seqinfo.ini repeats goes to *warnings.
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
-                                    orvoMetricsGroundTruth* truth, std::string* why);
+                                    orvoMetricsGroundTruth* truth, std::string* why,
+                                    orvoWarnings* warnings = nullptr);
 // Reads the tracker file, prepares the sequence and computes the families.
 bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                    const orvoMetricsSettings& settings, orvoMetricsResult* result,
@@ -45,6 +47,7 @@ struct orvoMotLayout {
   std::string seqinfo_file(const std::string& sequence) const;
   std::string tracker_folder(const std::string& tracker) const;
   std::string tracker_file(const std::string& tracker, const std::string& sequence) const;
-  // The trackers: every folder of TRACKERS_FOLDER/BENCH-SPLIT, in name order.
+  // The trackers: every folder of TRACKERS_FOLDER/BENCH-SPLIT, in name order
+  // (an entry whose kind cannot be told, a link that loops, left out).
   bool trackers(std::vector<std::string>* names, std::string* why) const;
 };

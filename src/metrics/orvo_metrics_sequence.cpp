@@ -33,7 +33,7 @@ double box_iou(const Box& a, const Box& b) {
 
 // A file's name as messages give it.
 std::string quoted(const std::string& name) {
-  return orvo_is_standard_stream(name) ? "standard input" : "\"" + name + "\"";
+  return orvo_is_standard_stream(name) ? "standard input" : orvo_quoted(name);
 }
 
 bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {

@@ -1,7 +1,11 @@
 #include "session/orvo_session.h"
 
 #include <filesystem>
+#include <map>
 #include <new>
+#include <tuple>
+
+#include <sys/stat.h>
 
 #include "base/orvo_files.h"
 #include "metrics/orvo_metrics.h"
@@ -35,13 +39,15 @@ bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandar
     *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou);
     return true;
   }
-  *result = orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou, events);
+  *result =
+      orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou, events);
   result->families &= run.settings.families;
   return true;
 }
 
-bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
-                                   const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
+bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt,
+                                   const orvoSetFiles& e, const orvoStandardRun& run,
+                                   orvoMetricsResult* result, std::string* why,
                                    orvoMetricsSequence* sequence) {
   return orvo_session_run_standard(orvo_session_standard_boxes(context, gt, e), run, result, why, sequence);
 }
@@ -107,8 +113,8 @@ int orvoSession::evaluate() { return orvo_events_eval_process(context_.get()); }
 
 bool orvoSession::standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
                                    orvoMetricsSequence* sequence, orvoMetricsEvents* events) const {
-  return orvo_session_run_standard(orvo_session_standard_boxes(*context_, gt_files_, e_files_), run, result, why,
-                                   sequence, events);
+  return orvo_session_run_standard(orvo_session_standard_boxes(*context_, gt_files_, e_files_), run, result,
+                                   why, sequence, events);
 }
 
 bool orvoSession::class_metrics(const orvoStandardRun& run, std::span<const std::string> classes,
@@ -119,36 +125,87 @@ bool orvoSession::class_metrics(const orvoStandardRun& run, std::span<const std:
 
 namespace {
 
-bool exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
+// What a name stands for when the run opens it: an existing regular file is
+// its device and inode (links followed, any spelling), a file still to be
+// made its normalised path. Names without an identity never clash: empty
+// (not asked for), "-" (a standard stream), devices and pipes (shared on
+// purpose, a terminal as input and output).
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+
+  auto key() const { return std::tie(exists, device, inode, path); }
+  bool operator<(const FileIdentity& other) const { return key() < other.key(); }
+};
 
 // The path as it will be opened: absolute, links of its existing part
 // followed, "." and ".." resolved.
-std::filesystem::path normalised(const std::string& path) {
+std::string normalised(const std::string& name) {
   std::error_code error;
-  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  return error ? std::filesystem::path(path).lexically_normal() : p;
+  const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+  std::filesystem::path normal =
+      error ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, error);
+  if (error) normal = std::filesystem::path(name).lexically_normal();
+  return normal.string();
 }
 
-bool clash(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty() || orvo_is_standard_stream(a) || orvo_is_standard_stream(b)) return false;
-  if (orvo_same_file(a, b)) return true;
-  // Two names of one file that is still to be made.
-  return (!exists(a) || !exists(b)) && normalised(a) == normalised(b);
+// An existing regular file's identity; false when the path names none.
+bool regular_file(const std::string& path, FileIdentity* id) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id->exists = true;
+  id->device = st.st_dev;
+  id->inode = st.st_ino;
+  return true;
+}
+
+std::optional<FileIdentity> identity_of(const std::string& name) {
+  if (name.empty() || orvo_is_standard_stream(name)) return std::nullopt;
+  FileIdentity id;
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0) {
+    if (regular_file(name, &id)) return id;
+    return std::nullopt;
+  }
+  // Not there under this name (a folder on the way still to be made): the
+  // file its normalised path names, or that path.
+  id.path = normalised(name);
+  if (regular_file(id.path, &id)) id.path.clear();
+  return id;
 }
 
 }  // namespace
 
 std::optional<orvoFileClash> orvo_session_file_clash(std::span<const std::string> inputs,
                                                      std::span<const std::string> outputs) {
+  // Each name is looked at once, so that a benchmark's thousands of files
+  // are checked in n log n rather than pair by pair.
+  std::map<FileIdentity, size_t> first_input;
+  for (size_t j = 0; j < inputs.size(); ++j) {
+    if (const auto id = identity_of(inputs[j])) first_input.emplace(*id, j);
+  }
+  std::vector<std::optional<FileIdentity>> output_ids;
+  output_ids.reserve(outputs.size());
+  std::map<FileIdentity, std::pair<size_t, size_t>> output_uses;  // first index, how many
   for (size_t i = 0; i < outputs.size(); ++i) {
-    for (size_t j = 0; j < inputs.size(); ++j) {
-      if (clash(outputs[i], inputs[j])) return orvoFileClash{i, true, j};
-    }
-    for (size_t j = 0; j < outputs.size(); ++j) {
-      if (j != i && clash(outputs[i], outputs[j])) return orvoFileClash{i, false, j};
+    output_ids.push_back(identity_of(outputs[i]));
+    if (!output_ids.back()) continue;
+    auto [it, added] = output_uses.emplace(*output_ids.back(), std::pair(i, size_t{0}));
+    ++it->second.second;
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!output_ids[i]) continue;
+    if (const auto input = first_input.find(*output_ids[i]); input != first_input.end())
+      return orvoFileClash{i, true, input->second};
+    const auto [first, uses] = output_uses.at(*output_ids[i]);
+    if (uses < 2) continue;
+    if (first != i) return orvoFileClash{i, false, first};
+    // The first of several: the next one that names it.
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (output_ids[j] && !(*output_ids[j] < *output_ids[i]) && !(*output_ids[i] < *output_ids[j]))
+        return orvoFileClash{i, false, j};
     }
   }
   return std::nullopt;

@@ -13,8 +13,8 @@ namespace {
 using BoxKey = std::array<int32_t, 5>;
 
 BoxKey key_of(const orvoMotRow& row) {
-  return {row.frame, orvo_real_to_int(row.left), orvo_real_to_int(row.top), orvo_real_to_int(row.left + row.width),
-          orvo_real_to_int(row.top + row.height)};
+  return {row.frame, orvo_real_to_int(row.left), orvo_real_to_int(row.top),
+          orvo_real_to_int(row.left + row.width), orvo_real_to_int(row.top + row.height)};
 }
 
 bool key_less(const orvoMotRow& a, const orvoMotRow& b) { return key_of(a) < key_of(b); }
@@ -62,7 +62,8 @@ void orvoSetFiles::clear() {
   dataset_format_ = -1;
 }
 
-void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options, std::vector<orvoMotRow> rows) {
+void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options,
+                          std::vector<orvoMotRow> rows) {
   files_.push_back({path, options});
   if (rows.empty()) return;
   // The set holds the IDs shifted by the offset; so do the rows, so that a
@@ -78,8 +79,8 @@ void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options
   std::inplace_merge(rows_.begin(), middle, rows_.end(), key_less);
 }
 
-int orvoSetFiles::add(orvoEventSet* set, const std::string& path, const orvoAddOptions& options, std::string* why,
-                      orvoWarnings* warnings) {
+int orvoSetFiles::add(orvoEventSet* set, const std::string& path, const orvoAddOptions& options,
+                      std::string* why, orvoWarnings* warnings) {
   std::vector<orvoMotRow> rows;
   if (orvo_event_set_add_file(set, path, options, why, warnings, &rows) != 1) return -1;
   record(path, options, std::move(rows));
@@ -109,7 +110,8 @@ int orvoSetFiles::load(orvoEventSet* set, const std::string& path, std::string* 
   return 1;
 }
 
-std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set, std::span<const int32_t> types) const {
+std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set,
+                                                  std::span<const int32_t> types) const {
   std::vector<orvoMotRow> rows = orvo_rows_from_events(set, types);
   if (rows_.empty()) return rows;
   for (orvoMotRow& row : rows) {
@@ -162,12 +164,14 @@ int orvoSetFiles::add_dataset(orvoEventSet* set, const std::string& path, orvoDa
   fresh.default_type = options.type;
   orvoDatasetFile file;
   if (orvo_event_set_load_dataset(&fresh, path, format, why, warnings, &file) != 1) return -1;
-  orvo_event_set_offset_ids(&fresh, options.offset);
-  if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
-    if (why)
-      *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
+  // Interpolated before the IDs shift, so that a refusal names the file's IDs.
+  std::string refused;
+  if (options.interpolate &&
+      orvo_event_set_interpolate(&fresh, options.max_gap, options.max_boxes, &refused) != 1) {
+    if (why) *why = orvo_file_message(path, refused);
     return -1;
   }
+  orvo_event_set_offset_ids(&fresh, options.offset);
   orvo_event_set_merge(set, &fresh);
   record_dataset(path, options, format, std::move(file));
   return 1;

@@ -1,8 +1,11 @@
 // orvo-console with the standard metrics and the batch command, run as a
 // program: options, sections, JSON and CSV files, and the reference
 // evaluator's result files for a whole benchmark.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -34,10 +37,11 @@ class MetricsConsoleTest : public ::testing::Test {
         "4,7,17,21,40,80,0.9,-1,-1,-1\n5,7,500,21,40,80,0.9,-1,-1,-1\n");
   }
 
-  Outcome run(const std::string& args) {
+  // as: a command that runs the program (another user's).
+  Outcome run(const std::string& args, const std::string& as = std::string()) {
     const std::string out = dir_.path("stdout"), err = dir_.path("stderr");
-    const int status = std::system(
-        (std::string(ORVO_CONSOLE) + " " + args + " >" + out + " 2>" + err + " </dev/null").c_str());
+    const int status =
+        std::system((as + ORVO_CONSOLE + " " + args + " >" + out + " 2>" + err + " </dev/null").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::read(out), TempDir::read(err)};
   }
 
@@ -132,9 +136,10 @@ TEST_F(MetricsConsoleTest, TheEvaluationsEventTypesApplyToMotChallengeFilesToo) 
 }
 
 TEST_F(MetricsConsoleTest, EventsAndTrackSummariesAddUpToTheTotals) {
-  const std::string events = dir_.path("events.csv"), tracks = dir_.path("tracks.csv"), json = dir_.path("m.json");
-  const Outcome r = run("--metrics clear --preproc none --events " + events + " --tracks " + tracks + " --json " +
-                        json + " " + gt_ + " " + e_);
+  const std::string events = dir_.path("events.csv"), tracks = dir_.path("tracks.csv"),
+                    json = dir_.path("m.json");
+  const Outcome r = run("--metrics clear --preproc none --events " + events + " --tracks " + tracks +
+                        " --json " + json + " " + gt_ + " " + e_);
   ASSERT_EQ(r.status, 0) << r.err;
   // The tracker follows object 1 and switches from 8 to 9 on object 2; its
   // box in frame 5 has no GT; GT 2's box of frame 4 is zero-marked.
@@ -152,7 +157,8 @@ TEST_F(MetricsConsoleTest, EventsAndTrackSummariesAddUpToTheTotals) {
   const Outcome refused = run("--events " + events + " " + gt_ + " " + e_);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("--events writes the standard metrics"), std::string::npos) << refused.err;
-  const Outcome same = run("--metrics clear --events " + events + " --tracks " + events + " " + gt_ + " " + e_);
+  const Outcome same =
+      run("--metrics clear --events " + events + " --tracks " + events + " " + gt_ + " " + e_);
   EXPECT_EQ(same.status, 2);
   EXPECT_NE(same.err.find("is the track summaries file"), std::string::npos) << same.err;
 }
@@ -239,7 +245,8 @@ TEST_F(MetricsConsoleTest, BatchStopsAtABrokenFileOrSkipsItWhenAsked) {
 
   r = run(args + " --metrics seed");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of hota, clear, identity, vace, count"), std::string::npos)
+  EXPECT_NE(r.err.find("--metrics: \"seed\" is none of hota, clear, identity, vace, count"),
+            std::string::npos)
       << r.err;
   r = run("batch --gt-folder " + dir_.path("nothing") + " --trackers-folder " + dir_.path("nothing"));
   EXPECT_EQ(r.status, 1);
@@ -247,4 +254,257 @@ TEST_F(MetricsConsoleTest, BatchStopsAtABrokenFileOrSkipsItWhenAsked) {
       r.err.find("sequence list \"" + dir_.path("nothing") + "/seqmaps/MOT17-train.txt\": cannot be opened"),
       std::string::npos)
       << r.err;
+}
+
+namespace {
+
+// A copy of the small MOTChallenge benchmark (sequences REF11-01 and -02,
+// trackers fair and good) that a test may change.
+class BatchFilesTest : public MetricsConsoleTest {
+ protected:
+  BatchFilesTest() {
+    fs::copy(std::string(ORVO_SAMPLE_DIR) + "/../mot-sample", root_, fs::copy_options::recursive);
+  }
+
+  std::string folders() const {
+    return " --gt-folder " + (root_ / "gt/mot_challenge").string() + " --trackers-folder " +
+           (root_ / "trackers/mot_challenge").string();
+  }
+
+  const fs::path root_ = dir_.path("bench");
+  const fs::path gt_root_ = root_ / "gt/mot_challenge/MOT17-train";
+  const fs::path trackers_ = root_ / "trackers/mot_challenge/MOT17-train";
+  const fs::path seqmap_ = root_ / "gt/mot_challenge/seqmaps/MOT17-train.txt";
+};
+
+}  // namespace
+
+TEST_F(MetricsConsoleTest, FilesThatGiveNoBoxAreRefusedBeforeAnythingIsWritten) {
+  const std::string empty = dir_.write("empty.txt", ""),
+                    junk = dir_.write("junk.txt", "garbage\nmore junk\n");
+  const std::string report = dir_.path("report.txt"), brief = dir_.path("brief.txt");
+  const std::string duplicate = dir_.write("dup.txt", "1,1,10,20,40,80,1,1,1\n1,1,100,20,40,80,1,1,1\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--metrics seed,hota " + empty + " " + e_, 1,
+       "no boxes read from \"" + empty + "\" (the Ground Truth file): the standard metrics need its boxes"},
+      {"--metrics seed,clear " + junk + " " + e_, 1,
+       "no boxes read from \"" + junk + "\" (the Ground Truth file)"},
+      // A tracker's file may be empty: a tracker that found nothing.
+      {"--metrics seed,clear " + gt_ + " " + empty, 0,
+       "warning: no boxes read from \"" + empty +
+           "\" (the Estimation file): the standard metrics are those of a tracker that found nothing"},
+      // The full report alone still evaluates an empty tracker output.
+      {gt_ + " " + empty, 0, ""},
+      // Lines that all failed name no frame.
+      {junk + " " + e_, 1, "Ground Truth file \"" + junk + "\" has no frames to evaluate"},
+      // A sequence the standard metrics refuse leaves no report or brief line.
+      {"--metrics seed,clear " + duplicate + " " + e_, 1,
+       "\"" + duplicate + "\": frame 1 has ID 1 more than once"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args + " -r " + report + " -b " + brief);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(fs::exists(report), c.status == 0) << c.args;
+    EXPECT_EQ(fs::exists(brief), c.status == 0) << c.args;
+    fs::remove(report);
+    fs::remove(brief);
+  }
+}
+
+TEST_F(MetricsConsoleTest, InterpolationBoundsAreOptions) {
+  // One object annotated in frames 1 and 5000: a gap of 4999 frames, 5000 boxes.
+  const std::string gap = dir_.write("gap.txt", "1,1,10,20,40,80,1,1,1\n5000,1,10,20,40,80,1,1,1\n");
+  const std::string json = dir_.path("out.json");
+  struct Case {
+    std::string options;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", 0, ""},
+      {"--max-gap 4999", 0, ""},
+      {"--max-gap 4998", 1,
+       "object 1 has a gap of 4999 frames (from frame 1 to frame 5000), more than the 4998"},
+      {"--max-boxes 5000", 0, ""},
+      {"--max-boxes 4999", 1, "interpolation would make 5000 boxes, more than the 4999"},
+      {"--max-gap 0", 2, "--max-gap: \"0\" is not a whole number from 1 to 9223372036854775807"},
+      {"--max-gap 9223372036854775808", 2, "--max-gap: \"9223372036854775808\" is not a whole number"},
+      {"--max-boxes -5", 2, "--max-boxes: \"-5\" is not a whole number from 1 to 18446744073709551615"},
+      {"--max-boxes 0x10", 2, "--max-boxes: \"0x10\" is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r =
+        run("--metrics count --gt-interpolate --json " + json + " " + c.options + " " + gap + " " + e_);
+    EXPECT_EQ(r.status, c.status) << c.options << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.options << ": " << r.err;
+    if (c.status == 0) {
+      EXPECT_NE(TempDir::read(json).find("\"GT_Dets\": 5000"), std::string::npos) << c.options;
+    }
+  }
+  const Outcome help = run("--help");
+  EXPECT_NE(help.out.find("--max-gap N"), std::string::npos);
+  EXPECT_NE(help.out.find("--max-boxes N"), std::string::npos);
+}
+
+TEST_F(MetricsConsoleTest, MessagesKeepNamesOnOneLine) {
+  const Outcome r = run("'" + dir_.path("a\nb\"c.txt") + "' " + e_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvo-console: Ground Truth file \"" + dir_.path("a\\nb\\\"c.txt") +
+                       "\": cannot be opened: No such file or directory\n");
+}
+
+TEST_F(MetricsConsoleTest, TwoResultOptionsNamingOneNewFileAreRefused) {
+  const std::string file = dir_.path("new.out");
+  for (const std::string& other : {file, dir_.path("sub/../new.out")}) {
+    const Outcome r = run("--metrics clear --json " + file + " --csv " + other + " " + gt_ + " " + e_);
+    EXPECT_EQ(r.status, 2) << other;
+    EXPECT_NE(r.err.find("the JSON file \"" + file + "\" is the CSV file: refusing to replace it"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
+TEST_F(BatchFilesTest, ResultFilesThatAreInputsAreRefusedBeforeAnythingIsWritten) {
+  // The seqmap where a result file of the last run was, named another way.
+  const std::string out = dir_.path("out");
+  fs::create_directories(out + "/good");
+  fs::copy_file(seqmap_, out + "/good/pedestrian_summary.txt");
+  // A tracker named data with a sequence named pedestrian_summary; another
+  // whose files lie in its own folder.
+  fs::create_directories(trackers_ / "data/data");
+  fs::copy_file(trackers_ / "good/data/REF11-01.txt", trackers_ / "data/data/pedestrian_summary.txt");
+  fs::copy_file(trackers_ / "good/data/REF11-01.txt", trackers_ / "good/pedestrian_summary.txt");
+  const std::string tracker_text = TempDir::read((trackers_ / "good/pedestrian_summary.txt").string());
+  const std::string seqmap_text = TempDir::read(seqmap_.string());
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {" --seqmap " + out + "/good/../good/pedestrian_summary.txt --output-folder " + out,
+       "a result file of tracker \"good\", \"" + out +
+           "/good/pedestrian_summary.txt\", is the sequence list (\"" + out +
+           "/good/../good/pedestrian_summary.txt\")"},
+      {" --trackers data --seq-lengths pedestrian_summary=150 --output-folder " +
+           (trackers_ / "data").string(),
+       "a result file of tracker \"data\", \"" + (trackers_ / "data/data/pedestrian_summary.txt").string() +
+           "\", is the file of tracker \"data\" on sequence \"pedestrian_summary\""},
+      {" --tracker-sub-folder '' --trackers good --seq-lengths pedestrian_summary=150",
+       "is the file of tracker \"good\" on sequence \"pedestrian_summary\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run("batch" + folders() + c.args);
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message + ": refusing to replace it"), std::string::npos)
+        << c.args << ": " << r.err;
+  }
+  EXPECT_EQ(TempDir::read(out + "/good/pedestrian_summary.txt"), seqmap_text);
+  EXPECT_EQ(TempDir::read((trackers_ / "good/pedestrian_summary.txt").string()), tracker_text);
+  EXPECT_FALSE(fs::exists(out + "/fair"));
+  EXPECT_FALSE(fs::exists(trackers_ / "data/data/data"));
+}
+
+TEST_F(BatchFilesTest, WhatTheFoldersAndListsRepeatOrCannotGiveIsToldAndPassedOver) {
+  // Two links that loop among the trackers; a sequence listed twice; a key
+  // given twice in seqinfo.ini.
+  fs::create_symlink("loop-b", trackers_ / "loop-a");
+  fs::create_symlink("loop-a", trackers_ / "loop-b");
+  std::ofstream(seqmap_, std::ios::app) << "REF11-01\nREF11-02\nREF11-01\n";
+  const fs::path ini = gt_root_ / "REF11-01/seqinfo.ini";
+  std::ofstream(ini, std::ios::app) << "seqlength=150\n";
+  const std::string save = dir_.path("saved");
+  fs::create_directories(save + "/good");
+  fs::create_symlink("loop", save + "/loop");
+  fs::create_symlink("loop.json", save + "/good/loop.json");
+
+  Outcome r = run("batch" + folders() + " --output-folder " + dir_.path("out") + " --save-sequences " + save);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string too_many = "skipped: Too many levels of symbolic links\n";
+  for (const std::string& message :
+       {"trackers folder: \"" + (trackers_ / "loop-a").string() + "\": " + too_many,
+        "trackers folder: \"" + (trackers_ / "loop-b").string() + "\": " + too_many,
+        "\"" + seqmap_.string() +
+            "\": line 4 repeats sequence \"REF11-01\" of line 2 (and 2 more lines repeat sequences): each "
+            "sequence is evaluated once\n",
+        "\"" + ini.string() +
+            "\": line 9 gives key \"seqlength\" of section \"Sequence\" again (first on line 5): the last "
+            "value "
+            "of a key is the one used\n"}) {
+    EXPECT_NE(r.err.find("orvo-console: warning: " + message), std::string::npos) << message << r.err;
+  }
+  // Each sequence counted once: the GT boxes of both sequences.
+  EXPECT_NE(
+      r.out.find("\nCOMBINED  80.416   78.69  82.182  90.296  85.675  89.713     0  35   0   102  93.216  "
+                 "98.424  88.532  2398     2157   47      35\n"),
+      std::string::npos)
+      << r.out;
+
+  r = run("combine " + save + " --output-folder " + dir_.path("combined"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: \"" + save + "/loop\": " + too_many), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("warning: \"" + save + "/good/loop.json\": " + too_many), std::string::npos) << r.err;
+
+  // Listed again with another length, a sequence is an error.
+  std::ofstream(seqmap_, std::ios::trunc) << "name\nREF11-01\nREF11-02,150\nREF11-02,140\n";
+  r = run("batch" + folders());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(
+      r.err.find("\"" + seqmap_.string() +
+                 "\": line 4 gives sequence \"REF11-02\" again with 140 frames, line 3 with 150 frames"),
+      std::string::npos)
+      << r.err;
+}
+
+TEST_F(BatchFilesTest, ATrackerWithoutResultsKeepsNoFilesOfAnEarlierRun) {
+  const std::string out = dir_.path("out");
+  ASSERT_EQ(run("batch" + folders() + " --output-folder " + out).status, 0);
+  ASSERT_TRUE(fs::exists(out + "/fair/pedestrian_summary.txt"));
+  std::ofstream(out + "/fair/pedestrian_plot.png") << "an earlier plot";
+  fs::rename(trackers_ / "fair/data", trackers_ / "fair/other");
+
+  const Outcome r = run("batch" + folders() + " --output-folder " + out + " --keep-going");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(
+      r.err.find("warning: tracker \"fair\": no sequence was evaluated, so it has no result files (those "
+                 "of an earlier run were removed)"),
+      std::string::npos)
+      << r.err;
+  for (const char* file : {"pedestrian_summary.txt", "pedestrian_detailed.csv", "pedestrian_plot.png"})
+    EXPECT_FALSE(fs::exists(out + "/fair/" + file)) << file;
+  EXPECT_TRUE(fs::exists(out + "/good/pedestrian_summary.txt"));
+}
+
+TEST_F(BatchFilesTest, AResultFolderThatCannotBeMadeSaysWhy) {
+  const std::string file = dir_.write("a-file", "");
+  struct Case {
+    std::string folder;
+    std::string reason;
+    bool as_other_user;
+  } cases[] = {
+      {file + "/out", "Not a directory", false},
+      {dir_.path("closed/out"), "Permission denied", true},
+  };
+  fs::create_directories(dir_.path("closed"));
+  fs::permissions(dir_.path("closed"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+  for (const Case& c : cases) {
+    std::string as;
+    if (c.as_other_user && geteuid() == 0) {
+      // Root writes anywhere: the run is made by nobody, who may read the
+      // benchmark but not write into the closed folder.
+      if (std::system("command -v setpriv >/dev/null") != 0) continue;
+      fs::permissions(dir_.path(""), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+      as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const Outcome r = run("batch" + folders() + " --output-folder " + c.folder, as);
+    EXPECT_EQ(r.status, 1) << c.folder;
+    EXPECT_NE(r.err.find("result folder \"" + c.folder + "/good\": cannot be created: " + c.reason),
+              std::string::npos)
+        << r.err;
+  }
 }

@@ -42,7 +42,7 @@ TEST_P(DatasetReferenceTest, EveryColumnOfEveryClass) {
   std::vector<std::string> trackers;
   std::string why;
   ASSERT_TRUE(layout.sequences(&sequences, nullptr, &why)) << why;
-  ASSERT_TRUE(layout.trackers(&trackers, &why)) << why;
+  ASSERT_TRUE(layout.trackers(&trackers, nullptr, &why)) << why;
   ASSERT_EQ(trackers, (std::vector<std::string>{"fair", "good", "poor"}));
   std::vector<std::string> classes;
   for (const char* c : orvo_dataset_classes(b.dataset)) classes.emplace_back(c);

@@ -1,12 +1,11 @@
 // The loaded sequence both programs share: which boxes the standard metrics
 // see of the sets, loading without losing a set, and the check that no result
 // file is one of the run's own files.
-#include "session/orvo_session.h"
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "session/orvo_session.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,8 +42,8 @@ TEST_F(SessionTest, MotChallengeBoxesKeepWhatTheFileSaysAndTheEvaluationsTypesAp
   load(orvoSide::gt, "gt.txt", kGt);
   load(orvoSide::e, "e.txt", kTracker);
   session_.init(0.33f, 0.1f, {});
-  const orvoStandardBoxes boxes =
-      orvo_session_standard_boxes(session_.context(), session_.files(orvoSide::gt), session_.files(orvoSide::e));
+  const orvoStandardBoxes boxes = orvo_session_standard_boxes(
+      session_.context(), session_.files(orvoSide::gt), session_.files(orvoSide::e));
   ASSERT_EQ(boxes.gt.size(), 4u);
   EXPECT_TRUE(boxes.mot_gt);
   EXPECT_DOUBLE_EQ(boxes.gt[0].left, 10.5);
@@ -69,8 +68,8 @@ TEST_F(SessionTest, AnOffsetShiftsTheIdsOfMotChallengeBoxesToo) {
   shifted.offset = 100;
   load(orvoSide::gt, "gt.txt", kGt, shifted);
   session_.init(0.33f, 0.1f, {});
-  const auto rows = orvo_session_metric_rows(session_.context(), session_.set(orvoSide::gt),
-                                             session_.files(orvoSide::gt));
+  const auto rows =
+      orvo_session_metric_rows(session_.context(), session_.set(orvoSide::gt), session_.files(orvoSide::gt));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].id, 101);
   EXPECT_DOUBLE_EQ(rows[0].left, 10.5);
@@ -84,8 +83,8 @@ TEST_F(SessionTest, BoxesOfTextFilesAndInterpolatedFramesArePedestriansOfWholePi
   load(orvoSide::gt, "gt.txt", "1,1,10.5,20,40,80,1,7,1\n3,1,14.5,20,40,80,1,7,1\n", interpolate);
   load(orvoSide::e, "e.txt", "frame 1\nobject 3 20 30 5 10\n");
   session_.init(0.33f, 0.1f, {});
-  const orvoStandardBoxes boxes =
-      orvo_session_standard_boxes(session_.context(), session_.files(orvoSide::gt), session_.files(orvoSide::e));
+  const orvoStandardBoxes boxes = orvo_session_standard_boxes(
+      session_.context(), session_.files(orvoSide::gt), session_.files(orvoSide::e));
   ASSERT_EQ(boxes.gt.size(), 3u);
   EXPECT_EQ(boxes.gt[0].object_class, 7);
   EXPECT_DOUBLE_EQ(boxes.gt[0].left, 10.5);
@@ -120,6 +119,39 @@ TEST_F(SessionTest, ADuplicateIdNamesTheFile) {
   EXPECT_NE(why.find("gt.txt"), std::string::npos) << why;
 }
 
+TEST_F(SessionTest, InterpolationOfDatasetFilesKeepsItsBounds) {
+  // Car 1 annotated in frames 0 and 5000 of a KITTI file.
+  const std::string path = dir_.write("gap.txt",
+                                      "0 1 Car 0 0 0 10 20 110 80 1 1 1 1 1 1 1\n"
+                                      "5000 1 Car 0 0 0 10 20 110 80 1 1 1 1 1 1 1\n");
+  struct Case {
+    int64_t max_gap;
+    uint64_t max_boxes;
+    const char* refusal;  // null: loaded
+  } cases[] = {
+      {5000, 5001, nullptr},
+      {4999, 5001, "object 1 has a gap of 5000 frames"},
+      {5000, 5000, "interpolation would make 5001 boxes, more than the 5000"},
+  };
+  for (const Case& c : cases) {
+    orvoAddOptions options;
+    options.interpolate = true;
+    options.offset = 10;
+    options.max_gap = c.max_gap;
+    options.max_boxes = c.max_boxes;
+    std::string why;
+    const int loaded = session_.load_dataset(orvoSide::gt, path, orvoDatasetFormat::kitti, options, &why);
+    if (!c.refusal) {
+      EXPECT_EQ(loaded, 1) << why;
+      EXPECT_EQ(session_.set(orvoSide::gt).event_count(), 5001u);
+      continue;
+    }
+    EXPECT_EQ(loaded, -1);
+    // The file's own ID, before the offset.
+    EXPECT_NE(why.find("\"" + path + "\": " + c.refusal), std::string::npos) << why;
+  }
+}
+
 TEST(FileClash, ResultFilesThatAreTheRunsOwnFilesUnderAnyName) {
   TempDir dir;
   const std::string gt = dir.write("gt.txt", "x"), e = dir.write("e.txt", "x");
@@ -140,6 +172,9 @@ TEST(FileClash, ResultFilesThatAreTheRunsOwnFilesUnderAnyName) {
       {{"./new.json", dir.path("other.json")}, std::nullopt},
       // Devices may be shared on purpose.
       {{"/dev/null", "/dev/null"}, std::nullopt},
+      // The first of the outputs that repeat a name, and the next that does.
+      {{dir.path("a.csv"), dir.path("b.csv"), "./b.csv", dir.path("b.csv")}, orvoFileClash{1, false, 2}},
+      {{"e.txt", dir.path("x.csv")}, orvoFileClash{0, true, 1}},
   };
   const std::vector<std::string> inputs = {gt, e};
   for (const Case& c : cases) {
