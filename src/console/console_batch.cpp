@@ -414,13 +414,22 @@ int run_batch(const BatchOptions& options) {
       stop = stop || !options.keep_going;
     }
   };
+  // Fewer files or evaluations than jobs: each shares its lines and frames
+  // among the threads left over.
+  auto threads_each = [&](size_t items) {
+    return std::max<unsigned>(1, jobs / static_cast<unsigned>(std::clamp<size_t>(items, 1, jobs)));
+  };
+  const unsigned truth_threads =
+      threads_each(static_cast<size_t>(std::count(needed.begin(), needed.end(), char{1})));
   run_parallel(sequences.size(), jobs, [&](size_t s) {
     if (!needed[s]) return;
     guarded(truth_errors[s], [&] {
       return orvo_benchmark_load_truth(layout, sequence_list[s], &truths[s], &truth_warnings[s],
-                                       &truth_errors[s]);
+                                       &truth_errors[s], truth_threads);
     });
   });
+  orvoMetricsSettings settings = choice.settings;
+  settings.threads = threads_each(last - first);
   {
     Progress progress(last - first);
     run_parallel(last - first, jobs, [&](size_t i) {
@@ -433,7 +442,7 @@ int run_batch(const BatchOptions& options) {
         }
         return orvo_benchmark_evaluate(
             truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]), classes,
-            choice.settings, &outcomes.results[k], &warnings[k], &errors[k]);
+            settings, &outcomes.results[k], &warnings[k], &errors[k]);
       });
       progress.step();
     });

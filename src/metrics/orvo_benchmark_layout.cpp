@@ -227,14 +227,16 @@ bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, std::string*
 }
 
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
-                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why) {
+                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why,
+                               unsigned threads) {
   truth->dataset = layout.dataset;
   truth->path = layout.gt_file(sequence.name);
   truth->length = sequence.length;
   if (layout.dataset == orvoDataset::mot) {
     const bool given = sequence.length > 0;
     if (!orvo_metrics_load_ground_truth(
-            truth->path, given ? std::string() : layout.seqinfo_file(sequence.name), &truth->mot, why)) {
+            truth->path, given ? std::string() : layout.seqinfo_file(sequence.name), &truth->mot, why,
+            threads)) {
       return false;
     }
     if (given) truth->mot.length = sequence.length;

@@ -410,10 +410,10 @@ bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const o
     if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
                               {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
                               static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence,
-                              why)) {
+                              why, nullptr, settings.threads)) {
       return false;
     }
-    (*results)[c] = orvo_metrics_evaluate(sequence, settings.families, settings.iou);
+    (*results)[c] = orvo_metrics_evaluate(sequence, settings.families, settings.iou, settings.threads);
   }
   return true;
 }
