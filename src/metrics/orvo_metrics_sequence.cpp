@@ -214,7 +214,8 @@ struct FrameBoxes {
 // Every pair of a GT and a tracker box that overlap, score = IoU, by GT then
 // tracker. With the tracker boxes sorted by their left edge, each GT box is
 // tested only against those whose left edge lies within the widest tracker
-// box's width to its left, up to its own right edge.
+// box's width to its left, up to its own right edge; the test is free of
+// branches, since about one candidate in ten overlaps.
 // False, with the pairs found so far, once there are more than limit.
 class OverlapFinder {
  public:
@@ -231,27 +232,32 @@ class OverlapFinder {
       widest = std::max(widest, t[j].x2 - t[j].x1);
     }
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return t[a].x1 < t[b].x1; });
-    left_.resize(order_.size());
-    for (size_t k = 0; k < order_.size(); ++k) left_[k] = t[order_[k]].x1;
+    const size_t n = order_.size();
+    left_.resize(n);
+    sorted_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const Box& box = t[order_[k]];
+      left_[k] = box.x1;
+      sorted_[k] = {box.x1, box.y1, box.x2, box.y2, order_[k]};
+    }
+    columns_.resize(n);
     for (uint32_t i = 0; i < gt.boxes.size(); ++i) {
       const double gx1 = gt.boxes[i].x1, gy1 = gt.boxes[i].y1, gx2 = gt.boxes[i].x2, gy2 = gt.boxes[i].y2;
       if (!(gx2 > gx1 && gy2 > gy1)) continue;
       // Widened a little, so that rounding in x1 + width never hides a pair.
       const double reach = gx1 - widest - 1e-9 * (std::abs(gx1) + widest + 1.0);
-      const size_t from = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
-      const size_t to = std::lower_bound(left_.begin(), left_.end(), gx2) - left_.begin();
-      columns_.clear();
-      for (size_t k = from; k < to; ++k) {
-        const uint32_t j = order_[k];
-        if (std::min(gx2, t[j].x2) > std::max(gx1, t[j].x1) &&
-            std::min(gy2, t[j].y2) > std::max(gy1, t[j].y1)) {
-          columns_.push_back(j);
-          if (edges.size() + columns_.size() > limit) return false;
-        }
+      size_t found = 0;
+      for (size_t k = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
+           k < n && left_[k] < gx2; ++k) {
+        const Sorted& c = sorted_[k];
+        const bool overlap = (std::min(gx2, c.x2) > std::max(gx1, c.x1)) & (std::min(gy2, c.y2) > std::max(gy1, c.y1));
+        columns_[found] = c.j;
+        found += overlap;
       }
-      if (edges.size() + columns_.size() > limit) return false;
-      std::sort(columns_.begin(), columns_.end());
-      for (uint32_t j : columns_) {
+      if (edges.size() + found > limit) return false;
+      std::sort(columns_.begin(), columns_.begin() + static_cast<ptrdiff_t>(found));
+      for (size_t c = 0; c < found; ++c) {
+        const uint32_t j = columns_[c];
         const double iou = box_iou(gt.boxes[i], t[j]);
         if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
       }
@@ -260,8 +266,13 @@ class OverlapFinder {
   }
 
  private:
+  struct Sorted {
+    double x1, y1, x2, y2;
+    uint32_t j;
+  };
   std::vector<uint32_t> order_, columns_;
   std::vector<double> left_;
+  std::vector<Sorted> sorted_;
 };
 
 // Why a GT box that does not reach the metrics was dropped.
