@@ -71,7 +71,8 @@ uint64_t count_lines(const fs::path& path) {
 // both sides are counted into *boxes. A finished benchmark is kept and reused.
 bool make(const Benchmark& bench, const fs::path& root, uint64_t* boxes) {
   const fs::path done = root / "complete";
-  const fs::path gt = root / "gt" / "MOT17-train", data = root / "trackers" / "MOT17-train" / "tracker" / "data";
+  const fs::path gt = root / "gt" / "MOT17-train",
+                 data = root / "trackers" / "MOT17-train" / "tracker" / "data";
   auto sequence = [](int k) { return "SEQ-" + std::to_string(k + 1); };
   if (!fs::exists(done)) {
     std::error_code ignored;
@@ -86,7 +87,8 @@ bool make(const Benchmark& bench, const fs::path& root, uint64_t* boxes) {
       fs::create_directories(folder / "gt");
       orvoFilePtr seqinfo(std::fopen((folder / "seqinfo.ini").c_str(), "w"));
       if (!seqinfo) return false;
-      std::fprintf(seqinfo.get(), "[Sequence]\nname=%s\nseqLength=%d\n", sequence(k).c_str(), bench.synth.frames);
+      std::fprintf(seqinfo.get(), "[Sequence]\nname=%s\nseqLength=%d\n", sequence(k).c_str(),
+                   bench.synth.frames);
       orvoMotSynth synth = bench.synth;
       synth.seed += static_cast<uint64_t>(k);
       if (!orvo_mot_synth_write(synth, (folder / "gt" / "gt.txt").string(),
@@ -113,14 +115,15 @@ bool run_batch(const std::string& console, const fs::path& root, const char* job
     std::FILE* null = std::freopen("/dev/null", "w", stdout);
     (void)null;
     const std::string out = (root / "results").string();
-    execl(console.c_str(), console.c_str(), "batch", "--gt-folder", (root / "gt").c_str(), "--trackers-folder",
-          (root / "trackers").c_str(), "--output-folder", out.c_str(), "--metrics", "hota,clear,identity",
-          "--preproc", "none", "-j", jobs, static_cast<char*>(nullptr));
+    execl(console.c_str(), console.c_str(), "batch", "--gt-folder", (root / "gt").c_str(),
+          "--trackers-folder", (root / "trackers").c_str(), "--output-folder", out.c_str(), "--metrics",
+          "hota,clear,identity", "--preproc", "none", "-j", jobs, static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "batch-bench: orvo-console batch failed on %s\n", root.c_str());
     return false;
   }
@@ -148,9 +151,10 @@ int main(int argc, char** argv) {
       {"MOT17-size, 7 x 760 frames x 28 objects", 7, {760, 28, 430, 120, 0.15, 0.02, 31}, 9},
       {"one sequence, 20,000 frames x 95 objects", 1, {20000, 95, 430, 250, 0.2, 0.0, 13}, 5},
   };
-  std::printf("orvo-console batch, HOTA, CLEAR and Identity, no preprocessing; wall seconds over several runs "
-              "(load average before: %s)\n",
-              load_average().c_str());
+  std::printf(
+      "orvo-console batch, HOTA, CLEAR and Identity, no preprocessing; wall seconds over several runs "
+      "(load average before: %s)\n",
+      load_average().c_str());
   double per_box[2][2] = {};
   for (int b = 0; b < 2; ++b) {
     const Benchmark& bench = benchmarks[b];
@@ -174,10 +178,12 @@ int main(int argc, char** argv) {
         peak = std::max(peak, run.peak_mib);
       }
       per_box[b][j] = fastest.wall / static_cast<double>(boxes);
-      std::printf("  -j %s: %.3f s fastest, %.3f s median of %d (processor %.3f s), peak memory %.0f MiB, "
-                  "%.3f us per box",
-                  jobs, fastest.wall, median(walls), bench.runs, fastest.processor, peak, per_box[b][j] * 1e6);
-      if (b == 0) std::printf(", the reference's %.1f s / %.0f", kReferenceSeconds, kReferenceSeconds / fastest.wall);
+      std::printf(
+          "  -j %s: %.3f s fastest, %.3f s median of %d (processor %.3f s), peak memory %.0f MiB, "
+          "%.3f us per box",
+          jobs, fastest.wall, median(walls), bench.runs, fastest.processor, peak, per_box[b][j] * 1e6);
+      if (b == 0)
+        std::printf(", the reference's %.1f s / %.0f", kReferenceSeconds, kReferenceSeconds / fastest.wall);
       std::printf("\n");
     }
   }

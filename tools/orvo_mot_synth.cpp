@@ -17,7 +17,8 @@ struct Track {
 
 }  // namespace
 
-bool orvo_mot_synth_write(const orvoMotSynth& synth, const std::string& gt_path, const std::string& tracker_path) {
+bool orvo_mot_synth_write(const orvoMotSynth& synth, const std::string& gt_path,
+                          const std::string& tracker_path) {
   constexpr double kWidth = 1920, kHeight = 1080;
   std::mt19937_64 random(synth.seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);

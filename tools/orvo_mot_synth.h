@@ -18,4 +18,5 @@ struct orvoMotSynth {
 };
 
 // False when either file cannot be written.
-bool orvo_mot_synth_write(const orvoMotSynth& synth, const std::string& gt_path, const std::string& tracker_path);
+bool orvo_mot_synth_write(const orvoMotSynth& synth, const std::string& gt_path,
+                          const std::string& tracker_path);

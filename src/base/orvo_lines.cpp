@@ -145,7 +145,8 @@ bool orvoLineReader::next(std::string_view& text, size_t& number) {
 }
 
 bool orvoLineReader::next_lines(std::string_view& text, size_t& first) {
-  if (replaying_ || keeping_ || !file_ || failed() || ends_ != Ends::lf || skip_lf_ || number_ == 0) return false;
+  if (replaying_ || keeping_ || !file_ || failed() || ends_ != Ends::lf || skip_lf_ || number_ == 0)
+    return false;
   // A buffer grown for a long line is left to next() and its checks.
   if (data_.size() > kBlock) return false;
   if (size_ - pos_ < kBlock / 2 && !eof_ && !read_more()) return false;

@@ -440,9 +440,9 @@ int run_batch(const BatchOptions& options) {
           errors[k] = truth_errors[s];
           return false;
         }
-        return orvo_benchmark_evaluate(
-            truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]), classes,
-            settings, &outcomes.results[k], &warnings[k], &errors[k]);
+        return orvo_benchmark_evaluate(truths[s],
+                                       layout.tracker_file(trackers[k / sequences.size()], sequences[s]),
+                                       classes, settings, &outcomes.results[k], &warnings[k], &errors[k]);
       });
       progress.step();
     });

@@ -313,7 +313,8 @@ void reserve_rows(const std::string& path, std::vector<orvoMotRow>* rows) {
 
 }  // namespace
 
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why, unsigned threads) {
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why,
+                   unsigned threads) {
   rows->clear();
   orvoLineReader lines;
   if (!lines.open(path, why)) return false;

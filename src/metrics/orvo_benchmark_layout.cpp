@@ -234,9 +234,9 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
   truth->length = sequence.length;
   if (layout.dataset == orvoDataset::mot) {
     const bool given = sequence.length > 0;
-    if (!orvo_metrics_load_ground_truth(
-            truth->path, given ? std::string() : layout.seqinfo_file(sequence.name), &truth->mot, why,
-            threads)) {
+    if (!orvo_metrics_load_ground_truth(truth->path,
+                                        given ? std::string() : layout.seqinfo_file(sequence.name),
+                                        &truth->mot, why, threads)) {
       return false;
     }
     if (given) truth->mot.length = sequence.length;

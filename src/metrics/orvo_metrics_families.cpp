@@ -216,7 +216,9 @@ const orvoMetricFamily kFamilies[] = {
      vace_values},
     {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary,
      false,
-     [](const orvoMetricsSequence& s, double, unsigned, orvoMetricsResult* r) { r->count = orvo_count_evaluate(s); },
+     [](const orvoMetricsSequence& s, double, unsigned, orvoMetricsResult* r) {
+       r->count = orvo_count_evaluate(s);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->count = orvo_count_combine(gather(s, &orvoMetricsResult::count));
      },

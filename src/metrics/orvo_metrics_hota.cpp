@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/orvo_parallel.h"
-
 #include "metrics/orvo_assignment.h"
 #include "metrics/orvo_pairwise_sum.h"
 
@@ -129,8 +128,9 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
                            alignment[p.ids] * p.similarity, k});
         }
         uint32_t* out = chosen.data() + slot[t];
-        for (const orvoFrameMatcher::Edge& m : matchers[worker]->match(
-                 static_cast<int32_t>(frame.gt_ids.size()), static_cast<int32_t>(frame.tracker_ids.size()), edges)) {
+        for (const orvoFrameMatcher::Edge& m :
+             matchers[worker]->match(static_cast<int32_t>(frame.gt_ids.size()),
+                                     static_cast<int32_t>(frame.tracker_ids.size()), edges)) {
           *out++ = m.tag;
         }
         chosen_count[t] = static_cast<uint32_t>(out - (chosen.data() + slot[t]));

@@ -250,7 +250,8 @@ class OverlapFinder {
       for (size_t k = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
            k < n && left_[k] < gx2; ++k) {
         const Sorted& c = sorted_[k];
-        const bool overlap = (std::min(gx2, c.x2) > std::max(gx1, c.x1)) & (std::min(gy2, c.y2) > std::max(gy1, c.y1));
+        const bool overlap =
+            (std::min(gx2, c.x2) > std::max(gx1, c.x1)) & (std::min(gy2, c.y2) > std::max(gy1, c.y1));
         columns_[found] = c.j;
         found += overlap;
       }
@@ -374,7 +375,8 @@ struct Part {
 
 // A worker's buffers, reused from frame to frame.
 struct FrameWork {
-  FrameWork(const Inputs& in) : gt_duplicates(in.gt_ranks.ids.size()), tracker_duplicates(in.tracker_ranks.ids.size()) {}
+  FrameWork(const Inputs& in)
+      : gt_duplicates(in.gt_ranks.ids.size()), tracker_duplicates(in.tracker_ranks.ids.size()) {}
   DuplicateCheck gt_duplicates, tracker_duplicates;
   FrameBoxes gt_boxes, tracker_boxes;
   std::vector<orvoFrameMatcher::Edge> edges, candidates;
@@ -499,8 +501,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   const Grouped gt_rows = group_rows(gt.rows, frame_ranks);
   const Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
   const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
-  const Inputs in{gt, tracker, frame_ranks, gt_rows, tracker_rows, gt_ranks, tracker_ranks, preprocessing,
-                  trace != nullptr};
+  const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,         tracker_rows,
+                  gt_ranks, tracker_ranks, preprocessing, trace != nullptr};
 
   // The frames in runs, each run's boxes and pairs gathered apart and then
   // joined in frame order, so that any number of workers gives the same
