@@ -139,6 +139,7 @@ int class_metrics(const orvoSession& session, const Options& options, const Metr
   if (choice.settings.families != 0) {
     orvoStandardRun run;
     run.settings = choice.settings;
+    run.settings.threads = 0;  // the one sequence on every core
     run.dataset = dataset.dataset;
     run.gt_name = options.gt.path;
     run.e_name = options.e.path;
@@ -219,6 +220,7 @@ int standard_metrics(const orvoSession& session, const Options& options, const M
   if (choice.settings.families != 0) {
     orvoStandardRun run;
     run.settings = choice.settings;
+    run.settings.threads = 0;  // the one sequence on every core
     run.gt_name = options.gt.path;
     run.e_name = options.e.path;
     if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &run.length, &why)) {

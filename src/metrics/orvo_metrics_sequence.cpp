@@ -250,10 +250,10 @@ class OverlapFinder {
       for (size_t k = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
            k < n && left_[k] < gx2; ++k) {
         const Sorted& c = sorted_[k];
-        const bool overlap =
-            (std::min(gx2, c.x2) > std::max(gx1, c.x1)) & (std::min(gy2, c.y2) > std::max(gy1, c.y1));
+        const size_t across = std::min(gx2, c.x2) > std::max(gx1, c.x1);
+        const size_t down = std::min(gy2, c.y2) > std::max(gy1, c.y1);
         columns_[found] = c.j;
-        found += overlap;
+        found += across & down;
       }
       if (edges.size() + found > limit) return false;
       std::sort(columns_.begin(), columns_.begin() + static_cast<ptrdiff_t>(found));
