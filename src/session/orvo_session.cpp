@@ -36,8 +36,8 @@ bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandar
     *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou, run.settings.threads);
     return true;
   }
-  *result = orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou, events,
-                                              run.settings.threads);
+  *result = orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou,
+                                              events, run.settings.threads);
   result->families &= run.settings.families;
   return true;
 }
