@@ -637,8 +637,9 @@ int batch_main(int argc, char** argv) {
   app.add_option("--output-folder", options.output_folder,
                  "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder)")
       ->type_name("FOLDER");
-  as_decimal_number(
-      app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core); with fewer sequences than jobs, each shares its frames among the rest"));
+  as_decimal_number(app.add_option("-j,--jobs", options.jobs,
+                                   "evaluations run at once (default: one per core); with fewer sequences "
+                                   "than jobs, each shares its frames among the rest"));
   app.add_flag("--keep-going", options.keep_going,
                "skip a sequence whose files are missing or broken, say so in the table, and exit with 1");
   add_report_options(app, options.print_combined, options.plot);
