@@ -203,16 +203,16 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
 
 namespace {
 
-// One thread's share of a run of lines: its boxes, and the place of the
-// first line that is neither a box nor blank.
+// One thread's share of a run of lines: the number of its lines and the
+// place of the first line that is neither a box nor blank.
 struct LinesPart {
-  std::vector<orvoMotRow> rows;
+  std::vector<orvoMotRow> rows;  // unused when the run is parsed whole
   size_t lines = 0;
   size_t failed_at = SIZE_MAX;  // line within the part
 };
 
-void parse_part(std::string_view text, LinesPart& part) {
-  part.rows.clear();
+// Appends the boxes of `text` to *rows.
+void parse_part(std::string_view text, LinesPart& part, std::vector<orvoMotRow>* rows) {
   part.lines = 0;
   part.failed_at = SIZE_MAX;
   std::string reason;
@@ -221,7 +221,7 @@ void parse_part(std::string_view text, LinesPart& part) {
     orvoMotRow row;
     bool blank = false;
     if (orvo_mot_parse_line(text.substr(0, end), &row, &blank, &reason)) {
-      part.rows.push_back(row);
+      rows->push_back(row);
     } else if (!blank) {
       part.failed_at = part.lines;
       return;
@@ -244,13 +244,24 @@ bool parse_lines(std::string_view text, size_t first_number, unsigned threads, s
     pieces.push_back(text.substr(from, to - from));
     from = to;
   }
-  orvo_parallel_for(pieces.size(), 1, threads, [&](size_t begin, size_t end, unsigned) {
-    for (size_t k = begin; k < end; ++k) parse_part(pieces[k], parts[k]);
-  });
+  // One piece goes straight into the rows; several are parsed into room of
+  // their own, sized for short lines so that no part's vector grows.
+  const bool whole = pieces.size() == 1;
+  if (whole) {
+    parse_part(pieces[0], parts[0], rows);
+  } else {
+    orvo_parallel_for(pieces.size(), 1, threads, [&](size_t begin, size_t end, unsigned) {
+      for (size_t k = begin; k < end; ++k) {
+        parts[k].rows.clear();
+        parts[k].rows.reserve(pieces[k].size() / 32 + 1);
+        parse_part(pieces[k], parts[k], &parts[k].rows);
+      }
+    });
+  }
   size_t number = first_number;
   for (size_t k = 0; k < pieces.size(); ++k) {
     const LinesPart& part = parts[k];
-    rows->insert(rows->end(), part.rows.begin(), part.rows.end());
+    if (!whole) rows->insert(rows->end(), part.rows.begin(), part.rows.end());
     if (part.failed_at != SIZE_MAX) {
       std::string_view line = pieces[k];
       for (size_t skip = 0; skip < part.failed_at; ++skip) line.remove_prefix(line.find('\n') + 1);
