@@ -6,12 +6,10 @@
 // add to the metrics' time when computed with them, and the time to write
 // them as CSV. Times are processor seconds, the fastest of three runs.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,21 +19,9 @@
 #include "metrics/orvo_metrics.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
+#include "tools/orvo_mot_synth.h"
 
 namespace {
-
-struct Size {
-  int32_t frames;
-  int32_t objects;         // in view at once
-  double track_length;     // mean frames of a GT track
-  double fragment_length;  // mean frames before the tracker loses an object
-  double false_per_frame;  // false tracks started per frame
-};
-
-struct Track {
-  int32_t gt_id = 0, tracker_id = 0, life = 0;
-  double x = 0, y = 0, w = 0, h = 0, vx = 0, vy = 0;
-};
 
 // Processor time of this process: the machine may be shared, and the
 // measured work runs on one thread.
@@ -57,77 +43,10 @@ double fastest(Step step) {
   return best;
 }
 
-// Streams both files, so the generator needs memory for the objects in view only.
-bool generate(const Size& size, const std::string& gt_path, const std::string& tracker_path) {
-  constexpr double kWidth = 1920, kHeight = 1080;
-  std::mt19937_64 random(13);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::normal_distribution<double> noise(0.0, 2.0);
-  orvoFilePtr gt(std::fopen(gt_path.c_str(), "w")), tracker(std::fopen(tracker_path.c_str(), "w"));
-  if (!gt || !tracker) return false;
-  int32_t next_gt = 1, next_tracker = 1;
-  auto start_track = [&](Track& t, double mean_life) {
-    t.w = 30 + 90 * unit(random);
-    t.h = t.w * (2.0 + unit(random));
-    t.x = unit(random) * (kWidth - t.w);
-    t.y = unit(random) * (kHeight - t.h);
-    t.vx = 4 * unit(random) - 2;
-    t.vy = 2 * unit(random) - 1;
-    t.life = 1 + static_cast<int32_t>(-mean_life * std::log(1.0 - unit(random)));
-  };
-  std::vector<Track> objects(size.objects), false_tracks;
-  for (Track& t : objects) {
-    start_track(t, size.track_length);
-    t.gt_id = next_gt++;
-    t.tracker_id = next_tracker++;
-  }
-  for (int32_t frame = 1; frame <= size.frames; ++frame) {
-    for (Track& t : objects) {
-      if (--t.life < 0) {
-        start_track(t, size.track_length);
-        t.gt_id = next_gt++;
-        t.tracker_id = next_tracker++;
-      }
-      // Objects turn back at the borders of the view.
-      if (t.x + t.vx < 0.0 || t.x + t.vx > kWidth - t.w) t.vx = -t.vx;
-      if (t.y + t.vy < 0.0 || t.y + t.vy > kHeight - t.h) t.vy = -t.vy;
-      t.x += t.vx;
-      t.y += t.vy;
-      // Mostly pedestrians; some distractors and zero-marked boxes.
-      const double kind = unit(random);
-      std::fprintf(gt.get(), "%d,%d,%.2f,%.2f,%.2f,%.2f,%d,%d,%.2f\n", frame, t.gt_id, t.x, t.y, t.w, t.h,
-                   kind < 0.02 ? 0 : 1, kind > 0.97 ? 7 : 1, unit(random));
-      if (unit(random) < 1.0 / size.fragment_length) t.tracker_id = next_tracker++;
-      if (unit(random) < 0.05) continue;  // missed
-      std::fprintf(tracker.get(), "%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,-1,-1,-1\n", frame, t.tracker_id,
-                   t.x + noise(random), t.y + noise(random), t.w + noise(random), t.h + noise(random),
-                   unit(random));
-    }
-    if (unit(random) < size.false_per_frame) {
-      Track t;
-      start_track(t, 12.0);
-      t.tracker_id = next_tracker++;
-      false_tracks.push_back(t);
-    }
-    for (size_t k = 0; k < false_tracks.size();) {
-      Track& t = false_tracks[k];
-      if (--t.life < 0) {
-        false_tracks[k] = false_tracks.back();
-        false_tracks.pop_back();
-        continue;
-      }
-      std::fprintf(tracker.get(), "%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,-1,-1,-1\n", frame, t.tracker_id, t.x, t.y,
-                   t.w, t.h, unit(random));
-      ++k;
-    }
-  }
-  return std::ferror(gt.get()) == 0 && std::ferror(tracker.get()) == 0;
-}
-
 // The events' share of the metrics' time: preparing with the trace and CLEAR
 // and Identity with the events, against the same steps without, taken in
 // turns so that a busy machine slows both alike. Then writing both CSV files.
-int measure_events(const Size& size, const std::string& folder, double metrics) {
+int measure_events(const orvoMotSynth& size, const std::string& folder, double metrics) {
   std::string why;
   std::vector<orvoMotRow> gt, tracker;
   if (!orvo_mot_read(folder + "/gt.txt", &gt, &why) ||
@@ -181,7 +100,7 @@ int measure_events(const Size& size, const std::string& folder, double metrics) 
   return 0;
 }
 
-int measure(const Size& size, const std::string& gt_path, const std::string& tracker_path,
+int measure(const orvoMotSynth& size, const std::string& gt_path, const std::string& tracker_path,
             double* metrics_time) {
   std::string why;
   std::vector<orvoMotRow> gt, tracker;
@@ -230,7 +149,7 @@ int measure(const Size& size, const std::string& gt_path, const std::string& tra
 
 int main(int argc, char** argv) {
   // 150 k and 1.9 M GT boxes; about 4,600 GT IDs and 16,000 tracker IDs in the larger.
-  const Size sizes[] = {{3000, 50, 430, 120, 0.15}, {20000, 95, 430, 250, 0.2}};
+  const orvoMotSynth sizes[] = {{3000, 50, 430, 120, 0.15, 0.0, 13}, {20000, 95, 430, 250, 0.2, 0.0, 13}};
   // "metrics-bench N" measures size N only (1 or 2), for measuring peak memory
   // apart; "--keep DIR" keeps the files there (DIR/gt.txt, DIR/tracker.txt),
   // for the Python package's benchmark to compare with.
@@ -257,7 +176,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) break;
     folders[k] = pattern;
     const std::string gt = pattern + "/gt.txt", tracker = pattern + "/tracker.txt";
-    status = generate(sizes[k], gt, tracker) ? 0 : 1;
+    status = orvo_mot_synth_write(sizes[k], gt, tracker) ? 0 : 1;
     if (status == 0) status = measure(sizes[k], gt, tracker, &metrics[k]);
     if (status == 0 && !keep.empty()) {
       std::error_code error;

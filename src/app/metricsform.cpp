@@ -219,6 +219,7 @@ void TMetricsForm::Compute(double iou)
     orvoStandardRun run;
     run.settings.preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
     run.settings.iou = iou;
+    run.settings.threads = 0; // the one sequence on every core
     run.gt_name = "Ground Truth set";
     run.e_name = "Estimation set";
     std::shared_ptr<const orvoStandardBoxes> boxes;

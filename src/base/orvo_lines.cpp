@@ -144,6 +144,23 @@ bool orvoLineReader::next(std::string_view& text, size_t& number) {
   }
 }
 
+bool orvoLineReader::next_lines(std::string_view& text, size_t& first) {
+  if (replaying_ || keeping_ || !file_ || failed() || ends_ != Ends::lf || skip_lf_ || number_ == 0)
+    return false;
+  // A buffer grown for a long line is left to next() and its checks.
+  if (data_.size() > kBlock) return false;
+  if (size_ - pos_ < kBlock / 2 && !eof_ && !read_more()) return false;
+  const char* base = data_.data();
+  const void* last = memrchr(base + pos_, '\n', size_ - pos_);
+  if (!last) return false;
+  const size_t end = static_cast<size_t>(static_cast<const char*>(last) - base) + 1;
+  text = std::string_view(base + pos_, end - pos_);
+  first = number_ + 1;
+  number_ += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  pos_ = scanned_ = end;
+  return true;
+}
+
 void orvoLineReader::keep() {
   keeping_ = true;
   kept_.clear();

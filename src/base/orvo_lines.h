@@ -26,6 +26,12 @@ class orvoLineReader {
   // The next line, valid until the next call. False at the end of the file
   // and on an error, which error() then gives, naming the file.
   bool next(std::string_view& text, size_t& number);
+  // The buffered whole lines from the next one on, at once, for a reader
+  // that splits them itself: they end at "\n" each (kept in text), none is
+  // longer than a MiB, *first is the number of the first. Only once the
+  // first line has shown "\n" line ends and while no lines are kept or
+  // replayed; false otherwise and at the end, and next() then goes on.
+  bool next_lines(std::string_view& text, size_t& first);
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 

@@ -545,13 +545,22 @@ int run_batch(const BatchOptions& options) {
       stop = stop || !options.keep_going;
     }
   };
+  // Fewer files or evaluations than jobs: each shares its lines and frames
+  // among the threads left over.
+  auto threads_each = [&](size_t items) {
+    return std::max<unsigned>(1, jobs / static_cast<unsigned>(std::clamp<size_t>(items, 1, jobs)));
+  };
+  const unsigned truth_threads =
+      threads_each(static_cast<size_t>(std::count(needed.begin(), needed.end(), char{1})));
   run_parallel(sequences.size(), jobs, [&](size_t s) {
     if (!needed[s]) return;
     guarded(truth_errors[s], [&] {
       return orvo_benchmark_load_truth(layout, sequence_list[s], &truths[s], &truth_warnings[s],
-                                       &truth_errors[s]);
+                                       &truth_errors[s], truth_threads);
     });
   });
+  orvoMetricsSettings settings = choice.settings;
+  settings.threads = threads_each(last - first);
   {
     Progress progress(last - first);
     run_parallel(last - first, jobs, [&](size_t i) {
@@ -562,9 +571,9 @@ int run_batch(const BatchOptions& options) {
           errors[k] = truth_errors[s];
           return false;
         }
-        return orvo_benchmark_evaluate(
-            truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]), classes,
-            choice.settings, &outcomes.results[k], &warnings[k], &errors[k]);
+        return orvo_benchmark_evaluate(truths[s],
+                                       layout.tracker_file(trackers[k / sequences.size()], sequences[s]),
+                                       classes, settings, &outcomes.results[k], &warnings[k], &errors[k]);
       });
       progress.step();
     });
@@ -763,8 +772,9 @@ int batch_main(int argc, char** argv) {
   app.add_option("--output-folder", options.output_folder,
                  "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder)")
       ->type_name("FOLDER");
-  as_decimal_number(
-      app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core)"));
+  as_decimal_number(app.add_option("-j,--jobs", options.jobs,
+                                   "evaluations run at once (default: one per core); with fewer sequences "
+                                   "than jobs, each shares its frames among the rest"));
   app.add_flag("--keep-going", options.keep_going,
                "skip a sequence whose files are missing or broken, say so in the table, and exit with 1");
   add_report_options(app, options.print_combined, options.plot);

@@ -142,6 +142,7 @@ bool compute_class_metrics(const orvoSession& session, const Options& options, c
   if (choice.settings.families == 0) return true;
   orvoStandardRun run;
   run.settings = choice.settings;
+  run.settings.threads = 0;  // the one sequence on every core
   run.dataset = dataset.dataset;
   run.gt_name = options.gt.path;
   run.e_name = options.e.path;
@@ -234,6 +235,7 @@ bool compute_standard_metrics(const orvoSession& session, const Options& options
   outcome->results.assign(1, orvoMetricsResult{});
   orvoStandardRun run;
   run.settings = choice.settings;
+  run.settings.threads = 0;  // the one sequence on every core
   run.gt_name = options.gt.path;
   run.e_name = options.e.path;
   if (!metrics.seqinfo.empty()) {

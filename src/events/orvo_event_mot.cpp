@@ -14,6 +14,7 @@
 #include "base/orvo_files.h"
 #include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
+#include "base/orvo_parallel.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_lines.h"
 #include "events/orvo_event_warnings.h"
@@ -204,16 +205,99 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
 
 namespace {
 
+// One thread's share of a run of lines: the number of its lines and the
+// place of the first line that is neither a box nor blank.
+struct LinesPart {
+  std::vector<orvoMotRow> rows;  // unused when the run is parsed whole
+  size_t lines = 0;
+  size_t failed_at = SIZE_MAX;  // line within the part
+};
+
+// Appends the boxes of `text` to *rows.
+void parse_part(std::string_view text, LinesPart& part, std::vector<orvoMotRow>* rows) {
+  part.lines = 0;
+  part.failed_at = SIZE_MAX;
+  std::string reason;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    orvoMotRow row;
+    bool blank = false;
+    if (orvo_mot_parse_line(text.substr(0, end), &row, &blank, &reason)) {
+      rows->push_back(row);
+    } else if (!blank) {
+      part.failed_at = part.lines;
+      return;
+    }
+    ++part.lines;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Many lines at once (each ending in "\n"), split at line ends among the
+// threads and joined in order. False at the first line that is no box.
+bool parse_lines(std::string_view text, size_t first_number, unsigned threads, std::vector<LinesPart>& parts,
+                 const std::string& path, std::vector<orvoMotRow>* rows, std::string* why) {
+  const size_t count = std::min<size_t>(parts.size(), std::max<size_t>(1, text.size() / (64 << 10)));
+  std::vector<std::string_view> pieces;
+  size_t from = 0;
+  for (size_t k = 1; k <= count && from < text.size(); ++k) {
+    size_t to = k == count ? text.size() : text.find('\n', std::max(from, text.size() * k / count)) + 1;
+    if (to == 0 || to > text.size()) to = text.size();
+    pieces.push_back(text.substr(from, to - from));
+    from = to;
+  }
+  // One piece goes straight into the rows; several are parsed into room of
+  // their own, sized for short lines so that no part's vector grows.
+  const bool whole = pieces.size() == 1;
+  if (whole) {
+    parse_part(pieces[0], parts[0], rows);
+  } else {
+    orvo_parallel_for(pieces.size(), 1, threads, [&](size_t begin, size_t end, unsigned) {
+      for (size_t k = begin; k < end; ++k) {
+        parts[k].rows.clear();
+        parts[k].rows.reserve(pieces[k].size() / 32 + 1);
+        parse_part(pieces[k], parts[k], &parts[k].rows);
+      }
+    });
+  }
+  size_t number = first_number;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const LinesPart& part = parts[k];
+    if (!whole) rows->insert(rows->end(), part.rows.begin(), part.rows.end());
+    if (part.failed_at != SIZE_MAX) {
+      std::string_view line = pieces[k];
+      for (size_t skip = 0; skip < part.failed_at; ++skip) line.remove_prefix(line.find('\n') + 1);
+      line = line.substr(0, line.find('\n'));
+      orvoMotRow row;
+      bool blank = false;
+      std::string reason;
+      orvo_mot_parse_line(line, &row, &blank, &reason);
+      if (why) *why = orvo_file_message(path, line_message(number + part.failed_at, reason));
+      return false;
+    }
+    number += part.lines;
+  }
+  return true;
+}
+
 // Every box of the lines; a header as the first line that is not empty is
-// skipped.
+// skipped. After it, the lines are taken in runs that up to `threads`
+// threads parse.
 bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<orvoMotRow>* rows,
-               std::string* why) {
+               std::string* why, unsigned threads = 1) {
   std::string_view text;
   size_t number = 0;
   bool first = true;
   std::vector<std::string_view> fields;
   std::string reason;
-  while (lines.next(text, number)) {
+  std::vector<LinesPart> parts(std::max(1u, orvo_parallel_workers(SIZE_MAX, 1, threads)));
+  while (true) {
+    size_t first_number = 0;
+    if (!first && lines.next_lines(text, first_number)) {
+      if (!parse_lines(text, first_number, threads, parts, path, rows, why)) return false;
+      continue;
+    }
+    if (!lines.next(text, number)) break;
     orvoMotRow row;
     bool blank = false;
     if (orvo_mot_parse_line(text, &row, &blank, &reason)) {
@@ -231,21 +315,24 @@ bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<orvoM
   return true;
 }
 
-// Reserved from a regular file's size: a typical line is 48 bytes.
+// Reserved from a regular file's size for lines as short as 32 bytes (they
+// are about 50): room never written takes no memory, while a vector that
+// outgrows its room copies every row into twice the room.
 void reserve_rows(const std::string& path, std::vector<orvoMotRow>* rows) {
   std::error_code unknown;
   const uintmax_t bytes = std::filesystem::file_size(path, unknown);
-  if (!unknown) rows->reserve(static_cast<size_t>(bytes / 48));
+  if (!unknown) rows->reserve(static_cast<size_t>(bytes / 32));
 }
 
 }  // namespace
 
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why) {
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why,
+                   unsigned threads) {
   rows->clear();
   orvoLineReader lines;
   if (!lines.open(path, why)) return false;
   reserve_rows(path, rows);
-  return read_rows(lines, path, rows, why);
+  return read_rows(lines, path, rows, why, threads);
 }
 
 bool orvo_mot_is_mot_start(orvoLineReader& lines) {

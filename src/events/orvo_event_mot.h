@@ -35,8 +35,10 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
 // skipped, and so is a header (six or more fields, none a number) as the
 // first line that is not empty. False, with *why naming the file, the line
 // number and what is wrong, when the file cannot be read or a line is not a
-// box (a number too large for a real included).
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why);
+// box (a number too large for a real included). Up to `threads` threads
+// (0: one per core) parse the lines; the boxes are the same however many.
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why,
+                   unsigned threads = 1);
 
 // True when the file begins as a MOTChallenge file does, as
 // orvo_event_set_load recognises the format: its first non-empty line holds

@@ -286,7 +286,8 @@ bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, orvoWarnings
 }
 
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
-                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why) {
+                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why,
+                               unsigned threads) {
   truth->dataset = layout.dataset;
   truth->path = layout.gt_file(sequence.name);
   truth->length = sequence.length;
@@ -294,7 +295,7 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
     const bool given = sequence.length > 0;
     if (!orvo_metrics_load_ground_truth(truth->path,
                                         given ? std::string() : layout.seqinfo_file(sequence.name),
-                                        &truth->mot, why, warnings)) {
+                                        &truth->mot, why, warnings, threads)) {
       return false;
     }
     if (given) truth->mot.length = sequence.length;

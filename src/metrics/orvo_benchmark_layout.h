@@ -78,9 +78,11 @@ struct orvoBenchmarkTruth {
   int32_t length = 0;          // kitti: the frames; 0: the frames the files name
 };
 
-// Reads the sequence's GT (mot: and seqinfo.ini unless the length is given).
+// Reads the sequence's GT (mot: and seqinfo.ini unless the length is given;
+// its lines parsed by up to `threads` threads).
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
-                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why);
+                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why,
+                               unsigned threads = 1);
 
 // A tracker's file on a sequence: a result per class (mot: the one class
 // pedestrian).

@@ -409,11 +409,11 @@ bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const o
     if (!class_rows(classes[c], &boxes, counts ? &(*counts)[c] : nullptr, why)) return false;
     if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
                               {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
-                              static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence,
-                              why)) {
+                              static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence, why,
+                              nullptr, settings.threads)) {
       return false;
     }
-    (*results)[c] = orvo_metrics_evaluate(sequence, settings.families, settings.iou);
+    (*results)[c] = orvo_metrics_evaluate(sequence, settings.families, settings.iou, settings.threads);
   }
   return true;
 }

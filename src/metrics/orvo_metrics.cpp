@@ -3,11 +3,11 @@
 #include "metrics/orvo_metrics_families.h"
 
 orvoMetricsResult orvo_metrics_evaluate(const orvoMetricsSequence& sequence, unsigned families,
-                                        double iou_threshold) {
+                                        double iou_threshold, unsigned threads) {
   orvoMetricsResult r;
   r.families = families & ORVO_METRICS_ALL;
   for (const orvoMetricFamily& family : orvo_metric_families()) {
-    if (r.families & family.bit) family.evaluate(sequence, iou_threshold, &r);
+    if (r.families & family.bit) family.evaluate(sequence, iou_threshold, threads, &r);
   }
   return r;
 }

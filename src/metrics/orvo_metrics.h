@@ -34,8 +34,9 @@ struct orvoMetricsResult {
 };
 
 // iou_threshold is the IoU a match needs in CLEAR, Identity and VACE (0.5 by
-// default; HOTA uses its own thresholds).
+// default; HOTA uses its own thresholds). The per-frame work is shared among
+// up to `threads` threads (0: one per core); the results are the same.
 orvoMetricsResult orvo_metrics_evaluate(const orvoMetricsSequence& sequence, unsigned families,
-                                        double iou_threshold = 0.5);
+                                        double iou_threshold = 0.5, unsigned threads = 1);
 // The families that all sequences hold, combined.
 orvoMetricsResult orvo_metrics_combine(std::span<const orvoMetricsResult> sequences);

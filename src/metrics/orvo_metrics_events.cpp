@@ -194,7 +194,8 @@ void EventBuilder::summarise(std::span<const orvoIdentityPair> pairing) {
 
 orvoMetricsResult orvo_metrics_evaluate_with_events(const orvoMetricsSequence& sequence,
                                                     const orvoMetricsTrace& trace, unsigned families,
-                                                    double iou_threshold, orvoMetricsEvents* events) {
+                                                    double iou_threshold, orvoMetricsEvents* events,
+                                                    unsigned threads) {
   if (trace.frames.size() != sequence.box_frame_count() || trace.gt_rows.size() != sequence.gt_dets() ||
       trace.tracker_rows.size() != sequence.tracker_dets()) {
     throw std::invalid_argument("the trace was not recorded for this sequence");
@@ -209,7 +210,7 @@ orvoMetricsResult orvo_metrics_evaluate_with_events(const orvoMetricsSequence& s
   // The other families as the plain evaluation computes them.
   for (const orvoMetricFamily& family : orvo_metric_families()) {
     if ((r.families & family.bit) && family.bit != ORVO_METRICS_CLEAR && family.bit != ORVO_METRICS_IDENTITY) {
-      family.evaluate(sequence, iou_threshold, &r);
+      family.evaluate(sequence, iou_threshold, threads, &r);
     }
   }
   return r;

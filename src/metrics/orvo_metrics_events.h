@@ -72,10 +72,11 @@ struct orvoMetricsEvents {
 // The families as orvo_metrics_evaluate computes them, with CLEAR and
 // Identity always among them, and the events of the same run. trace is what
 // orvo_metrics_prepare recorded for this sequence; one that does not fit it
-// throws std::invalid_argument.
+// throws std::invalid_argument. threads as for orvo_metrics_evaluate.
 orvoMetricsResult orvo_metrics_evaluate_with_events(const orvoMetricsSequence& sequence,
                                                     const orvoMetricsTrace& trace, unsigned families,
-                                                    double iou_threshold, orvoMetricsEvents* events);
+                                                    double iou_threshold, orvoMetricsEvents* events,
+                                                    unsigned threads = 1);
 
 // The names the CSV files give.
 const char* orvo_box_event_name(orvoBoxEventKind kind);         // "MATCH", "SWITCH", ...

@@ -169,7 +169,9 @@ std::vector<Record> gather(std::span<const orvoMetricsResult> sequences, Record 
 const orvoMetricFamily kFamilies[] = {
     {ORVO_METRICS_HOTA, "hota", "HOTA", "HOTA", orvoFamilyThreshold::hota_alphas, kHotaFields, kHotaSummary,
      false,
-     [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->hota = orvo_hota_evaluate(s); },
+     [](const orvoMetricsSequence& s, double, unsigned threads, orvoMetricsResult* r) {
+       r->hota = orvo_hota_evaluate(s, threads);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->hota = orvo_hota_combine(gather(s, &orvoMetricsResult::hota));
      },
@@ -179,7 +181,7 @@ const orvoMetricFamily kFamilies[] = {
      hota_values},
     {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", "CLEAR", orvoFamilyThreshold::iou, kClearFields, kClearSummary,
      false,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+     [](const orvoMetricsSequence& s, double iou, unsigned, orvoMetricsResult* r) {
        r->clear = orvo_clear_evaluate(s, iou);
      },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
@@ -191,7 +193,7 @@ const orvoMetricFamily kFamilies[] = {
      clear_values},
     {ORVO_METRICS_IDENTITY, "identity", "Identity", "Identity", orvoFamilyThreshold::iou, kIdentityFields,
      kIdentitySummary, false,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+     [](const orvoMetricsSequence& s, double iou, unsigned, orvoMetricsResult* r) {
        r->identity = orvo_identity_evaluate(s, iou);
      },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
@@ -202,7 +204,7 @@ const orvoMetricFamily kFamilies[] = {
      },
      identity_values},
     {ORVO_METRICS_VACE, "vace", "VACE", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceSummary, true,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+     [](const orvoMetricsSequence& s, double iou, unsigned, orvoMetricsResult* r) {
        r->vace = orvo_vace_evaluate(s, iou);
      },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
@@ -214,7 +216,9 @@ const orvoMetricFamily kFamilies[] = {
      vace_values},
     {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary,
      false,
-     [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->count = orvo_count_evaluate(s); },
+     [](const orvoMetricsSequence& s, double, unsigned, orvoMetricsResult* r) {
+       r->count = orvo_count_evaluate(s);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->count = orvo_count_combine(gather(s, &orvoMetricsResult::count));
      },

@@ -54,7 +54,8 @@ struct orvoMetricFamily {
   // CLEAR, Identity, Count) first, in a fixed order; a later family's follow.
   bool late_summary;
   // Computes the family on a sequence into its record of *result.
-  void (*evaluate)(const orvoMetricsSequence& sequence, double iou_threshold, orvoMetricsResult* result);
+  void (*evaluate)(const orvoMetricsSequence& sequence, double iou_threshold, unsigned threads,
+                   orvoMetricsResult* result);
   // Combines the family's records of sequences into *result.
   void (*combine)(std::span<const orvoMetricsResult> sequences, orvoMetricsResult* result);
   // Averages the family's records of classes into *result: counts summed,

@@ -8,24 +8,25 @@
 namespace fs = std::filesystem;
 
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
-                                    orvoMetricsGroundTruth* truth, std::string* why, orvoWarnings* warnings) {
+                                    orvoMetricsGroundTruth* truth, std::string* why, orvoWarnings* warnings,
+                                    unsigned threads) {
   truth->path = gt;
   truth->length = 0;
   if (!seqinfo.empty() && !orvo_mot_read_seqinfo(seqinfo, &truth->length, why, warnings)) return false;
-  return orvo_mot_read(gt, &truth->rows, why);
+  return orvo_mot_read(gt, &truth->rows, why, threads);
 }
 
 bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                    const orvoMetricsSettings& settings, orvoMetricsResult* result,
                                    std::string* why) {
   std::vector<orvoMotRow> rows;
-  if (!orvo_mot_read(tracker, &rows, why)) return false;
+  if (!orvo_mot_read(tracker, &rows, why, settings.threads)) return false;
   orvoMetricsSequence sequence;
   if (!orvo_metrics_prepare({truth.rows, truth.path}, {rows, tracker}, truth.length, settings.preprocessing,
-                            &sequence, why)) {
+                            &sequence, why, nullptr, settings.threads)) {
     return false;
   }
-  *result = orvo_metrics_evaluate(sequence, settings.families, settings.iou);
+  *result = orvo_metrics_evaluate(sequence, settings.families, settings.iou, settings.threads);
   return true;
 }
 

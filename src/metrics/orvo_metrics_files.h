@@ -12,6 +12,9 @@ struct orvoMetricsSettings {
   unsigned families = ORVO_METRICS_ALL;
   double iou = 0.5;  // the IoU a match needs in CLEAR, Identity and VACE
   orvoPreprocessing preprocessing = orvoPreprocessing::mot17;
+  // Threads that one sequence's frames are shared among (0: one per core);
+  // the results are the same however many.
+  unsigned threads = 1;
 };
 
 // A sequence's Ground Truth, read once for all trackers.
@@ -22,10 +25,10 @@ struct orvoMetricsGroundTruth {
 };
 
 // seqinfo may be empty (no seqinfo.ini). False with *why naming the file;
-// what seqinfo.ini repeats goes to *warnings.
+// what seqinfo.ini repeats goes to *warnings. threads as for orvo_mot_read.
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
                                     orvoMetricsGroundTruth* truth, std::string* why,
-                                    orvoWarnings* warnings = nullptr);
+                                    orvoWarnings* warnings = nullptr, unsigned threads = 1);
 // Reads the tracker file, prepares the sequence and computes the families.
 bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                    const orvoMetricsSettings& settings, orvoMetricsResult* result,

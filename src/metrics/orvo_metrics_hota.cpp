@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "base/orvo_parallel.h"
 #include "metrics/orvo_assignment.h"
 #include "metrics/orvo_pairwise_sum.h"
 
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
+// Frames handed to a thread at a time.
+constexpr size_t kFramesPerRun = 256;
 
 void derive(orvoHotaResult& r) {
   for (int a = 0; a < kHotaAlphas; ++a) {
@@ -53,49 +57,95 @@ double orvo_hota_mean(const orvoHotaCurve& curve) {
   return orvo_pairwise_sum(terms.data(), terms.data() + terms.size(), 0, kHotaAlphas) / kHotaAlphas;
 }
 
-orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
+orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned threads) {
   if (sequence.tracker_dets() == 0) return empty_side(static_cast<double>(sequence.gt_dets()), 0.0);
   if (sequence.gt_dets() == 0) return empty_side(0.0, static_cast<double>(sequence.tracker_dets()));
   orvoHotaResult r;
+  const uint32_t steps = sequence.box_frame_count();
+  const unsigned workers = orvo_parallel_workers(steps, kFramesPerRun, threads);
 
   // Global alignment of each ID pair: the sum over frames of each box pair's
   // IoU normalised by the overlaps of both boxes with all others, as a Jaccard
-  // index against both IDs' box counts.
+  // index against both IDs' box counts. The shares are found frame by frame
+  // in parallel and summed in frame order, as one thread would.
   const size_t pair_count = sequence.id_pairs.size();
   std::vector<double> potential(pair_count, 0.0);
-  std::vector<double> gt_count(sequence.gt_id_count, 0.0), tracker_count(sequence.tracker_id_count, 0.0);
-  std::vector<double> row_sum, col_sum;
-  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
-    const orvoMetricsFrame frame = sequence.frame(t);
-    row_sum.assign(frame.gt_ids.size(), 0.0);
-    col_sum.assign(frame.tracker_ids.size(), 0.0);
-    for (const orvoMetricsPair& p : frame.pairs) {
-      row_sum[p.gt] += p.similarity;
-      col_sum[p.tracker] += p.similarity;
-    }
-    for (const orvoMetricsPair& p : frame.pairs) {
-      const double denominator = col_sum[p.tracker] + row_sum[p.gt] - p.similarity;
-      if (denominator > kEps) potential[p.ids] += p.similarity / denominator;
-    }
-    for (uint32_t g : frame.gt_ids) gt_count[g] += 1.0;
-    for (uint32_t k : frame.tracker_ids) tracker_count[k] += 1.0;
+  {
+    std::vector<double> share(sequence.pairs.size());
+    std::vector<std::vector<double>> row_sums(workers), col_sums(workers);
+    orvo_parallel_for(steps, kFramesPerRun, threads, [&](size_t begin, size_t end, unsigned worker) {
+      std::vector<double>& row_sum = row_sums[worker];
+      std::vector<double>& col_sum = col_sums[worker];
+      for (size_t t = begin; t < end; ++t) {
+        const orvoMetricsFrame frame = sequence.frame(static_cast<uint32_t>(t));
+        row_sum.assign(frame.gt_ids.size(), 0.0);
+        col_sum.assign(frame.tracker_ids.size(), 0.0);
+        for (const orvoMetricsPair& p : frame.pairs) {
+          row_sum[p.gt] += p.similarity;
+          col_sum[p.tracker] += p.similarity;
+        }
+        double* out = share.data() + sequence.pair_start[t];
+        for (const orvoMetricsPair& p : frame.pairs) {
+          const double denominator = col_sum[p.tracker] + row_sum[p.gt] - p.similarity;
+          // Adding 0 leaves the sum as skipping would.
+          *out++ = denominator > kEps ? p.similarity / denominator : 0.0;
+        }
+      }
+    });
+    for (size_t k = 0; k < sequence.pairs.size(); ++k) potential[sequence.pairs[k].ids] += share[k];
   }
+  std::vector<double> gt_count(sequence.gt_id_count, 0.0), tracker_count(sequence.tracker_id_count, 0.0);
+  for (uint32_t g : sequence.gt_ids) gt_count[g] += 1.0;
+  for (uint32_t k : sequence.tracker_ids) tracker_count[k] += 1.0;
   std::vector<double> alignment(pair_count);
   for (size_t k = 0; k < pair_count; ++k) {
     const auto [g, k_tracker] = sequence.id_pairs[k];
     alignment[k] = potential[k] / (gt_count[g] + tracker_count[k_tracker] - potential[k]);
   }
 
-  // Per frame: match by alignment x IoU, then count per threshold.
-  // Per ID pair and threshold, the frames in which the pair was matched,
-  // held only for the pairs that were: matches are far fewer than pairs.
+  // Per frame: match by alignment x IoU, in parallel; each frame's matches
+  // (its pairs' places) go to a slot of their own, as many as the frame's
+  // smaller side.
+  std::vector<uint64_t> slot(steps + 1, 0);
+  for (uint32_t t = 0; t < steps; ++t) {
+    slot[t + 1] = slot[t] + std::min(sequence.gt_start[t + 1] - sequence.gt_start[t],
+                                     sequence.tracker_start[t + 1] - sequence.tracker_start[t]);
+  }
+  std::vector<uint32_t> chosen(slot[steps]), chosen_count(steps, 0);
+  {
+    std::vector<std::unique_ptr<orvoFrameMatcher>> matchers(workers);
+    std::vector<std::vector<orvoFrameMatcher::Edge>> edge_lists(workers);
+    orvo_parallel_for(steps, kFramesPerRun, threads, [&](size_t begin, size_t end, unsigned worker) {
+      if (!matchers[worker]) matchers[worker] = std::make_unique<orvoFrameMatcher>();
+      std::vector<orvoFrameMatcher::Edge>& edges = edge_lists[worker];
+      for (size_t t = begin; t < end; ++t) {
+        const orvoMetricsFrame frame = sequence.frame(static_cast<uint32_t>(t));
+        if (frame.gt_ids.empty() || frame.tracker_ids.empty()) continue;
+        edges.clear();
+        for (uint32_t k = 0; k < frame.pairs.size(); ++k) {
+          const orvoMetricsPair& p = frame.pairs[k];
+          edges.push_back({static_cast<int32_t>(p.gt), static_cast<int32_t>(p.tracker),
+                           alignment[p.ids] * p.similarity, k});
+        }
+        uint32_t* out = chosen.data() + slot[t];
+        for (const orvoFrameMatcher::Edge& m :
+             matchers[worker]->match(static_cast<int32_t>(frame.gt_ids.size()),
+                                     static_cast<int32_t>(frame.tracker_ids.size()), edges)) {
+          *out++ = m.tag;
+        }
+        chosen_count[t] = static_cast<uint32_t>(out - (chosen.data() + slot[t]));
+      }
+    });
+  }
+
+  // Then counted per threshold in frame order. Per ID pair and threshold,
+  // the frames in which the pair was matched, held only for the pairs that
+  // were: matches are far fewer than pairs.
   constexpr uint32_t kNever = UINT32_MAX;
   std::vector<uint32_t> matched_at(pair_count, kNever);
   std::vector<std::array<uint32_t, kHotaAlphas>> matched;
   matched.reserve(std::min<uint64_t>(pair_count, std::min(sequence.gt_dets(), sequence.tracker_dets())));
-  std::vector<orvoFrameMatcher::Edge> edges;
-  orvoFrameMatcher matcher;
-  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
+  for (uint32_t t = 0; t < steps; ++t) {
     const orvoMetricsFrame frame = sequence.frame(t);
     const double gt_boxes = static_cast<double>(frame.gt_ids.size());
     const double tracker_boxes = static_cast<double>(frame.tracker_ids.size());
@@ -106,16 +156,9 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
       }
       continue;
     }
-    edges.clear();
-    for (uint32_t k = 0; k < frame.pairs.size(); ++k) {
-      const orvoMetricsPair& p = frame.pairs[k];
-      edges.push_back(
-          {static_cast<int32_t>(p.gt), static_cast<int32_t>(p.tracker), alignment[p.ids] * p.similarity, k});
-    }
     std::array<double, kHotaAlphas> matches{}, similarity_sum{};
-    for (const orvoFrameMatcher::Edge& m :
-         matcher.match(static_cast<int32_t>(gt_boxes), static_cast<int32_t>(tracker_boxes), edges)) {
-      const orvoMetricsPair& p = frame.pairs[m.tag];
+    for (uint32_t c = 0; c < chosen_count[t]; ++c) {
+      const orvoMetricsPair& p = frame.pairs[chosen[slot[t] + c]];
       const int passed = thresholds_passed(p.similarity);
       if (passed == 0) continue;
       uint32_t& at = matched_at[p.ids];
@@ -136,6 +179,7 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
       if (matches[a] > 0) r.loca[a] += similarity_sum[a];
     }
   }
+  std::vector<uint32_t>().swap(chosen);
 
   // Association: for each match, how well its GT ID and tracker ID agree over
   // the whole sequence at this threshold; summed over the ID pairs in the

@@ -37,6 +37,8 @@ struct orvoHotaResult {
   bool shortcut = false;
 };
 
-orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence);
+// The per-frame work is shared among up to `threads` threads (0: one per
+// core); the result is the same however many.
+orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned threads = 1);
 // Counts are summed; AssA, AssRe, AssPr and LocA are weighted by HOTA_TP.
 orvoHotaResult orvo_hota_combine(std::span<const orvoHotaResult> sequences);

@@ -1,11 +1,14 @@
 #include "metrics/orvo_metrics_sequence.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <memory>
 
 #include "base/orvo_files.h"
 #include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
+#include "base/orvo_parallel.h"
 #include "metrics/orvo_assignment.h"
 #include "metrics/orvo_metrics_trace.h"
 
@@ -211,7 +214,8 @@ struct FrameBoxes {
 // Every pair of a GT and a tracker box that overlap, score = IoU, by GT then
 // tracker. With the tracker boxes sorted by their left edge, each GT box is
 // tested only against those whose left edge lies within the widest tracker
-// box's width to its left, up to its own right edge.
+// box's width to its left, up to its own right edge; the test is free of
+// branches, since about one candidate in ten overlaps.
 // False, with the pairs found so far, once there are more than limit.
 class OverlapFinder {
  public:
@@ -228,27 +232,33 @@ class OverlapFinder {
       widest = std::max(widest, t[j].x2 - t[j].x1);
     }
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return t[a].x1 < t[b].x1; });
-    left_.resize(order_.size());
-    for (size_t k = 0; k < order_.size(); ++k) left_[k] = t[order_[k]].x1;
+    const size_t n = order_.size();
+    left_.resize(n);
+    sorted_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const Box& box = t[order_[k]];
+      left_[k] = box.x1;
+      sorted_[k] = {box.x1, box.y1, box.x2, box.y2, order_[k]};
+    }
+    columns_.resize(n);
     for (uint32_t i = 0; i < gt.boxes.size(); ++i) {
       const double gx1 = gt.boxes[i].x1, gy1 = gt.boxes[i].y1, gx2 = gt.boxes[i].x2, gy2 = gt.boxes[i].y2;
       if (!(gx2 > gx1 && gy2 > gy1)) continue;
       // Widened a little, so that rounding in x1 + width never hides a pair.
       const double reach = gx1 - widest - 1e-9 * (std::abs(gx1) + widest + 1.0);
-      const size_t from = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
-      const size_t to = std::lower_bound(left_.begin(), left_.end(), gx2) - left_.begin();
-      columns_.clear();
-      for (size_t k = from; k < to; ++k) {
-        const uint32_t j = order_[k];
-        if (std::min(gx2, t[j].x2) > std::max(gx1, t[j].x1) &&
-            std::min(gy2, t[j].y2) > std::max(gy1, t[j].y1)) {
-          columns_.push_back(j);
-          if (edges.size() + columns_.size() > limit) return false;
-        }
+      size_t found = 0;
+      for (size_t k = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
+           k < n && left_[k] < gx2; ++k) {
+        const Sorted& c = sorted_[k];
+        const size_t across = std::min(gx2, c.x2) > std::max(gx1, c.x1);
+        const size_t down = std::min(gy2, c.y2) > std::max(gy1, c.y1);
+        columns_[found] = c.j;
+        found += across & down;
       }
-      if (edges.size() + columns_.size() > limit) return false;
-      std::sort(columns_.begin(), columns_.end());
-      for (uint32_t j : columns_) {
+      if (edges.size() + found > limit) return false;
+      std::sort(columns_.begin(), columns_.begin() + static_cast<ptrdiff_t>(found));
+      for (size_t c = 0; c < found; ++c) {
+        const uint32_t j = columns_[c];
         const double iou = box_iou(gt.boxes[i], t[j]);
         if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
       }
@@ -257,8 +267,13 @@ class OverlapFinder {
   }
 
  private:
+  struct Sorted {
+    double x1, y1, x2, y2;
+    uint32_t j;
+  };
   std::vector<uint32_t> order_, columns_;
   std::vector<double> left_;
+  std::vector<Sorted> sorted_;
 };
 
 // Why a GT box that does not reach the metrics was dropped.
@@ -332,9 +347,140 @@ bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std:
 
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
 
+namespace {
+
+// What prepare shares with the workers: both sides and their indexes.
+struct Inputs {
+  const orvoMetricsSource& gt;
+  const orvoMetricsSource& tracker;
+  const FrameRanks& frame_ranks;
+  const Grouped& gt_rows;
+  const Grouped& tracker_rows;
+  const IdRanks& gt_ranks;
+  const IdRanks& tracker_ranks;
+  orvoPreprocessing preprocessing;
+  bool traced;
+};
+
+// A run of frames prepared by one worker: its boxes that remain (their ID
+// ranks), its pairs, each frame's end within them, and where its boxes went.
+struct Part {
+  std::vector<uint32_t> gt_kept, tracker_kept;
+  std::vector<orvoMetricsPair> pairs;
+  std::vector<uint64_t> gt_end, tracker_end, pair_end;
+  orvoMetricsTrace trace;
+  std::string why;
+  bool failed = false;
+};
+
+// A worker's buffers, reused from frame to frame.
+struct FrameWork {
+  FrameWork(const Inputs& in)
+      : gt_duplicates(in.gt_ranks.ids.size()), tracker_duplicates(in.tracker_ranks.ids.size()) {}
+  DuplicateCheck gt_duplicates, tracker_duplicates;
+  FrameBoxes gt_boxes, tracker_boxes;
+  std::vector<orvoFrameMatcher::Edge> edges, candidates;
+  std::vector<orvoFrameMatcher::Edge> on_distractors;  // the matches that removed tracker boxes, when traced
+  std::vector<char> removed;
+  OverlapFinder overlaps;
+  std::vector<int32_t> gt_local, tracker_local;
+  orvoFrameMatcher matcher;
+};
+
+bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::string* why) {
+  const orvoMetricsSource& gt = in.gt;
+  const orvoMetricsSource& tracker = in.tracker;
+  const orvoPreprocessing preprocessing = in.preprocessing;
+  const uint32_t* gt_first = in.gt_rows.rows.data() + in.gt_rows.start[t];
+  const uint32_t* gt_last = in.gt_rows.rows.data() + in.gt_rows.start[t + 1];
+  const uint32_t* tr_first = in.tracker_rows.rows.data() + in.tracker_rows.start[t];
+  const uint32_t* tr_last = in.tracker_rows.rows.data() + in.tracker_rows.start[t + 1];
+  const uint32_t stamp = static_cast<uint32_t>(t + 1);
+  const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
+  const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
+  if (!w.tracker_duplicates.unique(tracker, in.tracker_ranks, tr_first, tr_last, stamp, why) ||
+      !w.gt_duplicates.unique(gt, in.gt_ranks, gt_first, gt_last, stamp, why)) {
+    return false;
+  }
+  w.gt_boxes.fill(gt, gt_first, gt_last);
+  w.tracker_boxes.fill(tracker, tr_first, tr_last);
+  std::vector<orvoFrameMatcher::Edge>& edges = w.edges;
+  if (!w.overlaps.find(w.gt_boxes, w.tracker_boxes, edges, kOrvoMetricsMaxFramePairs)) {
+    if (why) {
+      *why = "frame " + std::to_string(in.frame_ranks.frames[t]) + " of " + quoted(gt.name) + " and " +
+             quoted(tracker.name) + ": its " + std::to_string(gt_count) + " Ground Truth and " +
+             std::to_string(tr_count) + " tracker boxes overlap in more than " +
+             std::to_string(kOrvoMetricsMaxFramePairs) + " pairs, the most that one frame may hold";
+    }
+    return false;
+  }
+
+  // Tracker boxes on distractors go before GT outside the evaluated class.
+  w.removed.assign(tr_count, 0);
+  const bool any_distractor = std::any_of(
+      gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
+  if (preprocessing != orvoPreprocessing::none && any_distractor) {
+    w.candidates.clear();
+    for (const orvoFrameMatcher::Edge& e : edges) {
+      if (e.score >= 0.5 - kEps) w.candidates.push_back(e);
+    }
+    for (const orvoFrameMatcher::Edge& m : w.matcher.match(gt_count, tr_count, w.candidates)) {
+      if (m.score > kEps && is_distractor(gt.rows[gt_first[m.row]].object_class, preprocessing)) {
+        w.removed[m.col] = 1;
+        if (in.traced) w.on_distractors.push_back(m);
+      }
+    }
+  }
+  w.gt_local.assign(gt_count, -1);
+  w.tracker_local.assign(tr_count, -1);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < gt_count; ++i) {
+    const orvoMotRow& row = gt.rows[gt_first[i]];
+    // The consider flag, truncated as the format means it.
+    const bool considered = orvo_real_to_int(row.confidence) != 0;
+    if (considered && (preprocessing == orvoPreprocessing::none || row.object_class == 1)) {
+      w.gt_local[i] = kept++;
+      part.gt_kept.push_back(in.gt_ranks.of_row[gt_first[i]]);
+    }
+  }
+  kept = 0;
+  for (int32_t j = 0; j < tr_count; ++j) {
+    if (!w.removed[j]) {
+      w.tracker_local[j] = kept++;
+      part.tracker_kept.push_back(in.tracker_ranks.of_row[tr_first[j]]);
+    }
+  }
+  if (in.traced) {
+    record_frame(part.trace, static_cast<uint32_t>(t), gt, {gt_first, w.gt_local}, tracker,
+                 {tr_first, w.tracker_local}, w.on_distractors, preprocessing);
+  }
+  for (const orvoFrameMatcher::Edge& e : edges) {
+    if (w.gt_local[e.row] >= 0 && w.tracker_local[e.col] >= 0) {
+      part.pairs.push_back({static_cast<uint32_t>(w.gt_local[e.row]),
+                            static_cast<uint32_t>(w.tracker_local[e.col]), 0, e.score});
+    }
+  }
+  part.gt_end.push_back(part.gt_kept.size());
+  part.tracker_end.push_back(part.tracker_kept.size());
+  part.pair_end.push_back(part.pairs.size());
+  return true;
+}
+
+template <class T>
+void append(std::vector<T>& to, std::vector<T>& from) {
+  if (to.capacity() == 0) {
+    to.swap(from);
+  } else {
+    to.insert(to.end(), from.begin(), from.end());
+  }
+  std::vector<T>().swap(from);
+}
+
+}  // namespace
+
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
-                          orvoMetricsTrace* trace) {
+                          orvoMetricsTrace* trace, unsigned threads) {
   if (length > 0) {
     for (const orvoMetricsSource* side : {&gt, &tracker}) {
       for (const orvoMotRow& row : side->rows) {
@@ -354,13 +500,44 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   const size_t steps = frame_ranks.frames.size();
   const Grouped gt_rows = group_rows(gt.rows, frame_ranks);
   const Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
-  if (trace) {
-    *trace = orvoMetricsTrace{};
-    trace->frames = frame_ranks.frames;
-    trace->gt_rows.reserve(gt.rows.size());
-    trace->tracker_rows.reserve(tracker.rows.size());
-  }
   const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
+  const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,         tracker_rows,
+                  gt_ranks, tracker_ranks, preprocessing, trace != nullptr};
+
+  // The frames in runs, each run's boxes and pairs gathered apart and then
+  // joined in frame order, so that any number of workers gives the same
+  // sequence; the first frame in error is the one reported.
+  const size_t run = threads <= 1 ? std::max<size_t>(steps, 1) : std::max<size_t>(64, steps / (16 * threads));
+  std::vector<Part> parts(std::max<size_t>(1, (steps + run - 1) / run));
+  std::vector<std::unique_ptr<FrameWork>> work(orvo_parallel_workers(steps, run, threads));
+  std::atomic<size_t> first_failed{parts.size()};
+  orvo_parallel_for(steps, run, threads, [&](size_t begin, size_t end, unsigned worker) {
+    const size_t p = begin / run;
+    if (p > first_failed) return;
+    if (!work[worker]) work[worker] = std::make_unique<FrameWork>(in);
+    Part& part = parts[p];
+    const size_t frames = end - begin;
+    part.gt_end.reserve(frames);
+    part.tracker_end.reserve(frames);
+    part.pair_end.reserve(frames);
+    part.gt_kept.reserve(gt_rows.start[end] - gt_rows.start[begin]);
+    part.tracker_kept.reserve(tracker_rows.start[end] - tracker_rows.start[begin]);
+    for (size_t t = begin; t < end; ++t) {
+      if (!prepare_frame(in, t, *work[worker], part, why ? &part.why : nullptr)) {
+        part.failed = true;
+        for (size_t seen = first_failed; p < seen && !first_failed.compare_exchange_weak(seen, p);) {
+        }
+        return;
+      }
+    }
+  });
+  work.clear();
+  for (Part& part : parts) {
+    if (part.failed) {
+      if (why) *why = part.why;
+      return false;
+    }
+  }
 
   orvoMetricsSequence& seq = *sequence;
   seq = orvoMetricsSequence{};
@@ -368,92 +545,41 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   seq.gt_start.reserve(steps + 1);
   seq.tracker_start.reserve(steps + 1);
   seq.pair_start.reserve(steps + 1);
-  std::vector<uint32_t> gt_kept, tracker_kept;  // ranks of the boxes that remain
-  std::vector<char> gt_id_kept(gt_ranks.ids.size(), 0), tracker_id_kept(tracker_ranks.ids.size(), 0);
-  DuplicateCheck gt_duplicates(gt_ranks.ids.size()), tracker_duplicates(tracker_ranks.ids.size());
-  FrameBoxes gt_boxes, tracker_boxes;
-  std::vector<orvoFrameMatcher::Edge> edges, candidates;
-  std::vector<orvoFrameMatcher::Edge> on_distractors;  // the matches that removed tracker boxes, when traced
-  std::vector<char> removed;
-  OverlapFinder overlaps;
-  std::vector<int32_t> gt_local, tracker_local;
-  orvoFrameMatcher matcher;
-
-  for (size_t t = 0; t < steps; ++t) {
-    const uint32_t* gt_first = gt_rows.rows.data() + gt_rows.start[t];
-    const uint32_t* gt_last = gt_rows.rows.data() + gt_rows.start[t + 1];
-    const uint32_t* tr_first = tracker_rows.rows.data() + tracker_rows.start[t];
-    const uint32_t* tr_last = tracker_rows.rows.data() + tracker_rows.start[t + 1];
-    const uint32_t stamp = static_cast<uint32_t>(t + 1);
-    const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
-    const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
-    if (!tracker_duplicates.unique(tracker, tracker_ranks, tr_first, tr_last, stamp, why) ||
-        !gt_duplicates.unique(gt, gt_ranks, gt_first, gt_last, stamp, why)) {
-      return false;
-    }
-    gt_boxes.fill(gt, gt_first, gt_last);
-    tracker_boxes.fill(tracker, tr_first, tr_last);
-    if (!overlaps.find(gt_boxes, tracker_boxes, edges, kOrvoMetricsMaxFramePairs)) {
-      if (why) {
-        *why = "frame " + std::to_string(frame_ranks.frames[t]) + " of " + quoted(gt.name) + " and " +
-               quoted(tracker.name) + ": its " + std::to_string(gt_count) + " Ground Truth and " +
-               std::to_string(tr_count) + " tracker boxes overlap in more than " +
-               std::to_string(kOrvoMetricsMaxFramePairs) + " pairs, the most that one frame may hold";
-      }
-      return false;
-    }
-
-    // Tracker boxes on distractors go before GT outside the evaluated class.
-    removed.assign(tr_count, 0);
-    const bool any_distractor = std::any_of(
-        gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
-    if (preprocessing != orvoPreprocessing::none && any_distractor) {
-      candidates.clear();
-      for (const orvoFrameMatcher::Edge& e : edges) {
-        if (e.score >= 0.5 - kEps) candidates.push_back(e);
-      }
-      for (const orvoFrameMatcher::Edge& m : matcher.match(gt_count, tr_count, candidates)) {
-        if (m.score > kEps && is_distractor(gt.rows[gt_first[m.row]].object_class, preprocessing)) {
-          removed[m.col] = 1;
-          if (trace) on_distractors.push_back(m);
-        }
-      }
-    }
-    gt_local.assign(gt_count, -1);
-    tracker_local.assign(tr_count, -1);
-    int32_t kept = 0;
-    for (int32_t i = 0; i < gt_count; ++i) {
-      const orvoMotRow& row = gt.rows[gt_first[i]];
-      // The consider flag, truncated as the format means it.
-      const bool considered = orvo_real_to_int(row.confidence) != 0;
-      if (considered && (preprocessing == orvoPreprocessing::none || row.object_class == 1)) {
-        gt_local[i] = kept++;
-        gt_kept.push_back(gt_ranks.of_row[gt_first[i]]);
-        gt_id_kept[gt_kept.back()] = 1;
-      }
-    }
-    kept = 0;
-    for (int32_t j = 0; j < tr_count; ++j) {
-      if (!removed[j]) {
-        tracker_local[j] = kept++;
-        tracker_kept.push_back(tracker_ranks.of_row[tr_first[j]]);
-        tracker_id_kept[tracker_kept.back()] = 1;
-      }
-    }
-    if (trace) {
-      record_frame(*trace, static_cast<uint32_t>(t), gt, {gt_first, gt_local}, tracker,
-                   {tr_first, tracker_local}, on_distractors, preprocessing);
-    }
-    for (const orvoFrameMatcher::Edge& e : edges) {
-      if (gt_local[e.row] >= 0 && tracker_local[e.col] >= 0) {
-        seq.pairs.push_back({static_cast<uint32_t>(gt_local[e.row]),
-                             static_cast<uint32_t>(tracker_local[e.col]), 0, e.score});
-      }
-    }
-    seq.gt_start.push_back(gt_kept.size());
-    seq.tracker_start.push_back(tracker_kept.size());
-    seq.pair_start.push_back(seq.pairs.size());
+  if (trace) {
+    *trace = orvoMetricsTrace{};
+    trace->frames = frame_ranks.frames;
   }
+  std::vector<uint32_t> gt_kept, tracker_kept;  // ranks of the boxes that remain
+  if (parts.size() > 1) {
+    size_t gt_total = 0, tracker_total = 0, pair_total = 0;
+    for (const Part& part : parts) {
+      gt_total += part.gt_kept.size();
+      tracker_total += part.tracker_kept.size();
+      pair_total += part.pairs.size();
+    }
+    gt_kept.reserve(gt_total);
+    tracker_kept.reserve(tracker_total);
+    seq.pairs.reserve(pair_total);
+  }
+  for (Part& part : parts) {
+    const uint64_t gt_base = gt_kept.size(), tracker_base = tracker_kept.size(), pair_base = seq.pairs.size();
+    for (uint64_t end : part.gt_end) seq.gt_start.push_back(gt_base + end);
+    for (uint64_t end : part.tracker_end) seq.tracker_start.push_back(tracker_base + end);
+    for (uint64_t end : part.pair_end) seq.pair_start.push_back(pair_base + end);
+    append(gt_kept, part.gt_kept);
+    append(tracker_kept, part.tracker_kept);
+    append(seq.pairs, part.pairs);
+    if (trace) {
+      append(trace->gt_rows, part.trace.gt_rows);
+      append(trace->tracker_rows, part.trace.tracker_rows);
+      append(trace->gt_removed, part.trace.gt_removed);
+      append(trace->tracker_removed, part.trace.tracker_removed);
+    }
+    part = Part{};
+  }
+  std::vector<char> gt_id_kept(gt_ranks.ids.size(), 0), tracker_id_kept(tracker_ranks.ids.size(), 0);
+  for (uint32_t r : gt_kept) gt_id_kept[r] = 1;
+  for (uint32_t r : tracker_kept) tracker_id_kept[r] = 1;
 
   renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
   renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);

@@ -87,10 +87,11 @@ inline constexpr uint64_t kOrvoMetricsMaxFramePairs = 1000000;
 // holds more than kOrvoMetricsMaxFramePairs overlapping pairs. *trace, when
 // given, receives where each box went (orvo_metrics_trace.h), its timesteps
 // the sequence's frames with boxes; it is complete only when the call
-// succeeds.
+// succeeds. The frames are shared among up to `threads` threads (0: one per
+// core); the sequence is the same however many.
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
-                          orvoMetricsTrace* trace = nullptr);
+                          orvoMetricsTrace* trace = nullptr, unsigned threads = 1);
 
 // A file that gave no box at all, before any type filter, is most likely no
 // box file (a misread format, another kind of file): the standard metrics

@@ -32,15 +32,16 @@ bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandar
   orvoMetricsSequence& prepared = sequence ? *sequence : own;
   orvoMetricsTrace trace;
   if (!orvo_metrics_prepare({boxes.gt, run.gt_name}, {boxes.e, run.e_name}, run.length,
-                            run.settings.preprocessing, &prepared, why, events ? &trace : nullptr)) {
+                            run.settings.preprocessing, &prepared, why, events ? &trace : nullptr,
+                            run.settings.threads)) {
     return false;
   }
   if (!events) {
-    *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou);
+    *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou, run.settings.threads);
     return true;
   }
-  *result =
-      orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou, events);
+  *result = orvo_metrics_evaluate_with_events(prepared, trace, run.settings.families, run.settings.iou,
+                                              events, run.settings.threads);
   result->families &= run.settings.families;
   return true;
 }

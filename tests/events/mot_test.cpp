@@ -117,6 +117,63 @@ TEST(MotRead, ErrorNamesFileAndLine) {
   EXPECT_EQ(rows[2].frame, 3);
 }
 
+// Files of several MiB, read by one thread and by several: the same boxes,
+// and the same message for the first line that is no box, however far in.
+TEST(MotRead, ThreadsGiveTheSameBoxesAndErrors) {
+  TempDir dir;
+  auto lines = [](const char* end, size_t bad_line) {
+    std::string text = "frame,id,left,top,width,height,conf,class,vis" + std::string(end);
+    for (size_t n = 2; n <= 120000; ++n) {
+      if (n == bad_line) {
+        text += "7,7,1,1,x,1" + std::string(end);
+      } else if (n % 1000 == 0) {
+        text += "   " + std::string(end);  // blank
+      } else {
+        text += std::to_string(n / 10) + "," + std::to_string(n % 10) + "," + std::to_string(n % 977) +
+                ".25,3,40.5,80,1,1,0.5" + end;
+      }
+    }
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t bad_line;  // 0: none
+  } cases[] = {
+      {"lf", lines("\n", 0), 0},
+      {"crlf", lines("\r\n", 0), 0},
+      {"cr", lines("\r", 0), 0},
+      {"no last end", lines("\n", 0) + "5,5,1,1,1,1", 0},
+      {"bad early", lines("\n", 3), 3},
+      {"bad late", lines("\n", 99999), 99999},
+      {"bad late crlf", lines("\r\n", 77777), 77777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("big.txt", c.text);
+    std::vector<orvoMotRow> one, many;
+    std::string why_one, why_many;
+    const bool read_one = orvo_mot_read(path, &one, &why_one, 1);
+    const bool read_many = orvo_mot_read(path, &many, &why_many, 3);
+    EXPECT_EQ(read_many, read_one);
+    EXPECT_EQ(read_one, c.bad_line == 0) << why_one;
+    EXPECT_EQ(why_many, why_one);
+    if (c.bad_line != 0) {
+      EXPECT_NE(why_many.find("line " + std::to_string(c.bad_line) + ": value 5 (\"x\") is not a number"),
+                std::string::npos)
+          << why_many;
+      continue;
+    }
+    EXPECT_EQ(one.size(), 119999u - 120 + (c.text.back() == '1' ? 1 : 0));
+    ASSERT_EQ(many.size(), one.size());
+    for (size_t k = 0; k < one.size(); ++k) {
+      ASSERT_TRUE(many[k].frame == one[k].frame && many[k].id == one[k].id && many[k].left == one[k].left &&
+                  many[k].visibility == one[k].visibility)
+          << "row " << k;
+    }
+  }
+}
+
 TEST(MotEventSet, LoadsByContentWithTheUsualConversion) {
   TempDir dir;
   orvoEventSet set;

@@ -43,28 +43,32 @@ TEST_P(ReferenceTest, EveryColumnOfEveryRow) {
   orvoMetricsSettings settings;
   settings.preprocessing = GetParam().preprocessing;
   settings.families = GetParam().families;
-  for (const std::string& tracker : trackers) {
-    std::vector<orvoMetricsRow> rows;
-    std::vector<orvoMetricsResult> results;
-    for (const std::string& sequence : sequences) {
-      orvoMetricsGroundTruth truth;
-      ASSERT_TRUE(orvo_metrics_load_ground_truth(layout.gt_file(sequence), layout.seqinfo_file(sequence),
-                                                 &truth, &why))
-          << why;
-      orvoMetricsResult result;
-      ASSERT_TRUE(orvo_metrics_evaluate_tracker(truth, layout.tracker_file(tracker, sequence), settings,
-                                                &result, &why))
-          << why;
-      rows.push_back({sequence, result});
-      results.push_back(result);
+  // Shared among threads, each sequence gives the same results.
+  for (unsigned threads : {1u, 3u}) {
+    settings.threads = threads;
+    for (const std::string& tracker : trackers) {
+      std::vector<orvoMetricsRow> rows;
+      std::vector<orvoMetricsResult> results;
+      for (const std::string& sequence : sequences) {
+        orvoMetricsGroundTruth truth;
+        ASSERT_TRUE(orvo_metrics_load_ground_truth(layout.gt_file(sequence), layout.seqinfo_file(sequence),
+                                                   &truth, &why, nullptr, threads))
+            << why;
+        orvoMetricsResult result;
+        ASSERT_TRUE(orvo_metrics_evaluate_tracker(truth, layout.tracker_file(tracker, sequence), settings,
+                                                  &result, &why))
+            << why;
+        rows.push_back({sequence, result});
+        results.push_back(result);
+      }
+      const orvoMetricsResult combined = orvo_metrics_combine(results);
+      const std::string expected_folder =
+          std::string(ORVO_METRICS_REFERENCE "/") + GetParam().results + "/" + tracker;
+      expect_same_csv(orvo_metrics_detailed_csv(rows, combined),
+                      read_file(expected_folder + "/pedestrian_detailed.csv"), tracker);
+      EXPECT_EQ(orvo_metrics_summary_text(combined), read_file(expected_folder + "/pedestrian_summary.txt"))
+          << tracker << ", " << threads << " threads";
     }
-    const orvoMetricsResult combined = orvo_metrics_combine(results);
-    const std::string expected_folder =
-        std::string(ORVO_METRICS_REFERENCE "/") + GetParam().results + "/" + tracker;
-    expect_same_csv(orvo_metrics_detailed_csv(rows, combined),
-                    read_file(expected_folder + "/pedestrian_detailed.csv"), tracker);
-    EXPECT_EQ(orvo_metrics_summary_text(combined), read_file(expected_folder + "/pedestrian_summary.txt"))
-        << tracker;
   }
 }
 

@@ -1,0 +1,193 @@
+// The whole `orvo-console batch` run, as a user times it, on two synthetic
+// MOTChallenge benchmarks (made once under FOLDER by the MOT generator):
+//   - MOT17-size: 7 sequences x 760 frames x 28 objects (about 150 k GT boxes)
+//     with entries, exits, misses, broken tracks, exchanged IDs and false tracks;
+//   - one long sequence: 20,000 frames x 95 objects (1.9 M GT boxes, about
+//     4,600 GT and 16,000 tracker IDs).
+// Each with -j 1 and -j 2, HOTA, CLEAR and Identity without preprocessing (the
+// configuration the reference evaluator's figure was taken with): wall time,
+// the fastest and the median of several runs, processor time, peak memory,
+// and the time per box (GT and tracker) of both and their ratio.
+//   batch-bench ORVO_CONSOLE FOLDER
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "base/orvo_files.h"
+#include "tools/orvo_mot_synth.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The reference evaluator's time on the MOT17-size benchmark (one core, the
+// same metrics), measured on a machine of this kind.
+constexpr double kReferenceSeconds = 3.3;
+
+struct Benchmark {
+  const char* name;
+  int sequences;
+  orvoMotSynth synth;
+  int runs;
+};
+
+struct Run {
+  double wall = 0, processor = 0, peak_mib = 0;
+};
+
+double cpu_seconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+std::string load_average() {
+  orvoFilePtr file(std::fopen("/proc/loadavg", "r"));
+  char text[128] = {};
+  if (!file || !std::fgets(text, sizeof text, file.get())) return "unknown";
+  std::string load(text);
+  return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+}
+
+uint64_t count_lines(const fs::path& path) {
+  orvoFilePtr file(std::fopen(path.c_str(), "r"));
+  if (!file) return 0;
+  uint64_t lines = 0;
+  char buffer[1 << 16];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+    lines += static_cast<uint64_t>(std::count(buffer, buffer + got, '\n'));
+  }
+  return lines;
+}
+
+// Writes the benchmark in the MOTChallenge layout (MOT17-train); the boxes of
+// both sides are counted into *boxes. A finished benchmark is kept and reused.
+bool make(const Benchmark& bench, const fs::path& root, uint64_t* boxes) {
+  const fs::path done = root / "complete";
+  const fs::path gt = root / "gt" / "MOT17-train",
+                 data = root / "trackers" / "MOT17-train" / "tracker" / "data";
+  auto sequence = [](int k) { return "SEQ-" + std::to_string(k + 1); };
+  if (!fs::exists(done)) {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    fs::create_directories(root / "gt" / "seqmaps");
+    fs::create_directories(data);
+    orvoFilePtr seqmap(std::fopen((root / "gt" / "seqmaps" / "MOT17-train.txt").c_str(), "w"));
+    if (!seqmap) return false;
+    std::fprintf(seqmap.get(), "name\n");
+    for (int k = 0; k < bench.sequences; ++k) {
+      const fs::path folder = gt / sequence(k);
+      fs::create_directories(folder / "gt");
+      orvoFilePtr seqinfo(std::fopen((folder / "seqinfo.ini").c_str(), "w"));
+      if (!seqinfo) return false;
+      std::fprintf(seqinfo.get(), "[Sequence]\nname=%s\nseqLength=%d\n", sequence(k).c_str(),
+                   bench.synth.frames);
+      orvoMotSynth synth = bench.synth;
+      synth.seed += static_cast<uint64_t>(k);
+      if (!orvo_mot_synth_write(synth, (folder / "gt" / "gt.txt").string(),
+                                (data / (sequence(k) + ".txt")).string())) {
+        return false;
+      }
+      std::fprintf(seqmap.get(), "%s\n", sequence(k).c_str());
+    }
+    if (std::fflush(seqmap.get()) != 0) return false;
+    orvoFilePtr mark(std::fopen(done.c_str(), "w"));
+  }
+  *boxes = 0;
+  for (int k = 0; k < bench.sequences; ++k) {
+    *boxes += count_lines(gt / sequence(k) / "gt" / "gt.txt") + count_lines(data / (sequence(k) + ".txt"));
+  }
+  return *boxes > 0;
+}
+
+bool run_batch(const std::string& console, const fs::path& root, const char* jobs, Run* run) {
+  std::fflush(stdout);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    std::FILE* null = std::freopen("/dev/null", "w", stdout);
+    (void)null;
+    const std::string out = (root / "results").string();
+    execl(console.c_str(), console.c_str(), "batch", "--gt-folder", (root / "gt").c_str(),
+          "--trackers-folder", (root / "trackers").c_str(), "--output-folder", out.c_str(), "--metrics",
+          "hota,clear,identity", "--preproc", "none", "-j", jobs, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "batch-bench: orvo-console batch failed on %s\n", root.c_str());
+    return false;
+  }
+  run->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run->processor = cpu_seconds(usage);
+  run->peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return true;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: batch-bench ORVO_CONSOLE FOLDER\n");
+    return 2;
+  }
+  const std::string console = argv[1];
+  const Benchmark benchmarks[] = {
+      {"MOT17-size, 7 x 760 frames x 28 objects", 7, {760, 28, 430, 120, 0.15, 0.02, 31}, 9},
+      {"one sequence, 20,000 frames x 95 objects", 1, {20000, 95, 430, 250, 0.2, 0.0, 13}, 5},
+  };
+  std::printf(
+      "orvo-console batch, HOTA, CLEAR and Identity, no preprocessing; wall seconds over several runs "
+      "(load average before: %s)\n",
+      load_average().c_str());
+  double per_box[2][2] = {};
+  for (int b = 0; b < 2; ++b) {
+    const Benchmark& bench = benchmarks[b];
+    const fs::path root = fs::path(argv[2]) / (b == 0 ? "mot17-size" : "long-sequence");
+    uint64_t boxes = 0;
+    if (!make(bench, root, &boxes)) {
+      std::fprintf(stderr, "batch-bench: the benchmark could not be written to %s\n", root.c_str());
+      return 1;
+    }
+    std::printf("%s: %.2f M boxes (GT and tracker)\n", bench.name, static_cast<double>(boxes) / 1e6);
+    for (int j = 0; j < 2; ++j) {
+      const char* jobs = j == 0 ? "1" : "2";
+      std::vector<double> walls;
+      Run fastest{1e300, 0, 0};
+      double peak = 0;
+      for (int r = 0; r < bench.runs; ++r) {
+        Run run;
+        if (!run_batch(console, root, jobs, &run)) return 1;
+        walls.push_back(run.wall);
+        if (run.wall < fastest.wall) fastest = run;
+        peak = std::max(peak, run.peak_mib);
+      }
+      per_box[b][j] = fastest.wall / static_cast<double>(boxes);
+      std::printf(
+          "  -j %s: %.3f s fastest, %.3f s median of %d (processor %.3f s), peak memory %.0f MiB, "
+          "%.3f us per box",
+          jobs, fastest.wall, median(walls), bench.runs, fastest.processor, peak, per_box[b][j] * 1e6);
+      if (b == 0)
+        std::printf(", the reference's %.1f s / %.0f", kReferenceSeconds, kReferenceSeconds / fastest.wall);
+      std::printf("\n");
+    }
+  }
+  std::printf("per-box time, long sequence / MOT17-size: -j 1 %.2f, -j 2 %.2f (load average after: %s)\n",
+              per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1], load_average().c_str());
+  return 0;
+}

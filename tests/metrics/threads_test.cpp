@@ -1,0 +1,156 @@
+// One sequence shared among threads: the prepared sequence, its trace, every
+// family's values and the events are those of one thread, bit for bit, and
+// the first error in frame order is the one reported.
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "metrics/orvo_metrics.h"
+#include "metrics/orvo_metrics_events.h"
+#include "metrics/orvo_metrics_events_csv.h"
+#include "metrics/orvo_metrics_families.h"
+#include "metrics/orvo_metrics_table.h"
+#include "metrics/orvo_metrics_trace.h"
+
+namespace {
+
+using Rows = std::vector<orvoMotRow>;
+
+// Enough frames for many runs of frames: objects that come and go, crowd
+// together, and a tracker with noise, misses, new IDs, false boxes and
+// frames it leaves empty; distractors and zero-marked GT.
+void synthetic(Rows* gt, Rows* tracker) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  struct Object {
+    int32_t id, tracker_id, object_class;
+    double x, y;
+  };
+  std::vector<Object> objects;
+  int32_t next_id = 1, next_tracker = 1000;
+  for (int32_t frame = 1; frame <= 1500; ++frame) {
+    if (objects.size() < 12 && unit(random) < 0.3) {
+      const double kind = unit(random);
+      objects.push_back({next_id++, next_tracker++, kind < 0.1 ? 7 : (kind < 0.15 ? 3 : 1),
+                         300 * unit(random), 100 * unit(random)});
+    }
+    for (size_t k = 0; k < objects.size();) {
+      Object& o = objects[k];
+      if (unit(random) < 0.01) {
+        objects.erase(objects.begin() + static_cast<ptrdiff_t>(k));
+        continue;
+      }
+      o.x += 2 * unit(random) - 1;
+      if (unit(random) < 0.01) o.tracker_id = next_tracker++;
+      gt->push_back({frame, o.id, o.x, o.y, 40, 80, unit(random) < 0.03 ? 0.0 : 1.0, o.object_class, 1});
+      if (frame % 97 != 0 && unit(random) < 0.9) {
+        tracker->push_back({frame, o.tracker_id, o.x + noise(random), o.y + noise(random), 40 + noise(random),
+                            80 + noise(random), unit(random), -1, -1});
+      }
+      ++k;
+    }
+    if (unit(random) < 0.2)
+      tracker->push_back({frame, next_tracker++, 300 * unit(random), 0, 30, 60, 0.5, -1, -1});
+  }
+}
+
+std::string events_csv(const orvoMetricsEvents& events) {
+  std::ostringstream out;
+  EXPECT_TRUE(orvo_metrics_write_box_events(out, events));
+  EXPECT_TRUE(orvo_metrics_write_track_summaries(out, events));
+  return out.str();
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(MetricsThreads, SameSequenceResultsAndEvents) {
+  Rows gt, tracker;
+  synthetic(&gt, &tracker);
+  for (orvoPreprocessing preprocessing : {orvoPreprocessing::none, orvoPreprocessing::mot17}) {
+    orvoMetricsSequence one;
+    orvoMetricsTrace one_trace;
+    std::string why;
+    ASSERT_TRUE(
+        orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, preprocessing, &one, &why, &one_trace, 1))
+        << why;
+    orvoMetricsEvents one_events;
+    const orvoMetricsResult one_result =
+        orvo_metrics_evaluate_with_events(one, one_trace, ORVO_METRICS_ALL, 0.5, &one_events, 1);
+    for (unsigned threads : {2u, 3u, 0u}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      orvoMetricsSequence many;
+      orvoMetricsTrace many_trace;
+      ASSERT_TRUE(orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, preprocessing, &many, &why,
+                                       &many_trace, threads))
+          << why;
+      EXPECT_EQ(many.gt_start, one.gt_start);
+      EXPECT_EQ(many.tracker_start, one.tracker_start);
+      EXPECT_EQ(many.pair_start, one.pair_start);
+      EXPECT_EQ(many.gt_ids, one.gt_ids);
+      EXPECT_EQ(many.tracker_ids, one.tracker_ids);
+      EXPECT_EQ(many.id_pairs, one.id_pairs);
+      EXPECT_EQ(many.gt_file_ids, one.gt_file_ids);
+      EXPECT_EQ(many.tracker_file_ids, one.tracker_file_ids);
+      ASSERT_EQ(many.pairs.size(), one.pairs.size());
+      for (size_t k = 0; k < one.pairs.size(); ++k) {
+        const orvoMetricsPair &a = many.pairs[k], &b = one.pairs[k];
+        ASSERT_TRUE(a.gt == b.gt && a.tracker == b.tracker && a.ids == b.ids &&
+                    same_bits(a.similarity, b.similarity))
+            << "pair " << k;
+      }
+      EXPECT_EQ(many_trace.frames, one_trace.frames);
+      EXPECT_EQ(many_trace.gt_rows, one_trace.gt_rows);
+      EXPECT_EQ(many_trace.tracker_rows, one_trace.tracker_rows);
+      EXPECT_EQ(many_trace.gt_removed.size(), one_trace.gt_removed.size());
+      EXPECT_EQ(many_trace.tracker_removed.size(), one_trace.tracker_removed.size());
+
+      orvoMetricsEvents many_events;
+      const orvoMetricsResult with_events =
+          orvo_metrics_evaluate_with_events(many, many_trace, ORVO_METRICS_ALL, 0.5, &many_events, threads);
+      EXPECT_EQ(events_csv(many_events), events_csv(one_events));
+      const orvoMetricsResult plain = orvo_metrics_evaluate(many, ORVO_METRICS_ALL, 0.5, threads);
+      for (const orvoMetricsResult* result : {&with_events, &plain}) {
+        for (const orvoMetricFamily& family : orvo_metric_families()) {
+          std::vector<orvoMetricValue> expected, got;
+          family.values(one_result, false, &expected);
+          family.values(*result, false, &got);
+          ASSERT_EQ(got.size(), expected.size());
+          for (size_t v = 0; v < got.size(); ++v) {
+            EXPECT_TRUE(same_bits(got[v].value, expected[v].value))
+                << got[v].name << ": " << got[v].value << " against " << expected[v].value;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(MetricsThreads, FirstErrorInFrameOrder) {
+  Rows gt, tracker;
+  synthetic(&gt, &tracker);
+  // The same ID twice in a late frame and in an earlier one, in either file.
+  auto twice = [](Rows& rows, int32_t frame) {
+    for (const orvoMotRow& row : rows) {
+      if (row.frame == frame) {
+        rows.push_back(row);
+        return;
+      }
+    }
+  };
+  twice(gt, 1400);
+  twice(tracker, 900);
+  twice(gt, 300);
+  for (unsigned threads : {1u, 4u}) {
+    orvoMetricsSequence sequence;
+    std::string why;
+    EXPECT_FALSE(orvo_metrics_prepare({gt, "gt.txt"}, {tracker, "tr.txt"}, 0, orvoPreprocessing::mot17,
+                                      &sequence, &why, nullptr, threads));
+    EXPECT_NE(why.find("gt.txt"), std::string::npos) << why;
+    EXPECT_NE(why.find("frame 300 has ID"), std::string::npos) << why;
+  }
+}
