@@ -15,10 +15,13 @@
 #include <algorithm>
 
 #include "app/error_graphs.h"
+#include "app/event_list.h"
 #include "app/frame_browser.h"
+#include "app/graphs_panel.h"
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
 #include "app/share_splitter.h"
+#include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/graphicslistcontrol.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -28,9 +31,10 @@ namespace {
 // The designed window: its inside, menu and status bar included.
 constexpr int kDesignedWidth = 823, kDesignedHeight = 683;
 // Shares of what the window gains: of the height, the row of the maps and the
-// video most, the graphs some, the objects and errors none; of the width of
-// that row, the video most, the identification map some, the F-measures none.
-constexpr int kMiddleWeight = 3, kGraphsWeight = 1;
+// video most, then the event list and the timelines under the graphs, the
+// graphs some, the objects and errors none; of the width of that row, the
+// video most, the identification map some, the F-measures none.
+constexpr int kMiddleWeight = 5, kGraphsWeight = 2, kDebugWeight = 3;
 constexpr int kVideoWeight = 2, kMapWeight = 1;
 
 // The row of the objects and the errors, as high as designed when it can be:
@@ -68,6 +72,7 @@ void TFormMain::BuildPanels()
     tables_ = new TResultTables(client);
     video_ = new TVideoPanel(AVIFile, client);
     graphs_ = new TErrorGraphs(client);
+    graphs_panel_ = new TGraphsPanel(graphs_, client);
 
     // Objects, types and thresholds, frame errors, sequence errors.
     auto* top = new TTopRow(client);
@@ -91,13 +96,32 @@ void TFormMain::BuildPanels()
     rows_split_ = MakeSplitter(Qt::Vertical, "rows_split", client);
     rows_split_->addWidget(top);
     rows_split_->addWidget(middle_split_);
-    rows_split_->addWidget(graphs_);
+    rows_split_->addWidget(graphs_panel_);
     rows_split_->SetWeight(1, kMiddleWeight);
     rows_split_->SetWeight(2, kGraphsWeight);
 
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(rows_split_);
+
+    // The standard metrics' views: the event list beside the video, the
+    // timelines under the graphs.
+    BuildStandardViews();
+    // Side by side under the graphs, so that the designed rows keep their
+    // arrangement. In the designed window they are folded away (their
+    // handle under the graphs); a larger window unfolds them.
+    auto* debug = MakeSplitter(Qt::Horizontal, "debug_split", client);
+    debug->addWidget(events_);
+    debug->addWidget(timelines_);
+    debug->SetWeight(0, 1);
+    debug->SetWeight(1, 3);
+    debug->setMinimumHeight(42);
+    events_->setMinimumSize(120, 42);
+    timelines_->setMinimumSize(160, 42);
+    debug_split_ = debug;
+    AddPanel(debug, TPanelArea::Bottom);
+    rows_split_->SetWeight(rows_split_->indexOf(debug), kDebugWeight);
+    rows_split_->setCollapsible(rows_split_->indexOf(debug), true);
 }
 
 void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
@@ -127,6 +151,7 @@ void TFormMain::BindPanels()
     }
     // A new offset shows the frame again with its video frame.
     Bind(video_, &TVideoPanel::offsetEdited, &TFormMain::vid_offset_sbChange);
+    BindStandardViews();
 
     void (TFormMain::*const label_clicks[])() = {&TFormMain::graphFP_lbClick, &TFormMain::graphFN_lbClick,
         &TFormMain::graphMO_lbClick, &TFormMain::graphMT_lbClick, &TFormMain::graphCD_lbClick,
@@ -152,7 +177,7 @@ void TFormMain::RestoreLayout()
 {
     const QSettings settings;
     if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
-        for (QSplitter* splitter : {rows_split_, middle_split_})
+        for (QSplitter* splitter : {rows_split_, middle_split_, debug_split_})
             splitter->restoreState(
                 settings.value(QStringLiteral("window/") + splitter->objectName()).toByteArray());
         return;
@@ -162,12 +187,15 @@ void TFormMain::RestoreLayout()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
+    // The designed rows as designed; the standard curves and the debugging
+    // panels folded until the window grows.
+    rows_split_->setSizes({TTopRow::kDesignedTopHeight, 300, 126, 0});
 }
 
 void TFormMain::SaveLayout()
 {
     QSettings settings;
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
-    for (QSplitter* splitter : {rows_split_, middle_split_})
+    for (QSplitter* splitter : {rows_split_, middle_split_, debug_split_})
         settings.setValue(QStringLiteral("window/") + splitter->objectName(), splitter->saveState());
 }

@@ -48,6 +48,9 @@ void TFormMain::SetResultSavingEnabled(bool on)
 void TFormMain::DropResults()
 {
     evaluated = false;
+    ClearStandard(
+        QStringLiteral("The sets have changed: the standard metrics' events show here once the sequence "
+                       "is evaluated again."));
     SetResultSavingEnabled(false);
     KeepShownResults();
     orvo_events_eval_init(EvalContext.get(), EvalContext->coverage_threshold,
@@ -284,6 +287,9 @@ void TFormMain::lb_typesClick()
 {
     // The re-initialisation discards the results, so the window says so.
     evaluated = false;
+    ClearStandard(
+        QStringLiteral("The event types have changed: the standard metrics' events show here once the "
+                       "sequence is evaluated again."));
     SetResultSavingEnabled(false);
     ApplyEvalParams();
     DisplayFrameInfo();

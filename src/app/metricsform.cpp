@@ -19,11 +19,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/busy_cursor.h"
+#include "app/hota_curves.h"
 #include "app/numbers_ui.h"
+#include "app/picture_files.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
+#include "platform/ui/orvo_ui_services.h"
 
 namespace {
 
@@ -135,6 +138,22 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     }
     for (int i = 0; i < tables->count(); ++i)
         if (auto* stacked = qobject_cast<QVBoxLayout*>(tables->itemAt(i)->layout())) stacked->addStretch(1);
+    // The HOTA family's values over its thresholds, beside the tables.
+    auto* curves_box = MakeGroup(this, QStringLiteral("curves_gb"), "HOTA over the IoU thresholds");
+    curves_view = new THotaCurvesView(curves_box);
+    curves_view->setFixedSize(400, 300);
+    save_curves_bt = new QPushButton(QStringLiteral("Save c&urves..."), curves_box);
+    save_curves_bt->setObjectName(QStringLiteral("save_curves_bt"));
+    save_curves_bt->setAutoDefault(false);
+    save_curves_bt->setToolTip(QStringLiteral("As a PNG image, an SVG drawing or a PDF document"));
+    auto* curves_layout = new QVBoxLayout(curves_box);
+    curves_layout->setContentsMargins(6, 4, 6, 6);
+    curves_layout->addWidget(curves_view);
+    curves_layout->addWidget(save_curves_bt, 0, Qt::AlignRight);
+    auto* curves_column = new QVBoxLayout;
+    curves_column->addWidget(curves_box);
+    curves_column->addStretch(1);
+    tables->addLayout(curves_column);
 
     auto* note = new QLabel(
         QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT, "
@@ -181,6 +200,7 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     ConnectHandler(recompute_bt, &QPushButton::clicked, this, ui_, [this] { recompute_btClick(); });
     ConnectHandler(copy_bt, &QPushButton::clicked, this, ui_, [this] { copy_btClick(); });
     ConnectHandler(cancel_bt, &QPushButton::clicked, this, ui_, [this] { cancel_btClick(); });
+    ConnectHandler(save_curves_bt, &QPushButton::clicked, this, ui_, [this] { save_curves_btClick(); });
     connect(close_bt, &QPushButton::clicked, this, &QDialog::accept);
     ConnectHandler(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, this, ui_, [this] { Computed(); });
 
@@ -271,7 +291,10 @@ void TMetricsForm::SetBusy(bool busy)
     recompute_bt->setEnabled(!busy);
     iou_ed->setEnabled(!busy);
     preproc_cb->setEnabled(!busy);
-    if (busy) copy_bt->setEnabled(false);
+    if (busy) {
+        copy_bt->setEnabled(false);
+        save_curves_bt->setEnabled(false);
+    }
 }
 
 void TMetricsForm::WaitForValues()
@@ -315,6 +338,35 @@ void TMetricsForm::ShowValues()
         grid->setFixedSize(grid->ContentSize());
     }
     copy_bt->setEnabled(has_values_ && !busy_);
+    const bool curves = has_values_ && (result_.families & ORVO_METRICS_HOTA);
+    if (curves)
+        curves_view->SetResult(
+            result_.hota, input_.sequence.isEmpty() ? QStringLiteral("HOTA") : input_.sequence);
+    else
+        curves_view->Clear();
+    save_curves_bt->setEnabled(curves && !busy_);
+}
+
+void TMetricsForm::save_curves_btClick()
+{
+    if (!curves_view->HasResult()) return;
+    const std::initializer_list<TPictureFormat> kFormats = {
+        TPictureFormat::Png, TPictureFormat::Svg, TPictureFormat::Pdf};
+    int filter_index = 1;
+    QString file =
+        input_.sequence.isEmpty() ? QStringLiteral("hota_curves") : input_.sequence + QStringLiteral("_hota");
+    if (!ui_.SaveFile(QStringLiteral("Save the HOTA curves"), PictureFilter(kFormats), &filter_index, &file))
+        return;
+    const TPictureFormat format = ChosenPictureFormat(&file, filter_index, kFormats);
+    QString why;
+    const orvoHotaResult hota = curves_view->Result();
+    const QString title = curves_view->Title();
+    // The reference's figures are 640 x 480.
+    if (!SavePicture(
+            file, format, QSize(640, 480),
+            [&](QPainter& painter) { PaintHotaCurves(painter, QRectF(0, 0, 640, 480), hota, title); }, &why))
+        throw std::runtime_error("The curves could not be saved: " + why.toStdString());
+    state_lbl->setText(computing_ + QStringLiteral(" The curves were saved to \"%1\".").arg(file));
 }
 
 void TMetricsForm::copy_btClick()

@@ -24,6 +24,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class TStringGrid;
+class THotaCurvesView;
 class TUiServices;
 
 // The boxes the dialog computes the metrics of.
@@ -63,6 +64,8 @@ public:
     void copy_btClick();
     // Stops waiting for the run: the dialog closes, its values are dropped.
     void cancel_btClick();
+    // Saves the HOTA curves shown as a PNG, SVG or PDF file the user names.
+    void save_curves_btClick();
 
     bool HasValues() const { return has_values_; }
     bool Busy() const { return busy_; }
@@ -74,6 +77,8 @@ public:
     QPushButton* recompute_bt;
     QPushButton* copy_bt;
     QPushButton* close_bt;
+    QPushButton* save_curves_bt;
+    THotaCurvesView* curves_view; // HOTA, DetA, AssA ... over the thresholds
     QPushButton* cancel_bt; // shown while computing
     QProgressBar* busy_pb; // moves while computing
     QLabel* state_lbl; // what the values were computed with, or why there are none
