@@ -197,7 +197,7 @@ QVariant TEventListModel::data(const QModelIndex& index, int role) const
 QVariant TEventListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kHeaders[] = {"Frame", "Event", "GT ID", "Tracker ID", "What"};
+    static const char* const kHeaders[] = {"Frame", "Event", "GT", "Tracker", "What"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
 }
 
@@ -249,6 +249,7 @@ TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ev
     search_ed->setPlaceholderText(QStringLiteral("IDs"));
     search_ed->setToolTip(QStringLiteral("Only the events of these GT or tracker IDs"));
     search_ed->setClearButtonEnabled(true);
+    search_ed->setMinimumWidth(search_ed->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 30);
     connect(search_ed, &QLineEdit::textChanged, this, &TEventListPanel::ApplyFilter);
     for (QWidget* w : {static_cast<QWidget*>(kinds_tb), static_cast<QWidget*>(min_run_sb),
              static_cast<QWidget*>(search_ed)})
@@ -269,13 +270,11 @@ TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ev
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const QFontMetrics metrics = view_->fontMetrics();
-    const int digits = metrics.horizontalAdvance(QStringLiteral("0000000")) + 12;
+    const int digits = metrics.horizontalAdvance(QStringLiteral("000000")) + 10;
     view_->setColumnWidth(TEventListModel::ColFrame, digits);
-    view_->setColumnWidth(
-        TEventListModel::ColEvent, metrics.horizontalAdvance(QStringLiteral("fragmentation")) + 34);
+    view_->setColumnWidth(TEventListModel::ColEvent, metrics.horizontalAdvance(QStringLiteral("fragmentation")) + 30);
     view_->setColumnWidth(TEventListModel::ColGt, digits);
-    view_->setColumnWidth(TEventListModel::ColTracker,
-        std::max(digits, metrics.horizontalAdvance(QStringLiteral("Tracker ID")) + 12));
+    view_->setColumnWidth(TEventListModel::ColTracker, digits);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit eventChosen(model_->Event(index.row()));
     });

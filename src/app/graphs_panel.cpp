@@ -108,10 +108,7 @@ void TStandardCurves::ToggleCurve(TCurve curve)
 
 QSize TStandardCurves::minimumSizeHint() const
 {
-    int labels = kTop;
-    for (const TClickLabel* label : labels_)
-        labels += label->height() + 1;
-    return {kLeft + 200 + kRight, std::max(kTop + 20 + TCurvePlot::kAxisHeight + kBottom, labels + kBottom)};
+    return {kLeft + 200 + kRight, kTop + 20 + TCurvePlot::kAxisHeight + kBottom};
 }
 
 QSize TStandardCurves::sizeHint() const
@@ -125,19 +122,19 @@ void TStandardCurves::resizeEvent(QResizeEvent* event)
     const QRect plot(
         kLeft, kTop, std::max(width() - kLeft - kRight, 1), std::max(height() - kTop - kBottom, 1));
     plot_->setGeometry(plot);
-    int y = kTop;
+    // The title's line: the labels, then the note up to the column right of
+    // the curves, which holds the buttons.
+    int x = fontMetrics().horizontalAdvance(title()) + 24;
     for (TClickLabel* label : labels_) {
-        label->move(plot.right() + 1 + kLabelGap, y);
-        y += label->height() + 1;
+        label->move(x, 1);
+        x += label->width() + 4;
     }
-    // The title's line: the note after the title, the buttons over the labels.
     const int column = plot.right() + 1 + kLabelGap;
-    save_tb->adjustSize();
+    note_lbl->setGeometry(x + 4, 0, std::max(column - x - 8, 0), 16);
     fit_tb->adjustSize();
-    save_tb->move(std::max(width() - save_tb->width() - 2, column), 0);
-    fit_tb->move(std::max(save_tb->x() - fit_tb->width() - 2, 0), 0);
-    const int title_end = fontMetrics().horizontalAdvance(title()) + 24;
-    note_lbl->setGeometry(title_end, 0, std::max(fit_tb->x() - 6 - title_end, 0), 16);
+    save_tb->adjustSize();
+    fit_tb->move(column, kTop);
+    save_tb->move(column, kTop + fit_tb->height() + 1);
     SetNote(note_, note_lbl->toolTip());
 }
 

@@ -24,7 +24,8 @@ class TErrorGraphs;
 class TStandardAnalysis;
 
 // "Standard metrics per frame": the curves under the error graphs, with the
-// same left edge and width, and a label per curve that hides and shows it.
+// same left edge and width; a label per curve that hides and shows it, and
+// the note, on the title's line; "Fit" and "Save..." right of the curves.
 class TStandardCurves : public QGroupBox {
     Q_OBJECT
 

@@ -316,6 +316,9 @@ private:
 
     // The standard metrics' events and their views.
     void BuildViewsMenu();
+    // Unfolds a folded panel of a splitter (taking the room from the panel of
+    // index `donor`) or folds it.
+    void UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool unfold);
     void BuildStandardViews();
     void BindStandardViews();
     void StartStandard();
@@ -361,7 +364,6 @@ private:
     TErrorGraphs* graphs_ = nullptr;
     TShareSplitter* rows_split_ = nullptr; // the rows: objects and errors, maps and video, graphs
     TShareSplitter* middle_split_ = nullptr; // F-measures, identification map, video
-    TShareSplitter* debug_split_ = nullptr; // the event list, the timelines
     TRecentFiles* recent_gt_ = nullptr;
     TRecentFiles* recent_e_ = nullptr;
     TRecentFiles* recent_video_ = nullptr;
@@ -430,6 +432,8 @@ public:
     QAction* mm_views_legend;
     QAction* mm_views_next_event;
     QAction* mm_views_previous_event;
+    QAction* mm_views_events; // the event list unfolded
+    QAction* mm_views_timelines; // the timelines unfolded
     QAction* mm_views_save_frame;
     QAction* mm_views_save_graphs;
     QAction* mm_views_save_timelines;

@@ -31,11 +31,11 @@ namespace {
 // The designed window: its inside, menu and status bar included.
 constexpr int kDesignedWidth = 823, kDesignedHeight = 683;
 // Shares of what the window gains: of the height, the row of the maps and the
-// video most, then the event list and the timelines under the graphs, the
-// graphs some, the objects and errors none; of the width of that row, the
-// video most, the identification map some, the F-measures none.
-constexpr int kMiddleWeight = 5, kGraphsWeight = 2, kDebugWeight = 3;
-constexpr int kVideoWeight = 2, kMapWeight = 1;
+// video most, then the timelines, the graphs some, the objects and errors
+// none; of the width of that row, the video most, the identification map and
+// the event list some, the F-measures none.
+constexpr int kMiddleWeight = 6, kGraphsWeight = 2, kTimelinesWeight = 4;
+constexpr int kVideoWeight = 3, kMapWeight = 1, kEventsWeight = 2;
 
 // The row of the objects and the errors, as high as designed when it can be:
 // the rows below take what the window gains.
@@ -105,23 +105,19 @@ void TFormMain::BuildPanels()
     layout->addWidget(rows_split_);
 
     // The standard metrics' views: the event list beside the video, the
-    // timelines under the graphs.
+    // timelines under the graphs. In the designed window they are folded
+    // away (their handles beside the video and under the graphs); a larger
+    // window unfolds them.
     BuildStandardViews();
-    // Side by side under the graphs, so that the designed rows keep their
-    // arrangement. In the designed window they are folded away (their
-    // handle under the graphs); a larger window unfolds them.
-    auto* debug = MakeSplitter(Qt::Horizontal, "debug_split", client);
-    debug->addWidget(events_);
-    debug->addWidget(timelines_);
-    debug->SetWeight(0, 1);
-    debug->SetWeight(1, 3);
-    debug->setMinimumHeight(42);
-    events_->setMinimumSize(120, 42);
-    timelines_->setMinimumSize(160, 42);
-    debug_split_ = debug;
-    AddPanel(debug, TPanelArea::Bottom);
-    rows_split_->SetWeight(rows_split_->indexOf(debug), kDebugWeight);
-    rows_split_->setCollapsible(rows_split_->indexOf(debug), true);
+    // Never narrower than its filters.
+    events_->setMinimumSize(events_->minimumSizeHint().width(), 60);
+    timelines_->setMinimumSize(200, 60);
+    AddPanel(events_, TPanelArea::BesideVideo);
+    AddPanel(timelines_, TPanelArea::Bottom);
+    middle_split_->SetWeight(middle_split_->indexOf(events_), kEventsWeight);
+    middle_split_->setCollapsible(middle_split_->indexOf(events_), true);
+    rows_split_->SetWeight(rows_split_->indexOf(timelines_), kTimelinesWeight);
+    rows_split_->setCollapsible(rows_split_->indexOf(timelines_), true);
 }
 
 void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
@@ -177,7 +173,7 @@ void TFormMain::RestoreLayout()
 {
     const QSettings settings;
     if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
-        for (QSplitter* splitter : {rows_split_, middle_split_, debug_split_})
+        for (QSplitter* splitter : {rows_split_, middle_split_})
             splitter->restoreState(
                 settings.value(QStringLiteral("window/") + splitter->objectName()).toByteArray());
         return;
@@ -190,12 +186,13 @@ void TFormMain::RestoreLayout()
     // The designed rows as designed; the standard curves and the debugging
     // panels folded until the window grows.
     rows_split_->setSizes({TTopRow::kDesignedTopHeight, 300, 126, 0});
+    middle_split_->setSizes({200, 170, 430, 0});
 }
 
 void TFormMain::SaveLayout()
 {
     QSettings settings;
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
-    for (QSplitter* splitter : {rows_split_, middle_split_, debug_split_})
+    for (QSplitter* splitter : {rows_split_, middle_split_})
         settings.setValue(QStringLiteral("window/") + splitter->objectName(), splitter->saveState());
 }

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
@@ -31,6 +32,7 @@
 #include "app/id_pairs.h"
 #include "app/numbers_ui.h"
 #include "app/sets_panel.h"
+#include "app/share_splitter.h"
 #include "app/standard_analysis.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
@@ -117,6 +119,22 @@ void TFormMain::BuildViewsMenu()
         });
     }
     mm_Views->addSeparator();
+    mm_views_events = mm_Views->addAction(QStringLiteral("E&vent list"));
+    mm_views_events->setObjectName(QStringLiteral("mm_views_events"));
+    mm_views_timelines = mm_Views->addAction(QStringLiteral("Track ti&melines"));
+    mm_views_timelines->setObjectName(QStringLiteral("mm_views_timelines"));
+    for (QAction* a : {mm_views_events, mm_views_timelines})
+        a->setCheckable(true);
+    connect(mm_views_events, &QAction::triggered, this,
+        [this](bool on) { UnfoldPanel(middle_split_, events_, 2, on); });
+    connect(mm_views_timelines, &QAction::triggered, this,
+        [this](bool on) { UnfoldPanel(rows_split_, timelines_, 1, on); });
+    // Checked while the panel has room.
+    connect(mm_Views, &QMenu::aboutToShow, this, [this] {
+        mm_views_events->setChecked(events_->width() > 0 && events_->isVisible());
+        mm_views_timelines->setChecked(timelines_->height() > 0 && timelines_->isVisible());
+    });
+    mm_Views->addSeparator();
     mm_views_save_frame = AddItem(mm_Views, "mm_views_save_frame",
         QStringLiteral("Save the &frame picture..."), &TFormMain::SaveFramePictureClick);
     mm_views_save_graphs = AddItem(mm_Views, "mm_views_save_graphs",
@@ -194,6 +212,25 @@ void TFormMain::BindStandardViews()
     });
     Bind(graphs_panel_, &TGraphsPanel::exportRequested, &TFormMain::SaveGraphsPictureClick);
     Bind(timelines_, &TTimelinesPanel::exportRequested, &TFormMain::SaveTimelinesPictureClick);
+}
+
+void TFormMain::UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool unfold)
+{
+    const int index = splitter->indexOf(panel);
+    QList<int> sizes = splitter->sizes();
+    if (index < 0 || donor < 0 || donor >= sizes.size()) return;
+    if (unfold && sizes[index] == 0) {
+        // A third of what the donor has, at least the panel's minimum.
+        const bool across = splitter->orientation() == Qt::Horizontal;
+        const int minimum = across ? panel->minimumWidth() : panel->minimumHeight();
+        const int room = std::min(std::max(sizes[donor] / 3, minimum), std::max(sizes[donor] - 60, 0));
+        sizes[index] = room;
+        sizes[donor] -= room;
+    } else if (!unfold) {
+        sizes[donor] += sizes[index];
+        sizes[index] = 0;
+    }
+    splitter->setSizes(sizes);
 }
 
 QString TFormMain::FrameText(int index) const
