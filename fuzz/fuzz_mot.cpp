@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the MOTChallenge reader through a real file, then
 // evaluates what it read against itself and a shifted copy with every
 // standard metric, and with the per-frame events, which must add up to the
-// totals and name every box once.
+// totals and name every box once. Crowds of equal boxes meet the limit on one
+// frame's overlapping pairs and the matching's equal-score choices, and an
+// input of odd length is evaluated as two billion frames long, which the
+// metrics must count without holding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "events/orvo_event_files.h"
+#include "fuzz/fuzz_input.h"
 #include "metrics/orvo_metrics.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
-#include "events/orvo_event_files.h"
-#include "fuzz/fuzz_input.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<orvoMotRow> rows;
   std::string why;
   if (!orvo_mot_read(input, &rows, &why)) {
-    if (why.empty()) std::abort();
+    fuzz_check_messages(std::vector<std::string>{why}, input);
     return 0;
   }
   orvoEventSet set;
@@ -65,10 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<orvoMotRow> shifted = rows;
   for (orvoMotRow& row : shifted) row.left += 1.5;
+  const int32_t length = size % 2 ? 2000000000 : 0;
   for (orvoPreprocessing preprocessing : {orvoPreprocessing::mot17, orvoPreprocessing::none}) {
     orvoMetricsSequence sequence;
-    if (!orvo_metrics_prepare({rows, "gt"}, {shifted, "tracker"}, 0, preprocessing, &sequence, &why))
+    if (!orvo_metrics_prepare({rows, "gt"}, {shifted, "tracker"}, length, preprocessing, &sequence, &why)) {
+      if (why.empty() || why.find('\n') != std::string::npos) std::abort();
       continue;
+    }
+    if (length > 0 && sequence.frame_count() != static_cast<uint32_t>(length)) std::abort();
+    if (sequence.box_frame_count() > rows.size()) std::abort();
     const orvoMetricsResult r = orvo_metrics_evaluate(sequence, ORVO_METRICS_ALL, 0.5);
     const int64_t gt = static_cast<int64_t>(sequence.gt_dets()),
                   dets = static_cast<int64_t>(sequence.tracker_dets());
@@ -76,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.identity.idtp + r.identity.idfn != gt || r.identity.idtp + r.identity.idfp != dets) std::abort();
     if (r.hota.hota_tp[0] + r.hota.hota_fn[0] != static_cast<double>(gt)) std::abort();
     orvoMetricsTrace trace;
-    if (!orvo_metrics_prepare({rows, "gt"}, {shifted, "tracker"}, 0, preprocessing, &sequence, &why, &trace)) {
+    if (!orvo_metrics_prepare({rows, "gt"}, {shifted, "tracker"}, length, preprocessing, &sequence, &why,
+                              &trace)) {
       std::abort();
     }
     check_events(sequence, trace, rows.size(), r);

@@ -8,6 +8,7 @@
 // first line "--E--", the Estimation file (without it, both sets read the
 // same bytes).
 //   byte 0: bit 0/1 Ground Truth/Estimation as XML, bit 2/3 interpolate them
+//     (gaps of at most 20,000 frames, 200,000 boxes: beyond, the refusals)
 //   byte 1, 2: ID offsets (signed); byte 3, 4: coverage and occlusion
 //   thresholds from -0.5 to 1.1; byte 5: event type of text events;
 //   byte 6: type filter (0 none, else one type); byte 7: sequence name
@@ -29,7 +30,11 @@
 
 namespace {
 
-constexpr uint64_t kMaxInterpolated = 20000;  // keeps one run short
+// Interpolation within bounds that keep one run short and within the
+// fuzzer's memory limit: inputs that ask for more reach the library's own
+// refusals, which must name the file.
+constexpr int64_t kMaxGap = 20000;
+constexpr uint64_t kMaxInterpolated = 200000;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "fuzz_pipeline: %s\n", what);
@@ -39,33 +44,16 @@ void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
-// How many events interpolating the file's set would make.
-uint64_t interpolated_size(const std::string& path, int32_t type) {
-  orvoEventSet set;
-  set.default_type = type;
-  if (orvo_event_set_load(&set, path) != 1) return 0;
-  std::vector<std::pair<int32_t, int64_t>> spans;  // id, first and last frame
-  std::sort(set.events.begin(), set.events.end(), [](const _orvoEvent& a, const _orvoEvent& b) {
-    return a.id != b.id ? a.id < b.id : a.frame < b.frame;
-  });
-  uint64_t total = 0;
-  for (size_t i = 0; i < set.events.size();) {
-    size_t j = i;
-    while (j < set.events.size() && set.events[j].id == set.events[i].id) ++j;
-    total += uint64_t(int64_t{set.events[j - 1].frame} - set.events[i].frame) + 1;
-    i = j;
-  }
-  return total;
-}
-
 void add(orvoEventSet* set, const std::string& path, int32_t type, int32_t offset, bool interpolate) {
-  interpolate = interpolate && interpolated_size(path, type) <= kMaxInterpolated;
   std::string why;
   orvoWarnings warnings;
-  if (orvo_event_set_add_file(set, path, {type, offset, interpolate}, &why, &warnings) != 1) {
+  const orvoAddOptions options{type, offset, interpolate, kMaxGap, kMaxInterpolated};
+  if (orvo_event_set_add_file(set, path, options, &why, &warnings) != 1) {
     fuzz_check_messages(std::vector<std::string>{why}, path);
   }
   fuzz_check_messages(warnings, path);
+  check(set->event_count() <= std::max<uint64_t>(kMaxInterpolated, 1 << 16),
+        "interpolation within its bound");
 }
 
 // One frame's counts from its own matrix, selections and the occlusion test.

@@ -1,21 +1,23 @@
 """The Orvo Tracking Evaluator in Python.
 
 The standard tracking metrics (HOTA, CLEAR MOT, Identity, VACE, Count) with
-the reference evaluator's numbers, computed by the same compiled library as
-``orvo-console``:
+the reference evaluator's numbers, on MOTChallenge, KITTI and BDD100K files
+(per class), computed by the same compiled library as ``orvo-console``:
 
 >>> import orvo
 >>> r = orvo.evaluate("gt.txt", "tracker.txt", preproc="none")
 >>> r.hota.HOTA, r.clear.MOTA, r.identity.IDF1
 
-Entry points: :func:`read_mot`, :func:`evaluate`, :func:`evaluate_benchmark`,
+Entry points: :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
+:func:`evaluate`, :func:`evaluate_benchmark`,
 :func:`evaluate_seed`, :func:`combine` and :class:`Accumulator`;
 :mod:`orvo.compat.trackeval` runs scripts written for TrackEval.
 """
 
 from ._orvo import OrvoError
-from ._results import BenchmarkResult, FamilyResult, Result, combine, families
-from ._evaluate import DEFAULT_METRICS, SeedResult, evaluate, evaluate_seed, read_mot
+from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
+from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, SeedResult, dataset_classes, dataset_types, evaluate,
+                        evaluate_seed, read_bdd100k, read_dataset, read_kitti, read_mot)
 from ._benchmark import evaluate_benchmark
 from ._accumulator import Accumulator
 
@@ -24,15 +26,22 @@ __version__ = "1.3"
 __all__ = [
     "Accumulator",
     "BenchmarkResult",
+    "ClassResults",
+    "DATASET_COLUMNS",
     "DEFAULT_METRICS",
     "FamilyResult",
     "OrvoError",
     "Result",
     "SeedResult",
     "combine",
+    "dataset_classes",
+    "dataset_types",
     "evaluate",
     "evaluate_benchmark",
     "evaluate_seed",
     "families",
+    "read_bdd100k",
+    "read_dataset",
+    "read_kitti",
     "read_mot",
 ]

@@ -8,11 +8,11 @@ from __future__ import annotations
 import os
 from concurrent.futures import Executor, ThreadPoolExecutor
 from dataclasses import dataclass
-from typing import Dict, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 from . import _orvo
 from ._evaluate import DEFAULT_METRICS, PathLike, _metric_names
-from ._results import BenchmarkResult, Result
+from ._results import BenchmarkResult, ClassResults, Result
 
 
 @dataclass(frozen=True)
@@ -47,12 +47,23 @@ def list_trackers(folder: PathLike) -> List[str]:
     return sorted(names)
 
 
+def _evaluate_files(source: SequenceSource, tracker_files: List[str], metrics: List[str], iou: float,
+                    preproc: str, dataset: str, classes: Tuple[str, ...]):
+    """One sequence's Ground Truth against some trackers' files: (the Ground
+    Truth's fault or "", an outcome per file: a record, a list of records per
+    class, or why it failed)."""
+    if dataset == "mot":
+        return _orvo.evaluate_sequence(source.gt, source.seqinfo, tracker_files, metrics, iou, preproc, source.length)
+    gt_error, outcomes, _ = _orvo.evaluate_dataset_sequence(dataset, source.gt, source.length, tracker_files,
+                                                            list(classes), metrics, iou)
+    return gt_error, outcomes
+
+
 def _evaluate_unit(source: SequenceSource, tracker_file: str, metrics: List[str], iou: float,
-                   preproc: str) -> Tuple[Optional[_orvo.Metrics], str, bool]:
+                   preproc: str, dataset: str = "mot", classes: Tuple[str, ...] = ("pedestrian",)):
     """One tracker on one sequence: (record, "", False), or (None, why, whether
     the Ground Truth was at fault). Module-level, so executors can pickle it."""
-    gt_error, outcomes = _orvo.evaluate_sequence(source.gt, source.seqinfo, [tracker_file], metrics, iou, preproc,
-                                                 source.length)
+    gt_error, outcomes = _evaluate_files(source, [tracker_file], metrics, iou, preproc, dataset, classes)
     outcome = outcomes[0]
     if isinstance(outcome, str):
         return None, outcome, bool(gt_error)
@@ -62,20 +73,24 @@ def _evaluate_unit(source: SequenceSource, tracker_file: str, metrics: List[str]
 def run_units(sequences: Sequence[SequenceSource], trackers: Sequence[str],
               tracker_file, metrics: Union[str, Sequence[str]], iou: float, preproc: str,
               jobs: Optional[int] = None, executor: Optional[Executor] = None,
-              keep_going: bool = False) -> Tuple[Dict[Tuple[str, str], Result], Dict[Tuple[str, str], str]]:
+              keep_going: bool = False, dataset: str = "mot",
+              classes: Optional[Sequence[str]] = None) -> Tuple[Dict[Tuple[str, str], Any], Dict[Tuple[str, str], str]]:
     """Every tracker on every sequence; tracker_file(tracker, sequence) names
     the file. Without keep_going the first failure (a Ground Truth's before a
-    tracker's, then in tracker and sequence order) is raised."""
+    tracker's, then in tracker and sequence order) is raised. A result per
+    unit: a :class:`Result`, or for KITTI and BDD100K a :class:`ClassResults`."""
     names = _metric_names(metrics)
-    settings = {"metrics": tuple(names), "iou": float(iou), "preproc": preproc}
-    outcomes: Dict[Tuple[str, str], Tuple[Optional[_orvo.Metrics], str, bool]] = {}
+    settings: Dict[str, Any] = {"metrics": tuple(names), "iou": float(iou), "preproc": preproc}
+    class_list = tuple(_orvo.dataset_classes(dataset, None if classes is None else list(classes)))
+    if dataset != "mot":
+        settings = {"metrics": tuple(names), "iou": float(iou), "dataset": dataset, "classes": class_list}
+    outcomes: Dict[Tuple[str, str], Tuple[Any, str, bool]] = {}
     if executor is None:
         # The Ground Truth of each sequence read once for all trackers; the
         # library works without the interpreter's lock, so threads run at once.
         def one_sequence(source: SequenceSource):
             files = [tracker_file(t, source.name) for t in trackers]
-            gt_error, results = _orvo.evaluate_sequence(source.gt, source.seqinfo, files, names, float(iou),
-                                                        preproc, source.length)
+            gt_error, results = _evaluate_files(source, files, names, float(iou), preproc, dataset, class_list)
             return source, gt_error, results
 
         with ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) as pool:
@@ -87,7 +102,8 @@ def run_units(sequences: Sequence[SequenceSource], trackers: Sequence[str],
                     else:
                         outcomes[key] = (outcome, "", False)
     else:
-        futures = {(t, s.name): executor.submit(_evaluate_unit, s, tracker_file(t, s.name), names, float(iou), preproc)
+        futures = {(t, s.name): executor.submit(_evaluate_unit, s, tracker_file(t, s.name), names, float(iou), preproc,
+                                                dataset, class_list)
                    for t in trackers for s in sequences}
         outcomes = {key: future.result() for key, future in futures.items()}
 
@@ -102,49 +118,119 @@ def run_units(sequences: Sequence[SequenceSource], trackers: Sequence[str],
             for s in sequences:
                 if outcomes[(t, s.name)][1]:
                     raise _orvo.OrvoError(outcomes[(t, s.name)][1])
-    results = {key: Result(record, key[1], settings) for key, (record, _, _) in outcomes.items() if record is not None}
+    def result_of(record, name):
+        if isinstance(record, list):
+            return ClassResults({c: Result(r, name, settings) for c, r in zip(class_list, record)}, name, settings)
+        return Result(record, name, settings)
+
+    results = {key: result_of(record, key[1]) for key, (record, _, _) in outcomes.items() if record is not None}
     return results, errors
 
 
-def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchmark: str = "MOT17",
-                       split: str = "train", trackers: Optional[Sequence[str]] = None,
+def _given_sequences(seq_lengths) -> List[Tuple[str, int]]:
+    """seq_lengths as (name, frames) pairs; a length of None: the GT's own."""
+    items = seq_lengths.items() if isinstance(seq_lengths, dict) else seq_lengths
+    given = []
+    for item in items:
+        name, length = (item, None) if isinstance(item, str) else item
+        if length is not None and (int(length) != length or int(length) < 1):
+            raise _orvo.OrvoError(f"seq_lengths: {name}: {length!r} is not a positive number of frames")
+        given.append((str(name), int(length) if length is not None else 0))
+    if not given:
+        raise _orvo.OrvoError("seq_lengths: no sequence given")
+    return given
+
+
+def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchmark: Optional[str] = None,
+                       split: Optional[str] = None, trackers: Optional[Sequence[str]] = None,
                        seqmap: Optional[PathLike] = None, metrics: Union[str, Sequence[str]] = DEFAULT_METRICS,
                        iou: float = 0.5, preproc: Optional[str] = None, jobs: Optional[int] = None,
-                       executor: Optional[Executor] = None, keep_going: bool = False) -> BenchmarkResult:
-    """Every tracker on every sequence of a MOTChallenge benchmark, with the
-    batch command's layout and rules: ``GT/BENCH-SPLIT/<seq>/gt/gt.txt`` and
-    ``seqinfo.ini``, the sequence list ``GT/seqmaps/BENCH-SPLIT.txt`` (or
-    ``seqmap``), ``TRACKERS/BENCH-SPLIT/<tracker>/data/<seq>.txt`` for every
-    tracker folder (or ``trackers``). ``preproc`` defaults to the benchmark's.
+                       executor: Optional[Executor] = None, keep_going: bool = False, dataset: str = "mot",
+                       classes: Optional[Sequence[str]] = None, skip_split_folder: bool = False,
+                       tracker_sub_folder: str = "data", gt_loc_format: Optional[str] = None,
+                       seq_lengths=None) -> BenchmarkResult:
+    """Every tracker on every sequence of a benchmark, with the batch
+    command's layouts and rules (``dataset``: ``"mot"``, ``"kitti"`` or
+    ``"bdd100k"``).
+
+    MOTChallenge: ``GT/BENCH-SPLIT/<seq>/gt/gt.txt`` and ``seqinfo.ini``, the
+    sequence list ``GT/seqmaps/BENCH-SPLIT.txt`` (or ``seqmap``; a second
+    field gives a sequence's length), ``TRACKERS/BENCH-SPLIT/<tracker>/data/<seq>.txt``;
+    ``skip_split_folder`` drops ``BENCH-SPLIT/`` (DanceTrack, SportsMOT),
+    ``gt_loc_format`` places the GT file (``"{gt_folder}/{seq}/gt/gt.txt"``),
+    ``seq_lengths`` ({seq: frames}) replaces the sequence list and seqinfo.ini.
+    ``benchmark`` defaults to MOT17, ``split`` to train, ``preproc`` to the
+    benchmark's. KITTI: ``GT/label_02/<seq>.txt`` and the seqmap
+    ``GT/evaluate_tracking.seqmap.<split>`` (``split`` training),
+    ``TRACKERS/<tracker>/data/<seq>.txt``. BDD100K: every ``GT/<video>.json``,
+    ``TRACKERS/<tracker>/data/<video>.json``. ``classes``: the dataset's by
+    default; results are then :class:`ClassResults`.
+
     Runs on ``jobs`` threads, or on ``executor`` (any
     ``concurrent.futures.Executor``: ``distributed.Client().get_executor()``,
     a process pool), one task per tracker and sequence. A missing or broken
     file raises :class:`orvo.OrvoError` naming it; with ``keep_going`` the
     sequence is left out for that tracker and listed in ``errors``."""
     gt_folder, trackers_folder = os.fspath(gt_folder), os.fspath(trackers_folder)
+    names = _metric_names(metrics)
+    if dataset not in ("mot", "kitti", "bdd100k"):
+        raise _orvo.OrvoError(f'dataset: "{dataset}" is none of mot, kitti, bdd100k')
+    class_list = _orvo.dataset_classes(dataset, None if classes is None else list(classes))
+    given = _given_sequences(seq_lengths) if seq_lengths is not None else []
+    if dataset != "mot":
+        for option, value in (("benchmark", benchmark), ("preproc", preproc), ("gt_loc_format", gt_loc_format)):
+            if value is not None:
+                raise _orvo.OrvoError(f"{option}: is for MOTChallenge benchmarks; {dataset} has its own")
+        if skip_split_folder:
+            raise _orvo.OrvoError(f"skip_split_folder: is for MOTChallenge benchmarks; {dataset} has its own")
+        if dataset == "bdd100k" and (seqmap is not None or given):
+            raise _orvo.OrvoError("seqmap, seq_lengths: every JSON file of a BDD100K GT folder is a video")
+    benchmark = benchmark or "MOT17"
+    split = split or ("training" if dataset == "kitti" else "train")
     split_folder = f"{benchmark}-{split}"
-    seqmap_file = os.fspath(seqmap) if seqmap is not None else os.path.join(gt_folder, "seqmaps", split_folder + ".txt")
-    try:
-        sequences = sorted(read_seqmap(seqmap_file))
-    except _orvo.OrvoError as error:
-        raise _orvo.OrvoError(f"sequence list {error}") from None
-    if not sequences:
+    found, seqmap_file, _ = _orvo.benchmark_sequences(dataset, gt_folder, benchmark, split,
+                                                      os.fspath(seqmap) if seqmap is not None else "",
+                                                      skip_split_folder, given)
+    if not found:
+        if dataset == "bdd100k":
+            raise _orvo.OrvoError(f'GT folder "{gt_folder}" holds no .json file')
         raise _orvo.OrvoError(f'sequence list "{seqmap_file}" names no sequence')
+    sequences = [name for name, _ in found]
+    if dataset == "mot":
+        gt_root = gt_folder if skip_split_folder else os.path.join(gt_folder, split_folder)
+        trackers_root = trackers_folder if skip_split_folder else os.path.join(trackers_folder, split_folder)
+    else:
+        gt_root, trackers_root = gt_folder, trackers_folder
     if trackers is None:
-        tracker_names = list_trackers(os.path.join(trackers_folder, split_folder))
+        tracker_names = list_trackers(trackers_root)
     else:
         tracker_names = [t for t in (trackers.split(",") if isinstance(trackers, str) else trackers) if t]
     if not tracker_names:
         raise _orvo.OrvoError("no trackers to evaluate")
-    preproc = preproc or default_preprocessing(benchmark)
-    sources = [SequenceSource(s, os.path.join(gt_folder, split_folder, s, "gt", "gt.txt"),
-                              os.path.join(gt_folder, split_folder, s, "seqinfo.ini")) for s in sequences]
+    preproc = (preproc or default_preprocessing(benchmark)) if dataset == "mot" else "none"
+
+    def gt_file(seq: str) -> str:
+        if dataset == "kitti":
+            return os.path.join(gt_folder, "label_02", seq + ".txt")
+        if dataset == "bdd100k":
+            return os.path.join(gt_folder, seq + ".json")
+        if gt_loc_format and gt_loc_format != "{gt_folder}/{seq}/gt/gt.txt":
+            return gt_loc_format.replace("{gt_folder}", gt_root).replace("{seq}", seq)
+        return os.path.join(gt_root, seq, "gt", "gt.txt")
+
+    sources = []
+    for name, length in found:
+        seqinfo = os.path.join(gt_root, name, "seqinfo.ini") if dataset == "mot" and not length else ""
+        sources.append(SequenceSource(name, gt_file(name), seqinfo, length or None))
+    extension = ".json" if dataset == "bdd100k" else ".txt"
 
     def tracker_file(tracker: str, sequence: str) -> str:
-        return os.path.join(trackers_folder, split_folder, tracker, "data", sequence + ".txt")
+        return os.path.join(trackers_root, tracker, tracker_sub_folder, sequence + extension)
 
-    results, errors = run_units(sources, tracker_names, tracker_file, metrics, iou, preproc, jobs, executor,
-                                keep_going)
-    settings = {"benchmark": benchmark, "split": split, "metrics": tuple(_metric_names(metrics)),
-                "iou": float(iou), "preproc": preproc}
+    results, errors = run_units(sources, tracker_names, tracker_file, names, iou, preproc, jobs, executor,
+                                keep_going, dataset, class_list)
+    settings = {"benchmark": benchmark, "split": split, "metrics": tuple(names), "iou": float(iou), "preproc": preproc}
+    if dataset != "mot":
+        settings = {"dataset": dataset, "split": split, "metrics": tuple(names), "iou": float(iou),
+                    "classes": tuple(class_list)}
     return BenchmarkResult(tracker_names, sequences, results, errors, settings)

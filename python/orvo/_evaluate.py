@@ -11,7 +11,7 @@ from typing import Any, Dict, Iterable, Optional, Sequence, Union
 import numpy as np
 
 from . import _orvo
-from ._results import Result
+from ._results import ClassResults, Result, combine_classes
 
 DEFAULT_METRICS = ("hota", "clear", "identity", "count")
 
@@ -27,6 +27,48 @@ def read_mot(path: PathLike) -> np.ndarray:
     return _orvo.read_mot(os.fspath(path))
 
 
+DATASET_COLUMNS = ("frame", "id", "type", "x1", "y1", "x2", "y2", "score", "truncated", "occluded", "crowd")
+
+
+def read_dataset(path: PathLike, format: str) -> np.ndarray:
+    """Every box of a KITTI (``format="kitti"``) or BDD100K (``"bdd100k"``)
+    file, in file order, as an N x 11 float64 array of
+    :data:`DATASET_COLUMNS`: frame (KITTI: from 0; BDD100K: the frame's
+    index), id, type (the index into :func:`dataset_types`), the corners x1,
+    y1, x2, y2, score (1 when the file gives none), truncated and occluded
+    (KITTI, cut to integers), crowd (BDD100K's Crowd attribute, 0 or 1). The
+    reader's warnings (rows skipped) are issued as Python warnings; errors
+    raise :class:`orvo.OrvoError` naming the file and the line or frame."""
+    array, _, messages = _orvo.read_dataset(os.fspath(path), format)
+    for message in messages:
+        warnings.warn(message, stacklevel=3)
+    return array
+
+
+def read_kitti(path: PathLike) -> np.ndarray:
+    """A KITTI 2D-box tracking file (``label_02/<seq>.txt``) as
+    :func:`read_dataset` gives it."""
+    return read_dataset(path, "kitti")
+
+
+def read_bdd100k(path: PathLike) -> np.ndarray:
+    """A BDD100K box-tracking file (one video's JSON list of frames) as
+    :func:`read_dataset` gives it. Frames without labels have no row."""
+    return read_dataset(path, "bdd100k")
+
+
+def dataset_types(format: str) -> list:
+    """The types (KITTI) or categories (BDD100K) by their index in the type
+    column and as event types."""
+    return _orvo.dataset_types(format)
+
+
+def dataset_classes(dataset: str) -> list:
+    """The classes a dataset evaluates: mot pedestrian; kitti car and
+    pedestrian; bdd100k the eight BDD100K classes."""
+    return _orvo.dataset_classes(dataset, None)
+
+
 def _is_path(value: Any) -> bool:
     return isinstance(value, (str, os.PathLike))
 
@@ -37,9 +79,37 @@ def _metric_names(metrics: Union[str, Iterable[str]]) -> list:
     return [str(m).strip() for m in metrics]
 
 
+def _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, types, name) -> ClassResults:
+    if isinstance(classes, str):
+        classes = [c for c in classes.split(",") if c]
+    class_list = None if classes is None else [str(c) for c in classes]
+    if _is_path(gt) and _is_path(tracker):
+        classes_out, records, _, messages = _orvo.evaluate_dataset_files(
+            os.fspath(gt), os.fspath(tracker), dataset, class_list, names, float(iou), seq_length,
+            None if types is None else [int(t) for t in types])
+        for message in messages:
+            warnings.warn(message, stacklevel=3)
+        label = name if name is not None else os.path.splitext(os.path.basename(os.fspath(tracker)))[0]
+    else:
+        if types is not None:
+            raise _orvo.OrvoError("types: event types apply to files; arrays hold the boxes to evaluate")
+        gt_array = read_dataset(gt, dataset) if _is_path(gt) else gt
+        tracker_array = read_dataset(tracker, dataset) if _is_path(tracker) else tracker
+        classes_out, records = _orvo.evaluate_dataset_arrays(gt_array, tracker_array, dataset, class_list, names,
+                                                             float(iou), seq_length)
+        label = name
+    settings = {"metrics": tuple(names), "iou": float(iou), "dataset": dataset, "classes": tuple(classes_out)}
+    per_class = {c: Result(r, label, settings) for c, r in zip(classes_out, records)}
+    # The combined classes of one sequence: each class's sequence as a combination.
+    combined = {c: Result(_orvo.combine([r.metrics]), label, settings) for c, r in per_class.items()}
+    together = combine_classes(combined, settings, label)
+    return ClassResults({**per_class, **{c: together[c] for c in together.combined_classes}}, label, settings)
+
+
 def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Sequence[str]] = DEFAULT_METRICS,
              iou: float = 0.5, preproc: str = "mot17", seq_length: Optional[int] = None,
-             types: Optional[Sequence[int]] = None, name: Optional[str] = None, events: bool = False) -> Result:
+             types: Optional[Sequence[int]] = None, name: Optional[str] = None, dataset: str = "mot",
+             classes: Optional[Sequence[str]] = None, events: bool = False) -> Union[Result, ClassResults]:
     """The standard metrics of one sequence.
 
     ``gt`` and ``tracker`` are files (read as ``orvo-console`` reads them:
@@ -54,9 +124,26 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     seqinfo.ini's seqLength), else every frame either side names. ``types``:
     for files, the event types whose boxes count (the console's ``--types``;
     default: the Ground Truth's own). ``events``: also compute the per-frame
-    events and track summaries of the same pass (``r.events``, ``r.tracks``).
+    events and track summaries of the same pass (``r.events``, ``r.tracks``;
+    MOTChallenge data only).
+
+    ``dataset="kitti"`` or ``"bdd100k"``: the files are of that dataset (or
+    arrays of :data:`DATASET_COLUMNS`), evaluated per class with its
+    preprocessing (``preproc`` does not apply): a :class:`ClassResults` of
+    ``classes`` (default: the dataset's) and the combined classes. KITTI's
+    frames are 0 to ``seq_length`` - 1 (default: to the last either names);
+    BDD100K's those of the Ground Truth file. ``types`` defaults to every
+    type of the dataset.
     """
     names = _metric_names(metrics)
+    if dataset != "mot":
+        if events:
+            raise _orvo.OrvoError("events: computed for MOTChallenge data only")
+        if preproc != "mot17":
+            raise _orvo.OrvoError(f"preproc: {dataset} files have their own preprocessing")
+        return _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, types, name)
+    if classes is not None:
+        _orvo.dataset_classes("mot", [str(c) for c in ([classes] if isinstance(classes, str) else classes)])
     settings = {"metrics": tuple(names), "iou": float(iou), "preproc": preproc}
     if _is_path(gt) and _is_path(tracker):
         record, messages = _orvo.evaluate_files(os.fspath(gt), os.fspath(tracker), names, float(iou), preproc,

@@ -260,17 +260,106 @@ class Result:
         return f"<orvo.Result{label}: {', '.join(parts)}>"
 
 
-def combine(results: Sequence[Result], name: str = "COMBINED") -> Result:
+class ClassResults(Mapping[str, Result]):
+    """The standard metrics of a sequence of a KITTI or BDD100K benchmark (or
+    of its sequences combined), one :class:`Result` per class:
+    ``r["car"].hota.HOTA``. A combination also holds the dataset's combined
+    classes (BDD100K: ``cls_comb_cls_av``, ``cls_comb_det_av``, ``HUMAN``,
+    ``VEHICLE``, ``BIKE``). Picklable; combines exactly (:func:`combine`)."""
+
+    def __init__(self, results: Mapping[str, Result], name: Optional[str] = None,
+                 settings: Optional[Mapping[str, Any]] = None):
+        self._results = dict(results)
+        self.name = name
+        self.settings: Dict[str, Any] = dict(settings or {})
+
+    @property
+    def dataset(self) -> str:
+        return self.settings.get("dataset", "")
+
+    @property
+    def classes(self) -> List[str]:
+        """The evaluated classes, in their order."""
+        return list(self.settings.get("classes", ()))
+
+    @property
+    def combined_classes(self) -> List[str]:
+        """The combined classes this result holds."""
+        return [c for c in self._results if c not in self.classes]
+
+    @property
+    def combined(self) -> bool:
+        return all(r.combined for r in self._results.values())
+
+    def __getitem__(self, name: str) -> Result:
+        return self._results[name]
+
+    def __iter__(self) -> Iterator[str]:
+        return iter(self._results)
+
+    def __len__(self) -> int:
+        return len(self._results)
+
+    def values_by_class(self) -> Dict[str, Dict[str, Any]]:
+        """Every value of every class by its column."""
+        return {c: r.values() for c, r in self._results.items()}
+
+    def to_dict(self) -> Dict[str, Dict[str, Dict[str, Any]]]:
+        """The reference's nesting below a sequence: ``{cls: {"HOTA": {...}, ...}}``."""
+        return {c: r.to_dict() for c, r in self._results.items()}
+
+    def to_pandas(self):
+        """A row per class of the detailed CSV's columns (needs pandas)."""
+        import pandas as pd
+
+        return pd.DataFrame([r.values() for r in self._results.values()],
+                            index=pd.Index(list(self._results), name="class"))
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, ClassResults):
+            return NotImplemented
+        return list(self._results) == list(other._results) and all(
+            self._results[c] == other._results[c] for c in self._results)
+
+    def __repr__(self) -> str:
+        label = f" {self.name}" if self.name else ""
+        return f"<orvo.ClassResults{label}: {', '.join(self._results)}>"
+
+
+def combine_classes(results: Mapping[str, Result], settings: Mapping[str, Any],
+                    name: Optional[str] = None) -> ClassResults:
+    """Each class's combination of sequences with the dataset's combined
+    classes added, as the reference combines classes."""
+    classes = list(settings.get("classes", ()))
+    out = dict(results)
+    for cls, how, members in _orvo.combined_classes(settings["dataset"], classes):
+        metrics = _orvo.combine_classes([results[classes[m]].metrics for m in members], how)
+        out[cls] = Result(metrics, name, settings)
+    return ClassResults(out, name, settings)
+
+
+def combine(results, name: str = "COMBINED"):
     """The results of sequences combined as the reference combines them
     (counts summed, ratios derived from the sums), in the order of their
     names: the same values as evaluating them together, whichever process or
-    machine made each and in whichever order they arrive."""
+    machine made each and in whichever order they arrive. Per-class results
+    (:class:`ClassResults`) combine class by class, and gain the dataset's
+    combined classes."""
     # In name order, as a benchmark's sequences are combined: sums of reals
     # depend on their order in the last digit, so any order of the same
     # results gives the same values.
     results = sorted(results, key=lambda r: (r.name is None, r.name or ""))
     if not results:
         raise _orvo.OrvoError("combine: no results")
+    if isinstance(results[0], ClassResults):
+        settings = [r.settings for r in results]
+        if any(s != settings[0] for s in settings[1:]):
+            raise _orvo.OrvoError("combine: the results were computed with different settings: "
+                                  + ", ".join(sorted({repr(s) for s in settings})))
+        per_class = {}
+        for cls in results[0].classes:
+            per_class[cls] = Result(_orvo.combine([r[cls].metrics for r in results]), name, settings[0])
+        return combine_classes(per_class, settings[0], name)
     settings = [r.settings for r in results if r.settings]
     if any(s != settings[0] for s in settings[1:]):
         raise _orvo.OrvoError("combine: the results were computed with different settings: "
@@ -280,8 +369,10 @@ def combine(results: Sequence[Result], name: str = "COMBINED") -> Result:
 
 class BenchmarkResult:
     """Every tracker on every sequence of a benchmark: ``b[tracker][sequence]``
-    and ``b[tracker]["COMBINED"]`` are :class:`Result` objects; sequences that
-    failed (with ``keep_going``) are in :attr:`errors`."""
+    and ``b[tracker]["COMBINED"]`` are :class:`Result` objects (KITTI and
+    BDD100K: :class:`ClassResults`, a result per class, COMBINED with the
+    combined classes); sequences that failed (with ``keep_going``) are in
+    :attr:`errors`."""
 
     def __init__(self, trackers: List[str], sequences: List[str], results: Dict[Tuple[str, str], Result],
                  errors: Dict[Tuple[str, str], str], settings: Mapping[str, Any]):
@@ -305,22 +396,45 @@ class BenchmarkResult:
     def items(self):
         return self._results.items()
 
+    @property
+    def dataset(self) -> str:
+        return self.settings.get("dataset", "mot")
+
+    @property
+    def classes(self) -> List[str]:
+        """The evaluated classes (MOTChallenge: pedestrian)."""
+        return list(self.settings.get("classes", ("pedestrian",)))
+
     def to_pandas(self):
         """The detailed table of every tracker: a row per (tracker, sequence)
-        and (tracker, "COMBINED"), a column per value (needs pandas)."""
+        and (tracker, "COMBINED"), a column per value (needs pandas). With
+        classes (KITTI, BDD100K): a row per (tracker, class, sequence), the
+        combined classes with their COMBINED row."""
         import pandas as pd
 
         rows, index = [], []
         for tracker in self.trackers:
             for seq, result in self._results[tracker].items():
-                rows.append(result.values())
-                index.append((tracker, seq))
-        return pd.DataFrame(rows, index=pd.MultiIndex.from_tuples(index, names=["tracker", "seq"]))
+                if isinstance(result, ClassResults):
+                    for cls, part in result.items():
+                        rows.append(part.values())
+                        index.append((tracker, cls, seq))
+                else:
+                    rows.append(result.values())
+                    index.append((tracker, seq))
+        names = ["tracker", "class", "seq"] if self.dataset != "mot" else ["tracker", "seq"]
+        if self.dataset != "mot":
+            order = {c: k for k, c in enumerate(self.classes)}
+            keyed = sorted(range(len(index)), key=lambda k: (self.trackers.index(index[k][0]),
+                                                              order.get(index[k][1], len(order)), k))
+            rows, index = [rows[k] for k in keyed], [index[k] for k in keyed]
+        return pd.DataFrame(rows, index=pd.MultiIndex.from_tuples(index, names=names))
 
     def write(self, folder: "os.PathLike[str] | str", class_name: str = "pedestrian") -> List[str]:
-        """Writes ``folder/<tracker>/pedestrian_summary.txt`` and
-        ``pedestrian_detailed.csv`` as the reference and ``orvo-console batch``
-        write them; returns the files written."""
+        """Writes ``folder/<tracker>/<class>_summary.txt`` and
+        ``<class>_detailed.csv`` for every class (and combined class) as the
+        reference and ``orvo-console batch`` write them (MOTChallenge:
+        ``class_name``, pedestrian); returns the files written."""
         written = []
         for tracker in self.trackers:
             rows = self._results[tracker]
@@ -328,13 +442,22 @@ class BenchmarkResult:
                 continue
             out = os.path.join(os.fspath(folder), tracker)
             os.makedirs(out, exist_ok=True)
-            sequences = [(seq, r.metrics) for seq, r in rows.items() if seq != "COMBINED"]
-            combined = rows["COMBINED"].metrics
-            for file, text in ((f"{class_name}_detailed.csv", _orvo.detailed_csv(sequences, combined)),
-                               (f"{class_name}_summary.txt", _orvo.summary_text(combined))):
-                path = os.path.join(out, file)
-                _write_text(path, text)
-                written.append(path)
+            combined = rows["COMBINED"]
+            if isinstance(combined, ClassResults):
+                files = []
+                for cls in combined:
+                    sequences = [(seq, r[cls].metrics) for seq, r in rows.items()
+                                 if seq != "COMBINED" and cls in r]
+                    files.append((cls, sequences, combined[cls].metrics))
+            else:
+                sequences = [(seq, r.metrics) for seq, r in rows.items() if seq != "COMBINED"]
+                files = [(class_name, sequences, combined.metrics)]
+            for cls, sequences, metrics in files:
+                for file, text in ((f"{cls}_detailed.csv", _orvo.detailed_csv(sequences, metrics)),
+                                   (f"{cls}_summary.txt", _orvo.summary_text(metrics))):
+                    path = os.path.join(out, file)
+                    _write_text(path, text)
+                    written.append(path)
         return written
 
     def __repr__(self) -> str:

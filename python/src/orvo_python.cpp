@@ -22,26 +22,11 @@
 #include "metrics/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
+#include "orvo_python_datasets.h"
 #include "orvo_python_rows.h"
 #include "session/orvo_session.h"
 
 namespace py = pybind11;
-
-namespace {
-
-// A result of one sequence, or of sequences combined.
-struct Metrics {
-  orvoMetricsResult result;
-  bool combined = false;
-  // The per-frame events and track summaries of the same pass, when asked
-  // for; not part of the record (pickles and combinations drop them).
-  std::shared_ptr<const orvoMetricsEvents> events;
-};
-
-struct Settings {
-  orvoMetricsSettings settings;
-  int32_t length = 0;
-};
 
 Settings settings_of(const std::vector<std::string>& metrics, double iou, const std::string& preproc,
                      std::optional<int64_t> seq_length) {
@@ -74,6 +59,8 @@ Settings settings_of(const std::vector<std::string>& metrics, double iou, const 
   }
   return s;
 }
+
+namespace {
 
 orvoStandardRun run_of(const Settings& s, const std::string& gt_name, const std::string& tracker_name) {
   orvoStandardRun run;
@@ -334,8 +321,8 @@ py::array_t<double> read_mot(const std::string& path) {
   return out;
 }
 
-template <class T>
-py::array_t<T> array_of(const std::vector<T>& values) {
+template <class Values, class T = typename Values::value_type>
+py::array_t<T> array_of(const Values& values) {
   py::array_t<T> out(static_cast<py::ssize_t>(values.size()));
   std::copy(values.begin(), values.end(), out.mutable_data());
   return out;
@@ -562,6 +549,7 @@ PYBIND11_MODULE(_orvo, m) {
   m.def(
       "summary_text", [](const Metrics& combined) { return orvo_metrics_summary_text(combined.result); },
       py::arg("combined"));
+  orvo_python_add_datasets(m);
   m.def("evaluate_seed", &evaluate_seed, py::arg("gt"), py::arg("e"), py::arg("coverage"),
         py::arg("occlusion"), py::arg("types"), py::arg("gt_type"), py::arg("e_type"), py::arg("gt_offset"),
         py::arg("e_offset"), py::arg("gt_interpolate"), py::arg("e_interpolate"));

@@ -272,7 +272,8 @@ TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ev
     const QFontMetrics metrics = view_->fontMetrics();
     const int digits = metrics.horizontalAdvance(QStringLiteral("000000")) + 10;
     view_->setColumnWidth(TEventListModel::ColFrame, digits);
-    view_->setColumnWidth(TEventListModel::ColEvent, metrics.horizontalAdvance(QStringLiteral("fragmentation")) + 30);
+    view_->setColumnWidth(
+        TEventListModel::ColEvent, metrics.horizontalAdvance(QStringLiteral("fragmentation")) + 30);
     view_->setColumnWidth(TEventListModel::ColGt, digits);
     view_->setColumnWidth(TEventListModel::ColTracker, digits);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {

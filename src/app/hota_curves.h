@@ -1,21 +1,14 @@
 // The curves of HOTA, DetA, AssA, DetRe, DetPr, AssRe, AssPr and LocA over
-// the 19 thresholds alpha = 0.05 ... 0.95, with each curve's mean in the
-// legend, as the reference evaluator plots them: detection in one hue,
-// association in another, recall dashed and precision dotted. Kept to one
-// drawing function, so that it can make way for a shared plotting library.
+// the 19 thresholds as a control, drawn by the plots library so that the
+// window shows the picture batch's --plot writes.
 #pragma once
 
-#include <QRectF>
 #include <QString>
 #include <QWidget>
 
-#include "metrics/orvo_metrics_hota.h"
+#include "plots/orvo_plots.h"
 
-class QPainter;
-
-void PaintHotaCurves(QPainter& painter, const QRectF& area, const orvoHotaResult& hota, const QString& title);
-
-// The curves as a control; empty (with a note) until a result is given.
+// Empty (with a note) until a result is given.
 class THotaCurvesView : public QWidget {
     Q_OBJECT
 
@@ -25,14 +18,12 @@ public:
     void SetResult(const orvoHotaResult& hota, const QString& title);
     void Clear();
     bool HasResult() const { return has_result_; }
-    const orvoHotaResult& Result() const { return hota_; }
-    QString Title() const { return title_; }
+    const orvoResultPlot& Plot() const { return plot_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    orvoHotaResult hota_{};
-    QString title_;
+    orvoResultPlot plot_;
     bool has_result_ = false;
 };

@@ -27,6 +27,7 @@
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
 #include "platform/ui/orvo_ui_services.h"
+#include "plots/orvo_plot_files.h"
 
 namespace {
 
@@ -359,12 +360,11 @@ void TMetricsForm::save_curves_btClick()
         return;
     const TPictureFormat format = ChosenPictureFormat(&file, filter_index, kFormats);
     QString why;
-    const orvoHotaResult hota = curves_view->Result();
-    const QString title = curves_view->Title();
-    // The reference's figures are 640 x 480.
+    const orvoResultPlot plot = curves_view->Plot();
+    const QRectF area(QPointF(0, 0), QSizeF(kOrvoPlotSize));
     if (!SavePicture(
-            file, format, QSize(640, 480),
-            [&](QPainter& painter) { PaintHotaCurves(painter, QRectF(0, 0, 640, 480), hota, title); }, &why))
+            file, format, kOrvoPlotSize,
+            [&](QPainter& painter) { orvo_paint_result_plot(painter, area, plot); }, &why))
         throw std::runtime_error("The curves could not be saved: " + why.toStdString());
     state_lbl->setText(computing_ + QStringLiteral(" The curves were saved to \"%1\".").arg(file));
 }

@@ -1,6 +1,7 @@
 #include "base/orvo_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "base/orvo_file_errors.h"
 #include "base/orvo_numbers.h"
 
 namespace {
@@ -57,6 +59,38 @@ bool orvo_same_file(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty() || !identity(a, sa) || !identity(b, sb)) return false;
   // Devices and pipes may be shared on purpose (a terminal as input and output).
   return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string orvo_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool orvo_follow_links(std::string path, std::string& out) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      out = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = path;
+      return true;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= link.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    path = link.front() == '/' ? link : orvo_folder_of(path) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
 }
 
 orvoClassicLocale::orvoClassicLocale() : previous_(uselocale(orvo_classic_locale())) {}

@@ -67,12 +67,14 @@ class orvoReplacingFile {
   orvoFilePtr file_;
 };
 
-// Appends one piece of text to a file, creating it when missing. The file is
-// locked (flock) from open() to the end of append(), so that runs appending
-// to one file take turns: each sees the size the others left, and a header
-// written for an empty file is written once. A regular file that takes only
-// part of the text loses exactly the bytes this append added; a file that
-// this append created and could not fill is removed again.
+// Appends one piece of text to a file, creating it when missing (through a
+// dangling symbolic link, the file it names). The file is locked (flock) from
+// open() to the end of append(), so that runs appending to one file take
+// turns: each sees the size the others left, and a header written for an
+// empty file is written once. A file whose last line lacks its line break
+// gets one before the text. A regular file that takes only part of the text
+// loses exactly the bytes this append added; a file that this append created
+// and could not fill is removed again.
 class orvoAppendingFile {
  public:
   orvoAppendingFile() = default;
@@ -91,10 +93,12 @@ class orvoAppendingFile {
   void roll_back(size_t written);
 
   std::string path_;
+  std::string created_path_;  // the file a link named, when this append created it
   int fd_ = -1;
   long long size_at_open_ = 0;
   bool regular_ = false;
   bool created_ = false;
+  bool ends_open_ = false;  // the last line lacks its line break
 };
 
 // For a process that writes files (the console, the window): SIGINT, SIGTERM

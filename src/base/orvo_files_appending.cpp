@@ -34,6 +34,23 @@ bool still_named(int fd, const std::string& path) {
          open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
 }
 
+// Whether a regular file of `size` bytes ends with "\n", read through a
+// second descriptor (the appending one may not read). Taken as true when the
+// file cannot be read: then nothing is added.
+bool ends_with_line_break(int fd, const std::string& path, long long size) {
+  const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader < 0) return true;
+  struct stat open_st {
+  }, read_st{};
+  char last = '\n';
+  if (fstat(fd, &open_st) == 0 && fstat(reader, &read_st) == 0 && open_st.st_dev == read_st.st_dev &&
+      open_st.st_ino == read_st.st_ino && pread(reader, &last, 1, static_cast<off_t>(size - 1)) != 1) {
+    last = '\n';
+  }
+  ::close(reader);
+  return last == '\n';
+}
+
 }  // namespace
 
 orvoAppendingFile::~orvoAppendingFile() { close_quietly(); }
@@ -54,7 +71,13 @@ bool orvoAppendingFile::open(const std::string& path, std::string* why) {
     created_ = false;
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
-      fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      // A dangling symbolic link is created through, as a replaced file is:
+      // the file it names is made.
+      if (!orvo_follow_links(path, created_path_)) {
+        orvo_set_why(why, path, orvo_because("cannot be created: ", errno));
+        return false;
+      }
+      fd_ = ::open(created_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno == EEXIST) continue;  // another run created it first
       created_ = fd_ >= 0;
     }
@@ -83,6 +106,7 @@ bool orvoAppendingFile::open(const std::string& path, std::string* why) {
       return false;
     }
     size_at_open_ = st.st_size;
+    ends_open_ = regular_ && size_at_open_ > 0 && !ends_with_line_break(fd_, path, size_at_open_);
     return true;
   }
   orvo_set_why(why, path, "cannot be opened: it keeps being removed and created again");
@@ -96,7 +120,7 @@ void orvoAppendingFile::roll_back(size_t written) {
   // ignores the lock), its bytes are not ours to cut.
   if (fstat(fd_, &st) != 0 || st.st_size != size_at_open_ + static_cast<long long>(written)) return;
   if (created_ && size_at_open_ == 0) {
-    if (still_named(fd_, path_)) unlink(path_.c_str());
+    if (still_named(fd_, created_path_)) unlink(created_path_.c_str());
     return;
   }
   const int cut = ftruncate(fd_, static_cast<off_t>(size_at_open_));
@@ -108,10 +132,14 @@ bool orvoAppendingFile::append(const std::string& text, std::string* why) {
     orvo_set_why(why, path_, "was not opened");
     return false;
   }
+  // A last line that lacks its line break gets it first, so that the new
+  // text starts a line of its own.
+  const std::string whole = ends_open_ ? "\n" + text : std::string();
+  const std::string& out = ends_open_ ? whole : text;
   size_t written = 0;
   int err = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
+  while (written < out.size()) {
+    const ssize_t n = ::write(fd_, out.data() + written, out.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       err = n < 0 ? errno : EIO;

@@ -56,46 +56,11 @@ extern "C" void remove_temps_and_die(int sig) {
   raise(sig);
 }
 
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows symbolic links to the file they finally name, which need not exist
-// yet (a dangling link is created through). Returns false with errno set
-// when the links loop or cannot be read.
-bool follow_links(std::string path, std::string& out) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return false;
-      out = path;
-      return true;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      out = path;
-      return true;
-    }
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) return false;
-    if (static_cast<size_t>(n) >= link.size()) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    link.resize(static_cast<size_t>(n));
-    path = link.front() == '/' ? link : folder_of(path) + "/" + link;
-  }
-  errno = ELOOP;
-  return false;
-}
-
 // The temporary file beside `final`: its own name with ".tmp" and six random
 // characters, shortened when the suffix would pass the folder's name limit.
 // Created as a plain create would (0666 less the umask), never over anything.
 int create_temp(const std::string& final, std::string& temp) {
-  const std::string folder = folder_of(final);
+  const std::string folder = orvo_folder_of(final);
   const size_t slash = final.rfind('/');
   std::string name = slash == std::string::npos ? final : final.substr(slash + 1);
   constexpr size_t kSuffix = 10;  // ".tmpXXXXXX"
@@ -175,7 +140,7 @@ bool orvoReplacingFile::open(const std::string& target, std::string* why) {
     return false;
   }
   std::string final;
-  if (!follow_links(target, final)) {
+  if (!orvo_follow_links(target, final)) {
     orvo_set_why(why, target, orvo_because("cannot be created: ", errno));
     return false;
   }
@@ -236,7 +201,7 @@ bool orvoReplacingFile::commit(std::string* why) {
     } else {
       temp_.clear();
       // Best effort: the rename itself reaches the disk with its folder.
-      const int folder = ::open(folder_of(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int folder = ::open(orvo_folder_of(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (folder >= 0) {
         fsync(folder);
         ::close(folder);

@@ -1,50 +1,176 @@
 #include "base/orvo_lines.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
-#include "base/orvo_files.h"
+namespace {
+
+constexpr size_t kBlock = size_t{1} << 20;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; });
+}
+
+}  // namespace
+
+bool orvoLineReader::open(const std::string& path, std::string* why) {
+  *this = orvoLineReader();
+  path_ = path;
+  file_ = orvo_open_for_reading(path, why);
+  return file_ != nullptr;
+}
+
+bool orvoLineReader::read_more() {
+  // The bytes of the line in progress move to the front; a line longer than
+  // the buffer makes it grow.
+  if (pos_ > 0) {
+    std::memmove(data_.data(), data_.data() + pos_, size_ - pos_);
+    size_ -= pos_;
+    scanned_ -= pos_;
+    pos_ = 0;
+  }
+  if (size_ > kOrvoMaxLineBytes) return too_long();
+  if (size_ == data_.size())
+    data_.resize(std::min(std::max(kBlock, 2 * data_.size()), kOrvoMaxLineBytes + kBlock));
+  const size_t got = std::fread(data_.data() + size_, 1, data_.size() - size_, file_.get());
+  size_ += got;
+  if (got == 0) {
+    if (std::ferror(file_.get()) != 0) {
+      error_ = orvo_file_message(path_, "could not be read to its end");
+      return false;
+    }
+    eof_ = true;
+  }
+  return true;
+}
+
+// Where the line from pos_ ends, once the bytes show it.
+bool orvoLineReader::find_end(size_t& end) {
+  const char* base = data_.data();
+  if (ends_ == Ends::lf) {
+    const void* found = std::memchr(base + scanned_, '\n', size_ - scanned_);
+    scanned_ = found ? static_cast<size_t>(static_cast<const char*>(found) - base) : size_;
+    end = scanned_;
+    return found != nullptr;
+  }
+  for (size_t at = scanned_; at < size_; ++at) {
+    const char c = base[at];
+    if (c == '\n') {
+      if (ends_ == Ends::unknown) ends_ = Ends::lf;
+      end = at;
+      return true;
+    }
+    if (c != '\r') continue;
+    if (ends_ == Ends::unknown) {
+      // The first line end decides: "\r\n" keeps the "\r" in the line.
+      if (at + 1 == size_ && !eof_) {
+        scanned_ = at;
+        return false;
+      }
+      ends_ = at + 1 < size_ && base[at + 1] == '\n' ? Ends::lf : Ends::cr;
+      if (ends_ == Ends::lf) {
+        end = at + 1;
+        return true;
+      }
+    }
+    end = at;
+    return true;
+  }
+  scanned_ = size_;
+  return false;
+}
+
+bool orvoLineReader::too_long() {
+  error_ = orvo_file_message(path_, "line " + std::to_string(number_ + 1) + " is longer than 256 MiB");
+  return false;
+}
+
+bool orvoLineReader::deliver(size_t from, size_t to, std::string_view& text, size_t& number) {
+  if (to - from > kOrvoMaxLineBytes) return too_long();
+  text = std::string_view(data_.data() + from, to - from);
+  if (++number_ == 1 && text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  number = number_;
+  if (keeping_) {
+    if (blank(text)) {
+      ++trailing_blanks_;
+    } else {
+      kept_.push_back({trailing_blanks_, std::string(text)});
+      trailing_blanks_ = 0;
+    }
+  }
+  return true;
+}
+
+bool orvoLineReader::next(std::string_view& text, size_t& number) {
+  if (replaying_) {
+    if (replay_at_ < kept_.size() || replay_blanks_ > 0) {
+      number = ++number_;
+      if (replay_blanks_ > 0) {
+        --replay_blanks_;
+        text = {};
+      } else {
+        text = kept_[replay_at_++].text;
+        replay_blanks_ = replay_at_ < kept_.size() ? kept_[replay_at_].blanks_before : trailing_blanks_;
+      }
+      return true;
+    }
+    replaying_ = false;
+    kept_.clear();
+    trailing_blanks_ = 0;
+  }
+  if (!file_ || failed()) return false;
+  while (true) {
+    if (skip_lf_ && pos_ < size_) {
+      if (data_[pos_] == '\n') ++pos_;
+      skip_lf_ = false;
+      scanned_ = std::max(scanned_, pos_);
+    }
+    size_t end = 0;
+    if (!skip_lf_ && find_end(end)) {
+      const size_t from = pos_;
+      pos_ = scanned_ = end + 1;
+      skip_lf_ = ends_ == Ends::cr && data_[end] == '\r';
+      return deliver(from, end, text, number);
+    }
+    if (eof_) {
+      if (pos_ >= size_) return false;
+      const size_t from = pos_;
+      pos_ = scanned_ = size_;
+      return deliver(from, size_, text, number);
+    }
+    if (!read_more()) return false;
+  }
+}
+
+void orvoLineReader::keep() {
+  keeping_ = true;
+  kept_.clear();
+  trailing_blanks_ = 0;
+  kept_from_ = number_;
+}
+
+void orvoLineReader::rewind() {
+  keeping_ = false;
+  replaying_ = true;
+  number_ = kept_from_;
+  replay_at_ = 0;
+  replay_blanks_ = kept_.empty() ? trailing_blanks_ : kept_[0].blanks_before;
+}
 
 bool orvo_read_lines(const std::string& path, std::string* why,
                      const std::function<bool(std::string_view text, size_t number)>& line) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  const orvoFilePtr file = orvo_open_for_reading(path, why);
-  if (!file) return false;
-  std::vector<char> buffer(1 << 20);
-  std::string pending;  // the start of a line that continues in the next block
+  orvoLineReader lines;
+  if (!lines.open(path, why)) return false;
+  std::string_view text;
   size_t number = 0;
-  auto deliver = [&](std::string_view text) {
-    if (++number == 1 && text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-    return line(text, number);
-  };
-  auto keep = [&](std::string_view part) {
-    if (pending.size() + part.size() > kOrvoMaxLineBytes) {
-      if (why)
-        *why = orvo_file_message(path, "line " + std::to_string(number + 1) + " is longer than 256 MiB");
-      return false;
-    }
-    pending.append(part);
-    return true;
-  };
-  for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0;) {
-    std::string_view block(buffer.data(), got);
-    for (size_t end; (end = block.find('\n')) != std::string_view::npos; block.remove_prefix(end + 1)) {
-      bool go_on = true;
-      if (pending.empty()) {
-        go_on = deliver(block.substr(0, end));
-      } else {
-        if (!keep(block.substr(0, end))) return false;
-        go_on = deliver(pending);
-        pending.clear();
-      }
-      if (!go_on) return true;
-    }
-    if (!keep(block)) return false;
+  while (lines.next(text, number)) {
+    if (!line(text, number)) return true;
   }
-  if (std::ferror(file.get()) != 0) {
-    if (why) *why = orvo_file_message(path, "could not be read to its end");
+  if (lines.failed()) {
+    if (why) *why = lines.error();
     return false;
   }
-  if (!pending.empty()) deliver(pending);
   return true;
 }

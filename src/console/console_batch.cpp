@@ -16,22 +16,41 @@
 #include "base/orvo_parallel.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
+#include "console/console_plots.h"
 #include "console/console_sequence_files.h"
+#include "metrics/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
 
 constexpr char kBatchMetrics[] = "hota,clear,identity,count";
+
 struct BatchOptions {
-  orvoMotLayout layout;
+  std::string dataset = "mot";
+  orvoBenchmarkLayout layout;
+  std::string benchmark, split;  // empty: the dataset's default
+  std::string seq_lengths;
+  std::string classes;
   std::string trackers;
   std::string output_folder;
   unsigned jobs = 0;
   bool keep_going = false;
+  bool print_combined = false;
+  bool plot = false;
   std::string shard;           // "K/N": only the K-th of N parts of the (tracker, sequence) list
   std::string save_sequences;  // folder of the per-sequence result files
   MetricsOptions metrics;
+};
+
+// How the tables and files of a run are made.
+struct ReportOptions {
+  orvoDataset dataset = orvoDataset::mot;
+  std::string title;  // "MOT17-train", "KITTI training", "BDD100K"
+  std::vector<std::string> classes;
+  std::string output_folder;
+  bool print_combined = false;
+  bool plot = false;
 };
 
 // The K-th (from 1) of N parts of count evaluations: [begin, end).
@@ -109,11 +128,11 @@ std::string table_cell(const std::string& text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
-// One table per tracker: a row per sequence (or why it was skipped) and COMBINED.
-void print_table(const std::string& tracker, const std::vector<std::string>& sequences,
+// One table: a row per sequence (or why it was skipped) and COMBINED. Without
+// sequences, the COMBINED row alone.
+void print_table(const std::string& heading, const std::vector<std::string>& sequences,
                  const std::vector<const orvoMetricsResult*>& results, const std::vector<std::string>& errors,
-                 const orvoMetricsResult* combined, const MetricsChoice& choice,
-                 const orvoMotLayout& layout) {
+                 const orvoMetricsResult* combined) {
   std::vector<std::string> names{"sequence"};
   std::vector<std::vector<std::string>> cells;
   auto add_row = [&](const std::string& name, const orvoMetricsResult& result) {
@@ -138,9 +157,7 @@ void print_table(const std::string& tracker, const std::vector<std::string>& seq
   }
   for (const std::string& s : sequences) width[0] = std::max(width[0], s.size());
 
-  std::printf("\n%s: %s, preprocessing %s, IoU threshold %g, fractions in %%\n", tracker.c_str(),
-              layout.split_folder().c_str(), preprocessing_name(choice.settings.preprocessing),
-              choice.settings.iou);
+  std::printf("\n%s\n", heading.c_str());
   std::string line = names[0] + std::string(width[0] - names[0].size(), ' ');
   for (size_t c = 1; c < names.size(); ++c) line += "  " + table_cell(names[c], width[c]);
   std::printf("%s\n", line.c_str());
@@ -158,74 +175,209 @@ void print_table(const std::string& tracker, const std::vector<std::string>& seq
   }
 }
 
+// What a table's heading says of the run.
+std::string heading(const std::string& tracker, const ReportOptions& report, const MetricsChoice& choice,
+                    const std::string& class_name) {
+  char iou[32];
+  std::snprintf(iou, sizeof iou, "%g", choice.settings.iou);
+  if (report.dataset == orvoDataset::mot) {
+    return tracker + ": " + report.title + ", preprocessing " +
+           preprocessing_name(choice.settings.preprocessing) + ", IoU threshold " + iou + ", fractions in %";
+  }
+  return tracker + ": " + report.title + ", class " + class_name + ", preprocessing " +
+         orvo_dataset_title(report.dataset) + ", IoU threshold " + iou + ", fractions in %";
+}
+
 // Every tracker on every sequence, k = tracker * sequences + sequence: its
-// result, or why it failed.
+// result per class, or why it failed.
 struct Outcomes {
   std::vector<std::string> trackers, sequences;
-  std::vector<orvoMetricsResult> results;
+  std::vector<std::vector<orvoMetricsResult>> results;
   std::vector<std::string> errors;           // empty: results[k] holds the result
   std::vector<std::string> tracker_folders;  // where each tracker's files go by default
 };
 
+// The result files of one class or combined class of a tracker.
+bool write_class_files(const std::filesystem::path& folder, const std::string& name,
+                       std::span<const orvoMetricsRow> rows, const orvoMetricsResult& combined, bool plot,
+                       const std::string& tracker, std::string* why) {
+  if (!write_text_file((folder / (name + "_detailed.csv")).string(),
+                       orvo_metrics_detailed_csv(rows, combined), why) ||
+      !write_text_file((folder / (name + "_summary.txt")).string(), orvo_metrics_summary_text(combined),
+                       why)) {
+    return false;
+  }
+  return !plot || write_result_plots(folder.string(), name, tracker, combined, why);
+}
+
 // The tables and the result files of every tracker, as one batch run gives
 // them; status is the run's so far.
-int report(const Outcomes& outcomes, const MetricsChoice& choice, const orvoMotLayout& layout,
-           const std::string& output_folder, int status) {
+int report(const Outcomes& outcomes, const MetricsChoice& choice, const ReportOptions& options, int status) {
   const std::vector<std::string>& trackers = outcomes.trackers;
   const std::vector<std::string>& sequences = outcomes.sequences;
+  const std::vector<orvoCombinedClass> combined_classes =
+      orvo_dataset_combined_classes(options.dataset, options.classes);
+  // With combined classes, --print-combined shows only them.
+  const bool print_classes = !options.print_combined || combined_classes.empty();
   std::string why;
   for (size_t t = 0; t < trackers.size(); ++t) {
-    std::vector<orvoMetricsRow> rows;
-    std::vector<orvoMetricsResult> evaluated;
-    std::vector<const orvoMetricsResult*> row_results(sequences.size(), nullptr);
     const std::vector<std::string> row_errors(outcomes.errors.begin() + t * sequences.size(),
                                               outcomes.errors.begin() + (t + 1) * sequences.size());
-    for (size_t s = 0; s < sequences.size(); ++s) {
-      if (!row_errors[s].empty()) continue;
-      row_results[s] = &outcomes.results[t * sequences.size() + s];
-      rows.push_back({sequences[s], *row_results[s]});
-      evaluated.push_back(*row_results[s]);
-    }
-    const orvoMetricsResult combined = orvo_metrics_combine(evaluated);
-    print_table(trackers[t], sequences, row_results, row_errors, rows.empty() ? nullptr : &combined, choice,
-                layout);
-    if (rows.empty()) continue;
-
-    const std::filesystem::path folder = output_folder.empty()
+    const std::filesystem::path folder = options.output_folder.empty()
                                              ? std::filesystem::path(outcomes.tracker_folders[t])
-                                             : std::filesystem::path(output_folder) / trackers[t];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!write_text_file((folder / "pedestrian_detailed.csv").string(),
-                         orvo_metrics_detailed_csv(rows, combined), &why) ||
-        !write_text_file((folder / "pedestrian_summary.txt").string(), orvo_metrics_summary_text(combined),
-                         &why)) {
-      status = fail("result file " + why);
+                                             : std::filesystem::path(options.output_folder) / trackers[t];
+    bool any = false;
+    std::vector<orvoMetricsResult> class_results;
+    for (size_t c = 0; c < options.classes.size(); ++c) {
+      std::vector<orvoMetricsRow> rows;
+      std::vector<orvoMetricsResult> evaluated;
+      std::vector<const orvoMetricsResult*> row_results(sequences.size(), nullptr);
+      for (size_t s = 0; s < sequences.size(); ++s) {
+        if (!row_errors[s].empty()) continue;
+        row_results[s] = &outcomes.results[t * sequences.size() + s][c];
+        rows.push_back({sequences[s], *row_results[s]});
+        evaluated.push_back(*row_results[s]);
+      }
+      const orvoMetricsResult combined = orvo_metrics_combine(evaluated);
+      class_results.push_back(combined);
+      const std::string title = heading(trackers[t], options, choice, options.classes[c]);
+      if (print_classes && options.print_combined) {
+        print_table(title, {}, {}, {}, rows.empty() ? nullptr : &combined);
+      } else if (print_classes) {
+        print_table(title, sequences, row_results, row_errors, rows.empty() ? nullptr : &combined);
+      }
+      if (rows.empty()) continue;
+      any = true;
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      if (!write_class_files(folder, options.classes[c], rows, combined, options.plot, trackers[t], &why)) {
+        status = fail("result file " + why);
+      }
+    }
+    if (!any) continue;
+    for (const orvoCombinedClass& cc : combined_classes) {
+      std::vector<orvoMetricsResult> members;
+      for (size_t m : cc.members) members.push_back(class_results[m]);
+      const orvoMetricsResult combined = orvo_metrics_combine_classes(members, cc.how);
+      print_table(heading(trackers[t], options, choice, cc.name), {}, {}, {}, &combined);
+      if (!write_class_files(folder, cc.name, {}, combined, options.plot, trackers[t], &why)) {
+        status = fail("result file " + why);
+      }
     }
   }
   if (std::fflush(stdout) != 0) return fail("the tables could not be written to standard output");
   return status;
 }
 
+// "SEQ=N,SEQ2,..." of --seq-lengths: the sequences and their lengths (none:
+// the GT's own).
+std::vector<orvoBenchmarkSequence> parse_seq_lengths(const std::string& text) {
+  std::vector<orvoBenchmarkSequence> sequences;
+  for (const std::string& item : split_list(text)) {
+    const size_t equals = item.find('=');
+    orvoBenchmarkSequence sequence{item.substr(0, equals), 0};
+    if (equals != std::string::npos) {
+      int32_t length = 0;
+      if (!parse_decimal(item.substr(equals + 1), length) || length < 1) {
+        throw UsageError{"--seq-lengths: \"" + item +
+                         "\" is not SEQUENCE=FRAMES with a positive number of frames"};
+      }
+      sequence.length = length;
+    }
+    if (sequence.name.empty()) throw UsageError{"--seq-lengths: \"" + item + "\" names no sequence"};
+    sequences.push_back(sequence);
+  }
+  if (sequences.empty()) throw UsageError{"--seq-lengths: no sequence given"};
+  return sequences;
+}
+
+// The layout and settings the options ask for, checked against the dataset.
+orvoBenchmarkLayout layout_of(const BatchOptions& options, orvoDataset dataset) {
+  orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(dataset);
+  const orvoBenchmarkLayout& given = options.layout;
+  layout.gt_folder = given.gt_folder;
+  layout.trackers_folder = given.trackers_folder;
+  layout.seqmap = given.seqmap;
+  layout.tracker_sub_folder = given.tracker_sub_folder;
+  layout.skip_split_folder = given.skip_split_folder;
+  layout.gt_loc_format = given.gt_loc_format;
+  if (!options.benchmark.empty()) layout.benchmark = options.benchmark;
+  if (!options.split.empty()) layout.split = options.split;
+  if (!options.seq_lengths.empty()) layout.given_sequences = parse_seq_lengths(options.seq_lengths);
+  const char* name = orvo_dataset_title(dataset);
+  if (dataset != orvoDataset::mot) {
+    const std::pair<const char*, bool> mot_only[] = {{"--benchmark", !options.benchmark.empty()},
+                                                     {"--skip-split-folder", given.skip_split_folder},
+                                                     {"--gt-loc-format", !given.gt_loc_format.empty()},
+                                                     {"--preproc", !options.metrics.preprocessing.empty()}};
+    for (const auto& [option, used] : mot_only) {
+      if (used)
+        throw UsageError{std::string(option) + " is for MOTChallenge benchmarks; " + name + " has its own"};
+    }
+  }
+  if (dataset == orvoDataset::bdd100k) {
+    if (!options.split.empty()) throw UsageError{"--split: a BDD100K GT folder holds one split"};
+    if (!given.seqmap.empty() || !options.seq_lengths.empty()) {
+      throw UsageError{"--seqmap and --seq-lengths: every JSON file of a BDD100K GT folder is a video"};
+    }
+  }
+  return layout;
+}
+
 int run_batch(const BatchOptions& options) {
-  const std::string& bench = options.layout.benchmark;
-  const orvoPreprocessing default_preprocessing = bench == "MOT20"   ? orvoPreprocessing::mot20
-                                                  : bench == "MOT15" ? orvoPreprocessing::none
-                                                                     : orvoPreprocessing::mot17;
+  orvoDataset dataset = orvoDataset::mot;
+  if (!orvo_dataset_from_name(options.dataset, &dataset)) {
+    throw UsageError{"--dataset: \"" + options.dataset + "\" is none of mot, kitti, bdd100k"};
+  }
+  const orvoBenchmarkLayout layout = layout_of(options, dataset);
+  const std::string& bench = layout.benchmark;
+  const orvoPreprocessing default_preprocessing = dataset != orvoDataset::mot ? orvoPreprocessing::none
+                                                  : bench == "MOT20"          ? orvoPreprocessing::mot20
+                                                  : bench == "MOT15"          ? orvoPreprocessing::none
+                                                                              : orvoPreprocessing::mot17;
   const MetricsChoice choice = parse_metrics_choice(options.metrics, false, default_preprocessing);
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  const orvoMotLayout& layout = options.layout;
   if (!options.shard.empty() && options.save_sequences.empty()) {
     throw UsageError{"--shard writes its part as per-sequence files: add --save-sequences DIR"};
   }
-
+  if (options.plot && options.shard.empty()) check_plots_available();
+  ReportOptions report_options;
+  report_options.dataset = dataset;
+  report_options.title = layout.title();
+  report_options.output_folder = options.output_folder;
+  report_options.print_combined = options.print_combined;
+  report_options.plot = options.plot;
   std::string why;
+  {
+    std::vector<std::string> names;
+    if (options.classes.empty()) {
+      for (const char* c : orvo_dataset_classes(dataset)) names.emplace_back(c);
+    } else {
+      names = split_list(options.classes);
+      if (names.empty()) throw UsageError{"--classes: no class given"};
+    }
+    if (!orvo_dataset_parse_classes(dataset, names, &report_options.classes, &why)) {
+      throw UsageError{"--classes: " + why};
+    }
+  }
+  const std::vector<std::string>& classes = report_options.classes;
+
   Outcomes outcomes;
+  std::vector<orvoBenchmarkSequence> sequence_list;
+  orvoWarnings list_warnings;
+  if (!layout.sequences(&sequence_list, &list_warnings, &why)) {
+    return fail((dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") + why);
+  }
+  for (const std::string& warning : list_warnings)
+    std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+  if (sequence_list.empty()) {
+    if (dataset == orvoDataset::bdd100k)
+      return fail("GT folder \"" + layout.gt_folder + "\" holds no .json file");
+    return fail("sequence list \"" + layout.seqmap_file() + "\" names no sequence");
+  }
   std::vector<std::string>& sequences = outcomes.sequences;
+  for (const orvoBenchmarkSequence& s : sequence_list) sequences.push_back(s.name);
   std::vector<std::string>& trackers = outcomes.trackers;
-  if (!orvo_mot_read_seqmap(layout.seqmap_file(), &sequences, &why)) return fail("sequence list " + why);
-  if (sequences.empty()) return fail("sequence list \"" + layout.seqmap_file() + "\" names no sequence");
-  std::sort(sequences.begin(), sequences.end());
   if (!options.trackers.empty()) {
     trackers = split_list(options.trackers);
   } else if (!layout.trackers(&trackers, &why)) {
@@ -243,12 +395,12 @@ int run_batch(const BatchOptions& options) {
   const size_t first = part.first, last = part.second;
   std::vector<char> needed(sequences.size(), 0);
   for (size_t k = first; k < last; ++k) needed[k % sequences.size()] = 1;
-  std::vector<orvoMetricsGroundTruth> truths(sequences.size());
+  std::vector<orvoBenchmarkTruth> truths(sequences.size());
   std::vector<std::string> truth_errors(sequences.size());
+  std::vector<orvoWarnings> truth_warnings(sequences.size()), warnings(count);
   std::vector<std::string>& errors = outcomes.errors;
   errors.assign(count, std::string());
-  outcomes.results.assign(count, orvoMetricsResult{});
-  std::vector<orvoMetricsResult>& results = outcomes.results;
+  outcomes.results.assign(count, {});
   std::atomic<bool> stop{false};
   auto guarded = [&](std::string& error, auto work) {
     if (stop) return;
@@ -265,8 +417,8 @@ int run_batch(const BatchOptions& options) {
   run_parallel(sequences.size(), jobs, [&](size_t s) {
     if (!needed[s]) return;
     guarded(truth_errors[s], [&] {
-      return orvo_metrics_load_ground_truth(layout.gt_file(sequences[s]), layout.seqinfo_file(sequences[s]),
-                                            &truths[s], &truth_errors[s]);
+      return orvo_benchmark_load_truth(layout, sequence_list[s], &truths[s], &truth_warnings[s],
+                                       &truth_errors[s]);
     });
   });
   {
@@ -279,12 +431,18 @@ int run_batch(const BatchOptions& options) {
           errors[k] = truth_errors[s];
           return false;
         }
-        return orvo_metrics_evaluate_tracker(
-            truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]), choice.settings,
-            &results[k], &errors[k]);
+        return orvo_benchmark_evaluate(
+            truths[s], layout.tracker_file(trackers[k / sequences.size()], sequences[s]), classes,
+            choice.settings, &outcomes.results[k], &warnings[k], &errors[k]);
       });
       progress.step();
     });
+  }
+  for (const std::vector<orvoWarnings>* list : {&truth_warnings, &warnings}) {
+    for (const orvoWarnings& items : *list) {
+      for (const std::string& warning : items)
+        std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+    }
   }
   const bool failed =
       std::any_of(errors.begin(), errors.end(), [](const std::string& e) { return !e.empty(); }) ||
@@ -301,23 +459,24 @@ int run_batch(const BatchOptions& options) {
   int status = failed ? kExitFailure : 0;
   if (!options.save_sequences.empty()) {
     orvoSequenceFile file;
-    file.run = {layout.benchmark, layout.split, choice.settings, trackers, sequences};
+    file.run = {dataset, layout.benchmark, layout.split, choice.settings, classes, trackers, sequences};
     for (size_t k = first; k < last; ++k) {
       file.tracker = trackers[k / sequences.size()];
       file.sequence = sequences[k % sequences.size()];
       file.tracker_folder = outcomes.tracker_folders[k / sequences.size()];
       file.error = errors[k];
-      file.result = results[k];
+      file.results = outcomes.results[k];
       if (!orvo_write_sequence_file(options.save_sequences, file, &why))
         return fail("per-sequence result " + why);
     }
   }
   // A shard's part is written; its tables and files are combine's.
   if (!options.shard.empty()) return status;
-  return report(outcomes, choice, layout, options.output_folder, status);
+  return report(outcomes, choice, report_options, status);
 }
 
-int run_combine(const std::vector<std::string>& folders, const std::string& output_folder) {
+int run_combine(const std::vector<std::string>& folders, ReportOptions report_options) {
+  if (report_options.plot) check_plots_available();
   std::vector<orvoSequenceFile> files;
   std::string why;
   if (!orvo_read_sequence_files(folders, &files, &why)) return fail(why);
@@ -331,7 +490,7 @@ int run_combine(const std::vector<std::string>& folders, const std::string& outp
   outcomes.trackers = run.trackers;
   outcomes.sequences = run.sequences;
   const size_t count = run.trackers.size() * run.sequences.size();
-  outcomes.results.assign(count, orvoMetricsResult{});
+  outcomes.results.assign(count, {});
   outcomes.errors.assign(count, std::string());
   outcomes.tracker_folders.assign(run.trackers.size(), std::string());
   std::vector<char> present(count, 0);
@@ -342,7 +501,7 @@ int run_combine(const std::vector<std::string>& folders, const std::string& outp
     const size_t t = index(run.trackers, file.tracker), s = index(run.sequences, file.sequence);
     const size_t k = t * run.sequences.size() + s;
     present[k] = 1;
-    outcomes.results[k] = file.result;
+    outcomes.results[k] = file.results;
     outcomes.errors[k] = file.error;
     outcomes.tracker_folders[t] = file.tracker_folder;
   }
@@ -354,12 +513,24 @@ int run_combine(const std::vector<std::string>& folders, const std::string& outp
   }
   MetricsChoice choice;
   choice.settings = run.settings;
-  orvoMotLayout layout;
+  orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(run.dataset);
   layout.benchmark = run.benchmark;
   layout.split = run.split;
+  report_options.dataset = run.dataset;
+  report_options.title = layout.title();
+  report_options.classes = run.classes;
   const bool failed = std::any_of(outcomes.errors.begin(), outcomes.errors.end(),
                                   [](const std::string& e) { return !e.empty(); });
-  return report(outcomes, choice, layout, output_folder, failed ? kExitFailure : 0);
+  return report(outcomes, choice, report_options, failed ? kExitFailure : 0);
+}
+
+void add_report_options(CLI::App& app, bool& print_combined, bool& plot) {
+  app.add_flag("--print-combined", print_combined,
+               "print only the COMBINED rows (of the combined classes, when the dataset has them)");
+  app.add_flag(
+      "--plot", plot,
+      "also draw <class>_plot.png and <class>_plot.pdf: HOTA, DetA, AssA, DetRe, DetPr, AssRe, AssPr and "
+      "LocA over the 19 thresholds");
 }
 
 }  // namespace
@@ -372,13 +543,14 @@ int combine_main(int argc, char** argv) {
       "sequence.",
       "orvo-console combine"};
   std::vector<std::string> folders;
-  std::string output_folder;
+  ReportOptions report_options;
   app.add_option("FOLDER", folders, "folders of <tracker>/<sequence>.json files")
       ->required()
       ->type_name("FOLDER");
-  app.add_option("--output-folder", output_folder,
+  app.add_option("--output-folder", report_options.output_folder,
                  "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder, as batch)")
       ->type_name("FOLDER");
+  add_report_options(app, report_options.print_combined, report_options.plot);
   use_console_style(app);
   try {
     app.parse(argc, argv);
@@ -387,7 +559,10 @@ int combine_main(int argc, char** argv) {
     return code == 0 ? 0 : kExitUsage;
   }
   try {
-    return run_combine(folders, output_folder);
+    return run_combine(folders, report_options);
+  } catch (const UsageError& e) {
+    std::fputs(console_usage_message(e.message).c_str(), stderr);
+    return kExitUsage;
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   } catch (const std::exception& e) {
@@ -397,27 +572,58 @@ int combine_main(int argc, char** argv) {
 
 int batch_main(int argc, char** argv) {
   CLI::App app{
-      "Evaluates trackers on every sequence of a benchmark in the MOTChallenge layout, in parallel, prints a "
-      "table per tracker and writes pedestrian_summary.txt and pedestrian_detailed.csv for each tracker.",
+      "Evaluates trackers on every sequence of a benchmark (MOTChallenge, KITTI or BDD100K), in parallel, "
+      "prints "
+      "a table per tracker and class and writes <class>_summary.txt and <class>_detailed.csv for each "
+      "tracker.",
       "orvo-console batch"};
   BatchOptions options;
+  app.add_option("--dataset", options.dataset, "mot, kitti or bdd100k: the benchmark's format and layout")
+      ->type_name("NAME")
+      ->default_val("mot");
   app.add_option("--gt-folder", options.layout.gt_folder,
-                 "folder of BENCH-SPLIT/<seq>/gt/gt.txt, <seq>/seqinfo.ini and seqmaps/BENCH-SPLIT.txt")
+                 "mot: folder of BENCH-SPLIT/<seq>/gt/gt.txt, <seq>/seqinfo.ini and seqmaps/BENCH-SPLIT.txt; "
+                 "kitti: folder of label_02/<seq>.txt and evaluate_tracking.seqmap.SPLIT; bdd100k: folder of "
+                 "<video>.json")
       ->type_name("FOLDER")
       ->required();
   app.add_option("--trackers-folder", options.layout.trackers_folder,
-                 "folder of BENCH-SPLIT/<tracker>/data/<seq>.txt")
+                 "mot: folder of BENCH-SPLIT/<tracker>/data/<seq>.txt; kitti, bdd100k: folder of "
+                 "<tracker>/data/<seq>.txt or .json")
       ->type_name("FOLDER")
       ->required();
-  app.add_option("--benchmark", options.layout.benchmark, "benchmark name")
-      ->type_name("NAME")
-      ->default_val("MOT17");
-  app.add_option("--split", options.layout.split, "split name")->type_name("NAME")->default_val("train");
+  app.add_option("--benchmark", options.benchmark,
+                 "mot: benchmark name (default MOT17; MOT15 and MOT20 choose their preprocessing)")
+      ->type_name("NAME");
+  app.add_option("--split", options.split, "split name (default: train for mot, training for kitti)")
+      ->type_name("NAME");
   app.add_option("--seqmap", options.layout.seqmap,
-                 "sequence list (default: GT_FOLDER/seqmaps/BENCH-SPLIT.txt)")
+                 "sequence list (default: GT_FOLDER/seqmaps/BENCH-SPLIT.txt; kitti: "
+                 "GT_FOLDER/evaluate_tracking.seqmap.SPLIT)")
       ->type_name("FILE");
+  app.add_option("--seq-lengths", options.seq_lengths,
+                 "the sequences to evaluate and their frames, in place of the sequence list: SEQ=FRAMES,... "
+                 "(mot: no seqinfo.ini is read for a sequence with a length; SEQ alone reads it)")
+      ->type_name("LIST");
+  app.add_flag("--skip-split-folder", options.layout.skip_split_folder,
+               "mot: sequences and trackers directly under the GT and trackers folders, without BENCH-SPLIT/ "
+               "(as DanceTrack and SportsMOT are laid out)");
+  app.add_option(
+         "--tracker-sub-folder", options.layout.tracker_sub_folder,
+         "the folder of each tracker that holds its files (default: data; empty: the tracker's folder)")
+      ->type_name("NAME")
+      ->default_val("data");
+  app.add_option("--gt-loc-format", options.layout.gt_loc_format,
+                 "mot: where a sequence's GT file is (default: '{gt_folder}/{seq}/gt/gt.txt', {gt_folder} "
+                 "being GT_FOLDER/BENCH-SPLIT)")
+      ->type_name("FORMAT");
+  app.add_option(
+         "--classes", options.classes,
+         "comma-separated classes (default: the dataset's: pedestrian; car,pedestrian; pedestrian,rider,"
+         "car,bus,truck,train,motorcycle,bicycle)")
+      ->type_name("LIST");
   app.add_option("--trackers", options.trackers,
-                 "comma-separated trackers (default: every folder of TRACKERS_FOLDER/BENCH-SPLIT)")
+                 "comma-separated trackers (default: every folder of the trackers folder)")
       ->type_name("LIST");
   app.add_option("--output-folder", options.output_folder,
                  "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder)")
@@ -426,6 +632,7 @@ int batch_main(int argc, char** argv) {
       app.add_option("-j,--jobs", options.jobs, "evaluations run at once (default: one per core)"));
   app.add_flag("--keep-going", options.keep_going,
                "skip a sequence whose files are missing or broken, say so in the table, and exit with 1");
+  add_report_options(app, options.print_combined, options.plot);
   app.add_option(
          "--shard", options.shard,
          "evaluate only the K-th of N equal parts of the (tracker, sequence) list and write them as "
@@ -434,8 +641,10 @@ int batch_main(int argc, char** argv) {
   app.add_option("--save-sequences", options.save_sequences,
                  "also write each tracker's result on each sequence to FOLDER/<tracker>/<sequence>.json")
       ->type_name("FOLDER");
-  add_metric_choice_options(app, options.metrics, kBatchMetrics,
-                            "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator");
+  add_metric_choice_options(
+      app, options.metrics, kBatchMetrics,
+      "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator; KITTI and "
+      "BDD100K have their own");
   use_console_style(app);
   try {
     app.parse(argc, argv);

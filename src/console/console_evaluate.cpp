@@ -40,13 +40,16 @@ orvoAddOptions add_options(const SetSource& source) {
 
 }  // namespace
 
-bool load_sets(orvoSession& session, const Options& options, std::string& error) {
+bool load_sets(orvoSession& session, const Options& options, std::string& error,
+               const orvoDatasetFormat* format) {
   const std::pair<orvoSide, const SetSource*> sides[] = {{orvoSide::gt, &options.gt}, {orvoSide::e, &options.e}};
   for (const auto& [side, source] : sides) {
     const char* which = side == orvoSide::gt ? "Ground Truth" : "Estimation";
     std::string why;
     orvoWarnings warnings;
-    const int loaded = session.load(side, source->path, add_options(*source), &why, &warnings);
+    const int loaded =
+        format ? session.load_dataset(side, source->path, *format, add_options(*source), &why, &warnings)
+               : session.load(side, source->path, add_options(*source), &why, &warnings);
     for (const std::string& warning : warnings) {
       std::fprintf(stderr, "orvo-console: warning: %s file %s\n", which, warning.c_str());
     }

@@ -24,9 +24,10 @@ struct OutputFile {
 void check_files(const Options& options, const std::vector<OutputFile>& more_outputs = {});
 
 // Loads GT_FILE and E_FILE into the session's sets as adding each to an empty
-// set in the window does, printing the readers' warnings. False with *error
-// naming the file.
-bool load_sets(orvoSession& session, const Options& options, std::string& error);
+// set in the window does (with format, as files of that dataset), printing
+// the readers' warnings. False with *error naming the file.
+bool load_sets(orvoSession& session, const Options& options, std::string& error,
+               const orvoDatasetFormat* format = nullptr);
 
 // The specified evaluation of the loaded, initialised session and its full
 // report and brief line; the process exit status.

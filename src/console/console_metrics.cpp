@@ -12,6 +12,7 @@
 #include "base/orvo_files.h"
 #include "console/console_evaluate.h"
 #include "eval/orvo_events_eval_report.h"
+#include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
@@ -29,13 +30,18 @@ std::string boxed_title(const std::string& title) {
 
 // The sections after the full report: each family's headline values, as the
 // reference's summary gives them (fractions in percent).
-void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice) {
+void print_sections(const orvoMetricsResult& result, const MetricsChoice& choice,
+                    const std::string& class_name = std::string(),
+                    const char* dataset_preprocessing = nullptr) {
   for (const orvoMetricFamily& family : orvo_metric_families()) {
     if (!(result.families & family.bit)) continue;
     orvoMetricsResult part = result;
     part.families = family.bit;
-    std::printf("\n%s", boxed_title(std::string("Standard metrics: ") + family.title).c_str());
-    const char* preprocessing = preprocessing_name(choice.settings.preprocessing);
+    const std::string title = std::string("Standard metrics: ") + family.title +
+                              (class_name.empty() ? std::string() : ", class " + class_name);
+    std::printf("\n%s", boxed_title(title).c_str());
+    const char* preprocessing =
+        dataset_preprocessing ? dataset_preprocessing : preprocessing_name(choice.settings.preprocessing);
     switch (family.threshold) {
       case orvoFamilyThreshold::hota_alphas:
         std::printf("---  IoU thresholds 0.05 to 0.95, preprocessing: %s, fractions in %%\n", preprocessing);
@@ -71,6 +77,138 @@ nlohmann::ordered_json seed_json(const orvoEventsEval& c) {
   return seed;
 }
 
+int32_t parse_seq_length(const std::string& text) {
+  int32_t length = 0;
+  if (!parse_decimal(text, length) || length < 1) {
+    throw UsageError{"--seq-length: \"" + text + "\" is not a positive number of frames"};
+  }
+  return length;
+}
+
+// What --dataset and --classes ask for.
+struct DatasetChoice {
+  orvoDataset dataset = orvoDataset::mot;
+  std::vector<std::string> classes;
+};
+
+DatasetChoice parse_dataset_choice(const MetricsOptions& metrics) {
+  DatasetChoice choice;
+  if (!orvo_dataset_from_name(metrics.dataset, &choice.dataset)) {
+    throw UsageError{"--dataset: \"" + metrics.dataset + "\" is none of mot, kitti, bdd100k"};
+  }
+  std::vector<std::string> names;
+  if (metrics.classes.empty()) {
+    for (const char* c : orvo_dataset_classes(choice.dataset)) names.emplace_back(c);
+  } else {
+    for (std::string& item : split_comma_list(metrics.classes)) {
+      if (!item.empty()) names.push_back(std::move(item));
+    }
+    if (names.empty()) throw UsageError{"--classes: no class given"};
+  }
+  std::string why;
+  if (!orvo_dataset_parse_classes(choice.dataset, names, &choice.classes, &why))
+    throw UsageError{"--classes: " + why};
+  if (choice.dataset == orvoDataset::mot) return choice;
+  const char* name = orvo_dataset_title(choice.dataset);
+  const std::pair<const char*, bool> refused[] = {{"--preproc", !metrics.preprocessing.empty()},
+                                                  {"--seqinfo", !metrics.seqinfo.empty()},
+                                                  {"--events", !metrics.events.empty()},
+                                                  {"--tracks", !metrics.tracks.empty()}};
+  for (const auto& [option, used] : refused) {
+    if (used) {
+      throw UsageError{std::string(option) + " is for MOTChallenge files; " + name +
+                       " files have their own preprocessing and frames (--seq-length)"};
+    }
+  }
+  if (choice.dataset == orvoDataset::bdd100k && !metrics.seq_length.empty()) {
+    throw UsageError{"--seq-length: a BDD100K Ground Truth file lists its frames"};
+  }
+  return choice;
+}
+
+// A dataset's per-class metrics of the loaded session: the sections, the CSV
+// and the JSON a block per class and combined class.
+int class_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
+                  const MetricsChoice& choice, const DatasetChoice& dataset, bool seed) {
+  std::vector<orvoMetricsResult> results;
+  std::vector<orvoMetricsResult> combined;  // each class's sequence as a combination
+  std::vector<std::pair<std::string, orvoMetricsResult>> combined_classes;
+  uint32_t frames = 0;
+  std::string why;
+  const char* title = orvo_dataset_title(dataset.dataset);
+  if (choice.settings.families != 0) {
+    orvoStandardRun run;
+    run.settings = choice.settings;
+    run.dataset = dataset.dataset;
+    run.gt_name = options.gt.path;
+    run.e_name = options.e.path;
+    if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
+    if (!session.class_metrics(run, dataset.classes, &results, &why, &frames)) return fail(why);
+    for (size_t c = 0; c < results.size(); ++c) {
+      combined.push_back(orvo_metrics_combine({&results[c], 1}));
+      print_sections(results[c], choice, dataset.classes[c], title);
+    }
+    for (const orvoCombinedClass& cc : orvo_dataset_combined_classes(dataset.dataset, dataset.classes)) {
+      std::vector<orvoMetricsResult> members;
+      for (size_t m : cc.members) members.push_back(combined[m]);
+      combined_classes.emplace_back(cc.name, orvo_metrics_combine_classes(members, cc.how));
+      print_sections(combined_classes.back().second, choice, cc.name, title);
+    }
+    if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
+  }
+
+  const std::string& name = sequence_path(options);
+  if (!metrics.csv.empty()) {
+    std::string text;
+    const orvoMetricsRow row_name{std::filesystem::path(name).stem().string(), {}};
+    for (size_t c = 0; c < results.size(); ++c) {
+      const orvoMetricsRow row{row_name.name, results[c]};
+      text += (text.empty() ? "" : "\r\n") + std::string("class,") + dataset.classes[c] + "\r\n" +
+              orvo_metrics_detailed_csv({&row, 1}, combined[c]);
+    }
+    for (const auto& [class_name, result] : combined_classes) {
+      text += "\r\nclass," + class_name + "\r\n" + orvo_metrics_detailed_csv({}, result);
+    }
+    if (!write_text_file(metrics.csv, text, &why)) return fail("CSV " + why);
+  }
+  if (!metrics.json.empty()) {
+    nlohmann::ordered_json json;
+    json["sequence"] = orvo_events_eval_sequence_name(name);
+    json["gt_file"] = options.gt.path;
+    json["e_file"] = options.e.path;
+    if (seed) json["seed"] = seed_json(session.context());
+    if (!results.empty()) {
+      auto values = [](const orvoMetricsResult& result, bool whole_combination) {
+        nlohmann::ordered_json object;
+        for (const orvoMetricValue& v : orvo_metrics_values(result, whole_combination)) {
+          if (v.whole) {
+            object[v.name] = static_cast<int64_t>(v.value);
+          } else {
+            object[v.name] = v.value;
+          }
+        }
+        return object;
+      };
+      nlohmann::ordered_json standard;
+      standard["iou_threshold"] = choice.settings.iou;
+      standard["dataset"] = orvo_dataset_name(dataset.dataset);
+      standard["preprocessing"] = title;
+      standard["frames"] = frames;
+      nlohmann::ordered_json classes = nlohmann::ordered_json::object();
+      for (size_t c = 0; c < results.size(); ++c) classes[dataset.classes[c]] = values(results[c], false);
+      standard["classes"] = classes;
+      if (!combined_classes.empty()) {
+        nlohmann::ordered_json together = nlohmann::ordered_json::object();
+        for (const auto& [class_name, result] : combined_classes) together[class_name] = values(result, true);
+        standard["combined_classes"] = together;
+      }
+      json["standard"] = standard;
+    }
+    if (!write_text_file(metrics.json, json.dump(2) + "\n", &why)) return fail("JSON " + why);
+  }
+  return 0;
+}
+
 // The standard metrics of the loaded session: the sections, the CSV and the
 // JSON (with the specified evaluation's values when it ran).
 int standard_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
@@ -86,6 +224,7 @@ int standard_metrics(const orvoSession& session, const Options& options, const M
     if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &run.length, &why)) {
       return fail("sequence information " + why);
     }
+    if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
     orvoMetricsSequence sequence;
     const bool with_events = !metrics.events.empty() || !metrics.tracks.empty();
     orvoMetricsEvents events;
@@ -201,8 +340,23 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
                  "write the standard metrics' per-frame events to FILE as CSV, one row per box per frame")
       ->type_name("FILE");
   app.add_option("--tracks", options.tracks, "write each track's summary to FILE as CSV")->type_name("FILE");
+  app.add_option(
+         "--dataset", options.dataset,
+         "mot, kitti or bdd100k: the files' format and the standard metrics' preprocessing; kitti and "
+         "bdd100k give a result per class")
+      ->type_name("NAME")
+      ->default_val("mot");
+  app.add_option("--classes", options.classes,
+                 "comma-separated classes of the standard metrics (default: the dataset's: pedestrian; "
+                 "car,pedestrian; pedestrian,rider,car,bus,truck,train,motorcycle,bicycle)")
+      ->type_name("LIST");
+  app.add_option("--seq-length", options.seq_length,
+                 "frames of the sequence (MOTChallenge: 1 to N, in place of --seqinfo; KITTI: 0 to N-1; "
+                 "default: the frames the files name)")
+      ->type_name("NUMBER");
   app.footer(
-      "orvo-console batch --help: every tracker on every sequence of a MOTChallenge benchmark.\n"
+      "orvo-console batch --help: every tracker on every sequence of a MOTChallenge, KITTI or BDD100K "
+      "benchmark.\n"
       "orvo-console combine --help: the per-sequence files of batch's shards as the files of one run.");
 }
 
@@ -251,17 +405,34 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
                        " to --metrics"};
     }
   }
+  const DatasetChoice dataset = parse_dataset_choice(metrics);
+  if (!metrics.seqinfo.empty() && !metrics.seq_length.empty()) {
+    throw UsageError{"--seqinfo and --seq-length both give the frames: give one"};
+  }
+  if (!metrics.seq_length.empty()) parse_seq_length(metrics.seq_length);
   const float coverage = parse_threshold(options.coverage, "--coverage");
   const float occlusion = parse_threshold(options.occlusion, "--occlusion");
-  const std::vector<int32_t> types = options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
+  std::vector<int32_t> types = options.types.empty() ? std::vector<int32_t>{} : parse_types(options.types);
 
   orvoSession session;
   std::string error;
-  if (!load_sets(session, options, error)) return fail(error);
+  if (dataset.dataset == orvoDataset::mot) {
+    if (!load_sets(session, options, error)) return fail(error);
+  } else {
+    const orvoDatasetFormat format = orvo_dataset_format(dataset.dataset);
+    if (!load_sets(session, options, error, &format)) return fail(error);
+    // Every type of the dataset, unless asked for others: a tracker's type
+    // that the GT happens not to hold is still evaluated.
+    if (types.empty()) {
+      for (size_t t = 0; t < orvo_dataset_types(format).size(); ++t) types.push_back(static_cast<int32_t>(t));
+    }
+  }
   session.init(coverage, occlusion, types);
   if (choice.seed) {
     if (const int status = evaluate_seed(session, options); status != 0) return status;
   }
   if (choice.settings.families == 0 && metrics.json.empty()) return 0;
+  if (dataset.dataset != orvoDataset::mot)
+    return class_metrics(session, options, metrics, choice, dataset, choice.seed);
   return standard_metrics(session, options, metrics, choice, choice.seed);
 }

@@ -22,6 +22,9 @@ struct MetricsOptions {
   std::string csv;
   std::string events;  // the per-frame box events as CSV
   std::string tracks;  // the track summaries as CSV
+  std::string dataset = "mot";
+  std::string classes;     // empty: the dataset's
+  std::string seq_length;  // empty: seqinfo.ini's, or the frames the files name
 };
 
 // What the options ask for.

@@ -42,6 +42,10 @@ std::string preprocessing_key(orvoPreprocessing p) {
 
 json run_json(const orvoBatchRun& run) {
   json j;
+  if (run.dataset != orvoDataset::mot) {
+    j["dataset"] = orvo_dataset_name(run.dataset);
+    j["classes"] = run.classes;
+  }
   j["benchmark"] = run.benchmark;
   j["split"] = run.split;
   j["metrics"] = family_names(run.settings.families);
@@ -54,6 +58,18 @@ json run_json(const orvoBatchRun& run) {
 
 orvoBatchRun run_of(const json& j) {
   orvoBatchRun run;
+  run.classes = {"pedestrian"};
+  if (j.contains("dataset")) {
+    const std::string name = j.at("dataset").get<std::string>();
+    if (!orvo_dataset_from_name(name, &run.dataset))
+      throw std::invalid_argument("dataset \"" + name + "\" is unknown");
+    std::string why;
+    if (!orvo_dataset_parse_classes(run.dataset, j.at("classes").get<std::vector<std::string>>(),
+                                    &run.classes, &why) ||
+        run.classes.empty()) {
+      throw std::invalid_argument(why.empty() ? "no classes" : why);
+    }
+  }
   run.benchmark = j.at("benchmark").get<std::string>();
   run.split = j.at("split").get<std::string>();
   run.settings.families = 0;
@@ -74,7 +90,8 @@ orvoBatchRun run_of(const json& j) {
 }
 
 bool same_run(const orvoBatchRun& a, const orvoBatchRun& b) {
-  return a.benchmark == b.benchmark && a.split == b.split && a.settings.families == b.settings.families &&
+  return a.dataset == b.dataset && a.classes == b.classes && a.benchmark == b.benchmark &&
+         a.split == b.split && a.settings.families == b.settings.families &&
          a.settings.iou == b.settings.iou && a.settings.preprocessing == b.settings.preprocessing &&
          a.trackers == b.trackers && a.sequences == b.sequences;
 }
@@ -103,8 +120,19 @@ bool read_file(const fs::path& path, orvoSequenceFile* file, std::string* why) {
     if (j.contains("error")) {
       file->error = j.at("error").get<std::string>();
       if (file->error.empty()) throw std::invalid_argument("\"error\" is empty");
-    } else if (!orvo_metrics_record_read(j.at("result").dump(), &file->result, why)) {
-      throw std::invalid_argument("result: " + *why);
+    } else if (file->run.dataset == orvoDataset::mot) {
+      file->results.assign(1, orvoMetricsResult{});
+      if (!orvo_metrics_record_read(j.at("result").dump(), &file->results.front(), why)) {
+        throw std::invalid_argument("result: " + *why);
+      }
+    } else {
+      const json& results = j.at("results");
+      for (const std::string& name : file->run.classes) {
+        orvoMetricsResult& result = file->results.emplace_back();
+        if (!orvo_metrics_record_read(results.at(name).dump(), &result, why)) {
+          throw std::invalid_argument("results: " + name + ": " + *why);
+        }
+      }
     }
     const auto& trackers = file->run.trackers;
     const auto& sequences = file->run.sequences;
@@ -135,8 +163,14 @@ bool orvo_write_sequence_file(const std::string& folder, const orvoSequenceFile&
   j["tracker_folder"] = file.tracker_folder;
   if (!file.error.empty()) {
     j["error"] = file.error;
+  } else if (file.run.dataset == orvoDataset::mot) {
+    j["result"] = json::parse(orvo_metrics_record_text(file.results.at(0)));
   } else {
-    j["result"] = json::parse(orvo_metrics_record_text(file.result));
+    json results = json::object();
+    for (size_t c = 0; c < file.run.classes.size(); ++c) {
+      results[file.run.classes[c]] = json::parse(orvo_metrics_record_text(file.results.at(c)));
+    }
+    j["results"] = std::move(results);
   }
   const fs::path tracker_folder = fs::path(folder) / file.tracker;
   std::error_code error;

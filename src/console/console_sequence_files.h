@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_files.h"
 
 // What every file of one run shares.
 struct orvoBatchRun {
+  orvoDataset dataset = orvoDataset::mot;
   std::string benchmark, split;
   orvoMetricsSettings settings;
+  std::vector<std::string> classes;  // the evaluated classes (MOTChallenge: pedestrian)
   std::vector<std::string> trackers, sequences;
 };
 
@@ -21,11 +24,13 @@ struct orvoSequenceFile {
   orvoBatchRun run;
   std::string tracker, sequence;
   std::string tracker_folder;  // where the batch run writes the tracker's files by default
-  std::string error;           // why the evaluation failed (with --keep-going); empty: result holds it
-  orvoMetricsResult result;
+  std::string error;           // why the evaluation failed (with --keep-going); empty: results hold it
+  std::vector<orvoMetricsResult> results;  // one per class of the run
 };
 
-// DIR/<tracker>/<sequence>.json; false with *why naming the file.
+// DIR/<tracker>/<sequence>.json; false with *why naming the file. A run of
+// another dataset than MOTChallenge names its dataset and classes and holds
+// a record per class.
 bool orvo_write_sequence_file(const std::string& folder, const orvoSequenceFile& file, std::string* why);
 
 // Every *.json file in the tracker folders of each folder. False, with *why

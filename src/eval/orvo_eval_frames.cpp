@@ -152,7 +152,7 @@ void load_boxes(const orvoFrameEval& frame, orvoFrameWorkspace& ws) {
 // and marks both.
 void mark_occluded(orvoFrameEval* frame, float occlusion_threshold, const orvoFrameWorkspace& ws) {
   const uint32_t gt_boxes = frame->gt.count();
-  const std::vector<const _orvoEvent*>& gt = frame->gt.events;
+  const auto& gt = frame->gt.events;
   frame->occluded.assign(gt_boxes, 0);
   const double occlusion = occlusion_threshold;
   if (occlusion < 0.0) {

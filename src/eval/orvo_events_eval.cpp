@@ -84,7 +84,8 @@ void for_each_frame(uint32_t count, const Work& work) {
 // position among them: millions of events, a few thousand IDs. IDs within a
 // range no wider than the events are looked up in a table indexed by ID,
 // others in an orvoKeyIndex.
-void collect_ids(const orvoEventSet& set, std::vector<int32_t>& ids, std::vector<uint32_t>& event_position) {
+void collect_ids(const orvoEventSet& set, orvoSmallVector<int32_t>& ids,
+                 std::vector<uint32_t>& event_position) {
   ids.clear();
   event_position.resize(set.events.size());
   if (set.events.empty()) return;
@@ -171,7 +172,7 @@ void init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshol
   EE->frames.clear();
   EE->frames.resize(EE->gt.frame_count());
 
-  std::vector<int32_t> gt_ids, e_ids;
+  orvoSmallVector<int32_t> gt_ids, e_ids;
   collect_ids(EE->gt, gt_ids, gt_event_column);
   collect_ids(EE->e, e_ids, e_event_row);
   const uint32_t gt_count = static_cast<uint32_t>(gt_ids.size());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/orvo_small_vector.h"
 #include "events/orvo_event_set.h"
 
 struct orvoEventsEval;
@@ -27,11 +28,12 @@ struct orvoMatrixCell {
 // frame record: per E box and per GT box). Sparse: a long sequence meets few
 // of its ID pairs and a frame few of its box pairs, so only the cells that
 // were set are stored, in row-major order (rows ascending, columns ascending
-// within a row); every other cell is 0. at() reads any cell.
+// within a row); every other cell is 0. at() reads any cell. The lists hold
+// a frame's one cell or few IDs without an allocation.
 struct orvoIdMatrix {
-  std::vector<orvoMatrixCell> entries;  // the stored cells, sorted by row, then column
-  std::vector<int32_t> gt_ids;          // ID of each column
-  std::vector<int32_t> e_ids;           // ID of each row
+  orvoSmallVector<orvoMatrixCell> entries;  // the stored cells, sorted by row, then column
+  orvoSmallVector<int32_t> gt_ids;          // ID of each column
+  orvoSmallVector<int32_t> e_ids;           // ID of each row
 
   uint32_t gt_count() const { return static_cast<uint32_t>(gt_ids.size()); }
   uint32_t e_count() const { return static_cast<uint32_t>(e_ids.size()); }
@@ -52,7 +54,7 @@ struct orvoFrameEval {
   orvoEventSelection e;           // the frame's E boxes after the type filter
   orvoIdMatrix fmeasure;          // box F-measure, E box (row) against GT box (column); only
                                   // overlapping pairs are stored, the others score 0
-  std::vector<int32_t> occluded;  // per GT box: 1 when occluded
+  orvoSmallVector<int32_t> occluded;  // per GT box: 1 when occluded
   int32_t occluded_count = 0;
   int32_t fp = 0, fn = 0, mt = 0, mo = 0, cd = 0;  // configuration errors; cd is signed
   int32_t fit = 0, fio = 0;                        // identification errors

@@ -33,9 +33,9 @@ orvoIdMatrix* orvo_events_eval_matrix_new() { return new orvoIdMatrix(); }
 int orvo_events_eval_matrix_resize(orvoIdMatrix* matrix, uint32_t gt_count, uint32_t e_count) {
   if (matrix == nullptr) return -1;
   // Fresh arrays rather than resized ones: a smaller matrix gives its memory back.
-  matrix->entries = std::vector<orvoMatrixCell>();
-  matrix->gt_ids = std::vector<int32_t>(gt_count, 0);
-  matrix->e_ids = std::vector<int32_t>(e_count, 0);
+  matrix->entries = {};
+  matrix->gt_ids = orvoSmallVector<int32_t>(gt_count, 0);
+  matrix->e_ids = orvoSmallVector<int32_t>(e_count, 0);
   return matrix->cell_count() == 0 ? -1 : 0;
 }
 

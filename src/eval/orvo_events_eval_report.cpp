@@ -106,7 +106,7 @@ std::string cell_text(double value, int precision, int width) {
 template <class Cell>
 void write_dense_row(orvoReportText& out, const orvoIdMatrix& map, size_t* cursor, uint32_t row,
                      const std::string& zero, int precision, int width, const Cell& cell) {
-  const std::vector<orvoMatrixCell>& entries = map.entries;
+  const orvoSmallVector<orvoMatrixCell>& entries = map.entries;
   size_t& p = *cursor;
   while (p < entries.size() && entries[p].row < row) ++p;
   uint32_t col = 0;
@@ -158,7 +158,7 @@ class SumCursor {
   }
 
  private:
-  const std::vector<orvoMatrixCell>& sums_;
+  const orvoSmallVector<orvoMatrixCell>& sums_;
   size_t p_ = 0;
 };
 
@@ -179,7 +179,8 @@ void write_mean_fmeasure(orvoReportText& out, const orvoEventsEval* EE) {
 }
 
 // "\nID; value" for each ID.
-void write_id_values(orvoReportText& out, const std::vector<int32_t>& ids, const std::vector<float>& values) {
+void write_id_values(orvoReportText& out, const orvoSmallVector<int32_t>& ids,
+                     const std::vector<float>& values) {
   for (size_t n = 0; n < ids.size() && n < values.size(); ++n) {
     out.text("\n");
     out.integer(ids[n]);

@@ -30,8 +30,8 @@ void orvoIdStats::store(orvoEventsEval* EE) {
   const uint32_t gt_ids = EE->id_map.gt_count(), e_ids = EE->id_map.e_count();
   std::sort(pairs_.begin(), pairs_.end(),
             [](const Pair& a, const Pair& b) { return a.row < b.row || (a.row == b.row && a.col < b.col); });
-  std::vector<orvoMatrixCell>& counts = EE->id_map.entries;
-  std::vector<orvoMatrixCell>& sums = EE->fsum_map.entries;
+  auto& counts = EE->id_map.entries;
+  auto& sums = EE->fsum_map.entries;
   counts.clear();
   sums.clear();
   counts.reserve(pairs_.size());

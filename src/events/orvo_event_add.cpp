@@ -34,13 +34,15 @@ float CatmullRom(float p0, float p1, float p2, float p3, float t) {
 
 namespace {
 
+constexpr char kTooMany[] = "too many boxes to interpolate (an object spans too many frames)";
+
 int32_t spline(int32_t _orvoEvent::*field, const _orvoEvent& p0, const _orvoEvent& p1, const _orvoEvent& p2,
                const _orvoEvent& p3, float t) {
   return orvo_real_to_int(CatmullRom(static_cast<float>(p0.*field), static_cast<float>(p1.*field),
                                      static_cast<float>(p2.*field), static_cast<float>(p3.*field), t));
 }
 
-int interpolate(orvoEventSet* set) {
+int interpolate(orvoEventSet* set, int64_t max_gap, uint64_t max_boxes, std::string* why) {
   // Objects in order of first appearance, each with its events ordered by
   // frame (as signed numbers), equal frames keeping their set order.
   std::unordered_map<int32_t, size_t> group_of;
@@ -54,9 +56,28 @@ int interpolate(orvoEventSet* set) {
   for (auto& group : groups) {
     std::stable_sort(group.begin(), group.end(),
                      [&](uint32_t a, uint32_t b) { return set->events[a].frame < set->events[b].frame; });
+    for (size_t j = 0; j + 1 < group.size(); ++j) {
+      const _orvoEvent &from = set->events[group[j]], &to = set->events[group[j + 1]];
+      const int64_t gap = int64_t{to.frame} - from.frame;
+      if (gap <= max_gap) continue;
+      if (why) {
+        *why = "object " + std::to_string(from.id) + " has a gap of " + std::to_string(gap) +
+               " frames (from frame " + std::to_string(from.frame) + " to frame " + std::to_string(to.frame) +
+               "), more than the " + std::to_string(max_gap) + " that interpolation fills";
+      }
+      return -1;
+    }
     total += uint64_t(int64_t{set->events[group.back()].frame} - set->events[group.front()].frame) + 1;
   }
-  if (total > std::numeric_limits<uint32_t>::max()) return -1;
+  if (total > std::min<uint64_t>(max_boxes, std::numeric_limits<uint32_t>::max())) {
+    if (why) {
+      *why = total > max_boxes
+                 ? "interpolation would make " + std::to_string(total) + " boxes, more than the " +
+                       std::to_string(max_boxes) + " it makes at most"
+                 : kTooMany;
+    }
+    return -1;
+  }
 
   std::vector<_orvoEvent> out;
   out.reserve(total);
@@ -110,17 +131,22 @@ int interpolate(orvoEventSet* set) {
 
 }  // namespace
 
-int InterpolateEventSet(orvoEventSet* set) {
+int orvo_event_set_interpolate(orvoEventSet* set, int64_t max_gap, uint64_t max_boxes, std::string* why) {
   ORVO_REQUIRE(set);
   // A sparse annotation can ask for more boxes than memory holds; the set is
   // only replaced once the new one is complete.
   try {
-    return interpolate(set);
+    return interpolate(set, max_gap, max_boxes, why);
   } catch (const std::bad_alloc&) {
-    return -1;
   } catch (const std::length_error&) {
-    return -1;
   }
+  if (why) *why = kTooMany;
+  return -1;
+}
+
+int InterpolateEventSet(orvoEventSet* set) {
+  return orvo_event_set_interpolate(set, std::numeric_limits<int64_t>::max(),
+                                    std::numeric_limits<uint64_t>::max(), nullptr);
 }
 
 int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const orvoAddOptions& options,
@@ -131,13 +157,15 @@ int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const
   fresh.default_type = options.type;
   std::vector<orvoMotRow> rows;
   if (orvo_event_set_load(&fresh, path, why, warnings, mot_rows ? &rows : nullptr) != 1) return -1;
-  orvo_event_set_offset_ids(&fresh, options.offset);
-  if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
-    if (why) {
-      *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
-    }
+  // Interpolated before the IDs shift, so that a refusal names the file's IDs;
+  // the order changes nothing else.
+  std::string refused;
+  if (options.interpolate &&
+      orvo_event_set_interpolate(&fresh, options.max_gap, options.max_boxes, &refused) != 1) {
+    if (why) *why = orvo_file_message(path, refused);
     return -1;
   }
+  orvo_event_set_offset_ids(&fresh, options.offset);
   if (target->events.empty() && target->frames.empty() && target->types.empty()) {
     // Merging into an empty set gives the fresh set itself: take its arrays
     // instead of copying them (an interpolated set can be large).

@@ -3,6 +3,7 @@
 #include "events/orvo_event_files.h"
 
 #include "base/orvo_require.h"
+#include "events/orvo_event_lines.h"
 #include "events/orvo_event_mot.h"
 
 bool orvo_event_set_is_xml_name(const std::string& path) {
@@ -18,9 +19,20 @@ int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string*
   ORVO_REQUIRE(set);
   if (mot_rows) mot_rows->clear();
   if (orvo_event_set_is_xml_name(path)) return orvo_event_set_load_xml(set, path, why, warnings);
-  // MOTChallenge files are told apart by their content, as their names are .txt too.
-  if (orvo_mot_is_mot_file(path)) return orvo_event_set_load_mot(set, path, why, warnings, mot_rows);
-  return orvo_event_set_load_txt(set, path, why, warnings);
+  // MOTChallenge files are told apart by their first lines, as their names
+  // are .txt too; the lines read for that are read again from memory, so a
+  // pipe is read once.
+  orvoLineReader lines;
+  if (!lines.open(path, why)) return -1;
+  lines.keep();
+  const bool mot = orvo_mot_is_mot_start(lines);
+  if (lines.failed()) {
+    if (why) *why = lines.error();
+    return -1;
+  }
+  lines.rewind();
+  if (mot) return orvo_event_set_read_mot(set, lines, path, why, warnings, mot_rows);
+  return orvo_event_set_read_txt(set, lines, path, why, warnings);
 }
 
 int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,

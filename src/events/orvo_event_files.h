@@ -19,8 +19,10 @@ enum : int { ORVO_SAVE_TXT = 1, ORVO_SAVE_XML = 2 };
 
 // Loads a file with the reader its name chooses (".xml" as the three characters
 // after the last dot, case-sensitive, goes to the XML reader); any other file
-// whose first line holds six or more comma-separated numbers goes to the
-// MOTChallenge reader (events/orvo_event_mot.h), the rest to the text reader. Returns the
+// that begins as a MOTChallenge file does (orvo_mot_is_mot_file) goes to the
+// MOTChallenge reader (events/orvo_event_mot.h), the rest to the text reader;
+// a pipe or standard input is read once, the lines that tell its format kept
+// for the reader. Returns the
 // reader's result; on -1 the set is untouched and *why, when given, says in a
 // user's words what is wrong with the file. *mot_rows, when given, receives
 // the boxes of a MOTChallenge file as written (real coordinates, class ...),

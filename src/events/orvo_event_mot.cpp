@@ -14,6 +14,7 @@
 #include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
+#include "events/orvo_event_lines.h"
 
 namespace {
 
@@ -49,13 +50,44 @@ void split_fields(std::string_view line, std::vector<std::string_view>& fields) 
   }
 }
 
-// A decimal or exponent number as Python's float() reads it, "+" allowed.
-bool parse_number(std::string_view text, double& value) {
+enum class Number { ok, no, too_large };
+
+// A decimal or exponent number as Python's float() reads it, "+" allowed; one
+// too small for a real becomes 0 or a subnormal as there, one too large is
+// told apart.
+Number parse_number(std::string_view text, double& value) {
   const bool plus = !text.empty() && text.front() == '+';
   if (plus) text.remove_prefix(1);
-  if (text.empty() || (plus && text.front() == '-')) return false;
+  if (text.empty() || (plus && text.front() == '-')) return Number::no;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
+  if (end != text.data() + text.size()) return Number::no;
+  if (ec == std::errc()) return Number::ok;
+  if (ec != std::errc::result_out_of_range) return Number::no;
+  const std::string copy(text);
+  value = strtod_l(copy.c_str(), nullptr, orvo_classic_locale());
+  return std::isinf(value) ? Number::too_large : Number::ok;
+}
+
+bool is_number(std::string_view text) {
+  double value = 0.0;
+  return parse_number(text, value) != Number::no;
+}
+
+// A box line's form: six or more numbers separated by commas, or by white
+// space when there are six or more than seven of them, since seven numbers
+// separated by white space are the text files' own numeric form.
+bool box_form(std::string_view line, std::vector<std::string_view>& fields) {
+  split_fields(line, fields);
+  const bool commas = line.find(',') != std::string_view::npos;
+  return fields.size() >= 6 && (commas || fields.size() != 7) &&
+         std::all_of(fields.begin(), fields.end(), is_number);
+}
+
+// A header line: six or more fields, not one of them a number.
+bool header_form(std::string_view line, std::vector<std::string_view>& fields) {
+  split_fields(line, fields);
+  return fields.size() >= 6 && std::none_of(fields.begin(), fields.end(),
+                                            [](std::string_view f) { return f.empty() || is_number(f); });
 }
 
 bool whole_number(double value, int32_t& out) {
@@ -144,8 +176,10 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
   }
   for (size_t i = 0; i < fields.size(); ++i) {
     double value = 0.0;
-    if (!parse_number(fields[i], value)) {
-      *reason = "value " + std::to_string(i + 1) + " (\"" + std::string(fields[i]) + "\") is not a number";
+    const Number number = parse_number(fields[i], value);
+    if (number != Number::ok) {
+      *reason = "value " + std::to_string(i + 1) + " (\"" + std::string(fields[i]) +
+                (number == Number::no ? "\") is not a number" : "\") is too large");
       return false;
     }
     if (!std::isfinite(value)) {
@@ -166,54 +200,80 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
   return true;
 }
 
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why) {
-  rows->clear();
-  std::error_code unknown;
-  const uintmax_t bytes = std::filesystem::file_size(path, unknown);
-  if (!unknown) rows->reserve(static_cast<size_t>(bytes / 48));  // a typical line's length
-  std::string error;
-  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
+namespace {
+
+// Every box of the lines; a header as the first line that is not empty is
+// skipped.
+bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<orvoMotRow>* rows,
+               std::string* why) {
+  std::string_view text;
+  size_t number = 0;
+  bool first = true;
+  std::vector<std::string_view> fields;
+  std::string reason;
+  while (lines.next(text, number)) {
     orvoMotRow row;
     bool blank = false;
-    std::string reason;
     if (orvo_mot_parse_line(text, &row, &blank, &reason)) {
       rows->push_back(row);
-    } else if (!blank) {
-      error = line_message(number, reason);
+    } else if (!blank && !(first && header_form(text, fields))) {
+      if (why) *why = orvo_file_message(path, line_message(number, reason));
       return false;
     }
-    return true;
-  });
-  if (read && !error.empty()) {
-    if (why) *why = orvo_file_message(path, error);
+    first = first && blank;
+  }
+  if (lines.failed()) {
+    if (why) *why = lines.error();
     return false;
   }
-  return read;
+  return true;
+}
+
+// Reserved from a regular file's size: a typical line is 48 bytes.
+void reserve_rows(const std::string& path, std::vector<orvoMotRow>* rows) {
+  std::error_code unknown;
+  const uintmax_t bytes = std::filesystem::file_size(path, unknown);
+  if (!unknown) rows->reserve(static_cast<size_t>(bytes / 48));
+}
+
+}  // namespace
+
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why) {
+  rows->clear();
+  orvoLineReader lines;
+  if (!lines.open(path, why)) return false;
+  reserve_rows(path, rows);
+  return read_rows(lines, path, rows, why);
+}
+
+bool orvo_mot_is_mot_start(orvoLineReader& lines) {
+  std::string_view text;
+  size_t number = 0;
+  std::vector<std::string_view> fields;
+  bool after_header = false;
+  while (lines.next(text, number)) {
+    if (trim(text).empty()) continue;
+    if (box_form(text, fields)) return true;
+    if (after_header || !header_form(text, fields)) return false;
+    after_header = true;
+  }
+  return false;
 }
 
 bool orvo_mot_is_mot_file(const std::string& path) {
-  // A look at the first line would take it from a pipe or standard input.
+  // A look at the first lines would take them from a pipe or standard input.
   if (!orvo_can_read_twice(path)) return false;
-  bool mot = false;
-  orvo_read_lines(path, nullptr, [&](std::string_view text, size_t) {
-    if (trim(text).empty()) return true;
-    std::vector<std::string_view> fields;
-    split_fields(text, fields);
-    double value = 0.0;
-    mot =
-        text.find(',') != std::string_view::npos && fields.size() >= 6 &&
-        std::all_of(fields.begin(), fields.end(), [&](std::string_view f) { return parse_number(f, value); });
-    return false;
-  });
-  return mot;
+  orvoLineReader lines;
+  return lines.open(path, nullptr) && orvo_mot_is_mot_start(lines);
 }
 
-int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::string* why,
-                            orvoWarnings* warnings, std::vector<orvoMotRow>* read_rows) {
+int orvo_event_set_read_mot(orvoEventSet* set, orvoLineReader& lines, const std::string& path,
+                            std::string* why, orvoWarnings* warnings,
+                            std::vector<orvoMotRow>* read_rows_out) {
   ORVO_REQUIRE(set);
   std::vector<orvoMotRow> rows;
-  if (!orvo_mot_read(path, &rows, why)) return -1;
-
+  reserve_rows(path, &rows);
+  if (!read_rows(lines, path, &rows, why)) return -1;
   std::vector<_orvoEvent> events;
   events.reserve(rows.size());
   std::vector<int32_t> frames;
@@ -239,8 +299,16 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
   set->frames = std::move(frames);
   set->types.assign(1, set->default_type);
   orvo_event_set_sort_frames(set);
-  if (read_rows) *read_rows = std::move(rows);
+  if (read_rows_out) *read_rows_out = std::move(rows);
   return 1;
+}
+
+int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::string* why,
+                            orvoWarnings* warnings, std::vector<orvoMotRow>* rows) {
+  ORVO_REQUIRE(set);
+  orvoLineReader lines;
+  if (!lines.open(path, why)) return -1;
+  return orvo_event_set_read_mot(set, lines, path, why, warnings, rows);
 }
 
 bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why) {

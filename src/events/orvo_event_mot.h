@@ -32,14 +32,19 @@ struct orvoMotRow {
 bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, std::string* reason);
 
 // Reads every box of a MOTChallenge file in file order; empty lines are
-// skipped. False, with *why naming the file, the line number and what is
-// wrong, when the file cannot be read or a line is not a box.
+// skipped, and so is a header (six or more fields, none a number) as the
+// first line that is not empty. False, with *why naming the file, the line
+// number and what is wrong, when the file cannot be read or a line is not a
+// box (a number too large for a real included).
 bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why);
 
-// True when the file's first non-empty line holds six or more
-// comma-separated numbers: how orvo_event_set_load recognises the format.
-// Only a regular file is looked at: standard input and pipes are read once,
-// by the text reader.
+// True when the file begins as a MOTChallenge file does, as
+// orvo_event_set_load recognises the format: its first non-empty line holds
+// six or more numbers separated by commas, or six or more than seven
+// separated by white space (seven are the text files' numeric form), or is a
+// header followed by such a line. Only a regular file is looked at here:
+// standard input and pipes can be read once, and orvo_event_set_load tells
+// their format from the lines it goes on reading.
 bool orvo_mot_is_mot_file(const std::string& path);
 
 // The event-set reader: box (left, top, left + width, top + height) with the

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/orvo_small_vector.h"
+
 // One object's box in one frame, whole pixels.
 struct _orvoEvent {
   int32_t frame = 0;
@@ -32,9 +34,10 @@ struct orvoEventSet {
 };
 
 // The events of one frame after a type filter: pointers into a set, valid only
-// while the set's event array is unchanged.
+// while the set's event array is unchanged. A frame's one event is held
+// without an allocation.
 struct orvoEventSelection {
-  std::vector<const _orvoEvent*> events;
+  orvoSmallVector<const _orvoEvent*> events;
 
   uint32_t count() const { return static_cast<uint32_t>(events.size()); }
 };

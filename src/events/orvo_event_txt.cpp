@@ -13,6 +13,7 @@
 #include "base/orvo_numbers.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_lines.h"
 #include "events/orvo_event_warnings.h"
 #include "events/orvo_frame_index.h"
 
@@ -149,9 +150,14 @@ class TxtReader {
                   .real(y1_)
                   .result() == 7;
     }
-    frame_known_ = frame_known_ || frame_written;
     const bool matched = event || (frame_written && begins_with(p, end, "frame"));
-    if (!matched && !blank(p, whole_end)) skipped(p, whole_end, number);
+    if (!matched && !blank(p, whole_end)) {
+      // A line of no form names no frame, though its scan may have changed
+      // the current one.
+      skipped(p, whole_end, number);
+      return;
+    }
+    frame_known_ = frame_known_ || frame_written;
 
     if (!(confidence >= 0.5f)) return;  // also NaN
     if (frame_ < 0) return;
@@ -232,8 +238,8 @@ int32_t half_scale_half(int32_t low, int32_t high) {
 
 }  // namespace
 
-int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why,
-                            orvoWarnings* warnings) {
+int orvo_event_set_read_txt(orvoEventSet* set, orvoLineReader& lines, const std::string& path,
+                            std::string* why, orvoWarnings* warnings) {
   ORVO_REQUIRE(set);
   TxtReader reader(set->default_type);
   // A list grown by doubling faults in fresh pages at every step, a third of
@@ -242,16 +248,28 @@ int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::str
   std::error_code error;
   const auto bytes = std::filesystem::file_size(path, error);
   if (!error) reader.reserve(std::min<uintmax_t>(bytes / 16, uintmax_t{1} << 24));
-  size_t lines = 0;
-  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
+  size_t count = 0;
+  std::string_view text;
+  size_t number = 0;
+  while (lines.next(text, number)) {
     reader.line(text.data(), text.data() + text.size(), number);
-    lines = number;
-    return true;
-  });
-  if (!read) return -1;
-  reader.warn(path, lines > 0, warnings);
+    count = number;
+  }
+  if (lines.failed()) {
+    if (why) *why = lines.error();
+    return -1;
+  }
+  reader.warn(path, count > 0, warnings);
   reader.finish(set);
   return 1;
+}
+
+int orvo_event_set_load_txt(orvoEventSet* set, const std::string& path, std::string* why,
+                            orvoWarnings* warnings) {
+  ORVO_REQUIRE(set);
+  orvoLineReader lines;
+  if (!lines.open(path, why)) return -1;
+  return orvo_event_set_read_txt(set, lines, path, why, warnings);
 }
 
 int orvo_event_set_save_txt(const orvoEventSet* set, const std::string& base_name, std::string* why) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,19 +35,252 @@ namespace {
 // nothing but itself, and the parser's default limits stay in force.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// libxml2 compares each attribute of an element with all the others before
+// any callback sees the element, so an element with a hundred thousand
+// attributes takes minutes. An Event's Parameters need a handful.
+constexpr size_t kMaxAttributes = 1000;
+
+// Counts the attributes of each start tag in a document's bytes as they are
+// read, so that the parse stops before an element with too many reaches
+// libxml2. A lexical look: comments, CDATA sections, processing
+// instructions and declarations are passed over (the document type's quoted
+// values too). NUL bytes are passed over as well, so that UTF-16 text is
+// seen as its ASCII characters.
+class AttributeCounter {
+ public:
+  // The bytes of [p, p + n) that come before the first start tag with too
+  // many attributes: all n while there is none.
+  size_t feed(const char* p, size_t n) {
+    tag_start_ = kNoTag;
+    size_t k = 0;
+    bool too_many = false;
+    while (k < n && !too_many) {
+      // Text, end tags and start tags, most of a document, in loops of their
+      // own; lines are counted only for a message.
+      if (state_ == State::text || state_ == State::end_tag) {
+        const char until = state_ == State::text ? '<' : '>';
+        const void* found = std::memchr(p + k, until, n - k);
+        if (!found) break;
+        k = static_cast<size_t>(static_cast<const char*>(found) - p) + 1;
+        state_ = state_ == State::text ? State::open : State::text;
+        last_[0] = last_[1] = 0;
+        last_[2] = until;
+      } else if (state_ == State::start_tag) {
+        too_many = !tag(p, n, k);
+      } else {
+        const char c = p[k++];
+        if (c == '\0') continue;
+        step(c, k - 1);
+        last_[0] = last_[1];
+        last_[1] = last_[2];
+        last_[2] = c;
+      }
+    }
+    // The line and name of a tag that began in these bytes, while they are
+    // at hand.
+    if (tag_start_ != kNoTag && (too_many || state_ == State::start_tag)) {
+      tag_line_ = lines_before_ + 1 + newlines(p, tag_start_);
+      name_length_ = 0;
+      for (size_t at = tag_start_; at < n && name_length_ < sizeof name_; ++at) {
+        const char c = p[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') break;
+        if (c != '\0') name_[name_length_++] = c;
+      }
+    }
+    if (too_many) return k;
+    lines_before_ += newlines(p, n);
+    return n;
+  }
+  bool too_many() const { return count_ > kMaxAttributes; }
+  size_t line() const { return tag_line_; }
+  std::string element() const { return std::string(name_, name_length_); }
+
+ private:
+  enum class State { text, open, bang, start_tag, end_tag, comment, cdata, instruction, declaration };
+  static constexpr size_t kNoTag = SIZE_MAX;
+
+  static size_t newlines(const char* p, size_t n) {
+    size_t count = 0;
+    for (const char* end = p + n; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++count;
+    return count;
+  }
+
+  // The last characters and this one end with `marker`.
+  bool ends(const char* marker, char c) const {
+    const size_t n = std::strlen(marker);
+    if (marker[n - 1] != c) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if (last_[3 - k] != marker[n - 1 - k]) return false;
+    }
+    return true;
+  }
+
+  // One character, at position `at` of the bytes, in the states that are rare.
+  void step(char c, size_t at) {
+    switch (state_) {
+      case State::open:
+        if (c == '!') {
+          state_ = State::bang;
+          marker_.clear();
+        } else if (c == '?') {
+          state_ = State::instruction;
+          resume_ = State::text;
+        } else if (c == '/') {
+          state_ = State::end_tag;
+        } else {
+          state_ = State::start_tag;
+          count_ = 0;
+          quote_ = 0;
+          tag_start_ = at;
+        }
+        break;
+      case State::bang: {
+        marker_ += c;
+        constexpr std::string_view kCdata = "[CDATA[";
+        if (marker_ == "--") {
+          state_ = State::comment;
+          resume_ = State::text;
+        } else if (marker_ == kCdata) {
+          state_ = State::cdata;
+        } else if (marker_ != "-" && kCdata.substr(0, marker_.size()) != marker_) {
+          state_ = State::declaration;
+          quote_ = 0;
+          depth_ = 0;
+          declaration(c);
+        }
+        break;
+      }
+      case State::comment:
+        if (ends("-->", c)) state_ = resume_;
+        break;
+      case State::cdata:
+        if (ends("]]>", c)) state_ = State::text;
+        break;
+      case State::instruction:
+        if (ends("?>", c)) state_ = resume_;
+        break;
+      case State::declaration:
+        declaration(c);
+        break;
+      case State::text:  // read by feed()
+      case State::end_tag:
+      case State::start_tag:
+        break;
+    }
+  }
+
+  // A start tag from k on, up to its end or the end of the bytes; false with
+  // k at the attribute that is one too many.
+  bool tag(const char* p, size_t n, size_t& k) {
+    // The bytes that matter (a name holds none of them).
+    static constexpr auto kMarks = [] {
+      std::array<bool, 256> marks{};
+      for (unsigned char c : {'"', '\'', '=', '>'}) marks[c] = true;
+      return marks;
+    }();
+    // Locals, which the compiler keeps in registers: the bytes may alias the
+    // members.
+    char quote = quote_;
+    size_t count = count_;
+    bool ended = false, too_many = false;
+    while (k < n && !ended && !too_many) {
+      if (quote != 0) {
+        const void* found = std::memchr(p + k, quote, n - k);
+        if (!found) {
+          k = n;
+          break;
+        }
+        k = static_cast<size_t>(static_cast<const char*>(found) - p) + 1;
+        quote = 0;
+        continue;
+      }
+      while (k < n && !kMarks[static_cast<unsigned char>(p[k])]) ++k;
+      if (k == n) break;
+      const char c = p[k];
+      if (c == '=') {
+        too_many = ++count > kMaxAttributes;
+        if (too_many) break;
+      } else if (c == '>') {
+        ended = true;
+      } else {
+        quote = c;
+      }
+      ++k;
+    }
+    quote_ = quote;
+    count_ = ended ? 0 : count;
+    if (ended) state_ = State::text;
+    return !too_many;
+  }
+
+  // A declaration such as the document type, whose internal subset holds
+  // further declarations, comments and instructions between brackets.
+  void declaration(char c) {
+    if (quote_ != 0) {
+      if (c == quote_) quote_ = 0;
+    } else if (c == '"' || c == '\'') {
+      quote_ = c;
+    } else if (c == '[') {
+      ++depth_;
+    } else if (c == ']') {
+      depth_ = std::max(0, depth_ - 1);
+    } else if (c == '>' && depth_ == 0) {
+      state_ = State::text;
+    } else if (depth_ > 0 && ends("<!--", c)) {
+      state_ = State::comment;
+      resume_ = State::declaration;
+    } else if (depth_ > 0 && ends("<?", c)) {
+      state_ = State::instruction;
+      resume_ = State::declaration;
+    }
+  }
+
+  State state_ = State::text, resume_ = State::text;
+  char last_[3] = {};
+  char quote_ = 0;
+  int depth_ = 0;
+  size_t count_ = 0;
+  size_t lines_before_ = 0;    // line ends in the bytes before these
+  size_t tag_start_ = kNoTag;  // where the tag in progress began in these bytes
+  size_t tag_line_ = 0;
+  std::string marker_;
+  char name_[64] = {};  // the start of the tag's name
+  size_t name_length_ = 0;
+};
+
+std::string shortened(std::string name) {
+  if (name.size() > 64) {
+    // Cut before a whole UTF-8 character.
+    size_t cut = 64;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut) + "...";
+  }
+  return name;
+}
+
+// "element <NAME> WHERE has more than ... attributes"
+std::string too_many_attributes(const std::string& element, const std::string& where) {
+  return "element <" + element + "> " + where + "has more than " + std::to_string(kMaxAttributes) +
+         " attributes, the most that one element may have";
+}
+
 struct Source {
   FILE* file;
   size_t bytes = 0;
   bool failed = false;
+  AttributeCounter attributes{};
 };
 
 int read_source(void* context, char* buffer, int len) {
   auto* source = static_cast<Source*>(context);
+  // Once an element had too many attributes, the document ends for libxml2.
+  if (source->attributes.too_many()) return 0;
   size_t got = std::fread(buffer, 1, static_cast<size_t>(len), source->file);
   if (got == 0 && std::ferror(source->file)) {
     source->failed = true;
     return -1;
   }
+  got = source->attributes.feed(buffer, got);
   source->bytes += got;
   return static_cast<int>(got);
 }
@@ -180,6 +415,12 @@ struct Walk {
   bool has_last = false;
   int32_t last_frame = 0;
   std::array<bool, 256> seen_types{};
+
+  // An element with too many attributes, declared or inside an entity: the
+  // reason the parse stopped.
+  std::string too_many;
+  std::unordered_map<std::string, size_t> declared_attributes;  // per element
+  std::unordered_set<const void*> entities_seen;
 
   size_t other_elements = 0;  // children of "File" that are no "Event"
   std::string first_other;
@@ -333,6 +574,65 @@ void reference(void* context, const xmlChar*) { other_node(context); }
 void comment(void* context, const xmlChar*) { other_node(context); }
 void instruction(void* context, const xmlChar*, const xmlChar*) { other_node(context); }
 
+// The walk behind a context: entity contents are parsed in contexts of their
+// own that share it.
+Walk* any_walk_of(void* context) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(context);
+  return ctxt ? static_cast<Walk*>(ctxt->_private) : nullptr;
+}
+
+void stop_for(Walk& walk, std::string reason) {
+  if (walk.too_many.empty()) walk.too_many = std::move(reason);
+  xmlStopParser(walk.main);
+}
+
+// Attributes that the document type gives an element by default reach each
+// of its start tags: they count as its own.
+void attribute_declaration(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                           const xmlChar* value, xmlEnumerationPtr tree) {
+  Walk* walk = any_walk_of(context);
+  if (walk && walk->too_many.empty()) {
+    try {
+      const std::string element_name = reinterpret_cast<const char*>(element);
+      if (++walk->declared_attributes[element_name] > kMaxAttributes) {
+        xmlFreeEnumeration(tree);
+        stop_for(*walk, "the document type gives element <" + shortened(element_name) + "> more than " +
+                            std::to_string(kMaxAttributes) +
+                            " attributes, the most that one element may have");
+        return;
+      }
+    } catch (const std::bad_alloc&) {
+      walk->out_of_memory = true;
+      xmlFreeEnumeration(tree);
+      xmlStopParser(walk->main);
+      return;
+    }
+  }
+  xmlSAX2AttributeDecl(context, element, name, type, def, value, tree);
+}
+
+// An entity's text is parsed when it is first referred to: its elements are
+// looked at first.
+xmlEntityPtr entity(void* context, const xmlChar* name) {
+  xmlEntityPtr found = xmlSAX2GetEntity(context, name);
+  Walk* walk = any_walk_of(context);
+  if (!walk || !found || found->etype != XML_INTERNAL_GENERAL_ENTITY || !found->content) return found;
+  try {
+    if (!walk->entities_seen.insert(found).second) return found;
+    AttributeCounter counter;
+    const auto* text = reinterpret_cast<const char*>(found->content);
+    counter.feed(text, std::strlen(text));
+    if (!counter.too_many()) return found;
+    stop_for(*walk,
+             too_many_attributes(shortened(counter.element()),
+                                 "in entity \"" + shortened(reinterpret_cast<const char*>(name)) + "\" "));
+  } catch (const std::bad_alloc&) {
+    walk->out_of_memory = true;
+    xmlStopParser(walk->main);
+  }
+  return nullptr;
+}
+
 void record_error(void* context, xmlError* error) {
   auto* ctxt = static_cast<xmlParserCtxt*>(context);
   if (ctxt && ctxt->_private) static_cast<Walk*>(ctxt->_private)->first.record(error);
@@ -353,6 +653,8 @@ xmlSAXHandler handlers() {
   sax.reference = reference;
   sax.comment = comment;
   sax.processingInstruction = instruction;
+  sax.attributeDecl = attribute_declaration;
+  sax.getEntity = entity;
   sax.warning = nullptr;
   sax.error = nullptr;
   sax.fatalError = nullptr;
@@ -403,16 +705,6 @@ struct ContextFreer {
   }
 };
 
-std::string shortened(std::string name) {
-  if (name.size() > 64) {
-    // Cut before a whole UTF-8 character.
-    size_t cut = 64;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name = name.substr(0, cut) + "...";
-  }
-  return name;
-}
-
 void warn(const std::string& path, const Walk& walk, orvoWarnings* warnings) {
   if (!warnings) return;
   if (walk.other_elements > 0) {
@@ -461,6 +753,11 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
     return fail("could not be read: out of memory");
   }
   if (walk.out_of_memory) return fail("could not be read: out of memory");
+  if (source.attributes.too_many()) {
+    return fail(too_many_attributes(shortened(source.attributes.element()),
+                                    "at line " + std::to_string(source.attributes.line()) + " "));
+  }
+  if (!walk.too_many.empty()) return fail(walk.too_many);
   if (walk.huge_text_line > 0) {
     return fail("not well-formed XML at line " + std::to_string(walk.huge_text_line) +
                 ": huge text node (more than " + std::to_string(XML_MAX_TEXT_LENGTH) + " bytes)");

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "events/orvo_event_set.h"
@@ -20,9 +19,16 @@ class orvoFrameIndex {
   std::span<const uint32_t> events_of(int32_t frame) const;
 
  private:
-  std::unordered_map<int32_t, uint32_t> slot_;  // frame -> slot
-  std::vector<uint32_t> start_;                 // slot -> first entry in order_
-  std::vector<uint32_t> order_;                 // event positions grouped by slot
+  uint32_t slot_of(int32_t frame) const;
+
+  // A slot per distinct frame, in frame order: found through a table by
+  // frame number when the frames are a dense run, else by a search of frames_.
+  // Memory follows the events, 12 bytes a frame at most.
+  int64_t low_ = 0;
+  std::vector<uint32_t> table_;  // frame - low_ -> slot + 1, 0 for none
+  std::vector<int32_t> frames_;  // slot -> frame, when there is no table
+  std::vector<uint32_t> start_;  // slot -> first entry in order_
+  std::vector<uint32_t> order_;  // event positions grouped by slot
 };
 
 // orvo_event_set_select through an index built from the same, unchanged set.

@@ -5,17 +5,24 @@
 #include <functional>
 #include <limits>
 #include <numeric>
-#include <queue>
 
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// A dense row-major matrix, row by row.
+struct DenseRows {
+  const double* cost;
+  int32_t nc;
+  const double* operator()(int32_t i) const { return cost + static_cast<size_t>(i) * nc; }
+};
+
 }  // namespace
 
 // One shortest augmenting path from the free row `row` over the reduced
 // costs; returns the free column it ends in.
-int32_t orvoAssignmentSolver::augmenting_path(int32_t nc, const double* cost, int32_t row,
+template <class RowCosts>
+int32_t orvoAssignmentSolver::augmenting_path(int32_t nc, RowCosts& row_costs, int32_t row,
                                               double* min_value) {
   double min_val = 0.0;
   // Filled in reverse, so that a constant matrix gives the identity.
@@ -31,9 +38,10 @@ int32_t orvoAssignmentSolver::augmenting_path(int32_t nc, const double* cost, in
     int32_t index = -1;
     double lowest = kInfinity;
     row_seen_[i] = 1;
+    const double* cost = row_costs(i);
     for (int32_t it = 0; it < remaining; ++it) {
       const int32_t j = remaining_[it];
-      const double r = min_val + cost[static_cast<size_t>(i) * nc + j] - u_[i] - v_[j];
+      const double r = min_val + cost[j] - u_[i] - v_[j];
       if (r < shortest_[j]) {
         path_[j] = i;
         shortest_[j] = r;
@@ -58,6 +66,38 @@ int32_t orvoAssignmentSolver::augmenting_path(int32_t nc, const double* cost, in
   return sink;
 }
 
+template <class RowCosts>
+void orvoAssignmentSolver::search(int32_t nr, int32_t nc, RowCosts& row_costs) {
+  u_.assign(nr, 0.0);
+  v_.assign(nc, 0.0);
+  shortest_.resize(nc);
+  path_.assign(nc, -1);
+  col4row_.assign(nr, -1);
+  row4col_.assign(nc, -1);
+  row_seen_.resize(nr);
+  col_seen_.resize(nc);
+  remaining_.resize(nc);
+
+  for (int32_t current = 0; current < nr; ++current) {
+    double min_val = 0.0;
+    const int32_t sink = augmenting_path(nc, row_costs, current, &min_val);
+    u_[current] += min_val;
+    for (int32_t i = 0; i < nr; ++i) {
+      if (row_seen_[i] && i != current) u_[i] += min_val - shortest_[col4row_[i]];
+    }
+    for (int32_t j = 0; j < nc; ++j) {
+      if (col_seen_[j]) v_[j] -= min_val - shortest_[j];
+    }
+    int32_t j = sink;
+    while (true) {
+      const int32_t i = path_[j];
+      row4col_[j] = i;
+      std::swap(col4row_[i], j);
+      if (i == current) break;
+    }
+  }
+}
+
 const std::vector<std::pair<int32_t, int32_t>>& orvoAssignmentSolver::solve(int32_t rows, int32_t cols,
                                                                             const double* cost) {
   pairs_.clear();
@@ -75,34 +115,8 @@ const std::vector<std::pair<int32_t, int32_t>>& orvoAssignmentSolver::solve(int3
     std::swap(nr, nc);
     cost = transposed_.data();
   }
-  u_.assign(nr, 0.0);
-  v_.assign(nc, 0.0);
-  shortest_.resize(nc);
-  path_.assign(nc, -1);
-  col4row_.assign(nr, -1);
-  row4col_.assign(nc, -1);
-  row_seen_.resize(nr);
-  col_seen_.resize(nc);
-  remaining_.resize(nc);
-
-  for (int32_t current = 0; current < nr; ++current) {
-    double min_val = 0.0;
-    const int32_t sink = augmenting_path(nc, cost, current, &min_val);
-    u_[current] += min_val;
-    for (int32_t i = 0; i < nr; ++i) {
-      if (row_seen_[i] && i != current) u_[i] += min_val - shortest_[col4row_[i]];
-    }
-    for (int32_t j = 0; j < nc; ++j) {
-      if (col_seen_[j]) v_[j] -= min_val - shortest_[j];
-    }
-    int32_t j = sink;
-    while (true) {
-      const int32_t i = path_[j];
-      row4col_[j] = i;
-      std::swap(col4row_[i], j);
-      if (i == current) break;
-    }
-  }
+  DenseRows dense{cost, nc};
+  search(nr, nc, dense);
 
   for (int32_t i = 0; i < nr; ++i) {
     if (transpose) {
@@ -115,193 +129,342 @@ const std::vector<std::pair<int32_t, int32_t>>& orvoAssignmentSolver::solve(int3
   return pairs_;
 }
 
-std::vector<uint32_t> orvo_max_weight_matching(uint32_t rows, uint32_t cols,
-                                               std::span<const orvoWeightedEdge> edges, double* total) {
-  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const orvoWeightedEdge> edges) {
   // Every row may stay unmatched: it then takes a column of its own (cols + row)
   // at cost W, and an edge costs W - weight, so the minimum-cost assignment of
   // all rows is the maximum-weight matching and every cost is >= 0.
-  double top = 0.0;
-  for (const orvoWeightedEdge& e : edges) top = std::max(top, e.weight);
-  std::vector<uint32_t> start(rows + 1, 0), adjacent(edges.size());
-  for (const orvoWeightedEdge& e : edges) ++start[e.row + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t k = 0; k < edges.size(); ++k) adjacent[fill[edges[k].row]++] = k;
-  }
+  top_ = 0.0;
+  for (const orvoWeightedEdge& e : edges) top_ = std::max(top_, e.weight);
+  cols_ = cols;
+  start_.assign(size_t{rows} + 1, 0);
+  adjacent_.resize(edges.size());
+  for (const orvoWeightedEdge& e : edges) ++start_[e.row + 1];
+  std::partial_sum(start_.begin(), start_.end(), start_.begin());
+  fill_.assign(start_.begin(), start_.end() - 1);
+  for (uint32_t k = 0; k < edges.size(); ++k) adjacent_[fill_[edges[k].row]++] = k;
 
   const size_t all_cols = size_t{cols} + rows;
-  std::vector<double> u(rows, 0.0), v(all_cols, 0.0), dist(all_cols, kInfinity);
-  std::vector<int32_t> row4col(all_cols, -1), col4row(rows, -1), path(all_cols, -1);
-  std::vector<uint32_t> via(all_cols, kNone), edge_of_row(rows, kNone);
-  std::vector<char> done(all_cols, 0);
-  std::vector<uint32_t> touched, finished, seen_rows;
-  using Item = std::pair<double, uint32_t>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+  u_.assign(rows, 0.0);
+  v_.assign(all_cols, 0.0);
+  dist_.assign(all_cols, kInfinity);
+  row4col_.assign(all_cols, -1);
+  col4row_.assign(rows, -1);
+  path_.assign(all_cols, -1);
+  via_.assign(all_cols, kNone);
+  edge_of_row_.assign(rows, kNone);
+  done_.assign(all_cols, 0);
+  touched_.clear();
+  finished_.clear();
+  heap_.clear();
+  const double top = top_;
 
   auto reach = [&](uint32_t col, double distance, int32_t row, uint32_t edge) {
-    if (done[col] || !(distance < dist[col])) return;
-    if (dist[col] == kInfinity) touched.push_back(col);
-    dist[col] = distance;
-    path[col] = row;
-    via[col] = edge;
-    heap.emplace(distance, col);
+    if (done_[col] || !(distance < dist_[col])) return;
+    if (dist_[col] == kInfinity) touched_.push_back(col);
+    dist_[col] = distance;
+    path_[col] = row;
+    via_[col] = edge;
+    // Among equal distances a free column comes first: it ends the search,
+    // where a matched one leads on to its row (with many equal weights, to
+    // every row).
+    heap_.emplace_back(distance, uint64_t{row4col_[col] != -1} << 32 | col);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
   };
   auto relax = [&](int32_t row, double base) {
-    for (uint32_t k = start[row]; k < start[row + 1]; ++k) {
-      const orvoWeightedEdge& e = edges[adjacent[k]];
-      reach(e.col, base + (top - e.weight) - u[row] - v[e.col], row, adjacent[k]);
+    for (uint32_t k = start_[row]; k < start_[row + 1]; ++k) {
+      const orvoWeightedEdge& e = edges[adjacent_[k]];
+      reach(e.col, base + (top - e.weight) - u_[row] - v_[e.col], row, adjacent_[k]);
     }
     const uint32_t own = cols + static_cast<uint32_t>(row);
-    reach(own, base + top - u[row] - v[own], row, kNone);
+    reach(own, base + top - u_[row] - v_[own], row, kNone);
   };
 
   for (uint32_t current = 0; current < rows; ++current) {
-    seen_rows.assign(1, current);
+    // A row without edges takes its own column and touches no other.
+    if (start_[current] == start_[current + 1]) continue;
+    seen_rows_.assign(1, current);
     relax(static_cast<int32_t>(current), 0.0);
     uint32_t sink = 0;
     double min_val = 0.0;
     while (true) {
-      const auto [distance, col] = heap.top();
-      heap.pop();
-      if (done[col] || distance > dist[col]) continue;
-      done[col] = 1;
-      finished.push_back(col);
+      std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+      const auto [distance, key] = heap_.back();
+      heap_.pop_back();
+      const uint32_t col = static_cast<uint32_t>(key);
+      if (done_[col] || distance > dist_[col]) continue;
+      done_[col] = 1;
+      finished_.push_back(col);
       min_val = distance;
-      if (row4col[col] == -1) {
+      if (row4col_[col] == -1) {
         sink = col;
         break;
       }
-      const int32_t row = row4col[col];
-      seen_rows.push_back(static_cast<uint32_t>(row));
+      const int32_t row = row4col_[col];
+      seen_rows_.push_back(static_cast<uint32_t>(row));
       relax(row, distance);
     }
-    u[current] += min_val;
-    for (size_t k = 1; k < seen_rows.size(); ++k) u[seen_rows[k]] += min_val - dist[col4row[seen_rows[k]]];
-    for (uint32_t col : finished) v[col] -= min_val - dist[col];
+    u_[current] += min_val;
+    for (size_t k = 1; k < seen_rows_.size(); ++k)
+      u_[seen_rows_[k]] += min_val - dist_[col4row_[seen_rows_[k]]];
+    for (uint32_t col : finished_) v_[col] -= min_val - dist_[col];
 
     int32_t j = static_cast<int32_t>(sink);
     while (true) {
-      const int32_t i = path[j];
-      row4col[j] = i;
-      edge_of_row[i] = via[j];
-      std::swap(col4row[i], j);
+      const int32_t i = path_[j];
+      row4col_[j] = i;
+      edge_of_row_[i] = via_[j];
+      std::swap(col4row_[i], j);
       if (i == static_cast<int32_t>(current)) break;
     }
-    for (uint32_t col : touched) {
-      dist[col] = kInfinity;
-      done[col] = 0;
+    for (uint32_t col : touched_) {
+      dist_[col] = kInfinity;
+      done_[col] = 0;
     }
-    touched.clear();
-    finished.clear();
-    heap = {};
+    touched_.clear();
+    finished_.clear();
+    heap_.clear();
   }
+}
 
+double orvoMaxWeightMatcher::row_dual(uint32_t row) const {
+  // A row left unmatched has its own column, whose cost bounds it by 0.
+  return edge_of_row_[row] == kNone ? 0.0 : std::max(0.0, top_ - u_[row]);
+}
+
+double orvoMaxWeightMatcher::col_dual(uint32_t col) const { return std::max(0.0, -v_[col]); }
+
+std::vector<uint32_t> orvo_max_weight_matching(uint32_t rows, uint32_t cols,
+                                               std::span<const orvoWeightedEdge> edges, double* total) {
+  orvoMaxWeightMatcher matcher;
+  matcher.solve(rows, cols, edges);
   std::vector<uint32_t> chosen;
   *total = 0.0;
-  for (uint32_t e : edge_of_row) {
-    if (e != kNone) chosen.push_back(e);
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (matcher.edge_of_row(r) != orvoMaxWeightMatcher::kNone) chosen.push_back(matcher.edge_of_row(r));
   }
   std::sort(chosen.begin(), chosen.end());
   for (uint32_t e : chosen) *total += edges[e].weight;
   return chosen;
 }
 
-int32_t orvoFrameMatcher::find(int32_t node) {
-  while (parent_[node] != node) {
-    parent_[node] = parent_[parent_[node]];
-    node = parent_[node];
-  }
-  return node;
-}
+namespace {
+
+bool before_by_row(const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.row < b.row; }
+
+}  // namespace
 
 const std::vector<orvoFrameMatcher::Edge>& orvoFrameMatcher::match(int32_t rows, int32_t cols,
                                                                    std::span<const Edge> edges) {
   matches_.clear();
-  auto by_row = [](const Edge& a, const Edge& b) { return a.row < b.row; };
-  // Rows are nodes 0..rows-1, columns rows..rows+cols-1.
-  const size_t nodes = static_cast<size_t>(rows) + cols;
-  local_.assign(nodes, -1);
-  bool shared = false;  // does any row or column have two edges?
-  for (const Edge& e : edges) {
-    shared = shared || ++local_[e.row] > 0 || ++local_[rows + e.col] > 0;
+  if (edges.empty()) return matches_;
+  if (!match_unique(rows, cols, edges)) {
+    matches_.clear();
+    match_whole(rows, cols, edges);
   }
-  if (!shared) {
-    // Every edge is alone in its component, so every edge is matched.
-    matches_.assign(edges.begin(), edges.end());
-    if (!std::is_sorted(matches_.begin(), matches_.end(), by_row)) {
-      std::stable_sort(matches_.begin(), matches_.end(), by_row);
-    }
-    return matches_;
-  }
-  parent_.resize(nodes);
-  std::iota(parent_.begin(), parent_.end(), 0);
-  for (const Edge& e : edges) {
-    const int32_t a = find(e.row), b = find(rows + e.col);
-    if (a != b) parent_[a] = b;
-  }
-  // Components numbered in order of their first edge; edges grouped by
-  // component, in their order.
-  local_.assign(nodes, -1);
-  root_.resize(edges.size());
-  int32_t components = 0;
-  for (size_t k = 0; k < edges.size(); ++k) {
-    int32_t& number = local_[find(edges[k].row)];
-    if (number < 0) number = components++;
-    root_[k] = number;
-  }
-  std::vector<uint32_t>& start = comp_start_;
-  start.assign(static_cast<size_t>(components) + 1, 0);
-  for (int32_t c : root_) ++start[c + 1];
-  for (int32_t c = 0; c < components; ++c) start[c + 1] += start[c];
-  order_.resize(edges.size());
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t k = 0; k < edges.size(); ++k) order_[fill[root_[k]]++] = k;
-  }
-  local_.assign(nodes, -1);
-
-  for (int32_t c = 0; c < components; ++c) {
-    const size_t first = start[c], last = start[c + 1];
-    if (last - first == 1) {
-      matches_.push_back(edges[order_[first]]);
-      continue;
-    }
-    comp_rows_.clear();
-    comp_cols_.clear();
-    for (size_t k = first; k < last; ++k) {
-      const Edge& e = edges[order_[k]];
-      if (local_[e.row] < 0) {
-        local_[e.row] = 0;
-        comp_rows_.push_back(e.row);
-      }
-      if (local_[rows + e.col] < 0) {
-        local_[rows + e.col] = 0;
-        comp_cols_.push_back(e.col);
-      }
-    }
-    // The rows and columns keep their order in the frame, as in the whole matrix.
-    std::sort(comp_rows_.begin(), comp_rows_.end());
-    std::sort(comp_cols_.begin(), comp_cols_.end());
-    const int32_t nr = static_cast<int32_t>(comp_rows_.size()), nc = static_cast<int32_t>(comp_cols_.size());
-    for (int32_t k = 0; k < nr; ++k) local_[comp_rows_[k]] = k;
-    for (int32_t k = 0; k < nc; ++k) local_[rows + comp_cols_[k]] = k;
-    cost_.assign(static_cast<size_t>(nr) * nc, 0.0);
-    cell_edge_.assign(cost_.size(), -1);
-    for (size_t k = first; k < last; ++k) {
-      const Edge& e = edges[order_[k]];
-      const size_t cell = static_cast<size_t>(local_[e.row]) * nc + local_[rows + e.col];
-      cost_[cell] = -e.score;
-      cell_edge_[cell] = static_cast<int32_t>(order_[k]);
-    }
-    for (const auto& [r, col] : solver_.solve(nr, nc, cost_.data())) {
-      const int32_t edge = cell_edge_[static_cast<size_t>(r) * nc + col];
-      if (edge >= 0) matches_.push_back(edges[edge]);
-    }
-    for (int32_t row : comp_rows_) local_[row] = -1;
-    for (int32_t col : comp_cols_) local_[rows + col] = -1;
-  }
-  std::sort(matches_.begin(), matches_.end(), by_row);
   return matches_;
+}
+
+// Finds the best matching on the edges alone and proves it the only one
+// within a margin; false, leaving the whole matrix to be searched, when it
+// cannot (equal or nearly equal totals), since the dense search may then
+// choose another one of them.
+bool orvoFrameMatcher::match_unique(int32_t rows, int32_t cols, std::span<const Edge> edges) {
+  constexpr uint32_t kNone = orvoMaxWeightMatcher::kNone;
+  // Far above the rounding of either search, far below the differences that
+  // box scores show unless two matchings really are equal.
+  double top = 1.0;
+  for (const Edge& e : edges) top = std::max(top, e.score);
+  const double margin = 1e-6 * top;
+  // Edges this weak change no total by half the margin, all of them
+  // together: they stay out of the matching, and are looked at once it is
+  // found.
+  const double weak = margin / (2.0 * (std::min(rows, cols) + 1));
+  degree_.assign(static_cast<size_t>(rows) + cols, 0);
+  for (const Edge& e : edges) {
+    if (e.score > weak) ++degree_[e.row], ++degree_[rows + e.col];
+  }
+  // An edge that shares its row and column with no other is matched in the
+  // best matching, and leaving it out costs its score; the others are
+  // matched together.
+  row_edge_.assign(rows, kNone);
+  col_taken_.assign(cols, 0);
+  strong_.clear();
+  weighted_.clear();
+  for (uint32_t k = 0; k < edges.size(); ++k) {
+    const Edge& e = edges[k];
+    if (!(e.score > weak)) continue;
+    if (degree_[e.row] == 1 && degree_[rows + e.col] == 1) {
+      if (!(e.score > margin)) return false;
+      row_edge_[e.row] = k;
+      col_taken_[e.col] = 1;
+    } else {
+      strong_.push_back(k);
+      weighted_.push_back({static_cast<uint32_t>(e.row), static_cast<uint32_t>(e.col), e.score});
+    }
+  }
+  // Where most rows and columns meet many others, the search over the whole
+  // matrix is the quicker one.
+  if (weighted_.size() > 8 * (static_cast<size_t>(rows) + cols)) return false;
+  if (!weighted_.empty()) {
+    sparse_.solve(static_cast<uint32_t>(rows), static_cast<uint32_t>(cols), weighted_);
+    row_match_.assign(rows, kNone);
+    col_match_.assign(cols, kNone);
+    row_dual_.resize(rows);
+    col_dual_.resize(cols);
+    for (uint32_t r = 0; r < static_cast<uint32_t>(rows); ++r) {
+      const uint32_t n = sparse_.edge_of_row(r);
+      if (n != kNone) {
+        row_match_[r] = col_match_[weighted_[n].col] = n;
+        row_edge_[r] = strong_[n];
+        col_taken_[weighted_[n].col] = 1;
+      }
+      row_dual_[r] = sparse_.row_dual(r);
+    }
+    for (uint32_t c = 0; c < static_cast<uint32_t>(cols); ++c) col_dual_[c] = sparse_.col_dual(c);
+    auto index = [&](std::vector<uint32_t>& start, std::vector<uint32_t>& list, size_t nodes, auto node_of) {
+      start.assign(nodes + 1, 0);
+      for (const orvoWeightedEdge& e : weighted_) ++start[node_of(e) + 1];
+      for (size_t k = 0; k < nodes; ++k) start[k + 1] += start[k];
+      list.resize(weighted_.size());
+      for (uint32_t n = 0; n < weighted_.size(); ++n) list[start[node_of(weighted_[n])]++] = n;
+      for (size_t k = nodes; k > 0; --k) start[k] = start[k - 1];
+      start[0] = 0;
+    };
+    index(by_row_start_, by_row_, rows, [](const orvoWeightedEdge& e) { return e.row; });
+    index(by_col_start_, by_col_, cols, [](const orvoWeightedEdge& e) { return e.col; });
+    dist_.assign(std::max(rows, cols), kInfinity);
+    for (uint32_t n : row_match_) {
+      if (n != kNone && !clearly_best(n, margin)) return false;
+    }
+  }
+  // An edge between a row and a column that both stay free: a weak one is a
+  // cell that the search may take or leave, as it may any cell without an
+  // edge; a strong one means that rounding kept the matching from the best.
+  for (const Edge& e : edges) {
+    if (row_edge_[e.row] == kNone && !col_taken_[e.col]) return false;
+  }
+  for (uint32_t k : row_edge_) {
+    if (k != kNone) matches_.push_back(edges[k]);
+  }
+  return true;
+}
+
+// True when every matching without the matched edge n scores more than the
+// margin below the best one. Another matching differs from the best by
+// chains that alternate between its own edges and the best one's: leaving
+// out n = (r, c), r either stays free or takes another column, whose row
+// then does the same, and so on, unless the chain comes back to c (a cycle);
+// c likewise. By the dual values, each chain costs at least the slack of the
+// edges it takes plus the dual value of the row or column it leaves free, so
+// the cheapest chains from r and from c, found by shortest paths, bound the
+// loss from below.
+bool orvoFrameMatcher::clearly_best(uint32_t n, double margin) {
+  constexpr uint32_t kNone = orvoMaxWeightMatcher::kNone;
+  const orvoWeightedEdge& e = weighted_[n];
+  auto slack = [&](const orvoWeightedEdge& f) {
+    return std::max(0.0, row_dual_[f.row] + col_dual_[f.col] - f.weight);
+  };
+  // Shortest paths from one node over the given steps, no further than limit.
+  auto search = [&](uint32_t from, double limit, auto&& step) {
+    reached_.assign(1, from);
+    dist_[from] = 0.0;
+    heap_.assign(1, {0.0, from});
+    auto reach = [&](uint32_t node, double distance) {
+      if (!(distance < dist_[node])) return;
+      if (dist_[node] == kInfinity) reached_.push_back(node);
+      dist_[node] = distance;
+      heap_.emplace_back(distance, node);
+      std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+    };
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+      const auto [distance, node] = heap_.back();
+      heap_.pop_back();
+      if (distance > dist_[node]) continue;
+      if (distance > limit) break;
+      step(node, distance, reach);
+    }
+    for (uint32_t node : reached_) dist_[node] = kInfinity;
+  };
+
+  double cycle = kInfinity, row_free = kInfinity;
+  search(e.row, margin, [&](uint32_t row, double distance, auto& reach) {
+    row_free = std::min(row_free, distance + row_dual_[row]);
+    for (uint32_t k = by_row_start_[row]; k < by_row_start_[row + 1]; ++k) {
+      if (by_row_[k] == row_match_[row]) continue;
+      const orvoWeightedEdge& f = weighted_[by_row_[k]];
+      const double next = distance + slack(f);
+      if (f.col == e.col) {
+        cycle = std::min(cycle, next);
+      } else if (col_match_[f.col] == kNone) {
+        row_free = std::min(row_free, next);
+      } else {
+        reach(weighted_[col_match_[f.col]].row, next);
+      }
+    }
+  });
+  if (cycle <= margin) return false;
+  if (row_free > margin) return true;
+
+  double col_free = kInfinity;
+  search(e.col, margin - row_free, [&](uint32_t col, double distance, auto& reach) {
+    col_free = std::min(col_free, distance + col_dual_[col]);
+    for (uint32_t k = by_col_start_[col]; k < by_col_start_[col + 1]; ++k) {
+      if (by_col_[k] == col_match_[col]) continue;
+      const orvoWeightedEdge& f = weighted_[by_col_[k]];
+      if (f.row == e.row) continue;  // a cycle, already counted from the row
+      const double next = distance + slack(f);
+      if (row_match_[f.row] == kNone) {
+        col_free = std::min(col_free, next);
+      } else {
+        reach(weighted_[row_match_[f.row]].col, next);
+      }
+    }
+  });
+  return row_free + col_free > margin;
+}
+
+// The whole matrix, searched as the dense solver searches it: each visited
+// row's costs are spread from its edges into one row of zeros, so memory
+// follows rows, columns and edges, and time the dense search's.
+void orvoFrameMatcher::match_whole(int32_t rows, int32_t cols, std::span<const Edge> edges) {
+  const bool transpose = cols < rows;
+  const int32_t nr = transpose ? cols : rows, nc = transpose ? rows : cols;
+  auto row_of = [&](const Edge& e) { return transpose ? e.col : e.row; };
+  auto col_of = [&](const Edge& e) { return transpose ? e.row : e.col; };
+  row_start_.assign(static_cast<size_t>(nr) + 1, 0);
+  for (const Edge& e : edges) ++row_start_[row_of(e) + 1];
+  for (int32_t i = 0; i < nr; ++i) row_start_[i + 1] += row_start_[i];
+  row_edges_.resize(edges.size());
+  {
+    std::vector<uint32_t> fill(row_start_.begin(), row_start_.end() - 1);
+    for (uint32_t k = 0; k < edges.size(); ++k) row_edges_[fill[row_of(edges[k])]++] = k;
+  }
+  // Cells without an edge hold the negated zero score, as the reference's
+  // negated matrix does.
+  row_costs_.assign(nc, -0.0);
+  int32_t spread = -1;
+  auto row_costs = [&](int32_t i) -> const double* {
+    if (spread >= 0) {
+      for (uint32_t k = row_start_[spread]; k < row_start_[spread + 1]; ++k)
+        row_costs_[col_of(edges[row_edges_[k]])] = -0.0;
+    }
+    for (uint32_t k = row_start_[i]; k < row_start_[i + 1]; ++k) {
+      const Edge& e = edges[row_edges_[k]];
+      row_costs_[col_of(e)] = -e.score;
+    }
+    spread = i;
+    return row_costs_.data();
+  };
+  solver_.search(nr, nc, row_costs);
+  for (int32_t i = 0; i < nr; ++i) {
+    for (uint32_t k = row_start_[i]; k < row_start_[i + 1]; ++k) {
+      const Edge& e = edges[row_edges_[k]];
+      if (col_of(e) == solver_.col4row_[i]) {
+        matches_.push_back(e);
+        break;
+      }
+    }
+  }
+  if (transpose) std::sort(matches_.begin(), matches_.end(), before_by_row);
 }

@@ -61,7 +61,7 @@ orvoClearResult evaluate(const orvoMetricsSequence& sequence, double threshold, 
   std::vector<orvoClearMatch> observed;
   orvoFrameMatcher matcher;
 
-  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
     const orvoMetricsFrame frame = sequence.frame(t);
     // A frame without GT or without tracker boxes leaves the previous frame's
     // matches as they are.

@@ -36,6 +36,9 @@ struct orvoClearResult {
   // evaluator returns at once: CLR_Frames and the ratios stay 0, MLR is 1.
   // For a combination: every sequence was such.
   bool shortcut = false;
+  // A mean over classes (orvo_metrics_classes.h): its sums of IoUs are reals
+  // even where nothing was matched.
+  bool averaged = false;
 };
 
 // A GT track's class by the share of its frames in which it is matched.

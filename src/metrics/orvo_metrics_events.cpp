@@ -32,7 +32,7 @@ class EventBuilder final : public orvoClearObserver {
     // An upper bound: pages that are never written cost no memory.
     events_.boxes.reserve(trace.gt_rows.size() + trace.gt_removed.size() + trace.tracker_rows.size() +
                           trace.tracker_removed.size());
-    events_.frame_start.reserve(sequence.frame_count() + 1);
+    events_.frame_start.reserve(sequence.box_frame_count() + 1);
     events_.gt_tracks.resize(sequence.gt_id_count);
     events_.tracker_tracks.resize(sequence.tracker_id_count);
   }
@@ -44,7 +44,7 @@ class EventBuilder final : public orvoClearObserver {
 
   // The frames after CLEAR's last report, and the summaries.
   void finish(std::span<const orvoIdentityPair> pairing) {
-    while (next_ < sequence_.frame_count()) emit(next_++, {});
+    while (next_ < sequence_.box_frame_count()) emit(next_++, {});
     summarise(pairing);
   }
 
@@ -195,7 +195,7 @@ void EventBuilder::summarise(std::span<const orvoIdentityPair> pairing) {
 orvoMetricsResult orvo_metrics_evaluate_with_events(const orvoMetricsSequence& sequence,
                                                     const orvoMetricsTrace& trace, unsigned families,
                                                     double iou_threshold, orvoMetricsEvents* events) {
-  if (trace.frames.size() != sequence.frame_count() || trace.gt_rows.size() != sequence.gt_dets() ||
+  if (trace.frames.size() != sequence.box_frame_count() || trace.gt_rows.size() != sequence.gt_dets() ||
       trace.tracker_rows.size() != sequence.tracker_dets()) {
     throw std::invalid_argument("the trace was not recorded for this sequence");
   }

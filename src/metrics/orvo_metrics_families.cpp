@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "metrics/orvo_metrics_classes.h"
+
 namespace {
 
 using K = orvoFieldKind;
@@ -84,7 +86,7 @@ void clear_values(const orvoMetricsResult& result, bool combined, std::vector<or
   };
   for (const auto& [name, value] : ratios) out->push_back({name, value, zero && std::string(name) != "MLR"});
   // Sums of IoUs and the fragmentation count are reals once any frame was matched.
-  out->push_back({"MOTP_sum", r.motp_sum, r.clr_tp == 0});
+  out->push_back({"MOTP_sum", r.motp_sum, r.clr_tp == 0 && !r.averaged});
   const std::pair<const char*, int64_t> counts[] = {
       {"CLR_TP", r.clr_tp}, {"CLR_FN", r.clr_fn}, {"CLR_FP", r.clr_fp}, {"IDSW", r.idsw},
       {"MT", r.mt},         {"PT", r.pt},         {"ML", r.ml},
@@ -171,12 +173,20 @@ const orvoMetricFamily kFamilies[] = {
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->hota = orvo_hota_combine(gather(s, &orvoMetricsResult::hota));
      },
+     [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+       r->hota = orvo_hota_average_classes(gather(s, &orvoMetricsResult::hota));
+     },
      hota_values},
     {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", "CLEAR", orvoFamilyThreshold::iou, kClearFields, kClearSummary,
      false,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->clear = orvo_clear_evaluate(s, iou); },
+     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+       r->clear = orvo_clear_evaluate(s, iou);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->clear = orvo_clear_combine(gather(s, &orvoMetricsResult::clear));
+     },
+     [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+       r->clear = orvo_clear_average_classes(gather(s, &orvoMetricsResult::clear));
      },
      clear_values},
     {ORVO_METRICS_IDENTITY, "identity", "Identity", "Identity", orvoFamilyThreshold::iou, kIdentityFields,
@@ -187,17 +197,29 @@ const orvoMetricFamily kFamilies[] = {
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->identity = orvo_identity_combine(gather(s, &orvoMetricsResult::identity));
      },
+     [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+       r->identity = orvo_identity_average_classes(gather(s, &orvoMetricsResult::identity));
+     },
      identity_values},
     {ORVO_METRICS_VACE, "vace", "VACE", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceSummary, true,
-     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) { r->vace = orvo_vace_evaluate(s, iou); },
+     [](const orvoMetricsSequence& s, double iou, orvoMetricsResult* r) {
+       r->vace = orvo_vace_evaluate(s, iou);
+     },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->vace = orvo_vace_combine(gather(s, &orvoMetricsResult::vace));
      },
+     [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+       r->vace = orvo_vace_average_classes(gather(s, &orvoMetricsResult::vace));
+     },
      vace_values},
-    {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary, false,
+    {ORVO_METRICS_COUNT, "count", "Count", "Count", orvoFamilyThreshold::none, kCountFields, kCountSummary,
+     false,
      [](const orvoMetricsSequence& s, double, orvoMetricsResult* r) { r->count = orvo_count_evaluate(s); },
      [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
        r->count = orvo_count_combine(gather(s, &orvoMetricsResult::count));
+     },
+     [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+       r->count = orvo_count_average_classes(gather(s, &orvoMetricsResult::count));
      },
      count_values},
 };

@@ -57,6 +57,9 @@ struct orvoMetricFamily {
   void (*evaluate)(const orvoMetricsSequence& sequence, double iou_threshold, orvoMetricsResult* result);
   // Combines the family's records of sequences into *result.
   void (*combine)(std::span<const orvoMetricsResult> sequences, orvoMetricsResult* result);
+  // Averages the family's records of classes into *result: counts summed,
+  // each score the plain mean over the classes (orvo_metrics_classes.h).
+  void (*average)(std::span<const orvoMetricsResult> classes, orvoMetricsResult* result);
   // Appends every value in the order of `fields`; combined: the result is a
   // combination of sequences, which decides, as in the reference, which
   // values are written as integers.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 #include "metrics/orvo_assignment.h"
@@ -66,7 +65,7 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
   std::vector<double> potential(pair_count, 0.0);
   std::vector<double> gt_count(sequence.gt_id_count, 0.0), tracker_count(sequence.tracker_id_count, 0.0);
   std::vector<double> row_sum, col_sum;
-  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
     const orvoMetricsFrame frame = sequence.frame(t);
     row_sum.assign(frame.gt_ids.size(), 0.0);
     col_sum.assign(frame.tracker_ids.size(), 0.0);
@@ -88,10 +87,15 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
   }
 
   // Per frame: match by alignment x IoU, then count per threshold.
-  std::vector<uint32_t> matched(pair_count * kHotaAlphas, 0);  // per ID pair and threshold
+  // Per ID pair and threshold, the frames in which the pair was matched,
+  // held only for the pairs that were: matches are far fewer than pairs.
+  constexpr uint32_t kNever = UINT32_MAX;
+  std::vector<uint32_t> matched_at(pair_count, kNever);
+  std::vector<std::array<uint32_t, kHotaAlphas>> matched;
+  matched.reserve(std::min<uint64_t>(pair_count, std::min(sequence.gt_dets(), sequence.tracker_dets())));
   std::vector<orvoFrameMatcher::Edge> edges;
   orvoFrameMatcher matcher;
-  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
     const orvoMetricsFrame frame = sequence.frame(t);
     const double gt_boxes = static_cast<double>(frame.gt_ids.size());
     const double tracker_boxes = static_cast<double>(frame.tracker_ids.size());
@@ -113,10 +117,16 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
          matcher.match(static_cast<int32_t>(gt_boxes), static_cast<int32_t>(tracker_boxes), edges)) {
       const orvoMetricsPair& p = frame.pairs[m.tag];
       const int passed = thresholds_passed(p.similarity);
+      if (passed == 0) continue;
+      uint32_t& at = matched_at[p.ids];
+      if (at == kNever) {
+        at = static_cast<uint32_t>(matched.size());
+        matched.emplace_back();
+      }
       for (int a = 0; a < passed; ++a) {
         matches[a] += 1.0;
         similarity_sum[a] += p.similarity;
-        ++matched[size_t{p.ids} * kHotaAlphas + a];
+        ++matched[at][a];
       }
     }
     for (int a = 0; a < kHotaAlphas; ++a) {
@@ -131,8 +141,10 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
   // the whole sequence at this threshold; summed over the ID pairs in the
   // order of the reference's dense GT x tracker matrix.
   const uint64_t tracker_ids = sequence.tracker_id_count;
-  std::vector<uint32_t> by_cell(pair_count);
-  std::iota(by_cell.begin(), by_cell.end(), 0u);
+  std::vector<uint32_t> by_cell;
+  for (uint32_t k = 0; k < pair_count; ++k) {
+    if (matched_at[k] != kNever) by_cell.push_back(k);
+  }
   auto cell = [&](uint32_t k) {
     return uint64_t{sequence.id_pairs[k].first} * tracker_ids + sequence.id_pairs[k].second;
   };
@@ -144,7 +156,7 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence) {
     assre.clear();
     asspr.clear();
     for (uint32_t k : by_cell) {
-      const double count = matched[size_t{k} * kHotaAlphas + a];
+      const double count = matched[matched_at[k]][a];
       if (count == 0) continue;
       const double g = gt_count[sequence.id_pairs[k].first], d = tracker_count[sequence.id_pairs[k].second];
       assa.push_back({cell(k), count * (count / std::max(1.0, g + d - count))});

@@ -52,6 +52,18 @@ class Fields {
     if (!v.is_boolean()) throw std::invalid_argument(std::string("\"") + name + "\" is not true or false");
     value = v.get<bool>();
   }
+  // A flag that is written only when set, and read as unset when missing.
+  void optional_flag(const char* name, bool& value) {
+    if (writing_) {
+      if (value) (*object_)[name] = true;
+      return;
+    }
+    const auto it = object_->find(name);
+    value = false;
+    if (it == object_->end()) return;
+    if (!it->is_boolean()) throw std::invalid_argument(std::string("\"") + name + "\" is not true or false");
+    value = it->get<bool>();
+  }
   void curve(const char* name, orvoHotaCurve& values) {
     if (writing_) {
       json list = json::array();
@@ -129,6 +141,7 @@ void clear_fields(Fields& f, orvoClearResult& r) {
   };
   for (const auto& [name, value] : counts) f.count(name, *value);
   f.flag("shortcut", r.shortcut);
+  f.optional_flag("averaged", r.averaged);
 }
 
 void identity_fields(Fields& f, orvoIdentityResult& r) {

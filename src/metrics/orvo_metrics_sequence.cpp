@@ -31,6 +31,11 @@ double box_iou(const Box& a, const Box& b) {
   return union_area <= kEps ? 0.0 : intersection / union_area;
 }
 
+// A file's name as messages give it.
+std::string quoted(const std::string& name) {
+  return orvo_is_standard_stream(name) ? "standard input" : "\"" + name + "\"";
+}
+
 bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {
   switch (object_class) {
     case 2:   // person on vehicle
@@ -45,20 +50,71 @@ bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {
   }
 }
 
-// The rows of one side grouped by timestep, file order kept within each.
+// The distinct frames that either side names, ascending, and the place of
+// a frame among them. Frames are usually a dense run: a table then replaces
+// the search.
+class FrameRanks {
+ public:
+  FrameRanks(const std::vector<orvoMotRow>& gt, const std::vector<orvoMotRow>& tracker) {
+    const size_t rows = gt.size() + tracker.size();
+    if (rows == 0) return;
+    int64_t high = INT64_MIN;
+    low_ = INT64_MAX;
+    for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
+      for (const orvoMotRow& row : *side) {
+        low_ = std::min<int64_t>(low_, row.frame);
+        high = std::max<int64_t>(high, row.frame);
+      }
+    }
+    const uint64_t span = static_cast<uint64_t>(high - low_) + 1;
+    if (span <= 4 * rows + 1024) {
+      table_.assign(span, 0);
+      for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
+        for (const orvoMotRow& row : *side) table_[row.frame - low_] = 1;
+      }
+      for (uint64_t k = 0; k < span; ++k) {
+        if (!table_[k]) continue;
+        table_[k] = static_cast<uint32_t>(frames.size());
+        frames.push_back(static_cast<int32_t>(low_ + static_cast<int64_t>(k)));
+      }
+      return;
+    }
+    frames.reserve(rows);
+    for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
+      for (const orvoMotRow& row : *side) frames.push_back(row.frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    frames.shrink_to_fit();
+  }
+
+  uint32_t rank(int32_t frame) const {
+    if (!table_.empty()) return table_[frame - low_];
+    return static_cast<uint32_t>(std::lower_bound(frames.begin(), frames.end(), frame) - frames.begin());
+  }
+
+  std::vector<int32_t> frames;
+
+ private:
+  int64_t low_ = 0;
+  std::vector<uint32_t> table_;
+};
+
+// The rows of one side grouped by frame, file order kept within each.
 struct Grouped {
-  std::vector<uint32_t> start;  // per timestep, and one past the last
+  std::vector<uint32_t> start;  // per frame, and one past the last
   std::vector<uint32_t> rows;
 };
 
-Grouped group_rows(const std::vector<orvoMotRow>& rows, const std::vector<uint32_t>& timestep, size_t count) {
+Grouped group_rows(const std::vector<orvoMotRow>& rows, const FrameRanks& ranks) {
   Grouped grouped;
+  const size_t count = ranks.frames.size();
   grouped.start.assign(count + 1, 0);
-  for (uint32_t t : timestep) ++grouped.start[t + 1];
+  for (const orvoMotRow& row : rows) ++grouped.start[ranks.rank(row.frame) + 1];
   for (size_t t = 0; t < count; ++t) grouped.start[t + 1] += grouped.start[t];
   grouped.rows.resize(rows.size());
   std::vector<uint32_t> fill(grouped.start.begin(), grouped.start.end() - 1);
-  for (uint32_t k = 0; k < rows.size(); ++k) grouped.rows[fill[timestep[k]]++] = k;
+  for (uint32_t k = 0; k < rows.size(); ++k) grouped.rows[fill[ranks.rank(rows[k].frame)]++] = k;
   return grouped;
 }
 
@@ -139,9 +195,16 @@ void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::ve
 // The boxes of a frame, for the overlap test of all pairs.
 struct FrameBoxes {
   std::vector<Box> boxes;
-  void fill(const std::vector<orvoMotRow>& rows, const uint32_t* first, const uint32_t* last) {
+  void fill(const orvoMetricsSource& side, const uint32_t* first, const uint32_t* last) {
     boxes.clear();
-    for (const uint32_t* k = first; k != last; ++k) boxes.push_back(box_of(rows[*k]));
+    for (const uint32_t* k = first; k != last; ++k) {
+      if (side.corners) {
+        const orvoMetricsCorners& c = (*side.corners)[*k];
+        boxes.push_back({c.x1, c.y1, c.x2, c.y2, (c.x2 - c.x1) * (c.y2 - c.y1)});
+      } else {
+        boxes.push_back(box_of(side.rows[*k]));
+      }
+    }
   }
 };
 
@@ -149,9 +212,11 @@ struct FrameBoxes {
 // tracker. With the tracker boxes sorted by their left edge, each GT box is
 // tested only against those whose left edge lies within the widest tracker
 // box's width to its left, up to its own right edge.
+// False, with the pairs found so far, once there are more than limit.
 class OverlapFinder {
  public:
-  void find(const FrameBoxes& gt, const FrameBoxes& tracker, std::vector<orvoFrameMatcher::Edge>& edges) {
+  bool find(const FrameBoxes& gt, const FrameBoxes& tracker, std::vector<orvoFrameMatcher::Edge>& edges,
+            uint64_t limit) {
     edges.clear();
     order_.clear();
     double widest = 0.0;
@@ -178,14 +243,17 @@ class OverlapFinder {
         if (std::min(gx2, t[j].x2) > std::max(gx1, t[j].x1) &&
             std::min(gy2, t[j].y2) > std::max(gy1, t[j].y1)) {
           columns_.push_back(j);
+          if (edges.size() + columns_.size() > limit) return false;
         }
       }
+      if (edges.size() + columns_.size() > limit) return false;
       std::sort(columns_.begin(), columns_.end());
       for (uint32_t j : columns_) {
         const double iou = box_iou(gt.boxes[i], t[j]);
         if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
       }
     }
+    return true;
   }
 
  private:
@@ -256,13 +324,17 @@ struct FrameSide {
 
 }  // namespace
 
+bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std::string* why) {
+  if (boxes > 0) return true;
+  if (why) *why = "no boxes read from " + quoted(path);
+  return false;
+}
+
 double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
 
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
                           orvoMetricsTrace* trace) {
-  // The timesteps: 1..length, or every frame either side names.
-  std::vector<int32_t> frames;
   if (length > 0) {
     for (const orvoMetricsSource* side : {&gt, &tracker}) {
       for (const orvoMotRow& row : side->rows) {
@@ -276,41 +348,23 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
         }
       }
     }
-  } else {
-    for (const orvoMetricsSource* side : {&gt, &tracker}) {
-      for (const orvoMotRow& row : side->rows) frames.push_back(row.frame);
-    }
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   }
-  const size_t steps = length > 0 ? static_cast<size_t>(length) : frames.size();
+  // Only the frames that hold boxes are visited; seqLength is a number.
+  const FrameRanks frame_ranks(gt.rows, tracker.rows);
+  const size_t steps = frame_ranks.frames.size();
+  const Grouped gt_rows = group_rows(gt.rows, frame_ranks);
+  const Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
   if (trace) {
     *trace = orvoMetricsTrace{};
-    if (length > 0) {
-      trace->frames.resize(steps);
-      for (size_t t = 0; t < steps; ++t) trace->frames[t] = static_cast<int32_t>(t + 1);
-    } else {
-      trace->frames = frames;
-    }
+    trace->frames = frame_ranks.frames;
     trace->gt_rows.reserve(gt.rows.size());
     trace->tracker_rows.reserve(tracker.rows.size());
   }
-  auto timesteps_of = [&](const std::vector<orvoMotRow>& rows) {
-    std::vector<uint32_t> timestep(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k) {
-      timestep[k] = length > 0
-                        ? static_cast<uint32_t>(rows[k].frame - 1)
-                        : static_cast<uint32_t>(
-                              std::lower_bound(frames.begin(), frames.end(), rows[k].frame) - frames.begin());
-    }
-    return timestep;
-  };
-  const Grouped gt_rows = group_rows(gt.rows, timesteps_of(gt.rows), steps);
-  const Grouped tracker_rows = group_rows(tracker.rows, timesteps_of(tracker.rows), steps);
   const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
 
   orvoMetricsSequence& seq = *sequence;
   seq = orvoMetricsSequence{};
+  seq.frames = length > 0 ? static_cast<uint32_t>(length) : static_cast<uint32_t>(steps);
   seq.gt_start.reserve(steps + 1);
   seq.tracker_start.reserve(steps + 1);
   seq.pair_start.reserve(steps + 1);
@@ -331,15 +385,23 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     const uint32_t* tr_first = tracker_rows.rows.data() + tracker_rows.start[t];
     const uint32_t* tr_last = tracker_rows.rows.data() + tracker_rows.start[t + 1];
     const uint32_t stamp = static_cast<uint32_t>(t + 1);
+    const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
+    const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
     if (!tracker_duplicates.unique(tracker, tracker_ranks, tr_first, tr_last, stamp, why) ||
         !gt_duplicates.unique(gt, gt_ranks, gt_first, gt_last, stamp, why)) {
       return false;
     }
-    const int32_t gt_count = static_cast<int32_t>(gt_last - gt_first);
-    const int32_t tr_count = static_cast<int32_t>(tr_last - tr_first);
-    gt_boxes.fill(gt.rows, gt_first, gt_last);
-    tracker_boxes.fill(tracker.rows, tr_first, tr_last);
-    overlaps.find(gt_boxes, tracker_boxes, edges);
+    gt_boxes.fill(gt, gt_first, gt_last);
+    tracker_boxes.fill(tracker, tr_first, tr_last);
+    if (!overlaps.find(gt_boxes, tracker_boxes, edges, kOrvoMetricsMaxFramePairs)) {
+      if (why) {
+        *why = "frame " + std::to_string(frame_ranks.frames[t]) + " of " + quoted(gt.name) + " and " +
+               quoted(tracker.name) + ": its " + std::to_string(gt_count) + " Ground Truth and " +
+               std::to_string(tr_count) + " tracker boxes overlap in more than " +
+               std::to_string(kOrvoMetricsMaxFramePairs) + " pairs, the most that one frame may hold";
+      }
+      return false;
+    }
 
     // Tracker boxes on distractors go before GT outside the evaluated class.
     removed.assign(tr_count, 0);
@@ -401,7 +463,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   // Each (GT ID, tracker ID) pair that overlaps somewhere, numbered in order
   // of first appearance.
   orvoKeyIndex pair_index;
-  for (size_t t = 0; t < steps; ++t) {
+  for (uint32_t t = 0; t < seq.box_frame_count(); ++t) {
     for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
       orvoMetricsPair& p = seq.pairs[k];
       const uint32_t g = seq.gt_ids[seq.gt_start[t] + p.gt];

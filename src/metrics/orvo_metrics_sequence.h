@@ -35,16 +35,24 @@ struct orvoMetricsFrame {
   std::span<const orvoMetricsPair> pairs;  // sorted by gt, then tracker
 };
 
+// The frames are held only where either file has a box (the timesteps of
+// the per-frame records): a frame without boxes adds nothing to any metric but
+// its count, so memory follows the boxes however many frames the sequence has.
 struct orvoMetricsSequence {
+  uint32_t frames = 0;  // evaluated: 1 to seqLength, or every frame either side names
   uint32_t gt_id_count = 0;
   uint32_t tracker_id_count = 0;
-  std::vector<uint64_t> gt_start{0}, tracker_start{0}, pair_start{0};  // per frame, and one past the last
+  // Per frame with boxes, and one past the last.
+  std::vector<uint64_t> gt_start{0}, tracker_start{0}, pair_start{0};
   std::vector<uint32_t> gt_ids, tracker_ids;
   std::vector<orvoMetricsPair> pairs;
   std::vector<std::pair<uint32_t, uint32_t>> id_pairs;  // (GT ID, tracker ID) that ever overlap
   std::vector<int32_t> gt_file_ids, tracker_file_ids;   // dense ID -> ID in the file
 
-  uint32_t frame_count() const { return static_cast<uint32_t>(gt_start.size() - 1); }
+  uint32_t frame_count() const { return frames; }
+  // The frames either file has boxes in, in order: frame(0) to
+  // frame(box_frame_count() - 1); preprocessing may have left some empty.
+  uint32_t box_frame_count() const { return static_cast<uint32_t>(gt_start.size() - 1); }
   uint64_t gt_dets() const { return gt_ids.size(); }
   uint64_t tracker_dets() const { return tracker_ids.size(); }
   orvoMetricsFrame frame(uint32_t t) const {
@@ -54,20 +62,41 @@ struct orvoMetricsSequence {
   }
 };
 
-// One side of a sequence: its boxes and the file name that messages give.
+// A box given by its corners, as files of corner boxes (KITTI, BDD100K)
+// write it: the IoU is then computed on these exactly.
+struct orvoMetricsCorners {
+  double x1, y1, x2, y2;
+};
+
+// One side of a sequence: its boxes and the file name that messages give;
+// corners, when given, holds each row's box (the rows' own are not read).
 struct orvoMetricsSource {
   const std::vector<orvoMotRow>& rows;
   std::string name;
+  const std::vector<orvoMetricsCorners>* corners = nullptr;
 };
+
+// The most pairs of an overlapping GT and tracker box that one frame may
+// hold, since the matching's memory and time follow them: a thousand boxes
+// on each side that all overlap.
+inline constexpr uint64_t kOrvoMetricsMaxFramePairs = 1000000;
 
 // Builds the matched sequence. The frames are 1 to length when length > 0
 // (a box outside them is an error), else every frame either side names.
-// False, with *why naming the file, when a frame gives one ID twice.
-// *trace, when given, receives where each box went (orvo_metrics_trace.h);
-// it is complete only when the call succeeds.
+// False, with *why naming the files, when a frame gives one ID twice or
+// holds more than kOrvoMetricsMaxFramePairs overlapping pairs. *trace, when
+// given, receives where each box went (orvo_metrics_trace.h), its timesteps
+// the sequence's frames with boxes; it is complete only when the call
+// succeeds.
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
                           orvoMetricsTrace* trace = nullptr);
+
+// A file that gave no box at all, before any type filter, is most likely no
+// box file (a misread format, another kind of file): the standard metrics
+// refuse it rather than report zeros. False, with *why 'no boxes read from
+// "FILE"', when boxes is 0.
+bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std::string* why);
 
 // IoU of two boxes given as left, top, width, height, computed as the
 // reference evaluator does; 0 when either area or the union is not positive.

@@ -22,7 +22,7 @@ void derive(orvoVaceResult& r) {
 std::vector<double> frames_together(const orvoMetricsSequence& sequence, std::span<const uint32_t> pairs) {
   std::vector<std::vector<uint32_t>> gt_frames(sequence.gt_id_count),
       tracker_frames(sequence.tracker_id_count);
-  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
     const orvoMetricsFrame frame = sequence.frame(t);
     for (uint32_t g : frame.gt_ids) gt_frames[g].push_back(t);
     for (uint32_t d : frame.tracker_ids) tracker_frames[d].push_back(t);
@@ -134,7 +134,7 @@ orvoVaceResult orvo_vace_evaluate(const orvoMetricsSequence& sequence, double th
   // overlapping pairs, whatever their IoU.
   orvoFrameMatcher matcher;
   std::vector<orvoFrameMatcher::Edge> edges;
-  for (uint32_t t = 0; t < sequence.frame_count(); ++t) {
+  for (uint32_t t = 0; t < sequence.box_frame_count(); ++t) {
     const orvoMetricsFrame frame = sequence.frame(t);
     const uint32_t gt_count = static_cast<uint32_t>(frame.gt_ids.size());
     const uint32_t tracker_count = static_cast<uint32_t>(frame.tracker_ids.size());

@@ -46,6 +46,42 @@ bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetF
   return orvo_session_run_standard(orvo_session_standard_boxes(context, gt, e), run, result, why, sequence);
 }
 
+bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
+                                const orvoStandardRun& run, std::span<const std::string> classes,
+                                std::vector<orvoMetricsResult>* results, std::string* why, uint32_t* frames) {
+  if (run.dataset == orvoDataset::mot) {
+    orvoMetricsSequence sequence;
+    results->assign(1, orvoMetricsResult{});
+    if (!orvo_session_standard_metrics(context, gt, e, run, &results->front(), why, &sequence)) return false;
+    if (frames) *frames = sequence.frame_count();
+    return true;
+  }
+  const orvoDatasetFormat format = orvo_dataset_format(run.dataset);
+  for (const auto& [files, name] : {std::pair(&gt, &run.gt_name), std::pair(&e, &run.e_name)}) {
+    orvoDatasetFormat loaded = format;
+    if (!files->has_dataset_boxes(&loaded) || loaded != format) {
+      if (why) {
+        *why =
+            orvo_file_message(*name, std::string("holds no ") + orvo_dataset_title(run.dataset) +
+                                         " boxes: load it as a " + orvo_dataset_title(run.dataset) + " file");
+      }
+      return false;
+    }
+  }
+  uint32_t count = 0;
+  const int32_t* types = orvo_events_eval_types(&context, &count);
+  // An empty type list takes nothing.
+  const std::vector<int32_t> taken(types, types + count);
+  const orvoDatasetFile gt_boxes =
+      count == 0 ? orvoDatasetFile{{}, gt.dataset_frames()} : gt.dataset_boxes(context.gt, taken);
+  const orvoDatasetFile e_boxes = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(context.e, taken);
+  orvoDatasetSequence sequence;
+  if (!sequence.prepare(run.dataset, {gt_boxes, run.gt_name}, {e_boxes, run.e_name}, run.length, why))
+    return false;
+  if (frames) *frames = sequence.frame_count();
+  return sequence.evaluate(classes, run.settings, results, why);
+}
+
 orvoSession::orvoSession() : context_(orvo_events_eval_new()) {
   if (!context_) throw std::bad_alloc();
 }
@@ -54,6 +90,12 @@ int orvoSession::load(orvoSide side, const std::string& path, const orvoAddOptio
                       orvoWarnings* warnings) {
   orvoSetFiles& files = side == orvoSide::gt ? gt_files_ : e_files_;
   return files.replace(&set(side), path, options, why, warnings);
+}
+
+int orvoSession::load_dataset(orvoSide side, const std::string& path, orvoDatasetFormat format,
+                              const orvoAddOptions& options, std::string* why, orvoWarnings* warnings) {
+  orvoSetFiles& files = side == orvoSide::gt ? gt_files_ : e_files_;
+  return files.replace_dataset(&set(side), path, format, options, why, warnings);
 }
 
 void orvoSession::init(float coverage, float occlusion, std::span<const int32_t> types) {
@@ -67,6 +109,12 @@ bool orvoSession::standard_metrics(const orvoStandardRun& run, orvoMetricsResult
                                    orvoMetricsSequence* sequence, orvoMetricsEvents* events) const {
   return orvo_session_run_standard(orvo_session_standard_boxes(*context_, gt_files_, e_files_), run, result, why,
                                    sequence, events);
+}
+
+bool orvoSession::class_metrics(const orvoStandardRun& run, std::span<const std::string> classes,
+                                std::vector<orvoMetricsResult>* results, std::string* why,
+                                uint32_t* frames) const {
+  return orvo_session_class_metrics(*context_, gt_files_, e_files_, run, classes, results, why, frames);
 }
 
 namespace {

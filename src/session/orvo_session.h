@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eval/orvo_events_eval.h"
+#include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_files.h"
 #include "session/orvo_set_files.h"
@@ -27,7 +28,12 @@ std::vector<orvoMotRow> orvo_session_metric_rows(const orvoEventsEval& context, 
 // What the standard metrics of a loaded sequence are computed with.
 struct orvoStandardRun {
   orvoMetricsSettings settings;
-  int32_t length = 0;       // seqLength: frames 1 to length; 0: every frame either set names
+  // mot: settings.preprocessing applies; kitti, bdd100k: the dataset's own,
+  // per class (orvo_session_class_metrics).
+  orvoDataset dataset = orvoDataset::mot;
+  // seqLength: frames 1 to length (KITTI: 0 to length - 1); 0: every frame
+  // either set names (KITTI: from 0 to the last; BDD100K: the GT file's frames)
+  int32_t length = 0;
   std::string gt_name;      // what messages call the sets: their file, or "Ground Truth set"
   std::string e_name;
 };
@@ -56,6 +62,18 @@ bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetF
                                    const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
                                    orvoMetricsSequence* sequence = nullptr);
 
+// The per-class results of the context's sets: for MOTChallenge files the
+// standard metrics above (the one class pedestrian); for KITTI and BDD100K
+// files each class of the list with the dataset's preprocessing, from the
+// boxes of the evaluation's event types (each box's type is its event
+// type). *frames, when given, gets the number of timesteps. False, with *why
+// naming the file and what is wrong (a set of another dataset than
+// run.dataset, an ID twice in a frame, a box outside the frames).
+bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
+                                const orvoStandardRun& run, std::span<const std::string> classes,
+                                std::vector<orvoMetricsResult>* results, std::string* why,
+                                uint32_t* frames = nullptr);
+
 enum class orvoSide { gt, e };
 
 // The console's and the Python package's sequence: it owns the context.
@@ -74,6 +92,10 @@ class orvoSession {
   // it to an empty set; on -1 the set is unchanged and *why names the file.
   int load(orvoSide side, const std::string& path, const orvoAddOptions& options, std::string* why = nullptr,
            orvoWarnings* warnings = nullptr);
+  // The same for a KITTI or BDD100K file.
+  int load_dataset(orvoSide side, const std::string& path, orvoDatasetFormat format,
+                   const orvoAddOptions& options, std::string* why = nullptr,
+                   orvoWarnings* warnings = nullptr);
   // Initialises the evaluation: thresholds and event types (empty: the GT
   // set's own types).
   void init(float coverage, float occlusion, std::span<const int32_t> types);
@@ -81,6 +103,9 @@ class orvoSession {
   int evaluate();
   bool standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
                         orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr) const;
+  bool class_metrics(const orvoStandardRun& run, std::span<const std::string> classes,
+                     std::vector<orvoMetricsResult>* results, std::string* why,
+                     uint32_t* frames = nullptr) const;
 
  private:
   struct Free {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/orvo_files.h"
 #include "base/orvo_numbers.h"
 
 namespace {
@@ -17,6 +18,22 @@ BoxKey key_of(const orvoMotRow& row) {
 }
 
 bool key_less(const orvoMotRow& a, const orvoMotRow& b) { return key_of(a) < key_of(b); }
+
+// A dataset box as the event set holds it: frame, type and whole-pixel corners.
+using DatasetKey = std::array<int32_t, 6>;
+
+DatasetKey dataset_key(int32_t frame, int32_t type, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return {frame, type, x0, y0, x1, y1};
+}
+
+DatasetKey dataset_key(const orvoDatasetBox& b) {
+  return dataset_key(b.frame, b.type, orvo_real_to_int(b.x1), orvo_real_to_int(b.y1), orvo_real_to_int(b.x2),
+                     orvo_real_to_int(b.y2));
+}
+
+bool dataset_less(const orvoDatasetBox& a, const orvoDatasetBox& b) {
+  return dataset_key(a) < dataset_key(b);
+}
 
 }  // namespace
 
@@ -40,6 +57,9 @@ std::vector<orvoMotRow> orvo_rows_from_events(const orvoEventSet& set, std::span
 void orvoSetFiles::clear() {
   files_.clear();
   rows_.clear();
+  dataset_rows_.clear();
+  dataset_frames_.clear();
+  dataset_format_ = -1;
 }
 
 void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options, std::vector<orvoMotRow> rows) {
@@ -113,4 +133,94 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set, std::
     row.visibility = found->visibility;
   }
   return rows;
+}
+
+void orvoSetFiles::record_dataset(const std::string& path, const orvoAddOptions& options,
+                                  orvoDatasetFormat format, orvoDatasetFile file) {
+  files_.push_back({path, options});
+  dataset_format_ = static_cast<int>(format);
+  if (options.offset > 0) {
+    for (orvoDatasetBox& box : file.boxes) {
+      box.id = static_cast<int32_t>(static_cast<uint32_t>(box.id) + static_cast<uint32_t>(options.offset));
+    }
+  }
+  std::stable_sort(file.boxes.begin(), file.boxes.end(), dataset_less);
+  const auto middle = dataset_rows_.insert(dataset_rows_.end(), file.boxes.begin(), file.boxes.end());
+  std::inplace_merge(dataset_rows_.begin(), middle, dataset_rows_.end(), dataset_less);
+  dataset_frames_.insert(dataset_frames_.end(), file.frames.begin(), file.frames.end());
+  std::sort(dataset_frames_.begin(), dataset_frames_.end());
+  dataset_frames_.erase(std::unique(dataset_frames_.begin(), dataset_frames_.end()), dataset_frames_.end());
+}
+
+int orvoSetFiles::add_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
+                              const orvoAddOptions& options, std::string* why, orvoWarnings* warnings) {
+  if (dataset_format_ >= 0 && dataset_format_ != static_cast<int>(format)) {
+    if (why) *why = orvo_file_message(path, "is of another dataset than the files added before it");
+    return -1;
+  }
+  orvoEventSet fresh;
+  fresh.default_type = options.type;
+  orvoDatasetFile file;
+  if (orvo_event_set_load_dataset(&fresh, path, format, why, warnings, &file) != 1) return -1;
+  orvo_event_set_offset_ids(&fresh, options.offset);
+  if (options.interpolate && InterpolateEventSet(&fresh) != 1) {
+    if (why)
+      *why = orvo_file_message(path, "too many boxes to interpolate (an object spans too many frames)");
+    return -1;
+  }
+  orvo_event_set_merge(set, &fresh);
+  record_dataset(path, options, format, std::move(file));
+  return 1;
+}
+
+int orvoSetFiles::replace_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
+                                  const orvoAddOptions& options, std::string* why, orvoWarnings* warnings) {
+  orvoEventSet fresh;
+  fresh.default_type = set->default_type;
+  orvoSetFiles record;
+  if (record.add_dataset(&fresh, path, format, options, why, warnings) != 1) return -1;
+  set->events = std::move(fresh.events);
+  set->frames = std::move(fresh.frames);
+  set->types = std::move(fresh.types);
+  *this = std::move(record);
+  return 1;
+}
+
+bool orvoSetFiles::has_dataset_boxes(orvoDatasetFormat* format) const {
+  if (dataset_format_ < 0) return false;
+  if (format) *format = static_cast<orvoDatasetFormat>(dataset_format_);
+  return true;
+}
+
+orvoDatasetFile orvoSetFiles::dataset_boxes(const orvoEventSet& set, std::span<const int32_t> types) const {
+  orvoDatasetFile out;
+  out.frames = dataset_frames_;
+  out.boxes.reserve(set.events.size());
+  for (const _orvoEvent& e : set.events) {
+    if (!types.empty() && std::find(types.begin(), types.end(), e.type) == types.end()) continue;
+    orvoDatasetBox box;
+    box.frame = e.frame;
+    box.id = e.id;
+    box.type = e.type;
+    box.x1 = e.x0;
+    box.y1 = e.y0;
+    box.x2 = e.x1;
+    box.y2 = e.y1;
+    const DatasetKey key = dataset_key(e.frame, e.type, e.x0, e.y0, e.x1, e.y1);
+    auto found =
+        std::lower_bound(dataset_rows_.begin(), dataset_rows_.end(), key,
+                         [](const orvoDatasetBox& b, const DatasetKey& k) { return dataset_key(b) < k; });
+    if (found != dataset_rows_.end() && dataset_key(*found) == key) {
+      for (auto same = found; same != dataset_rows_.end() && dataset_key(*same) == key; ++same) {
+        if (same->id == e.id) {
+          found = same;
+          break;
+        }
+      }
+      box = *found;
+      box.id = e.id;
+    }
+    out.boxes.push_back(box);
+  }
+  return out;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "events/orvo_event_add.h"
+#include "events/orvo_event_dataset.h"
 #include "events/orvo_event_files.h"
 #include "events/orvo_event_mot.h"
 
@@ -39,6 +40,16 @@ class orvoSetFiles {
   int load(orvoEventSet* set, const std::string& path, std::string* why = nullptr,
            orvoWarnings* warnings = nullptr);
 
+  // A KITTI or BDD100K file, added or made the set's content as add() and
+  // replace() do with the other files: its events of the types' indices,
+  // its boxes captured with their real corners and attributes.
+  int add_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
+                  const orvoAddOptions& options, std::string* why = nullptr,
+                  orvoWarnings* warnings = nullptr);
+  int replace_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
+                      const orvoAddOptions& options, std::string* why = nullptr,
+                      orvoWarnings* warnings = nullptr);
+
   const std::vector<orvoSetFile>& files() const { return files_; }
   // True when a MOTChallenge file gave boxes that keep their own coordinates
   // and classes.
@@ -53,11 +64,28 @@ class orvoSetFiles {
   // pixels of class 1, considered.
   std::vector<orvoMotRow> metric_rows(const orvoEventSet& set, std::span<const int32_t> types) const;
 
+  // True when a KITTI or BDD100K file was added (*format, when given, gets
+  // which).
+  bool has_dataset_boxes(orvoDatasetFormat* format = nullptr) const;
+  // The boxes a dataset's metrics see of the set: its events of the given
+  // types (every type when types is empty), in set order. A box that a
+  // dataset file gave as it stands (same frame, type and whole-pixel box; the
+  // same ID where several are alike) keeps its corners and attributes; any
+  // other (interpolated) is whole pixels of its event's type. frames: the
+  // BDD100K frames of the files added.
+  orvoDatasetFile dataset_boxes(const orvoEventSet& set, std::span<const int32_t> types) const;
+  const std::vector<int32_t>& dataset_frames() const { return dataset_frames_; }
+
  private:
   void record(const std::string& path, const orvoAddOptions& options, std::vector<orvoMotRow> rows);
+  void record_dataset(const std::string& path, const orvoAddOptions& options, orvoDatasetFormat format,
+                      orvoDatasetFile file);
 
   std::vector<orvoSetFile> files_;
   std::vector<orvoMotRow> rows_;  // sorted by frame and whole-pixel box, file order within
+  std::vector<orvoDatasetBox> dataset_rows_;  // sorted by frame, type and whole-pixel box
+  std::vector<int32_t> dataset_frames_;
+  int dataset_format_ = -1;  // an orvoDatasetFormat once a dataset file was added
 };
 
 // The boxes of an event set as MOTChallenge rows: whole pixels, class 1,

@@ -251,3 +251,59 @@ TEST(AppendingFile, RefusesWhatCannotTakeALine) {
   EXPECT_FALSE(append("", "x", &why));
   EXPECT_TRUE(append("/dev/null", "x", &why)) << why;
 }
+
+TEST(AppendingFile, ALastLineWithoutItsLineBreakGetsOne) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"no line break at the end", "Sequence; F\nseq1; 0.5", "Sequence; F\nseq1; 0.5\nseq2; 0.7\n"},
+      {"a line break at the end", "Sequence; F\nseq1; 0.5\n", "Sequence; F\nseq1; 0.5\nseq2; 0.7\n"},
+      {"carriage return and line feed", "Sequence; F\r\n", "Sequence; F\r\nseq2; 0.7\n"},
+      {"empty", "", "seq2; 0.7\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.write("brief.txt", c.before);
+    std::string why;
+    ASSERT_TRUE(append(path, "seq2; 0.7\n", &why)) << c.name << ": " << why;
+    EXPECT_EQ(TempDir::read(path), c.after) << c.name;
+  }
+  // A file that cannot be read is appended to as it is.
+  const std::string write_only = dir.write("write-only.txt", "a");
+  ASSERT_EQ(chmod(write_only.c_str(), 0200), 0);
+  if (access(write_only.c_str(), R_OK) != 0) {  // root reads anything
+    ASSERT_TRUE(append(write_only, "b\n"));
+    ASSERT_EQ(chmod(write_only.c_str(), 0600), 0);
+    EXPECT_EQ(TempDir::read(write_only), "ab\n");
+  }
+}
+
+TEST(AppendingFile, ADanglingLinkIsCreatedThroughAsAReplacedFileIs) {
+  TempDir dir;
+  fs::create_directory(dir.path("runs"));
+  fs::create_symlink("runs/brief.txt", dir.path("link.txt"));  // relative to the link's folder
+  fs::create_symlink(dir.path("link.txt"), dir.path("chain.txt"));
+  std::string why;
+  ASSERT_TRUE(append(dir.path("chain.txt"), "header\nfirst\n", &why)) << why;
+  ASSERT_TRUE(append(dir.path("link.txt"), "second\n", &why)) << why;
+  EXPECT_TRUE(fs::is_symlink(dir.path("link.txt")));
+  EXPECT_EQ(TempDir::read(dir.path("runs/brief.txt")), "header\nfirst\nsecond\n");
+
+  // An append that fails takes back the file it created, not the link.
+  fs::create_symlink("runs/other.txt", dir.path("other-link.txt"));
+  const int status = in_child([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    return append(dir.path("other-link.txt"), std::string(200, 'c')) ? 11 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir.path("runs/other.txt")));
+  EXPECT_TRUE(fs::is_symlink(dir.path("other-link.txt")));
+  // A link that loops is refused with the reason.
+  fs::create_symlink(dir.path("loop-b"), dir.path("loop-a"));
+  fs::create_symlink(dir.path("loop-a"), dir.path("loop-b"));
+  EXPECT_FALSE(append(dir.path("loop-a"), "x\n", &why));
+  EXPECT_NE(why.find("loop-a\": cannot be"), std::string::npos) << why;
+}

@@ -134,7 +134,7 @@ TEST(Report, BriefHeaderOnlyOnAnEmptyFile) {
   } cases[] = {
       {"", header + line},
       {"made by hand\n", "made by hand\n" + line},
-      {"no line end", "no line end" + line},
+      {"no line end", "no line end\n" + line},  // the line break comes first
   };
   for (const Case& c : cases) {
     const std::string path = dir.write("brief.txt", c.before);

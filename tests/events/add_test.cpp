@@ -99,6 +99,46 @@ TEST(AddInterpolate, RefusesASpanTooLargeAndLeavesTheSet) {
   EXPECT_EQ(set.frames, (std::vector<int32_t>{INT_MAX, INT_MIN}));
 }
 
+TEST(AddInterpolate, RefusesAGapWiderThanTheBound) {
+  orvoEventSet set;
+  set.events = {at(1, 4, 0), at(11, 4, 0), at(2, 9, 0), at(100000002, 9, 0)};
+  std::string why;
+  EXPECT_EQ(orvo_event_set_interpolate(&set, 99999999, kOrvoMaxInterpolatedBoxes, &why), -1);
+  EXPECT_EQ(why,
+            "object 9 has a gap of 100000000 frames (from frame 2 to frame 100000002), more than the "
+            "99999999 that interpolation fills");
+  EXPECT_EQ(set.event_count(), 4u);
+  set.events.pop_back();
+  // Spans of 11 and 1 frames: 12 boxes.
+  orvoEventSet copy = set;
+  EXPECT_EQ(orvo_event_set_interpolate(&copy, 10, 11, &why), -1);
+  EXPECT_EQ(why, "interpolation would make 12 boxes, more than the 11 it makes at most");
+  EXPECT_EQ(copy.event_count(), 3u);
+  EXPECT_EQ(orvo_event_set_interpolate(&set, 10, 12, &why), 1) << "a gap as wide as the bound is filled";
+  EXPECT_EQ(set.event_count(), 12u);
+}
+
+TEST(AddFile, InterpolationRefusalNamesTheFileAndTheFilesId) {
+  TempDir dir;
+  const std::string path =
+      dir.write("far.txt", "frame 1\nobject 3 10 10 5 5\nframe 1000003\nobject 3 10 10 5 5\n");
+  orvoEventSet set;
+  std::string why;
+  orvoAddOptions options{0, 100, true};
+  EXPECT_EQ(options.max_gap, kOrvoMaxInterpolationGap);
+  EXPECT_EQ(options.max_boxes, kOrvoMaxInterpolatedBoxes);
+  EXPECT_EQ(orvo_event_set_add_file(&set, path, options, &why), -1);
+  EXPECT_EQ(why,
+            "\"" + path +
+                "\": object 3 has a gap of 1000002 frames (from frame 1 to frame 1000003), more than the "
+                "1000000 that interpolation fills");
+  EXPECT_TRUE(orvo_event_set_is_empty(&set));
+  options.max_gap = 2000000;
+  ASSERT_EQ(orvo_event_set_add_file(&set, path, options, &why), 1) << why;
+  EXPECT_EQ(set.event_count(), 1000003u);
+  EXPECT_EQ(set.events.back().id, 103);
+}
+
 TEST(AddInterpolate, FrameListIsTheUnionOfTheObjectsSpans) {
   orvoEventSet set;
   // Spans 3..6 and 5..9 overlap, 20 stands alone, -3..-1 lie below zero.

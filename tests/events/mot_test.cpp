@@ -1,13 +1,18 @@
 // MOTChallenge files: the line parser, the event-set reader behind
 // orvo_event_set_load, and the seqinfo.ini and seqmap readers.
 #include <charconv>
+#include <fstream>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "events/orvo_event_mot.h"
 #include "support/event_asserts.h"
 #include "support/temp_dir.h"
+
+using namespace std::string_literals;
 
 TEST(MotLine, Forms) {
   struct Case {
@@ -21,6 +26,7 @@ TEST(MotLine, Forms) {
       {"  9 ,\t10 , +1e1, -2.5e-1 , .5, 4.\r", {9, 10, 10, -0.25, 0.5, 4, 1, 1, 1}},
       {"1.0,-3,0,0,1,1,0,7.9,0.1", {1, -3, 0, 0, 1, 1, 0, 7, 0.1}},
       {"2,2,1,1,1,1,1,1,1,55,66", {2, 2, 1, 1, 1, 1, 1, 1, 1}},
+      {"2,2,1e-400,1,1,1", {2, 2, 0, 1, 1, 1, 1, 1, 1}},  // too small for a real: 0, as Python reads it
   };
   for (const Case& c : cases) {
     orvoMotRow row;
@@ -52,6 +58,8 @@ TEST(MotLine, ErrorsSayWhatIsWrong) {
       {"1,2,3,4,5,6 7", "value 6 (\"6 7\") is not a number"},
       {"1,2,0x10,4,5,6", "value 3 (\"0x10\") is not a number"},
       {"1,2,+-3,4,5,6", "value 3 (\"+-3\") is not a number"},
+      {"1,2,1e309,4,5,6", "value 3 (\"1e309\") is too large"},
+      {"1 2 3 4 5 -1e999", "value 6 (\"-1e999\") is too large"},
   };
   for (const auto& [line, expected] : cases) {
     orvoMotRow row;
@@ -132,6 +140,74 @@ TEST(MotEventSet, LoadsByContentWithTheUsualConversion) {
   orvoEventSet numeric;
   ASSERT_EQ(orvo_event_set_load(&numeric, dir.write("numeric.txt", "1 2 0.9 10 20 30 40\n"), &why), 1);
   expect_events(numeric.events, {{1, 2, 0, 10, 20, 30, 40}}, "numeric line");
+}
+
+TEST(MotEventSet, RecognisedByTheFormOfTheirLines) {
+  // Whether the loader takes the file as MOTChallenge (its rows given back)
+  // or as text, and what the MOTChallenge reader then says.
+  const struct {
+    const char* name;
+    std::string content;
+    size_t rows;  // 0: read as text
+    const char* error;
+  } cases[] = {
+      {"commas", "1,2,10,20,30,40\n", 1, ""},
+      {"white space, nine values", "1 2 10 20 30 40 1 1 0.5\n2 2 10 20 30 40 1 1 0.5\n", 2, ""},
+      {"tabs, ten values", "1\t2\t10\t20\t30\t40\t0.9\t-1\t-1\t-1\n", 1, ""},
+      {"white space, six values", "1 2 10 20 30 40\n", 1, ""},
+      {"white space, seven values: the text form", "1 2 0.9 10 20 30 40\n", 0, ""},
+      {"a header first", "frame,id,bb_left,bb_top,bb_width,bb_height,conf\n1,2,10,20,30,40,1\n", 1, ""},
+      {"a header of words, then text lines", "# frame id conf x0 y0 x1 y1\n1 2 0.9 10 20 30 40\n", 0, ""},
+      {"empty lines and a byte-order mark first", "\xEF\xBB\xBF\n \t\n1,2,10,20,30,40\n", 1, ""},
+      {"carriage returns alone", "1,2,10,20,30,40\r2,2,10,20,30,40\r", 2, ""},
+      {"a number too large", "1,2,1e309,20,30,40\n", 0, "line 1: value 3 (\"1e309\") is too large"},
+      {"a header not first", "1,2,10,20,30,40\nframe,id,x,y,w,h\n", 0,
+       "line 2: value 1 (\"frame\") is not a number"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.write("in.txt", c.content);
+    orvoEventSet set;
+    std::string why;
+    std::vector<orvoMotRow> rows;
+    const int loaded = orvo_event_set_load(&set, path, &why, nullptr, &rows);
+    if (*c.error) {
+      EXPECT_EQ(loaded, -1) << c.name;
+      EXPECT_EQ(why, "\"" + path + "\": " + c.error) << c.name;
+      continue;
+    }
+    ASSERT_EQ(loaded, 1) << c.name << ": " << why;
+    EXPECT_EQ(rows.size(), c.rows) << c.name;
+    EXPECT_EQ(set.events.size(), std::max<size_t>(c.rows, 1)) << c.name;
+    EXPECT_EQ(orvo_mot_is_mot_file(path), c.rows > 0) << c.name;
+    if (c.rows > 0) {
+      EXPECT_EQ(rows[0].width, 30.0) << c.name;
+    }
+  }
+}
+
+TEST(MotEventSet, APipeIsReadOnceWhateverItsForm) {
+  TempDir dir;
+  const std::string fifo = dir.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& content :
+       {"\n1 2 10.5 20 30 40 1 1 1\n1 3 0 0 5 5 1 1 1\n"s, "frame 1\nobject 2 5 5 1 1\n"s}) {
+    std::thread writer([&] { std::ofstream(fifo) << content; });
+    orvoEventSet set;
+    std::string why;
+    std::vector<orvoMotRow> rows;
+    ASSERT_EQ(orvo_event_set_load(&set, fifo, &why, nullptr, &rows), 1) << why;
+    writer.join();
+    EXPECT_FALSE(orvo_mot_is_mot_file(fifo)) << "a pipe is never looked at twice";
+    if (content[0] == '\n') {
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_EQ(rows[0].left, 10.5);
+      EXPECT_EQ(set.events.size(), 2u);
+    } else {
+      EXPECT_TRUE(rows.empty());
+      expect_events(set.events, {{1, 2, 0, 8, 8, 12, 12}}, "text through a pipe");
+    }
+  }
 }
 
 TEST(MotEventSet, BrokenLineFailsAndRepeatedIdsWarn) {

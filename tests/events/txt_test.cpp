@@ -68,7 +68,13 @@ TEST(TxtRead, LineForms) {
       {"event before any frame belongs to frame 0", "object 1 5 5 1 1\n", {{0, 1, 0, 8, 8, 12, 12}}, {0}},
       {"line before any frame registers nothing", "# comment\n\nframe 4\n", {}, {4}},
       {"frame 0 is registered when named", "frame 0\n", {}, {0}},
-      {"partial numeric line sets and registers the frame", "15 3\n", {}, {15}},
+      {"partial numeric line matches no form and names no frame", "15 3\n", {}, {}},
+      {"a line of no form between frame lines", "frame 2\n15 3\nframe 4\n", {}, {2, 4}},
+      {"a frame set by a line of no form is named by the next event",
+       "frame 2\n15 3\nobject 1 5 5 1 1\n",
+       {{15, 1, 0, 8, 8, 12, 12}},
+       {2, 15}},
+      {"lines of no form alone name no frame", "1;2;3;4\n7,5,6\n", {}, {}},
       {"dropped line sets the frame for the next line", "15 3 0.2 1 2 3 4\n\n", {}, {15}},
       {"dropped line alone registers nothing", "15 3 0.2 1 2 3 4\n", {}, {}},
       {"NaN confidence is dropped", "1 1 nan 1 2 3 4\n", {}, {}},
@@ -169,8 +175,14 @@ TEST(TxtRead, ReadsLinesOfAnyLengthAsOneLine) {
   orvoEventSet set = load_text(
       dir, "frame" + padding + "9\n" + long_name + " 4 10 20 30 40\n" + std::string(5000, '7') + "\n");
   expect_events(set.events, {{42, 4, 0, 10, 20, 30, 40}}, "long lines");
-  // The run of sevens is one saturated numeric field, not several lines.
-  EXPECT_EQ(set.frames, (std::vector<int32_t>{9, 42, INT_MAX}));
+  // The run of sevens is one line (one numeric field, no line form), not
+  // several.
+  EXPECT_EQ(set.frames, (std::vector<int32_t>{9, 42}));
+  orvoWarnings warnings;
+  ASSERT_EQ(orvo_event_set_load_txt(&set, dir.path("in.txt"), nullptr, &warnings), 1);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("1 line matches no line form and was skipped (line 3: \"777"), std::string::npos)
+      << warnings[0];
 }
 
 TEST(TxtRead, BinaryGarbageGivesADefinedResult) {

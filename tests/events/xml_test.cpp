@@ -268,6 +268,63 @@ TEST(XmlRead, FailuresNameTheFileAndLeaveTheSetUntouched) {
   }
 }
 
+TEST(XmlRead, AnElementMayHaveAThousandAttributes) {
+  // Object and n - 1 others.
+  auto attributes = [](int n, const std::string& quote = "\"") {
+    std::string text = "Object=" + quote + "7" + quote;
+    for (int k = 1; k < n; ++k) text += " a" + std::to_string(k) + "=" + quote + "x" + quote;
+    return text;
+  };
+  const std::string too_many = "has more than 1000 attributes, the most that one element may have";
+  std::string utf16;
+  for (char c : doc(event("1", "0", attributes(1001)))) utf16 += std::string{c, '\0'};
+  const struct {
+    const char* name;
+    std::string content;
+    const char* reason;  // empty: read
+  } cases[] = {
+      {"a thousand", doc(event("1", "0", attributes(1000))), ""},
+      {"values and markup that look like attributes",
+       "<!DOCTYPE Root [<!-- = = ' --><!ATTLIST Root x CDATA \"=\">]>\n<Root>\n<File>\n<!-- " +
+           std::string(5000, '=') + " --><![CDATA[" + std::string(5000, '=') + "]]><?pi " +
+           std::string(5000, '=') + "?>\n" +
+           event("1", "0", "MinY=\"a=b>c\" MinX='=' " + attributes(998, "'")) + "</File>\n</Root>\n",
+       ""},
+      {"one more", doc(event("1", "0", attributes(1001))),
+       "element <Parameters> at line 4 has more than 1000 attributes"},
+      {"two hundred thousand", doc(event("1", "0", attributes(200000))), "element <Parameters> at line 4 "},
+      {"in UTF-16", "\xFF\xFE" + utf16, "element <Parameters> at line 4 "},
+      {"declared",
+       "<!DOCTYPE Root [<!ATTLIST Parameters " +
+           [] {
+             std::string list;
+             for (int k = 0; k < 1001; ++k) list += " d" + std::to_string(k) + " CDATA \"1\"";
+             return list;
+           }() +
+           ">]>\n" + doc(event("1", "0", "Object=\"1\"")).substr(22),
+       "the document type gives element <Parameters> more than 1000 attributes"},
+      {"inside an entity",
+       "<!DOCTYPE Root [<!ENTITY e \"<p " + attributes(1001, "'") +
+           "/>\">]>\n<Root>\n<File>\n&e;</File></Root>\n",
+       "element <p> in entity \"e\" has more than 1000 attributes"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.write("many.xml", c.content);
+    orvoEventSet set = filled_set();
+    std::string why;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(orvo_event_set_load_xml(&set, path, &why), 1) << c.name << ": " << why;
+      EXPECT_EQ(set.event_count(), 1u) << c.name;
+      continue;
+    }
+    EXPECT_EQ(orvo_event_set_load_xml(&set, path, &why), -1) << c.name;
+    EXPECT_EQ(why.rfind("\"" + path + "\": " + c.reason, 0), 0u) << c.name << ": " << why;
+    EXPECT_NE(why.find(too_many.substr(too_many.find("attributes"))), std::string::npos) << why;
+    expect_filled(set, c.name);
+  }
+}
+
 // The reader's values must never come from anything but the file's own text.
 class XmlSafety : public ::testing::Test {
  protected:

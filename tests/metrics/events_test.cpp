@@ -79,10 +79,10 @@ void expect_consistent(const Evaluated& r, size_t gt_rows, size_t tracker_rows, 
   EXPECT_EQ(std::count(gt_seen.begin(), gt_seen.end(), 1), static_cast<int64_t>(gt_rows));
   EXPECT_EQ(std::count(tracker_seen.begin(), tracker_seen.end(), 1), static_cast<int64_t>(tracker_rows));
 
-  // Frame by frame, in the sequence's frames.
-  ASSERT_EQ(r.events.frame_start.size(), r.sequence.frame_count() + 1u);
+  // Frame by frame, in the sequence's frames with boxes.
+  ASSERT_EQ(r.events.frame_start.size(), r.sequence.box_frame_count() + 1u);
   EXPECT_EQ(r.events.frame_start.back(), r.events.boxes.size());
-  for (uint32_t t = 0; t < r.sequence.frame_count(); ++t) {
+  for (uint32_t t = 0; t < r.sequence.box_frame_count(); ++t) {
     for (uint64_t k = r.events.frame_start[t]; k < r.events.frame_start[t + 1]; ++k) {
       ASSERT_EQ(r.events.boxes[k].frame, r.events.boxes[r.events.frame_start[t]].frame);
       if (k > 0 && k == r.events.frame_start[t]) {

@@ -106,6 +106,51 @@ TEST(MetricsSequence, ErrorsNameTheFile) {
   }
 }
 
+TEST(MetricsSequence, MemoryFollowsTheBoxesNotTheFrameCount) {
+  // Two billion frames, four boxes: only the frames with boxes are held, the
+  // others are counted.
+  const Rows gt = join({track(1, 1, 2, 0), track(1, 1999999999, 1999999999, 0)});
+  const Rows tracker = track(7, 1, 1, 0);
+  const orvoMetricsSequence seq = prepare(gt, tracker, orvoPreprocessing::none, 2000000000);
+  EXPECT_EQ(seq.frame_count(), 2000000000u);
+  EXPECT_EQ(seq.box_frame_count(), 3u);
+  const orvoMetricsResult r = orvo_metrics_evaluate(seq, ORVO_METRICS_ALL);
+  EXPECT_EQ(r.clear.clr_frames, 2000000000);
+  EXPECT_EQ(r.clear.clr_tp, 1);
+  EXPECT_EQ(r.clear.clr_fn, 2);
+  EXPECT_EQ(r.hota.hota_tp[0], 1.0);
+}
+
+TEST(MetricsSequence, AFrameMayHoldAMillionOverlappingPairs) {
+  // 1,000 x 1,000 boxes in one place: every pair overlaps, a million pairs.
+  Rows gt, tracker;
+  for (int32_t k = 0; k < 1000; ++k) {
+    gt.push_back(box(3, k, 0));
+    tracker.push_back(box(3, k, 0));
+  }
+  orvoMetricsSequence seq = prepare(gt, tracker, orvoPreprocessing::none);
+  EXPECT_EQ(seq.pairs.size(), kOrvoMetricsMaxFramePairs);
+  // With equal IoUs everywhere, the matching is the reference's: box k to box k.
+  EXPECT_EQ(orvo_clear_evaluate(seq, 0.5).clr_tp, 1000);
+  // One box more is refused before the pairs take memory.
+  gt.push_back(box(3, 1000, 0));
+  std::string why;
+  EXPECT_FALSE(
+      orvo_metrics_prepare({gt, "gt.txt"}, {tracker, "-"}, 0, orvoPreprocessing::mot17, &seq, &why));
+  EXPECT_EQ(why,
+            "frame 3 of \"gt.txt\" and standard input: its 1001 Ground Truth and 1000 tracker boxes overlap "
+            "in more than 1000000 pairs, the most that one frame may hold");
+}
+
+TEST(MetricsSequence, AFileWithoutBoxesIsRefused) {
+  std::string why;
+  EXPECT_TRUE(orvo_metrics_check_file_boxes("gt.txt", 1, &why));
+  EXPECT_FALSE(orvo_metrics_check_file_boxes("gt.txt", 0, &why));
+  EXPECT_EQ(why, "no boxes read from \"gt.txt\"");
+  EXPECT_FALSE(orvo_metrics_check_file_boxes("-", 0, &why));
+  EXPECT_EQ(why, "no boxes read from standard input");
+}
+
 TEST(MetricsSequence, IouOfRealBoxes) {
   const orvoMotRow a{1, 1, 0.5, 0.5, 10, 10, 1, 1, 1}, b{1, 2, 5.5, 0.5, 10, 10, 1, 1, 1};
   EXPECT_DOUBLE_EQ(orvo_metrics_iou(a, b), 50.0 / 150.0);

@@ -154,3 +154,56 @@ TEST(FileClash, ResultFilesThatAreTheRunsOwnFilesUnderAnyName) {
 }
 
 }  // namespace
+
+TEST_F(SessionTest, DatasetFilesGiveAResultPerClassOfTheEvaluationsTypes) {
+  // A car and a pedestrian in two frames; the tracker follows both, and
+  // reports a van (a distractor of cars) as a car.
+  constexpr char kKittiGt[] =
+      "0 1 Car 0 0 0 10.5 20 110.5 80 1 1 1 1 1 1 1\n0 2 Pedestrian 0 0 0 300 20 340 120 1 1 1 1 1 1 1\n"
+      "0 3 Van 0 0 0 500 20 600 90 1 1 1 1 1 1 1\n1 1 Car 0 0 0 12.5 20 112.5 80 1 1 1 1 1 1 1\n";
+  constexpr char kKittiTracker[] =
+      "0 7 Car -1 -1 -10 11 21 111 81 -1 -1 -1 -1000 -1000 -1000 -10 0.9\n"
+      "0 8 Pedestrian -1 -1 -10 301 21 341 121 -1 -1 -1 -1000 -1000 -1000 -10 0.9\n"
+      "0 9 Car -1 -1 -10 501 21 601 91 -1 -1 -1 -1000 -1000 -1000 -10 0.9\n"
+      "1 7 Car -1 -1 -10 13 21 113 81 -1 -1 -1 -1000 -1000 -1000 -10 0.9\n";
+  std::string why;
+  orvoAddOptions offset;
+  offset.offset = 100;
+  ASSERT_EQ(session_.load_dataset(orvoSide::gt, dir_.write("gt.txt", kKittiGt), orvoDatasetFormat::kitti,
+                                  offset, &why),
+            1)
+      << why;
+  ASSERT_EQ(session_.load_dataset(orvoSide::e, dir_.write("e.txt", kKittiTracker), orvoDatasetFormat::kitti,
+                                  {}, &why),
+            1)
+      << why;
+  EXPECT_EQ(session_.context().gt.types, (std::vector<int32_t>{0, 3, 1}));
+  orvoStandardRun run;
+  run.dataset = orvoDataset::kitti;
+  run.gt_name = "gt.txt";
+  run.e_name = "e.txt";
+  const std::vector<std::string> classes = {"car", "pedestrian"};
+  std::vector<orvoMetricsResult> results;
+  uint32_t frames = 0;
+  session_.init(0.33f, 0.1f, std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_TRUE(session_.class_metrics(run, classes, &results, &why, &frames)) << why;
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(frames, 2u);
+  // The car matched to the van is taken out; the corners are the file's.
+  EXPECT_EQ(results[0].count.gt_dets, 2);
+  EXPECT_EQ(results[0].count.dets, 2);
+  EXPECT_EQ(results[0].clear.clr_tp, 2);
+  EXPECT_EQ(results[1].clear.clr_tp, 1);
+  EXPECT_GT(results[0].clear.motp, 0.95);
+
+  // Without the pedestrian's type, the class sees none of its boxes.
+  session_.init(0.33f, 0.1f, std::vector<int32_t>{0, 1});
+  ASSERT_TRUE(session_.class_metrics(run, classes, &results, &why)) << why;
+  EXPECT_EQ(results[1].count.gt_dets, 0);
+  EXPECT_EQ(results[1].count.dets, 0);
+
+  // MOTChallenge files are no KITTI files.
+  load(orvoSide::e, "mot.txt", kTracker);
+  EXPECT_FALSE(session_.class_metrics(run, classes, &results, &why));
+  EXPECT_NE(why.find("\"e.txt\": holds no KITTI boxes"), std::string::npos) << why;
+}

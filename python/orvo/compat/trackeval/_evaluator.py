@@ -104,38 +104,50 @@ class Evaluator:
         print("\nEvaluating %s\n" % tracker)
         start = time.time()
         sources = dataset.sources()
+        kind = getattr(dataset, "orvo_dataset", "mot")
         results, _ = run_units(sources, [tracker], dataset.tracker_file, families, iou, dataset.preprocessing,
-                               jobs=jobs)
-        cls = dataset.class_list[0]
+                               jobs=jobs, dataset=kind, classes=None if kind == "mot" else dataset.class_list)
+        classes = list(dataset.class_list)
         per_seq = {s.name: results[(tracker, s.name)] for s in sources}
         combined = combine(list(per_seq.values()))
+        if kind == "mot":
+            per_seq = {seq: {classes[0]: r} for seq, r in per_seq.items()}
+            combined = {classes[0]: combined}
+        combined_keys = [c for c in combined if c not in classes]
 
         res: Dict[str, Any] = {}
-        for seq, result in per_seq.items():
-            res[seq] = {cls: result.to_dict()}
-        res["COMBINED_SEQ"] = {cls: combined.to_dict()}
+        for seq, by_class in per_seq.items():
+            res[seq] = {cls: r.to_dict() for cls, r in by_class.items()}
+        res["COMBINED_SEQ"] = {cls: r.to_dict() for cls, r in combined.items()}
         if config["TIME_PROGRESS"]:
             print("\nAll sequences for %s finished in %.2f seconds" % (tracker, time.time() - start))
 
         display = dataset.get_display_name(tracker)
-        values = {seq: r.values() for seq, r in per_seq.items()}
-        combined_values = combined.values()
-        for metric in metrics_list:
-            if not config["PRINT_RESULTS"]:
-                break
-            print("")
-            _row_print([metric.get_name() + ": " + display + "-" + cls] + metric.summary_fields)
-            if not config["PRINT_ONLY_COMBINED"]:
-                for seq in sorted(values):
-                    _row_print([seq] + metric.summary_row(values[seq]))
-            _row_print(["COMBINED"] + metric.summary_row(combined_values))
-
         output_fol = dataset.get_output_fol(tracker)
-        if config["OUTPUT_SUMMARY"] or config["OUTPUT_DETAILED"]:
-            os.makedirs(output_fol, exist_ok=True)
-        if config["OUTPUT_SUMMARY"]:
-            _write_text(os.path.join(output_fol, cls + "_summary.txt"), _orvo.summary_text(combined.metrics))
-        if config["OUTPUT_DETAILED"]:
-            rows = [(seq, r.metrics) for seq, r in per_seq.items()]
-            _write_text(os.path.join(output_fol, cls + "_detailed.csv"), _orvo.detailed_csv(rows, combined.metrics))
+        for cls, cls_combined in combined.items():
+            if not config["OUTPUT_EMPTY_CLASSES"] and cls_combined.count.Dets <= 0:
+                continue
+            rows = {} if cls in combined_keys else {seq: by_class[cls] for seq, by_class in per_seq.items()}
+            combined_values = cls_combined.values()
+            values = {seq: r.values() for seq, r in rows.items()}
+            only_combined = config["PRINT_ONLY_COMBINED"]
+            shown = config["PRINT_RESULTS"] and not (only_combined and dataset.should_classes_combine and
+                                                     cls not in combined_keys)
+            for metric in metrics_list:
+                if not shown:
+                    break
+                print("")
+                _row_print([metric.get_name() + ": " + display + "-" + cls] + metric.summary_fields)
+                if not only_combined:
+                    for seq in sorted(values):
+                        _row_print([seq] + metric.summary_row(values[seq]))
+                _row_print(["COMBINED"] + metric.summary_row(combined_values))
+            if config["OUTPUT_SUMMARY"] or config["OUTPUT_DETAILED"]:
+                os.makedirs(output_fol, exist_ok=True)
+            if config["OUTPUT_SUMMARY"]:
+                _write_text(os.path.join(output_fol, cls + "_summary.txt"), _orvo.summary_text(cls_combined.metrics))
+            if config["OUTPUT_DETAILED"]:
+                table = [(seq, r.metrics) for seq, r in rows.items()]
+                _write_text(os.path.join(output_fol, cls + "_detailed.csv"),
+                            _orvo.detailed_csv(table, cls_combined.metrics))
         return res

@@ -17,6 +17,10 @@ class MotChallenge2DBox:
     """The MOTChallenge 2D box benchmarks (MOT15, MOT16, MOT17, MOT20), class
     pedestrian, with the reference's configuration keys."""
 
+    orvo_dataset = "mot"
+    should_classes_combine = False
+    use_super_categories = False
+
     @staticmethod
     def get_default_dataset_config() -> Dict[str, Any]:
         return {
@@ -131,3 +135,139 @@ class MotChallenge2DBox:
 
     def tracker_file(self, tracker: str, seq: str) -> str:
         return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".txt")
+
+
+class _DrivingDataset:
+    """What KITTI and BDD100K share: trackers under TRACKERS_FOLDER, each
+    class evaluated apart with the dataset's preprocessing."""
+
+    orvo_dataset = ""
+    valid_classes: List[str] = []
+    should_classes_combine = False
+    use_super_categories = False
+    preprocessing = "none"
+
+    @classmethod
+    def get_name(cls) -> str:
+        return cls.__name__
+
+    def _setup(self, config: Optional[Dict[str, Any]]) -> None:
+        self.config = init_config(config, self.get_default_dataset_config(), self.get_name())
+        c = self.config
+        self.gt_fol = c["GT_FOLDER"]
+        self.tracker_fol = c["TRACKERS_FOLDER"]
+        self.output_fol = c["OUTPUT_FOLDER"] or self.tracker_fol
+        self.tracker_sub_fol = c["TRACKER_SUB_FOLDER"]
+        self.output_sub_fol = c["OUTPUT_SUB_FOLDER"]
+        if c["INPUT_AS_ZIP"]:
+            raise TrackEvalException("INPUT_AS_ZIP: zipped tracker files are not read; unpack them first")
+        classes = [cls.lower() if cls.lower() in self.valid_classes else None for cls in c["CLASSES_TO_EVAL"]]
+        if not all(classes):
+            raise TrackEvalException("Attempted to evaluate an invalid class. Only classes [" +
+                                     ", ".join(self.valid_classes) + "] are valid.")
+        self.class_list = classes
+        try:
+            found, _, _ = _orvo.benchmark_sequences(self.orvo_dataset, self.gt_fol, "", c["SPLIT_TO_EVAL"], "",
+                                                    False, [])
+        except _orvo.OrvoError as error:
+            raise TrackEvalException(str(error)) from None
+        self.seq_list = [name for name, _ in found]
+        self.seq_lengths = {name: length for name, length in found}
+        if c["TRACKERS_TO_EVAL"] is None:
+            self.tracker_list = list_trackers(self.tracker_fol)
+        else:
+            self.tracker_list = list(c["TRACKERS_TO_EVAL"])
+        names = c["TRACKER_DISPLAY_NAMES"]
+        if names is None:
+            self.tracker_to_disp = {t: t for t in self.tracker_list}
+        elif c["TRACKERS_TO_EVAL"] is not None and len(names) == len(self.tracker_list):
+            self.tracker_to_disp = dict(zip(self.tracker_list, names))
+        else:
+            raise TrackEvalException("List of tracker files and tracker display names do not match.")
+
+    def get_display_name(self, tracker: str) -> str:
+        return self.tracker_to_disp[tracker]
+
+    def get_output_fol(self, tracker: str) -> str:
+        return os.path.join(self.output_fol, tracker, self.output_sub_fol)
+
+    def get_eval_info(self):
+        return self.tracker_list, self.seq_list, self.class_list
+
+
+class Kitti2DBox(_DrivingDataset):
+    """KITTI 2D box tracking, classes car and pedestrian, with the
+    reference's configuration keys: GT_FOLDER holds ``label_02/<seq>.txt``
+    and ``evaluate_tracking.seqmap.<SPLIT_TO_EVAL>``, TRACKERS_FOLDER
+    ``<tracker>/data/<seq>.txt``."""
+
+    orvo_dataset = "kitti"
+    valid_classes = ["car", "pedestrian"]
+
+    @staticmethod
+    def get_default_dataset_config() -> Dict[str, Any]:
+        return {
+            "GT_FOLDER": os.path.join(_CODE_PATH, "data/gt/kitti/kitti_2d_box_train"),
+            "TRACKERS_FOLDER": os.path.join(_CODE_PATH, "data/trackers/kitti/kitti_2d_box_train/"),
+            "OUTPUT_FOLDER": "",
+            "TRACKERS_TO_EVAL": None,
+            "CLASSES_TO_EVAL": ["car", "pedestrian"],
+            "SPLIT_TO_EVAL": "training",
+            "INPUT_AS_ZIP": False,
+            "PRINT_CONFIG": True,
+            "TRACKER_SUB_FOLDER": "data",
+            "OUTPUT_SUB_FOLDER": "",
+            "TRACKER_DISPLAY_NAMES": None,
+        }
+
+    def __init__(self, config: Optional[Dict[str, Any]] = None):
+        self._setup(config)
+
+    def sources(self) -> List[SequenceSource]:
+        return [SequenceSource(seq, os.path.join(self.gt_fol, "label_02", seq + ".txt"), "",
+                               self.seq_lengths.get(seq) or None) for seq in self.seq_list]
+
+    def tracker_file(self, tracker: str, seq: str) -> str:
+        return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".txt")
+
+
+class BDD100K(_DrivingDataset):
+    """BDD100K box tracking, its eight classes, the class averages and the
+    super-categories HUMAN, VEHICLE and BIKE, with the reference's
+    configuration keys: GT_FOLDER holds ``<video>.json``, TRACKERS_FOLDER
+    ``<tracker>/data/<video>.json``."""
+
+    orvo_dataset = "bdd100k"
+    valid_classes = ["pedestrian", "rider", "car", "bus", "truck", "train", "motorcycle", "bicycle"]
+    should_classes_combine = True
+    use_super_categories = True
+
+    @staticmethod
+    def get_default_dataset_config() -> Dict[str, Any]:
+        return {
+            "GT_FOLDER": os.path.join(_CODE_PATH, "data/gt/bdd100k/bdd100k_val"),
+            "TRACKERS_FOLDER": os.path.join(_CODE_PATH, "data/trackers/bdd100k/bdd100k_val"),
+            "OUTPUT_FOLDER": "",
+            "TRACKERS_TO_EVAL": None,
+            "CLASSES_TO_EVAL": ["pedestrian", "rider", "car", "bus", "truck", "train", "motorcycle", "bicycle"],
+            "SPLIT_TO_EVAL": "val",
+            "INPUT_AS_ZIP": False,
+            "PRINT_CONFIG": True,
+            "TRACKER_SUB_FOLDER": "data",
+            "OUTPUT_SUB_FOLDER": "",
+            "TRACKER_DISPLAY_NAMES": None,
+        }
+
+    def __init__(self, config: Optional[Dict[str, Any]] = None):
+        self._setup(config)
+        self.super_categories = {
+            "HUMAN": [cls for cls in ["pedestrian", "rider"] if cls in self.class_list],
+            "VEHICLE": [cls for cls in ["car", "truck", "bus", "train"] if cls in self.class_list],
+            "BIKE": [cls for cls in ["motorcycle", "bicycle"] if cls in self.class_list],
+        }
+
+    def sources(self) -> List[SequenceSource]:
+        return [SequenceSource(seq, os.path.join(self.gt_fol, seq + ".json"), "", None) for seq in self.seq_list]
+
+    def tracker_file(self, tracker: str, seq: str) -> str:
+        return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".json")

@@ -1,0 +1,317 @@
+// The datasets of the standard metrics in Python: KITTI and BDD100K files
+// as arrays, a sequence's per-class results (through the session library,
+// as the console), a benchmark's sequences and per-class results, and the
+// combined classes.
+#include "orvo_python_datasets.h"
+
+#include <cmath>
+#include <variant>
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include "base/orvo_files.h"
+#include "metrics/orvo_benchmark_layout.h"
+#include "orvo_python_rows.h"
+#include "session/orvo_session.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr int kColumns = 11;  // frame, id, type, x1, y1, x2, y2, score, truncated, occluded, crowd
+
+orvoDataset dataset_of(const std::string& name) {
+  orvoDataset dataset = orvoDataset::mot;
+  if (!orvo_dataset_from_name(name, &dataset)) {
+    throw orvoPythonError("dataset: \"" + name + "\" is none of mot, kitti, bdd100k");
+  }
+  return dataset;
+}
+
+orvoDatasetFormat format_of(const std::string& name) {
+  const orvoDataset dataset = dataset_of(name);
+  if (dataset == orvoDataset::mot) throw orvoPythonError("format: \"mot\" files are read by read_mot");
+  return orvo_dataset_format(dataset);
+}
+
+std::vector<std::string> classes_of(orvoDataset dataset,
+                                    const std::optional<std::vector<std::string>>& names) {
+  std::vector<std::string> given;
+  if (names) {
+    given = *names;
+  } else {
+    for (const char* c : orvo_dataset_classes(dataset)) given.emplace_back(c);
+  }
+  std::vector<std::string> classes;
+  std::string why;
+  if (!orvo_dataset_parse_classes(dataset, given, &classes, &why)) throw orvoPythonError("classes: " + why);
+  if (classes.empty()) throw orvoPythonError("classes: no class given");
+  return classes;
+}
+
+py::array_t<double> array_of(const orvoDatasetFile& file) {
+  py::array_t<double> out({static_cast<py::ssize_t>(file.boxes.size()), py::ssize_t{kColumns}});
+  double* d = out.mutable_data();
+  for (const orvoDatasetBox& b : file.boxes) {
+    const double v[kColumns] = {
+        double(b.frame),      double(b.id),        double(b.type),     b.x1, b.y1, b.x2, b.y2, b.score,
+        double(b.truncation), double(b.occlusion), b.crowd ? 1.0 : 0.0};
+    std::copy(v, v + kColumns, d);
+    d += kColumns;
+  }
+  return out;
+}
+
+// An array of read_dataset's columns (7 or more) as a file's boxes; frames:
+// every frame either array names.
+orvoDatasetFile file_of(const orvoPyArray& array, orvoDatasetFormat format, const std::string& what) {
+  if (array.ndim() != 2 || array.shape(1) < 7) {
+    throw orvoPythonError(what +
+                          " array: not N x 7 or more (frame, id, type, x1, y1, x2, y2[, score, truncated, "
+                          "occluded, crowd])");
+  }
+  const py::ssize_t rows = array.shape(0), columns = array.shape(1);
+  const double* d = array.data();
+  const int32_t types = static_cast<int32_t>(orvo_dataset_types(format).size());
+  orvoDatasetFile file;
+  file.boxes.reserve(static_cast<size_t>(rows));
+  auto whole = [&](double v, py::ssize_t r, const char* name, int32_t low, int32_t high) {
+    if (!(v == std::trunc(v)) || v < low || v > high) {
+      throw orvoPythonError(what + " array, row " + std::to_string(r) + " (" + name +
+                            "): " + std::to_string(v) + " is not a whole number from " + std::to_string(low) +
+                            " to " + std::to_string(high));
+    }
+    return static_cast<int32_t>(v);
+  };
+  for (py::ssize_t r = 0; r < rows; ++r) {
+    const double* row = d + r * columns;
+    for (py::ssize_t c = 0; c < columns; ++c) {
+      if (!std::isfinite(row[c])) {
+        throw orvoPythonError(what + " array, row " + std::to_string(r) + ", column " + std::to_string(c) +
+                              ": not a finite number");
+      }
+    }
+    orvoDatasetBox box;
+    box.frame = whole(row[0], r, "frame", 0, INT32_MAX);
+    box.id = whole(row[1], r, "id", INT32_MIN, INT32_MAX);
+    box.type = whole(row[2], r, "type", 0, types - 1);
+    box.x1 = row[3];
+    box.y1 = row[4];
+    box.x2 = row[5];
+    box.y2 = row[6];
+    if (columns > 7) box.score = row[7];
+    if (columns > 8) box.truncation = whole(std::trunc(row[8]), r, "truncated", INT32_MIN, INT32_MAX);
+    if (columns > 9) box.occlusion = whole(std::trunc(row[9]), r, "occluded", INT32_MIN, INT32_MAX);
+    if (columns > 10) box.crowd = row[10] != 0.0;
+    file.boxes.push_back(box);
+  }
+  return file;
+}
+
+std::vector<Metrics> metrics_of(const std::vector<orvoMetricsResult>& results) {
+  std::vector<Metrics> out;
+  for (const orvoMetricsResult& r : results) out.push_back({r, false, nullptr});
+  return out;
+}
+
+}  // namespace
+
+void orvo_python_add_datasets(py::module_& m) {
+  m.def(
+      "read_dataset",
+      [](const std::string& path, const std::string& format) {
+        orvoDatasetFile file;
+        orvoWarnings warnings;
+        std::string why;
+        {
+          py::gil_scoped_release unlocked;
+          if (!orvo_dataset_read(format_of(format), path, &file, &warnings, &why)) throw orvoPythonError(why);
+        }
+        return py::make_tuple(array_of(file), file.frames, warnings);
+      },
+      py::arg("path"), py::arg("format"),
+      "Every box of a KITTI or BDD100K file as an N x 11 array (frame, id, type, x1, y1, x2, y2, score, "
+      "truncated, occluded, crowd), the file's frames (BDD100K) and the reader's warnings.");
+  m.def(
+      "dataset_types",
+      [](const std::string& format) {
+        std::vector<std::string> names;
+        for (const char* t : orvo_dataset_types(format_of(format))) names.emplace_back(t);
+        return names;
+      },
+      py::arg("format"));
+  m.def(
+      "dataset_classes",
+      [](const std::string& dataset, std::optional<std::vector<std::string>> classes) {
+        return classes_of(dataset_of(dataset), classes);
+      },
+      py::arg("dataset"), py::arg("classes") = py::none());
+  m.def(
+      "combined_classes",
+      [](const std::string& dataset, const std::vector<std::string>& classes) {
+        py::list out;
+        for (const orvoCombinedClass& c : orvo_dataset_combined_classes(dataset_of(dataset), classes)) {
+          out.append(py::make_tuple(c.name, c.how == orvoClassCombination::classes ? "classes" : "detections",
+                                    c.members));
+        }
+        return out;
+      },
+      py::arg("dataset"), py::arg("classes"));
+  m.def(
+      "combine_classes",
+      [](const std::vector<const Metrics*>& classes, const std::string& how) {
+        if (how != "classes" && how != "detections") {
+          throw orvoPythonError("how: \"" + how + "\" is none of classes, detections");
+        }
+        std::vector<orvoMetricsResult> results;
+        for (const Metrics* part : classes) results.push_back(part->result);
+        Metrics out;
+        out.result = orvo_metrics_combine_classes(
+            results, how == "classes" ? orvoClassCombination::classes : orvoClassCombination::detections);
+        out.combined = true;
+        return out;
+      },
+      py::arg("classes"), py::arg("how"),
+      "Class results combined by classes (means) or by detections (sums).");
+  m.def(
+      "evaluate_dataset_files",
+      [](const std::string& gt, const std::string& tracker, const std::string& dataset_name,
+         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics,
+         double iou, std::optional<int64_t> length, std::optional<std::vector<int32_t>> types) {
+        const orvoDataset dataset = dataset_of(dataset_name);
+        if (dataset == orvoDataset::mot)
+          throw orvoPythonError("dataset: \"mot\" files go through evaluate_files");
+        const std::vector<std::string> classes = classes_of(dataset, class_names);
+        const Settings s = settings_of(metrics, iou, "none", length);
+        if (types && types->empty()) throw orvoPythonError("types: an empty list evaluates nothing");
+        std::vector<std::string> warnings;
+        std::vector<orvoMetricsResult> results;
+        uint32_t frames = 0;
+        {
+          py::gil_scoped_release unlocked;
+          orvoSession session;
+          const orvoDatasetFormat format = orvo_dataset_format(dataset);
+          for (const auto& [side, path] : {std::pair(orvoSide::gt, &gt), std::pair(orvoSide::e, &tracker)}) {
+            const char* which = side == orvoSide::gt ? "Ground Truth" : "Estimation";
+            if (orvo_is_standard_stream(*path)) {
+              throw orvoPythonError(std::string(which) + " file \"-\": standard input is not read here");
+            }
+            std::string why;
+            orvoWarnings read_warnings;
+            const int loaded = session.load_dataset(side, *path, format, {}, &why, &read_warnings);
+            for (const std::string& w : read_warnings) warnings.push_back(std::string(which) + " file " + w);
+            if (loaded != 1) throw orvoPythonError(std::string(which) + " file " + why);
+          }
+          std::vector<int32_t> all;
+          if (!types) {
+            for (size_t t = 0; t < orvo_dataset_types(format).size(); ++t)
+              all.push_back(static_cast<int32_t>(t));
+          }
+          session.init(0.33f, 0.1f, types ? std::span<const int32_t>(*types) : std::span<const int32_t>(all));
+          orvoStandardRun run;
+          run.settings = s.settings;
+          run.dataset = dataset;
+          run.length = s.length;
+          run.gt_name = gt;
+          run.e_name = tracker;
+          std::string why;
+          if (!session.class_metrics(run, classes, &results, &why, &frames)) throw orvoPythonError(why);
+        }
+        return py::make_tuple(classes, metrics_of(results), frames, warnings);
+      },
+      py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
+      py::arg("iou"), py::arg("length"), py::arg("types"));
+  m.def(
+      "evaluate_dataset_arrays",
+      [](const orvoPyArray& gt, const orvoPyArray& tracker, const std::string& dataset_name,
+         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics,
+         double iou, std::optional<int64_t> length) {
+        const orvoDataset dataset = dataset_of(dataset_name);
+        if (dataset == orvoDataset::mot)
+          throw orvoPythonError("dataset: \"mot\" arrays go through evaluate_arrays");
+        const std::vector<std::string> classes = classes_of(dataset, class_names);
+        const Settings s = settings_of(metrics, iou, "none", length);
+        const orvoDatasetFormat format = orvo_dataset_format(dataset);
+        orvoDatasetFile gt_file = file_of(gt, format, "Ground Truth");
+        const orvoDatasetFile tracker_file = file_of(tracker, format, "tracker");
+        for (const orvoDatasetFile* f : {static_cast<const orvoDatasetFile*>(&gt_file), &tracker_file}) {
+          for (const orvoDatasetBox& b : f->boxes) gt_file.frames.push_back(b.frame);
+        }
+        for (int32_t t = 0; t < s.length; ++t) gt_file.frames.push_back(t);
+        std::vector<orvoMetricsResult> results;
+        {
+          py::gil_scoped_release unlocked;
+          orvoDatasetSequence sequence;
+          std::string why;
+          if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"},
+                                s.length, &why) ||
+              !sequence.evaluate(classes, s.settings, &results, &why)) {
+            throw orvoPythonError(why);
+          }
+        }
+        return py::make_tuple(classes, metrics_of(results));
+      },
+      py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
+      py::arg("iou"), py::arg("length"));
+  m.def(
+      "benchmark_sequences",
+      [](const std::string& dataset, const std::string& gt_folder, const std::string& benchmark,
+         const std::string& split, const std::string& seqmap, bool skip_split_folder,
+         const std::vector<std::pair<std::string, int32_t>>& given) {
+        orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(dataset_of(dataset));
+        layout.gt_folder = gt_folder;
+        if (!benchmark.empty()) layout.benchmark = benchmark;
+        if (!split.empty()) layout.split = split;
+        layout.seqmap = seqmap;
+        layout.skip_split_folder = skip_split_folder;
+        for (const auto& [name, length] : given) layout.given_sequences.push_back({name, length});
+        std::vector<orvoBenchmarkSequence> sequences;
+        orvoWarnings warnings;
+        std::string why;
+        if (!layout.sequences(&sequences, &warnings, &why)) {
+          throw orvoPythonError((layout.dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") +
+                                why);
+        }
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const orvoBenchmarkSequence& s : sequences) out.emplace_back(s.name, s.length);
+        return py::make_tuple(out, layout.seqmap_file(), warnings);
+      },
+      py::arg("dataset"), py::arg("gt_folder"), py::arg("benchmark"), py::arg("split"), py::arg("seqmap"),
+      py::arg("skip_split_folder"), py::arg("given"));
+  m.def(
+      "evaluate_dataset_sequence",
+      [](const std::string& dataset_name, const std::string& gt, std::optional<int64_t> length,
+         const std::vector<std::string>& trackers, const std::vector<std::string>& classes,
+         const std::vector<std::string>& metrics, double iou) {
+        const orvoDataset dataset = dataset_of(dataset_name);
+        const Settings s = settings_of(metrics, iou, "none", length);
+        std::vector<std::variant<std::vector<Metrics>, std::string>> out;
+        std::vector<std::string> warnings;
+        py::gil_scoped_release unlocked;
+        orvoBenchmarkTruth truth;
+        truth.dataset = dataset;
+        truth.path = gt;
+        truth.length = s.length;
+        std::string why;
+        orvoWarnings read_warnings;
+        if (!orvo_dataset_read(orvo_dataset_format(dataset), gt, &truth.file, &read_warnings, &why)) {
+          out.assign(trackers.size(), why);
+          return std::make_tuple(why, out, warnings);
+        }
+        warnings.insert(warnings.end(), read_warnings.begin(), read_warnings.end());
+        for (const std::string& tracker : trackers) {
+          std::vector<orvoMetricsResult> results;
+          read_warnings.clear();
+          if (orvo_benchmark_evaluate(truth, tracker, classes, s.settings, &results, &read_warnings, &why)) {
+            out.emplace_back(metrics_of(results));
+          } else {
+            out.emplace_back(why);
+          }
+          warnings.insert(warnings.end(), read_warnings.begin(), read_warnings.end());
+        }
+        return std::make_tuple(std::string(), out, warnings);
+      },
+      py::arg("dataset"), py::arg("gt"), py::arg("length"), py::arg("trackers"), py::arg("classes"),
+      py::arg("metrics"), py::arg("iou"));
+}

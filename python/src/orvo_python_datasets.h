@@ -1,0 +1,36 @@
+// What the binding's files share: a result as Python holds it, the settings
+// of a call, and the dataset functions (KITTI, BDD100K, per-class results).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pybind11/pybind11.h>
+
+#include "metrics/orvo_metrics_events.h"
+#include "metrics/orvo_metrics_files.h"
+
+// A result of one sequence, or of sequences (or classes) combined.
+struct Metrics {
+  orvoMetricsResult result;
+  bool combined = false;
+  // The per-frame events and track summaries of the same pass, when asked
+  // for; not part of the record (pickles and combinations drop them).
+  std::shared_ptr<const orvoMetricsEvents> events;
+};
+
+struct Settings {
+  orvoMetricsSettings settings;
+  int32_t length = 0;
+};
+
+// The families, threshold and preprocessing of a call, checked; raises
+// orvo.OrvoError naming the argument.
+Settings settings_of(const std::vector<std::string>& metrics, double iou, const std::string& preproc,
+                     std::optional<int64_t> seq_length);
+
+// Registers the dataset functions on the module.
+void orvo_python_add_datasets(pybind11::module_& m);

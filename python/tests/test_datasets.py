@@ -1,0 +1,180 @@
+"""KITTI and BDD100K in the package: the readers, per-class results of
+evaluate and evaluate_benchmark with every column of the reference's files,
+the combined classes, the compat layer's Kitti2DBox and BDD100K driven as a
+script drives them, and MOTChallenge files in a flat layout."""
+
+import csv
+import pickle
+import shutil
+
+import numpy as np
+import pytest
+
+import orvo
+import orvo.compat.trackeval as trackeval
+from conftest import ROOT, assert_same_values
+
+DATA = ROOT / "tests/metrics/data"
+KITTI = DATA / "kitti-synthetic"
+KITTI_GT = KITTI / "gt/kitti/kitti_2d_box_train"
+KITTI_TRACKERS = KITTI / "trackers/kitti/kitti_2d_box_train"
+KITTI_LENGTHS = {"0000": 120, "0001": 140, "0002": 160, "0003": 180}
+BDD = DATA / "bdd100k-synthetic"
+BDD_GT = BDD / "gt/bdd100k/bdd100k_val"
+BDD_TRACKERS = BDD / "trackers/bdd100k/bdd100k_val"
+BDD_VIDEOS = ["0a963b96-7fad03d5", "5bf0fa32-a93a6b80", "bef43ad0-c2d24198"]
+BDD_CLASSES = ["pedestrian", "rider", "car", "bus", "truck", "train", "motorcycle", "bicycle"]
+BDD_COMBINED = ["cls_comb_cls_av", "cls_comb_det_av", "HUMAN", "VEHICLE", "BIKE"]
+TRACKERS = ["fair", "good", "poor"]
+
+
+def reference(root, tracker, cls):
+    with open(root / "results" / tracker / f"{cls}_detailed.csv", newline="") as f:
+        rows = list(csv.reader(f))
+    return {row[0]: dict(zip(rows[0][1:], row[1:])) for row in rows[1:]}
+
+
+def test_readers_give_the_boxes_and_name_what_is_wrong(tmp_path):
+    boxes = orvo.read_kitti(KITTI_GT / "label_02/0000.txt")
+    assert boxes.shape[1] == len(orvo.DATASET_COLUMNS) == 11
+    assert orvo.dataset_types("kitti")[int(boxes[1, 2])] == "Van"
+    assert boxes[1, 3] == 425.944766 and boxes[1, 9] == 2  # x1 and occlusion of the second row
+    with pytest.warns(UserWarning, match="rows of a negative id skipped"):
+        orvo.read_kitti(KITTI_TRACKERS / "fair/data/0000.txt")
+    labels = orvo.read_bdd100k(BDD_GT / "0a963b96-7fad03d5.json")
+    assert orvo.dataset_types("bdd100k")[int(labels[0, 2])] == "other person"
+    assert labels[1, 10] == 1.0  # the crowd box
+    broken = tmp_path / "v.json"
+    broken.write_text('[{"index": 0, "labels": [{"id": "1", "category": "lorry"}]}]')
+    with pytest.raises(orvo.OrvoError, match=r'v.json": frame 1 of the list \(index 0\), label 1: the category "lorry"'):
+        orvo.read_bdd100k(broken)
+    assert orvo.dataset_classes("kitti") == ["car", "pedestrian"]
+
+
+@pytest.mark.parametrize("tracker", TRACKERS)
+def test_evaluate_gives_every_row_of_every_class(tracker):
+    for seq, length in KITTI_LENGTHS.items():
+        r = orvo.evaluate(KITTI_GT / f"label_02/{seq}.txt", KITTI_TRACKERS / f"{tracker}/data/{seq}.txt",
+                          dataset="kitti", seq_length=length)
+        assert list(r) == ["car", "pedestrian"]
+        for cls in r:
+            assert_same_values(r[cls].values(), reference(KITTI, tracker, cls)[seq], f"{tracker} {seq} {cls}")
+    for video in BDD_VIDEOS:
+        r = orvo.evaluate(BDD_GT / f"{video}.json", BDD_TRACKERS / f"{tracker}/data/{video}.json", dataset="bdd100k")
+        assert list(r) == BDD_CLASSES + BDD_COMBINED
+        for cls in BDD_CLASSES:
+            assert_same_values(r[cls].values(), reference(BDD, tracker, cls)[video], f"{tracker} {video} {cls}")
+
+
+def test_arrays_and_classes():
+    gt = orvo.read_kitti(KITTI_GT / "label_02/0002.txt")
+    tracker = orvo.read_kitti(KITTI_TRACKERS / "good/data/0002.txt")
+    from_files = orvo.evaluate(KITTI_GT / "label_02/0002.txt", KITTI_TRACKERS / "good/data/0002.txt",
+                               dataset="kitti", seq_length=160, classes=["Pedestrian"])
+    assert list(from_files) == ["pedestrian"]
+    from_arrays = orvo.evaluate(gt, tracker, dataset="kitti", seq_length=160, classes="pedestrian")
+    assert from_arrays["pedestrian"].values() == from_files["pedestrian"].values()
+    with pytest.raises(orvo.OrvoError, match='class "cyclist" is not evaluated on KITTI'):
+        orvo.evaluate(gt, tracker, dataset="kitti", classes=["cyclist"])
+    with pytest.raises(orvo.OrvoError, match="Ground Truth array\": frame 100 is outside the sequence.s frames 0 to 99"):
+        orvo.evaluate(gt, tracker, dataset="kitti", seq_length=100)
+
+
+@pytest.mark.parametrize("dataset,gt,trackers,root,classes", [
+    ("kitti", KITTI_GT, KITTI_TRACKERS, KITTI, ["car", "pedestrian"]),
+    ("bdd100k", BDD_GT, BDD_TRACKERS, BDD, BDD_CLASSES + BDD_COMBINED),
+])
+def test_evaluate_benchmark_writes_the_reference_files(dataset, gt, trackers, root, classes, tmp_path):
+    b = orvo.evaluate_benchmark(gt, trackers, dataset=dataset, jobs=2)
+    assert b.trackers == TRACKERS and not b.errors
+    written = b.write(tmp_path)
+    assert len(written) == len(TRACKERS) * len(classes) * 2
+    for tracker in TRACKERS:
+        for cls in classes:
+            for name in (f"{cls}_detailed.csv", f"{cls}_summary.txt"):
+                assert (tmp_path / tracker / name).read_bytes() == (root / "results" / tracker / name).read_bytes()
+            assert_same_values(b[tracker]["COMBINED"][cls].values(), reference(root, tracker, cls)["COMBINED"],
+                               f"{tracker} {cls}")
+    table = b.to_pandas()
+    assert list(table.index.names) == ["tracker", "class", "seq"]
+    assert table.loc[("good", classes[0], "COMBINED"), "HOTA___AUC"] == b["good"]["COMBINED"][classes[0]].hota.HOTA
+    # Per-sequence results pickle and combine exactly, whatever their order.
+    parts = [pickle.loads(pickle.dumps(b["good"][seq])) for seq in reversed(b.sequences)]
+    assert orvo.combine(parts) == b["good"]["COMBINED"]
+
+
+def test_a_script_evaluates_kitti_and_bdd100k_as_with_the_reference(tmp_path, capsys):
+    shutil.copytree(KITTI / "trackers", tmp_path / "kitti")
+    eval_config = trackeval.Evaluator.get_default_eval_config()
+    eval_config.update({"PRINT_CONFIG": False, "LOG_ON_ERROR": None})
+    kitti_config = trackeval.datasets.Kitti2DBox.get_default_dataset_config()
+    kitti_config.update({"GT_FOLDER": str(KITTI_GT), "TRACKERS_FOLDER": str(tmp_path / "kitti/kitti/kitti_2d_box_train"),
+                         "PRINT_CONFIG": False})
+    bdd_config = trackeval.datasets.BDD100K.get_default_dataset_config()
+    bdd_config.update({"GT_FOLDER": str(BDD_GT), "TRACKERS_FOLDER": str(BDD_TRACKERS),
+                       "OUTPUT_FOLDER": str(tmp_path / "bdd"), "PRINT_CONFIG": False})
+    metrics_config = {"METRICS": ["HOTA", "CLEAR", "Identity"], "THRESHOLD": 0.5}
+    evaluator = trackeval.Evaluator(eval_config)
+    datasets = [trackeval.datasets.Kitti2DBox(kitti_config), trackeval.datasets.BDD100K(bdd_config)]
+    metrics = [m(metrics_config) for m in (trackeval.metrics.HOTA, trackeval.metrics.CLEAR, trackeval.metrics.Identity)]
+    res, msg = evaluator.evaluate(datasets, metrics)
+    assert msg == {"Kitti2DBox": {t: "Success" for t in TRACKERS}, "BDD100K": {t: "Success" for t in TRACKERS}}
+    for tracker in TRACKERS:
+        for cls in ("car", "pedestrian"):
+            for name in (f"{cls}_detailed.csv", f"{cls}_summary.txt"):
+                got = tmp_path / "kitti/kitti/kitti_2d_box_train" / tracker / name
+                assert got.read_bytes() == (KITTI / "results" / tracker / name).read_bytes()
+        for cls in BDD_CLASSES + BDD_COMBINED:
+            for name in (f"{cls}_detailed.csv", f"{cls}_summary.txt"):
+                assert (tmp_path / "bdd" / tracker / name).read_bytes() == (BDD / "results" / tracker / name).read_bytes()
+    combined = res["BDD100K"]["good"]["COMBINED_SEQ"]
+    assert list(combined) == BDD_CLASSES + BDD_COMBINED
+    assert set(res["BDD100K"]["good"]) == set(BDD_VIDEOS) | {"COMBINED_SEQ"}
+    row = reference(BDD, "good", "cls_comb_cls_av")["COMBINED"]
+    assert combined["cls_comb_cls_av"]["CLEAR"]["MOTA"] == float(row["MOTA"])
+    assert isinstance(combined["HUMAN"]["HOTA"]["HOTA"], np.ndarray)
+    printed = capsys.readouterr().out
+    assert "Evaluating 3 tracker(s) on 4 sequence(s) for 2 class(es) on Kitti2DBox dataset" in printed
+    assert ("%-35s" % "HOTA: good-cls_comb_det_av") in printed
+    assert ("%-35s" % "CLEAR: poor-car") in printed
+    with pytest.raises(trackeval.utils.TrackEvalException, match=r"Only classes \[car, pedestrian\] are valid"):
+        trackeval.datasets.Kitti2DBox(dict(kitti_config, CLASSES_TO_EVAL=["Cyclist"]))
+
+
+def test_only_the_combined_classes_are_printed_when_asked(capsys):
+    config = trackeval.datasets.BDD100K.get_default_dataset_config()
+    config.update({"GT_FOLDER": str(BDD_GT), "TRACKERS_FOLDER": str(BDD_TRACKERS), "TRACKERS_TO_EVAL": ["good"],
+                   "PRINT_CONFIG": False})
+    evaluator = trackeval.Evaluator({"PRINT_CONFIG": False, "PRINT_ONLY_COMBINED": True, "OUTPUT_SUMMARY": False,
+                                     "OUTPUT_DETAILED": False, "LOG_ON_ERROR": None})
+    evaluator.evaluate([trackeval.datasets.BDD100K(config)], [trackeval.metrics.HOTA()])
+    printed = capsys.readouterr().out
+    assert "HOTA: good-VEHICLE" in printed and "HOTA: good-car" not in printed
+    assert BDD_VIDEOS[0] not in printed
+
+
+def test_a_flat_motchallenge_layout_with_lengths(tmp_path):
+    # As DanceTrack and SportsMOT are laid out: no split folder, the files in
+    # the trackers' own folders, no seqinfo.ini.
+    reference_root = DATA / "mot17-synthetic"
+    lengths = {}
+    for seq in ["REF11-01", "REF11-02", "REF11-03", "REF11-04"]:
+        source = reference_root / "gt/mot_challenge/MOT17-train" / seq
+        (tmp_path / "gt" / seq / "gt").mkdir(parents=True)
+        shutil.copy(source / "gt/gt.txt", tmp_path / "gt" / seq / "gt/gt.txt")
+        lengths[seq] = int(next(line for line in (source / "seqinfo.ini").read_text().splitlines()
+                                if line.startswith("seqLength=")).split("=")[1])
+        for tracker in TRACKERS:
+            (tmp_path / "trackers" / tracker).mkdir(parents=True, exist_ok=True)
+            shutil.copy(reference_root / "trackers/mot_challenge/MOT17-train" / tracker / "data" / f"{seq}.txt",
+                        tmp_path / "trackers" / tracker / f"{seq}.txt")
+    b = orvo.evaluate_benchmark(tmp_path / "gt", tmp_path / "trackers", skip_split_folder=True, tracker_sub_folder="",
+                                seq_lengths=lengths)
+    b.write(tmp_path / "out")
+    for tracker in TRACKERS:
+        for name in ("pedestrian_detailed.csv", "pedestrian_summary.txt"):
+            assert (tmp_path / "out" / tracker / name).read_bytes() == \
+                (reference_root / "results/mot17" / tracker / name).read_bytes()
+    with pytest.raises(orvo.OrvoError, match="seqinfo.ini\": cannot be opened"):
+        orvo.evaluate_benchmark(tmp_path / "gt", tmp_path / "trackers", skip_split_folder=True, tracker_sub_folder="",
+                                seq_lengths=list(lengths))

@@ -1,0 +1,596 @@
+// BDD100K box-tracking files: a JSON list of frames, each with its labels.
+// A video's file is parsed whole by simdjson (its compact tape, then
+// dropped); a file that holds anything unusual goes to a careful reader that
+// takes it as a stream of parser events and names what is wrong, with the
+// line and column of a syntax error.
+#include <simdjson.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "base/orvo_files.h"
+#include "events/orvo_event_dataset.h"
+#include "events/orvo_event_warnings.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+// Decimal digits with an optional sign, as the reference converts ids.
+bool parse_decimal_id(std::string_view text, int32_t* out) {
+  size_t p = 0;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
+  if (p == text.size()) return false;
+  int64_t value = 0;
+  for (; p < text.size(); ++p) {
+    if (text[p] < '0' || text[p] > '9') return false;
+    value = value * 10 + (text[p] - '0');
+    if (value > int64_t{1} << 32) return false;
+  }
+  if (text[0] == '-') value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+// What the value being read is, by where it stands.
+enum class Place : uint8_t {
+  top,         // the document
+  frames,      // the list of frames
+  frame,       // a frame object
+  index,       // a frame's "index"
+  labels,      // a frame's "labels"
+  label,       // a label object
+  id,          // a label's "id"
+  category,    // a label's "category"
+  score,       // a label's "score"
+  attributes,  // a label's "attributes"
+  crowd,       // attributes' "Crowd"
+  box,         // a label's "box2d"
+  corner,      // box2d's x1, y1, x2 or y2
+  skipped,     // anything else, with all it holds
+};
+
+class Reader : public nlohmann::json_sax<json> {
+ public:
+  explicit Reader(orvoDatasetFile* file) : file_(file) {}
+
+  std::string error;   // what is wrong, without the file's name
+  size_t unboxed = 0;  // labels without box2d
+  size_t first_unboxed = 0;
+
+  bool null() override { return scalar(Kind::null, 0.0, nullptr, false); }
+  bool boolean(bool value) override { return scalar(Kind::boolean, value ? 1.0 : 0.0, nullptr, value); }
+  bool number_integer(number_integer_t value) override {
+    return scalar(Kind::integer, static_cast<double>(value), nullptr, false, value);
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    const int64_t whole = value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                              ? std::numeric_limits<int64_t>::max()
+                              : static_cast<int64_t>(value);
+    return scalar(Kind::integer, static_cast<double>(value), nullptr, false, whole);
+  }
+  bool number_float(number_float_t value, const string_t&) override {
+    return scalar(Kind::real, value, nullptr, false);
+  }
+  bool string(string_t& value) override { return scalar(Kind::text, 0.0, &value, false); }
+  bool binary(binary_t&) override { return scalar(Kind::null, 0.0, nullptr, false); }
+
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& name) override {
+    const Place at = stack_.back();
+    Place next = Place::skipped;
+    if (at == Place::frame) {
+      if (name == "index") next = Place::index;
+      if (name == "labels") next = Place::labels;
+    } else if (at == Place::label) {
+      if (name == "id") next = Place::id;
+      if (name == "category") next = Place::category;
+      if (name == "score") next = Place::score;
+      if (name == "attributes") next = Place::attributes;
+      if (name == "box2d") next = Place::box;
+    } else if (at == Place::attributes) {
+      if (name == "Crowd") next = Place::crowd;
+    } else if (at == Place::box) {
+      for (int k = 0; k < 4; ++k) {
+        if (name == kCorners[k]) {
+          next = Place::corner;
+          corner_ = k;
+        }
+      }
+    }
+    next_ = next;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
+    const size_t bracket = what.find("] ");
+    if (what.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos) what.erase(0, bracket + 2);
+    error = "not JSON: " + what;
+    return false;
+  }
+
+ private:
+  enum class Kind : uint8_t { null, boolean, integer, real, text };
+  static constexpr const char* kCorners[4] = {"x1", "y1", "x2", "y2"};
+
+  // Where the value that starts now stands: after a key, what the key named;
+  // in a list, what the list holds.
+  Place place_of_value() {
+    const Place at = stack_.back();
+    switch (at) {
+      case Place::top:
+        return Place::frames;
+      case Place::frames:
+        return Place::frame;
+      case Place::labels:
+        return Place::label;
+      case Place::skipped:
+        return Place::skipped;
+      default:
+        return next_;
+    }
+  }
+
+  std::string where() const {
+    std::string text = "frame " + std::to_string(frame_count_) + " of the list";
+    if (has_index_) text += " (index " + std::to_string(index_) + ")";
+    return text;
+  }
+
+  bool fail(const std::string& what) {
+    if (error.empty()) error = what;
+    return false;
+  }
+  // A fault of a label: named once the frame's index is known.
+  bool fail_label(const std::string& what) {
+    if (label_error_.empty()) label_error_ = "label " + std::to_string(label_count_) + ": " + what;
+    return true;
+  }
+
+  bool open(bool object) {
+    const Place place = place_of_value();
+    switch (place) {
+      case Place::frames:
+        if (object) return fail("the document is not a list of frames");
+        break;
+      case Place::frame:
+        if (!object)
+          return fail("frame " + std::to_string(frame_count_ + 1) + " of the list is not an object");
+        ++frame_count_;
+        has_index_ = false;
+        label_count_ = 0;
+        frame_start_ = file_->boxes.size();
+        label_error_.clear();
+        break;
+      case Place::labels:
+        if (object) return fail(where() + ": \"labels\" is not a list");
+        break;
+      case Place::label:
+        if (!object)
+          return fail(where() + ": label " + std::to_string(label_count_ + 1) + " is not an object");
+        ++label_count_;
+        label_ = orvoDatasetBox{};
+        has_id_ = has_category_ = has_box_ = false;
+        corners_seen_ = 0;
+        break;
+      case Place::attributes:
+        if (!object) fail_label("\"attributes\" is not an object");
+        break;
+      case Place::box:
+        if (!object) fail_label("\"box2d\" is not an object");
+        has_box_ = object;
+        break;
+      case Place::index:
+        return fail(where() + ": the index is not a number");
+      case Place::id:
+      case Place::category:
+      case Place::crowd:
+      case Place::corner:
+        fail_label(std::string("\"") + field_name(place) + "\" is a list or an object");
+        stack_.push_back(Place::skipped);
+        return true;
+      default:
+        break;
+    }
+    // Anything else, and a list where an object is expected, holds nothing we read.
+    const bool kept = place == Place::frames || place == Place::frame || place == Place::labels ||
+                      place == Place::label ||
+                      ((place == Place::attributes || place == Place::box) && object);
+    stack_.push_back(kept ? place : Place::skipped);
+    return true;
+  }
+
+  bool close() {
+    const Place place = stack_.back();
+    stack_.pop_back();
+    if (place == Place::label) return end_label();
+    if (place == Place::frame) return end_frame();
+    return true;
+  }
+
+  const char* field_name(Place place) const {
+    switch (place) {
+      case Place::id:
+        return "id";
+      case Place::category:
+        return "category";
+      case Place::crowd:
+        return "Crowd";
+      case Place::corner:
+        return kCorners[corner_];
+      default:
+        return "value";
+    }
+  }
+
+  bool scalar(Kind kind, double number, const std::string* text, bool truth, int64_t whole = 0) {
+    const Place place = place_of_value();
+    switch (place) {
+      case Place::frames:
+        return fail("the document is not a list of frames");
+      case Place::frame:
+        return fail("frame " + std::to_string(frame_count_ + 1) + " of the list is not an object");
+      case Place::label:
+        return fail(where() + ": label " + std::to_string(label_count_ + 1) + " is not an object");
+      case Place::labels:
+        if (kind != Kind::null) return fail(where() + ": \"labels\" is not a list");
+        return true;
+      case Place::index: {
+        int32_t value = 0;
+        if (!whole_number(kind, number, whole, &value))
+          return fail(where() + ": the index is not a whole number");
+        if (has_index_) return fail(where() + ": a second index");
+        index_ = value;
+        has_index_ = true;
+        return true;
+      }
+      case Place::id:
+        has_id_ = true;
+        if (kind == Kind::text) {
+          if (!parse_decimal_id(*text, &label_.id))
+            fail_label("the id " + orvo_excerpt(*text) + " is not a whole number of 32 bits");
+        } else if (!whole_number(kind, number, whole, &label_.id)) {
+          fail_label("the id is not a whole number of 32 bits");
+        }
+        return true;
+      case Place::category:
+        has_category_ = true;
+        label_.type = kind == Kind::text ? orvo_dataset_type(orvoDatasetFormat::bdd100k, *text) : -1;
+        if (label_.type < 0) {
+          fail_label("the category " +
+                     (kind == Kind::text ? orvo_excerpt(*text) : std::string("(not a text)")) +
+                     " is none of pedestrian, rider, other person, car, bus, truck, train, trailer, "
+                     "other vehicle, motorcycle, bicycle");
+        }
+        return true;
+      case Place::score:
+        if (kind == Kind::integer || kind == Kind::real) label_.score = number;
+        return true;
+      case Place::crowd:
+        if (kind == Kind::boolean) {
+          label_.crowd = truth;
+        } else if (kind == Kind::integer || kind == Kind::real) {
+          label_.crowd = number != 0.0;
+        } else if (kind != Kind::null) {
+          fail_label("\"Crowd\" is not true or false");
+        }
+        return true;
+      case Place::corner:
+        if ((kind != Kind::integer && kind != Kind::real) || !std::isfinite(number)) {
+          fail_label(std::string("\"") + kCorners[corner_] + "\" of box2d is not a finite number");
+        }
+        corner(corner_) = number;
+        corners_seen_ |= 1u << corner_;
+        return true;
+      case Place::box:  // "box2d": null
+        return true;
+      case Place::attributes:
+        if (kind != Kind::null) fail_label("\"attributes\" is not an object");
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  double& corner(int k) {
+    switch (k) {
+      case 0:
+        return label_.x1;
+      case 1:
+        return label_.y1;
+      case 2:
+        return label_.x2;
+      default:
+        return label_.y2;
+    }
+  }
+
+  static bool whole_number(Kind kind, double number, int64_t whole, int32_t* out) {
+    if (kind == Kind::integer) {
+      if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max())
+        return false;
+      *out = static_cast<int32_t>(whole);
+      return true;
+    }
+    if (kind != Kind::real || number != std::trunc(number) || number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+      return false;
+    }
+    *out = static_cast<int32_t>(number);
+    return true;
+  }
+
+  bool end_label() {
+    if (!label_error_.empty()) return true;
+    if (!has_id_) return fail_label("no \"id\"");
+    if (!has_category_) return fail_label("no \"category\"");
+    if (!has_box_) {
+      if (unboxed++ == 0) first_unboxed = frame_count_;
+      return true;
+    }
+    if (corners_seen_ != 15u) return fail_label("box2d lacks one of x1, y1, x2, y2");
+    file_->boxes.push_back(label_);
+    return true;
+  }
+
+  bool end_frame() {
+    if (!has_index_) return fail(where() + ": no \"index\"");
+    if (!label_error_.empty()) return fail(where() + ", " + label_error_);
+    if (!indices_.insert(index_).second)
+      return fail(where() + ": index " + std::to_string(index_) + " is given twice");
+    for (size_t k = frame_start_; k < file_->boxes.size(); ++k) file_->boxes[k].frame = index_;
+    file_->frames.push_back(index_);
+    return true;
+  }
+
+  orvoDatasetFile* file_;
+  std::vector<Place> stack_{Place::top};
+  Place next_ = Place::skipped;
+  int corner_ = 0;
+  size_t frame_count_ = 0, label_count_ = 0, frame_start_ = 0;
+  int32_t index_ = 0;
+  bool has_index_ = false, has_id_ = false, has_category_ = false, has_box_ = false;
+  unsigned corners_seen_ = 0;
+  orvoDatasetBox label_;
+  std::string label_error_;
+  std::unordered_set<int32_t> indices_;
+};
+
+// The fast reader: false, leaving the careful reader to say why, for a
+// document that is not what a BDD100K file plainly is (as well as for one
+// that is no JSON at all); then *file may hold part of the boxes.
+class FastReader {
+ public:
+  explicit FastReader(orvoDatasetFile* file) : file_(file) {}
+  size_t unboxed = 0, first_unboxed = 0;
+
+  bool read(const std::string& text) {
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    simdjson::dom::array frames;
+    if (parser.parse(text).get(document) || document.get_array().get(frames)) return false;
+    size_t position = 0;
+    for (simdjson::dom::element frame : frames) {
+      ++position;
+      if (!read_frame(frame, position)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static bool whole(simdjson::dom::element value, int32_t* out) {
+    int64_t whole_value = 0;
+    double real = 0.0;
+    if (!value.get_int64().get(whole_value)) {
+      if (whole_value < std::numeric_limits<int32_t>::min() ||
+          whole_value > std::numeric_limits<int32_t>::max()) {
+        return false;
+      }
+      *out = static_cast<int32_t>(whole_value);
+      return true;
+    }
+    if (value.is_uint64() || value.get_double().get(real) || real != std::trunc(real) ||
+        real < std::numeric_limits<int32_t>::min() || real > std::numeric_limits<int32_t>::max()) {
+      return false;
+    }
+    *out = static_cast<int32_t>(real);
+    return true;
+  }
+
+  bool read_frame(simdjson::dom::element element, size_t position) {
+    simdjson::dom::object frame;
+    if (element.get_object().get(frame)) return false;
+    bool has_index = false, has_labels = false, labels_given = false;
+    int32_t index = 0;
+    simdjson::dom::array labels;
+    for (const simdjson::dom::key_value_pair field : frame) {
+      if (field.key == "index") {
+        if (has_index || !whole(field.value, &index)) return false;
+        has_index = true;
+      } else if (field.key == "labels") {
+        if (has_labels) return false;
+        has_labels = true;
+        if (field.value.is_null()) continue;
+        if (field.value.get_array().get(labels)) return false;
+        labels_given = true;
+      }
+    }
+    if (!has_index || !indices_.insert(index).second) return false;
+    if (labels_given) {
+      for (simdjson::dom::element label : labels) {
+        if (!read_label(label, index, position)) return false;
+      }
+    }
+    file_->frames.push_back(index);
+    return true;
+  }
+
+  bool read_label(simdjson::dom::element element, int32_t index, size_t position) {
+    simdjson::dom::object label;
+    if (element.get_object().get(label)) return false;
+    orvoDatasetBox box;
+    box.frame = index;
+    unsigned seen = 0;  // id, category, score, attributes, box2d
+    bool has_box = false;
+    for (const simdjson::dom::key_value_pair field : label) {
+      const simdjson::dom::element value = field.value;
+      unsigned bit = 0;
+      if (field.key == "id") {
+        bit = 1;
+        std::string_view text;
+        if (!value.get_string().get(text)) {
+          if (!parse_decimal_id(text, &box.id)) return false;
+        } else if (!whole(value, &box.id)) {
+          return false;
+        }
+      } else if (field.key == "category") {
+        bit = 2;
+        std::string_view text;
+        if (value.get_string().get(text)) return false;
+        box.type = orvo_dataset_type(orvoDatasetFormat::bdd100k, text);
+        if (box.type < 0) return false;
+      } else if (field.key == "score") {
+        bit = 4;
+        double score = 0.0;
+        if (!value.get_double().get(score)) box.score = score;
+      } else if (field.key == "attributes") {
+        bit = 8;
+        if (!value.is_null() && !read_crowd(value, &box.crowd)) return false;
+      } else if (field.key == "box2d") {
+        bit = 16;
+        if (!value.is_null()) {
+          if (!read_corners(value, &box)) return false;
+          has_box = true;
+        }
+      }
+      if (seen & bit) return false;
+      seen |= bit;
+    }
+    if ((seen & 3u) != 3u) return false;
+    if (!has_box) {
+      if (unboxed++ == 0) first_unboxed = position;
+      return true;
+    }
+    file_->boxes.push_back(box);
+    return true;
+  }
+
+  static bool read_crowd(simdjson::dom::element value, bool* crowd) {
+    simdjson::dom::object attributes;
+    if (value.get_object().get(attributes)) return false;
+    bool seen = false;
+    for (const simdjson::dom::key_value_pair field : attributes) {
+      if (field.key != "Crowd") continue;
+      if (seen) return false;
+      seen = true;
+      bool truth = false;
+      double number = 0.0;
+      if (!field.value.get_bool().get(truth)) {
+        *crowd = truth;
+      } else if (!field.value.get_double().get(number)) {
+        *crowd = number != 0.0;
+      } else if (!field.value.is_null()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static bool read_corners(simdjson::dom::element value, orvoDatasetBox* box) {
+    simdjson::dom::object corners;
+    if (value.get_object().get(corners)) return false;
+    unsigned seen = 0;
+    for (const simdjson::dom::key_value_pair field : corners) {
+      static constexpr std::string_view kNames[4] = {"x1", "y1", "x2", "y2"};
+      for (unsigned k = 0; k < 4; ++k) {
+        if (field.key != kNames[k]) continue;
+        double number = 0.0;
+        if ((seen & (1u << k)) || field.value.get_double().get(number) || !std::isfinite(number))
+          return false;
+        seen |= 1u << k;
+        (k == 0 ? box->x1 : k == 1 ? box->y1 : k == 2 ? box->x2 : box->y2) = number;
+      }
+    }
+    return seen == 15u;
+  }
+
+  orvoDatasetFile* file_;
+  std::unordered_set<int32_t> indices_;
+};
+
+bool read_text(const std::string& path, std::string* text, std::string* why) {
+  orvoFilePtr in = orvo_open_for_reading(path, why);
+  if (!in) return false;
+  // Room for the fast reader's padding, so that it reads the text in place.
+  std::error_code unknown;
+  const uintmax_t bytes = std::filesystem::file_size(path, unknown);
+  if (!unknown) text->reserve(static_cast<size_t>(bytes) + simdjson::SIMDJSON_PADDING);
+  char buffer[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text->append(buffer, got);
+  if (std::ferror(in.get())) {
+    if (why) *why = orvo_file_message(path, "could not be read to its end");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJsonReader reader,
+                        orvoDatasetFile* file, orvoWarnings* warnings, std::string* why) {
+  file->boxes.clear();
+  file->frames.clear();
+  size_t unboxed = 0, first_unboxed = 0;
+  bool read = false;
+  if (reader == orvoJsonReader::fast) {
+    FastReader fast(file);
+    read = fast.read(text);
+    unboxed = fast.unboxed;
+    first_unboxed = fast.first_unboxed;
+    if (!read) {
+      file->boxes.clear();
+      file->frames.clear();
+    }
+  }
+  if (!read) {
+    Reader careful(file);
+    const bool parsed =
+        json::sax_parse(text.begin(), text.end(), &careful, json::input_format_t::json, true, false);
+    if (!parsed || !careful.error.empty()) {
+      if (why) *why = orvo_file_message(name, careful.error.empty() ? "not JSON" : careful.error);
+      file->boxes.clear();
+      file->frames.clear();
+      return false;
+    }
+    unboxed = careful.unboxed;
+    first_unboxed = careful.first_unboxed;
+  }
+  if (warnings && unboxed > 0) {
+    warnings->push_back(orvo_file_message(name, orvo_count(unboxed, "label", "labels") +
+                                                    " without box2d skipped (the first in frame " +
+                                                    std::to_string(first_unboxed) + " of the list)"));
+  }
+  return true;
+}
+
+bool orvo_bdd100k_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings,
+                       std::string* why) {
+  file->boxes.clear();
+  file->frames.clear();
+  std::string text;
+  if (!read_text(path, &text, why)) return false;
+  return orvo_bdd100k_parse(text, path, orvoJsonReader::fast, file, warnings, why);
+}

@@ -1,0 +1,84 @@
+// The types of the driving benchmarks' files, and their boxes as event sets.
+#include "events/orvo_event_dataset.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "base/orvo_numbers.h"
+#include "base/orvo_require.h"
+
+namespace {
+
+constexpr const char* kKittiTypes[] = {"Car",     "Van",  "Truck", "Pedestrian", "Person",
+                                       "Cyclist", "Tram", "Misc",  "DontCare"};
+constexpr const char* kBddTypes[] = {"pedestrian",    "rider",      "other person", "car",
+                                     "bus",           "truck",      "train",        "trailer",
+                                     "other vehicle", "motorcycle", "bicycle"};
+
+bool same_lower(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::span<const char* const> orvo_dataset_types(orvoDatasetFormat format) {
+  if (format == orvoDatasetFormat::kitti) return kKittiTypes;
+  return kBddTypes;
+}
+
+int32_t orvo_dataset_type(orvoDatasetFormat format, std::string_view name) {
+  if (format == orvoDatasetFormat::kitti) {
+    // The reference reads "car_2" as a car; the sitting person, which the
+    // KITTI labels also spell "Person_sitting", is its distractor "person".
+    if (same_lower(name, "car_2")) return 0;
+    if (same_lower(name, "person_sitting")) return 4;
+    for (size_t k = 0; k < std::size(kKittiTypes); ++k) {
+      if (same_lower(name, kKittiTypes[k])) return static_cast<int32_t>(k);
+    }
+    return -1;
+  }
+  for (size_t k = 0; k < std::size(kBddTypes); ++k) {
+    if (name == kBddTypes[k]) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+const char* orvo_dataset_format_name(orvoDatasetFormat format) {
+  return format == orvoDatasetFormat::kitti ? "kitti" : "bdd100k";
+}
+
+bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDatasetFile* file,
+                       orvoWarnings* warnings, std::string* why) {
+  if (format == orvoDatasetFormat::kitti) return orvo_kitti_read(path, file, warnings, why);
+  return orvo_bdd100k_read(path, file, warnings, why);
+}
+
+int orvo_event_set_load_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,
+                                std::string* why, orvoWarnings* warnings, orvoDatasetFile* read_file) {
+  ORVO_REQUIRE(set);
+  orvoDatasetFile file;
+  if (!orvo_dataset_read(format, path, &file, warnings, why)) return -1;
+  std::vector<_orvoEvent> events;
+  events.reserve(file.boxes.size());
+  std::vector<int32_t> frames, types;
+  std::unordered_set<int32_t> seen_frames;
+  std::vector<char> seen_types(orvo_dataset_types(format).size(), 0);
+  for (const orvoDatasetBox& box : file.boxes) {
+    events.push_back({box.frame, box.id, box.type, orvo_real_to_int(box.x1), orvo_real_to_int(box.y1),
+                      orvo_real_to_int(box.x2), orvo_real_to_int(box.y2)});
+    if (seen_frames.insert(box.frame).second) frames.push_back(box.frame);
+    if (!seen_types[box.type]) {
+      seen_types[box.type] = 1;
+      types.push_back(box.type);
+    }
+  }
+  set->events = std::move(events);
+  set->frames = std::move(frames);
+  set->types = std::move(types);
+  orvo_event_set_sort_frames(set);
+  if (read_file) *read_file = std::move(file);
+  return 1;
+}

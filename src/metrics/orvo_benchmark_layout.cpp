@@ -1,0 +1,263 @@
+#include "metrics/orvo_benchmark_layout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "base/orvo_files.h"
+#include "base/orvo_lines.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kDefaultGtFormat[] = "{gt_folder}/{seq}/gt/gt.txt";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool positive_whole(std::string_view text, int32_t* value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && *value > 0;
+}
+
+std::string replace_all(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+// A MOTChallenge sequence list: a header line, then a name a line, its
+// length in an optional second field.
+bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out, std::string* why) {
+  std::string error;
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
+    if (number == 1) return true;
+    const size_t comma = text.find(',');
+    const std::string_view name = trim(text.substr(0, comma));
+    if (name.empty()) return true;
+    orvoBenchmarkSequence sequence{std::string(name), 0};
+    if (comma != std::string_view::npos) {
+      const std::string_view rest = text.substr(comma + 1);
+      const std::string_view length = trim(rest.substr(0, rest.find(',')));
+      if (!length.empty() && !positive_whole(length, &sequence.length)) {
+        error = "line " + std::to_string(number) + ": the length \"" + std::string(length) +
+                "\" is not a positive whole number of frames";
+        return false;
+      }
+    }
+    out->push_back(std::move(sequence));
+    return true;
+  });
+  if (read && !error.empty()) {
+    if (why) *why = orvo_file_message(path, error);
+    return false;
+  }
+  return read;
+}
+
+// A KITTI seqmap: "<seq> <any> <any> <frames>" a line.
+bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out,
+                       orvoWarnings* warnings, std::string* why) {
+  std::string error;
+  size_t short_lines = 0, first_short = 0;
+  const bool read = orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
+    std::vector<std::string_view> fields;
+    size_t p = 0;
+    while (p < text.size()) {
+      while (p < text.size() && (is_blank(text[p]) || text[p] == ',')) ++p;
+      const size_t start = p;
+      while (p < text.size() && !is_blank(text[p]) && text[p] != ',') ++p;
+      if (p > start) fields.push_back(text.substr(start, p - start));
+    }
+    if (fields.empty()) return true;
+    if (fields.size() < 4) {
+      if (short_lines++ == 0) first_short = number;
+      return true;
+    }
+    orvoBenchmarkSequence sequence{std::string(fields[0]), 0};
+    if (!positive_whole(fields[3], &sequence.length)) {
+      error = "line " + std::to_string(number) + ": the length \"" + std::string(fields[3]) +
+              "\" (the fourth field) is not a positive whole number of frames";
+      return false;
+    }
+    out->push_back(std::move(sequence));
+    return true;
+  });
+  if (read && !error.empty()) {
+    if (why) *why = orvo_file_message(path, error);
+    return false;
+  }
+  if (read && warnings && short_lines > 0) {
+    warnings->push_back(orvo_file_message(path, std::to_string(short_lines) +
+                                                    (short_lines == 1 ? " line" : " lines") +
+                                                    " with fewer than 4 fields skipped (the first is line " +
+                                                    std::to_string(first_short) + ")"));
+  }
+  return read;
+}
+
+bool list_folder(const fs::path& folder, bool directories, const std::string& extension,
+                 std::vector<std::string>* names, std::string* why) {
+  names->clear();
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code kind;
+    if (directories) {
+      if (it->is_directory(kind)) names->push_back(it->path().filename().string());
+    } else if (it->is_regular_file(kind) && it->path().extension() == extension) {
+      names->push_back(it->path().stem().string());
+    }
+  }
+  if (error) {
+    if (why) *why = orvo_file_message(folder.string(), "cannot be listed: " + error.message());
+    return false;
+  }
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+}  // namespace
+
+orvoBenchmarkLayout orvoBenchmarkLayout::defaults(orvoDataset dataset) {
+  orvoBenchmarkLayout layout;
+  layout.dataset = dataset;
+  switch (dataset) {
+    case orvoDataset::kitti:
+      layout.benchmark = "kitti_2d_box";
+      layout.split = "training";
+      break;
+    case orvoDataset::bdd100k:
+      layout.benchmark = "bdd100k";
+      layout.split = "val";
+      break;
+    case orvoDataset::mot:
+      break;
+  }
+  return layout;
+}
+
+std::string orvoBenchmarkLayout::title() const {
+  switch (dataset) {
+    case orvoDataset::kitti:
+      return "KITTI " + split;
+    case orvoDataset::bdd100k:
+      return "BDD100K";
+    case orvoDataset::mot:
+      break;
+  }
+  return split_folder();
+}
+
+std::string orvoBenchmarkLayout::seqmap_file() const {
+  if (!seqmap.empty()) return seqmap;
+  if (dataset == orvoDataset::kitti)
+    return (fs::path(gt_folder) / ("evaluate_tracking.seqmap." + split)).string();
+  return (fs::path(gt_folder) / "seqmaps" / (split_folder() + ".txt")).string();
+}
+
+std::string orvoBenchmarkLayout::gt_root() const {
+  if (dataset != orvoDataset::mot || skip_split_folder) return gt_folder;
+  return (fs::path(gt_folder) / split_folder()).string();
+}
+
+std::string orvoBenchmarkLayout::gt_file(const std::string& sequence) const {
+  switch (dataset) {
+    case orvoDataset::kitti:
+      return (fs::path(gt_folder) / "label_02" / (sequence + ".txt")).string();
+    case orvoDataset::bdd100k:
+      return (fs::path(gt_folder) / (sequence + ".json")).string();
+    case orvoDataset::mot:
+      break;
+  }
+  if (gt_loc_format.empty() || gt_loc_format == kDefaultGtFormat) {
+    return (fs::path(gt_root()) / sequence / "gt" / "gt.txt").string();
+  }
+  return replace_all(replace_all(gt_loc_format, "{gt_folder}", gt_root()), "{seq}", sequence);
+}
+
+std::string orvoBenchmarkLayout::seqinfo_file(const std::string& sequence) const {
+  return (fs::path(gt_root()) / sequence / "seqinfo.ini").string();
+}
+
+std::string orvoBenchmarkLayout::trackers_root() const {
+  if (dataset != orvoDataset::mot || skip_split_folder) return trackers_folder;
+  return (fs::path(trackers_folder) / split_folder()).string();
+}
+
+std::string orvoBenchmarkLayout::tracker_folder(const std::string& tracker) const {
+  return (fs::path(trackers_root()) / tracker).string();
+}
+
+std::string orvoBenchmarkLayout::tracker_file(const std::string& tracker, const std::string& sequence) const {
+  const char* extension = dataset == orvoDataset::bdd100k ? ".json" : ".txt";
+  fs::path folder = fs::path(tracker_folder(tracker));
+  if (!tracker_sub_folder.empty()) folder /= tracker_sub_folder;
+  return (folder / (sequence + extension)).string();
+}
+
+bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
+                                    std::string* why) const {
+  out->clear();
+  if (!given_sequences.empty()) {
+    *out = given_sequences;
+  } else if (dataset == orvoDataset::bdd100k) {
+    std::vector<std::string> names;
+    if (!list_folder(gt_folder, false, ".json", &names, why)) return false;
+    for (std::string& name : names) out->push_back({std::move(name), 0});
+  } else if (dataset == orvoDataset::kitti) {
+    if (!read_kitti_seqmap(seqmap_file(), out, warnings, why)) return false;
+  } else if (!read_mot_seqmap(seqmap_file(), out, why)) {
+    return false;
+  }
+  std::stable_sort(
+      out->begin(), out->end(),
+      [](const orvoBenchmarkSequence& a, const orvoBenchmarkSequence& b) { return a.name < b.name; });
+  return true;
+}
+
+bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, std::string* why) const {
+  return list_folder(trackers_root(), true, "", names, why);
+}
+
+bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
+                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why) {
+  truth->dataset = layout.dataset;
+  truth->path = layout.gt_file(sequence.name);
+  truth->length = sequence.length;
+  if (layout.dataset == orvoDataset::mot) {
+    const bool given = sequence.length > 0;
+    if (!orvo_metrics_load_ground_truth(
+            truth->path, given ? std::string() : layout.seqinfo_file(sequence.name), &truth->mot, why)) {
+      return false;
+    }
+    if (given) truth->mot.length = sequence.length;
+    return true;
+  }
+  return orvo_dataset_read(orvo_dataset_format(layout.dataset), truth->path, &truth->file, warnings, why);
+}
+
+bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string& tracker_file,
+                             std::span<const std::string> classes, const orvoMetricsSettings& settings,
+                             std::vector<orvoMetricsResult>* results, orvoWarnings* warnings,
+                             std::string* why) {
+  if (truth.dataset == orvoDataset::mot) {
+    results->assign(1, orvoMetricsResult{});
+    return orvo_metrics_evaluate_tracker(truth.mot, tracker_file, settings, &results->front(), why);
+  }
+  orvoDatasetFile tracker;
+  if (!orvo_dataset_read(orvo_dataset_format(truth.dataset), tracker_file, &tracker, warnings, why))
+    return false;
+  orvoDatasetSequence sequence;
+  if (!sequence.prepare(truth.dataset, {truth.file, truth.path}, {tracker, tracker_file}, truth.length,
+                        why)) {
+    return false;
+  }
+  return sequence.evaluate(classes, settings, results, why);
+}

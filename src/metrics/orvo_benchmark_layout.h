@@ -1,0 +1,86 @@
+// Where a benchmark's files are, for every dataset, as the reference
+// evaluator's GT_FOLDER and TRACKERS_FOLDER name them:
+//
+// mot:     GT/BENCH-SPLIT/<seq>/gt/gt.txt and <seq>/seqinfo.ini, the sequence
+//          list GT/seqmaps/BENCH-SPLIT.txt, TRACKERS/BENCH-SPLIT/<tracker>/data/<seq>.txt;
+//          with skip_split_folder GT/<seq>/... and TRACKERS/<tracker>/... (the
+//          layout of DanceTrack and SportsMOT); gt_loc_format places the GT file.
+// kitti:   GT/label_02/<seq>.txt, the seqmap GT/evaluate_tracking.seqmap.<split>
+//          ("<seq> empty 000000 <frames>"), TRACKERS/<tracker>/data/<seq>.txt.
+// bdd100k: GT/<video>.json, every one a sequence, TRACKERS/<tracker>/data/<video>.json.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "events/orvo_event_files.h"
+#include "metrics/orvo_dataset.h"
+
+// A sequence of the benchmark and what gives its length.
+struct orvoBenchmarkSequence {
+  std::string name;
+  int32_t length = 0;  // 0: the GT's own (MOTChallenge: seqinfo.ini; BDD100K: its frames)
+};
+
+struct orvoBenchmarkLayout {
+  orvoDataset dataset = orvoDataset::mot;
+  std::string gt_folder;
+  std::string trackers_folder;
+  std::string benchmark = "MOT17";  // mot
+  std::string split = "train";      // mot: train; kitti: training; not used by bdd100k
+  std::string seqmap;               // another sequence list than the benchmark's own
+  bool skip_split_folder = false;   // mot
+  std::string tracker_sub_folder = "data";
+  std::string gt_loc_format;  // mot; empty: "{gt_folder}/{seq}/gt/gt.txt"
+  // Sequences and their lengths given in place of the sequence list (0: the
+  // GT's own length).
+  std::vector<orvoBenchmarkSequence> given_sequences;
+
+  // The layout's defaults for the dataset: split, benchmark name.
+  static orvoBenchmarkLayout defaults(orvoDataset dataset);
+
+  // "MOT17-train", "training", "bdd100k": how tables name the benchmark.
+  std::string title() const;
+  std::string split_folder() const { return benchmark + "-" + split; }
+  std::string seqmap_file() const;
+  // The folder that holds the sequences' GT (GT/BENCH-SPLIT for mot).
+  std::string gt_root() const;
+  std::string gt_file(const std::string& sequence) const;
+  // mot: the sequence's seqinfo.ini.
+  std::string seqinfo_file(const std::string& sequence) const;
+  // The folder of every tracker's folder.
+  std::string trackers_root() const;
+  // A tracker's folder: where its result files go by default.
+  std::string tracker_folder(const std::string& tracker) const;
+  std::string tracker_file(const std::string& tracker, const std::string& sequence) const;
+
+  // The sequences in name order: given_sequences, or the sequence list (mot:
+  // a header line, then one name a line, a second comma-separated field
+  // giving its length; kitti: lines "<seq> <any> <any> <frames>"), or every
+  // JSON file of the GT folder (bdd100k). False with *why naming the file.
+  bool sequences(std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings, std::string* why) const;
+  // The trackers: every folder in trackers_root(), in name order.
+  bool trackers(std::vector<std::string>* names, std::string* why) const;
+};
+
+// A sequence's Ground Truth, read once for all trackers and classes.
+struct orvoBenchmarkTruth {
+  orvoDataset dataset = orvoDataset::mot;
+  std::string path;
+  orvoMetricsGroundTruth mot;  // mot
+  orvoDatasetFile file;        // kitti, bdd100k
+  int32_t length = 0;          // kitti: the frames; 0: the frames the files name
+};
+
+// Reads the sequence's GT (mot: and seqinfo.ini unless the length is given).
+bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
+                               orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why);
+
+// A tracker's file on a sequence: a result per class (mot: the one class
+// pedestrian).
+bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string& tracker_file,
+                             std::span<const std::string> classes, const orvoMetricsSettings& settings,
+                             std::vector<orvoMetricsResult>* results, orvoWarnings* warnings,
+                             std::string* why);

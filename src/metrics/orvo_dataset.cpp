@@ -1,0 +1,419 @@
+#include "metrics/orvo_dataset.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "base/orvo_files.h"
+#include "metrics/orvo_assignment.h"
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+constexpr const char* kMotClasses[] = {"pedestrian"};
+constexpr const char* kKittiClasses[] = {"car", "pedestrian"};
+constexpr const char* kBddClasses[] = {"pedestrian", "rider", "car",        "bus",
+                                       "truck",      "train", "motorcycle", "bicycle"};
+
+// KITTI's types by index (events/orvo_event_dataset.h).
+constexpr int32_t kKittiCar = 0, kKittiVan = 1, kKittiPedestrian = 3, kKittiPerson = 4, kKittiDontCare = 8;
+// BDD100K's distractor categories: other person, trailer, other vehicle.
+bool bdd_distractor(int32_t type) { return type == 2 || type == 7 || type == 8; }
+
+struct Corners {
+  double x1, y1, x2, y2;
+};
+
+Corners corners_of(const orvoDatasetBox& b) { return {b.x1, b.y1, b.x2, b.y2}; }
+
+double area_of(const Corners& b) { return (b.x2 - b.x1) * (b.y2 - b.y1); }
+
+double intersection_of(const Corners& a, const Corners& b) {
+  return std::max(std::min(a.x2, b.x2) - std::max(a.x1, b.x1), 0.0) *
+         std::max(std::min(a.y2, b.y2) - std::max(a.y1, b.y1), 0.0);
+}
+
+// IoU as the reference computes it on corner boxes: 0 when either area or
+// the union is not above the machine epsilon.
+double iou_of(const Corners& a, const Corners& b) {
+  const double intersection = intersection_of(a, b);
+  const double area_a = area_of(a), area_b = area_of(b);
+  const double union_area = area_a + area_b - intersection;
+  if (area_a <= kEps || area_b <= kEps || union_area <= kEps) return 0.0;
+  return intersection / union_area;
+}
+
+// The share of a's area that lies inside b.
+double inside_share(const Corners& a, const Corners& b) {
+  const double area = area_of(a);
+  return area > kEps ? intersection_of(a, b) / area : 0.0;
+}
+
+// A box as a row of the matched sequence: its corners go beside it.
+orvoMotRow row_of(const orvoDatasetBox& box, uint32_t timestep, bool tracker) {
+  orvoMotRow row;
+  row.frame = static_cast<int32_t>(timestep + 1);
+  row.id = box.id;
+  row.left = box.x1;
+  row.top = box.y1;
+  row.width = box.x2 - box.x1;
+  row.height = box.y2 - box.y1;
+  // A GT box is always considered; a tracker box keeps its score.
+  row.confidence = tracker ? box.score : 1.0;
+  return row;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// What a class is made of in the files.
+struct ClassRule {
+  int32_t type = -1;        // the class's type
+  int32_t distractor = -1;  // KITTI: the type whose GT boxes take tracker boxes out
+};
+
+ClassRule rule_of(orvoDataset dataset, const std::string& name) {
+  if (dataset == orvoDataset::kitti) {
+    if (name == "car") return {kKittiCar, kKittiVan};
+    if (name == "pedestrian") return {kKittiPedestrian, kKittiPerson};
+    return {};
+  }
+  return {orvo_dataset_type(orvoDatasetFormat::bdd100k, name), -1};
+}
+
+}  // namespace
+
+const char* orvo_dataset_name(orvoDataset dataset) {
+  switch (dataset) {
+    case orvoDataset::kitti:
+      return "kitti";
+    case orvoDataset::bdd100k:
+      return "bdd100k";
+    case orvoDataset::mot:
+      break;
+  }
+  return "mot";
+}
+
+const char* orvo_dataset_title(orvoDataset dataset) {
+  switch (dataset) {
+    case orvoDataset::kitti:
+      return "KITTI";
+    case orvoDataset::bdd100k:
+      return "BDD100K";
+    case orvoDataset::mot:
+      break;
+  }
+  return "MOTChallenge";
+}
+
+bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset) {
+  for (orvoDataset d : {orvoDataset::mot, orvoDataset::kitti, orvoDataset::bdd100k}) {
+    if (name == orvo_dataset_name(d)) {
+      *dataset = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+orvoDatasetFormat orvo_dataset_format(orvoDataset dataset) {
+  return dataset == orvoDataset::bdd100k ? orvoDatasetFormat::bdd100k : orvoDatasetFormat::kitti;
+}
+
+std::span<const char* const> orvo_dataset_classes(orvoDataset dataset) {
+  switch (dataset) {
+    case orvoDataset::kitti:
+      return kKittiClasses;
+    case orvoDataset::bdd100k:
+      return kBddClasses;
+    case orvoDataset::mot:
+      break;
+  }
+  return kMotClasses;
+}
+
+bool orvo_dataset_parse_classes(orvoDataset dataset, std::span<const std::string> names,
+                                std::vector<std::string>* classes, std::string* why) {
+  classes->clear();
+  const std::span<const char* const> known = orvo_dataset_classes(dataset);
+  for (const std::string& name : names) {
+    const std::string key = lower(name);
+    if (std::find(known.begin(), known.end(), key) == known.end()) {
+      if (why) {
+        std::string list;
+        for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        *why = "class \"" + name + "\" is not evaluated on " + orvo_dataset_title(dataset) +
+               " (its classes: " + list + ")";
+      }
+      return false;
+    }
+    if (std::find(classes->begin(), classes->end(), key) == classes->end()) classes->push_back(key);
+  }
+  return true;
+}
+
+std::vector<orvoCombinedClass> orvo_dataset_combined_classes(orvoDataset dataset,
+                                                             std::span<const std::string> classes) {
+  std::vector<orvoCombinedClass> combined;
+  if (dataset != orvoDataset::bdd100k || classes.empty()) return combined;
+  std::vector<size_t> all(classes.size());
+  for (size_t k = 0; k < all.size(); ++k) all[k] = k;
+  combined.push_back({"cls_comb_cls_av", orvoClassCombination::classes, all});
+  combined.push_back({"cls_comb_det_av", orvoClassCombination::detections, all});
+  const std::pair<const char*, std::vector<std::string>> super[] = {
+      {"HUMAN", {"pedestrian", "rider"}},
+      {"VEHICLE", {"car", "truck", "bus", "train"}},
+      {"BIKE", {"motorcycle", "bicycle"}},
+  };
+  for (const auto& [name, members] : super) {
+    orvoCombinedClass category{name, orvoClassCombination::detections, {}};
+    for (size_t k = 0; k < classes.size(); ++k) {
+      if (std::find(members.begin(), members.end(), classes[k]) != members.end())
+        category.members.push_back(k);
+    }
+    if (!category.members.empty()) combined.push_back(std::move(category));
+  }
+  return combined;
+}
+
+orvoDatasetCounts& orvoDatasetCounts::operator+=(const orvoDatasetCounts& o) {
+  gt_raw += o.gt_raw;
+  gt_distractor += o.gt_distractor;
+  gt_trunc_occ += o.gt_trunc_occ;
+  gt_kept += o.gt_kept;
+  trk_raw += o.trk_raw;
+  trk_matched_distractor += o.trk_matched_distractor;
+  trk_matched_trunc_occ += o.trk_matched_trunc_occ;
+  trk_small += o.trk_small;
+  trk_ignore += o.trk_ignore;
+  trk_kept += o.trk_kept;
+  return *this;
+}
+
+bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt,
+                                  const orvoDatasetSide& tracker, int32_t length, std::string* why) {
+  dataset_ = dataset;
+  gt_ = &gt.file;
+  tracker_ = &tracker.file;
+  gt_name_ = gt.name;
+  tracker_name_ = tracker.name;
+  frames_.clear();
+  const bool kitti = dataset == orvoDataset::kitti;
+
+  // The timesteps and each box's.
+  if (kitti) {
+    int64_t count = length;
+    if (length <= 0) {
+      count = 0;
+      for (const orvoDatasetFile* side : {gt_, tracker_}) {
+        for (const orvoDatasetBox& b : side->boxes) count = std::max<int64_t>(count, int64_t{b.frame} + 1);
+      }
+    }
+    for (const orvoDatasetSide* side : {&gt, &tracker}) {
+      for (const orvoDatasetBox& b : side->file.boxes) {
+        if (b.frame >= count) {
+          if (why) {
+            *why = orvo_file_message(side->name, "frame " + std::to_string(b.frame) +
+                                                     " is outside the sequence's frames 0 to " +
+                                                     std::to_string(count - 1));
+          }
+          return false;
+        }
+      }
+    }
+    frames_.resize(static_cast<size_t>(count));
+    for (size_t t = 0; t < frames_.size(); ++t) frames_[t] = static_cast<int32_t>(t);
+  } else {
+    frames_ = gt_->frames;
+    std::sort(frames_.begin(), frames_.end());
+    frames_.erase(std::unique(frames_.begin(), frames_.end()), frames_.end());
+    for (const orvoDatasetBox& b : tracker_->boxes) {
+      if (!std::binary_search(frames_.begin(), frames_.end(), b.frame)) {
+        if (why) {
+          *why = orvo_file_message(tracker.name, "a frame of index " + std::to_string(b.frame) +
+                                                     " has boxes, but the Ground Truth (\"" + gt.name +
+                                                     "\") has no frame of that index");
+        }
+        return false;
+      }
+    }
+  }
+  auto timestep = [&](int32_t frame) -> uint32_t {
+    if (kitti) return static_cast<uint32_t>(frame);
+    return static_cast<uint32_t>(std::lower_bound(frames_.begin(), frames_.end(), frame) - frames_.begin());
+  };
+  auto is_ignore = [&](const orvoDatasetBox& b) {
+    return kitti ? b.type == kKittiDontCare : (b.crowd || bdd_distractor(b.type));
+  };
+  // Counting sort by timestep, file order kept.
+  auto group = [&](const std::vector<orvoDatasetBox>& boxes, auto take, Grouped& out) {
+    out.start.assign(frames_.size() + 1, 0);
+    for (const orvoDatasetBox& b : boxes) {
+      if (take(b)) ++out.start[timestep(b.frame) + 1];
+    }
+    for (size_t t = 0; t < frames_.size(); ++t) out.start[t + 1] += out.start[t];
+    out.boxes.resize(out.start.back());
+    std::vector<uint32_t> fill(out.start.begin(), out.start.end() - 1);
+    for (uint32_t k = 0; k < boxes.size(); ++k) {
+      if (take(boxes[k])) out.boxes[fill[timestep(boxes[k].frame)]++] = k;
+    }
+  };
+  group(
+      gt_->boxes, [&](const orvoDatasetBox& b) { return !is_ignore(b); }, gt_boxes_);
+  group(gt_->boxes, is_ignore, ignore_regions_);
+  group(
+      tracker_->boxes, [](const orvoDatasetBox&) { return true; }, tracker_boxes_);
+  return true;
+}
+
+bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* out,
+                                     orvoDatasetCounts* counts, std::string* why) const {
+  const ClassRule rule = rule_of(dataset_, class_name);
+  if (rule.type < 0) {
+    if (why) *why = "class \"" + class_name + "\" is not evaluated on " + orvo_dataset_title(dataset_);
+    return false;
+  }
+  const bool kitti = dataset_ == orvoDataset::kitti;
+  std::vector<orvoMotRow>* gt_rows = &out->gt_rows;
+  std::vector<orvoMotRow>* tracker_rows = &out->tracker_rows;
+  *out = ClassBoxes{};
+  orvoDatasetCounts own;
+  orvoDatasetCounts& n = counts ? *counts : own;
+  n = orvoDatasetCounts{};
+
+  std::vector<uint32_t> gt, tracker;
+  std::vector<Corners> gt_corners, tracker_corners;
+  std::vector<orvoFrameMatcher::Edge> edges;
+  std::vector<int32_t> matched;  // per tracker box: its GT box, or -1
+  std::vector<int32_t> ids;
+  orvoFrameMatcher matcher;
+
+  auto unique_ids = [&](const std::vector<orvoMotRow>& rows, size_t from, const std::string& name,
+                        int32_t frame) {
+    ids.clear();
+    for (size_t k = from; k < rows.size(); ++k) ids.push_back(rows[k].id);
+    std::sort(ids.begin(), ids.end());
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    if (twice == ids.end()) return true;
+    if (why) {
+      *why = orvo_file_message(name, "frame " + std::to_string(frame) + " has ID " + std::to_string(*twice) +
+                                         " more than once among the boxes of class " + class_name);
+    }
+    return false;
+  };
+
+  for (uint32_t t = 0; t < frames_.size(); ++t) {
+    gt.clear();
+    tracker.clear();
+    for (uint32_t k = gt_boxes_.start[t]; k < gt_boxes_.start[t + 1]; ++k) {
+      const orvoDatasetBox& b = gt_->boxes[gt_boxes_.boxes[k]];
+      if (b.type == rule.type) {
+        ++n.gt_raw;
+      } else if (b.type == rule.distractor) {
+        ++n.gt_distractor;
+      } else {
+        continue;
+      }
+      gt.push_back(gt_boxes_.boxes[k]);
+    }
+    for (uint32_t k = tracker_boxes_.start[t]; k < tracker_boxes_.start[t + 1]; ++k) {
+      if (tracker_->boxes[tracker_boxes_.boxes[k]].type == rule.type)
+        tracker.push_back(tracker_boxes_.boxes[k]);
+    }
+    n.trk_raw += static_cast<int64_t>(tracker.size());
+
+    gt_corners.clear();
+    tracker_corners.clear();
+    for (uint32_t g : gt) gt_corners.push_back(corners_of(gt_->boxes[g]));
+    for (uint32_t d : tracker) tracker_corners.push_back(corners_of(tracker_->boxes[d]));
+    matched.assign(tracker.size(), -1);
+    if (!gt.empty() && !tracker.empty()) {
+      edges.clear();
+      for (size_t i = 0; i < gt.size(); ++i) {
+        for (size_t j = 0; j < tracker.size(); ++j) {
+          const double iou = iou_of(gt_corners[i], tracker_corners[j]);
+          if (iou >= 0.5 - kEps) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
+        }
+      }
+      for (const orvoFrameMatcher::Edge& m :
+           matcher.match(static_cast<int32_t>(gt.size()), static_cast<int32_t>(tracker.size()), edges)) {
+        if (m.score > kEps) matched[m.col] = m.row;
+      }
+    }
+
+    const size_t gt_from = gt_rows->size(), tracker_from = tracker_rows->size();
+    for (size_t i = 0; i < gt.size(); ++i) {
+      const orvoDatasetBox& b = gt_->boxes[gt[i]];
+      if (b.type != rule.type) continue;
+      if (kitti && (b.occlusion > 2 || b.truncation > 0)) {
+        ++n.gt_trunc_occ;
+        continue;
+      }
+      gt_rows->push_back(row_of(b, t, false));
+      out->gt_corners.push_back({b.x1, b.y1, b.x2, b.y2});
+    }
+    for (size_t j = 0; j < tracker.size(); ++j) {
+      const orvoDatasetBox& b = tracker_->boxes[tracker[j]];
+      if (matched[j] >= 0) {
+        const orvoDatasetBox& partner = gt_->boxes[gt[static_cast<size_t>(matched[j])]];
+        if (kitti && partner.type == rule.distractor) {
+          ++n.trk_matched_distractor;
+          continue;
+        }
+        if (kitti && (partner.occlusion > 2 || partner.truncation > 0)) {
+          ++n.trk_matched_trunc_occ;
+          continue;
+        }
+      } else {
+        if (kitti && b.y2 - b.y1 <= 25.0 + kEps) {
+          ++n.trk_small;
+          continue;
+        }
+        bool inside = false;
+        for (uint32_t k = ignore_regions_.start[t]; k < ignore_regions_.start[t + 1] && !inside; ++k) {
+          inside =
+              inside_share(tracker_corners[j], corners_of(gt_->boxes[ignore_regions_.boxes[k]])) > 0.5 + kEps;
+        }
+        if (inside) {
+          ++n.trk_ignore;
+          continue;
+        }
+      }
+      tracker_rows->push_back(row_of(b, t, true));
+      out->tracker_corners.push_back({b.x1, b.y1, b.x2, b.y2});
+    }
+    if (!unique_ids(*tracker_rows, tracker_from, tracker_name_, frames_[t]) ||
+        !unique_ids(*gt_rows, gt_from, gt_name_, frames_[t])) {
+      return false;
+    }
+  }
+  n.gt_kept = static_cast<int64_t>(gt_rows->size());
+  n.trk_kept = static_cast<int64_t>(tracker_rows->size());
+  return true;
+}
+
+bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const orvoMetricsSettings& settings,
+                                   std::vector<orvoMetricsResult>* results, std::string* why,
+                                   std::vector<orvoDatasetCounts>* counts) const {
+  results->assign(classes.size(), orvoMetricsResult{});
+  if (counts) counts->assign(classes.size(), orvoDatasetCounts{});
+  ClassBoxes boxes;
+  orvoMetricsSequence sequence;
+  for (size_t c = 0; c < classes.size(); ++c) {
+    if (!class_rows(classes[c], &boxes, counts ? &(*counts)[c] : nullptr, why)) return false;
+    if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
+                              {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
+                              static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence,
+                              why)) {
+      return false;
+    }
+    (*results)[c] = orvo_metrics_evaluate(sequence, settings.families, settings.iou);
+  }
+  return true;
+}

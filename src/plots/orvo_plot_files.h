@@ -1,0 +1,35 @@
+// A result plot as the bytes of a PNG, PDF or SVG file, and written to a
+// file in one piece (replacing the file only once it is complete).
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include "plots/orvo_plots.h"
+
+enum class orvoPlotFormat { png, pdf, svg };
+
+// The size of the reference's figures: 640 x 480 pixels (6.4 x 4.8 inches at
+// 100 dots per inch).
+inline constexpr QSize kOrvoPlotSize{640, 480};
+
+// The file's bytes; empty when Qt could not make them.
+QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QSize size = kOrvoPlotSize);
+// Writes the file; false with *why naming it.
+bool orvo_save_plot(const QString& path, const orvoResultPlot& plot, orvoPlotFormat format, QString* why,
+                    QSize size = kOrvoPlotSize);
+
+// Painting text needs a Qt GUI application. For a program without one (the
+// console): makes an off-screen one for its lifetime when none exists.
+class orvoPlotApplication {
+ public:
+  orvoPlotApplication();
+  ~orvoPlotApplication();
+  orvoPlotApplication(const orvoPlotApplication&) = delete;
+  orvoPlotApplication& operator=(const orvoPlotApplication&) = delete;
+
+ private:
+  struct Own;
+  Own* own_ = nullptr;
+};

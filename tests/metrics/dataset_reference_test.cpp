@@ -1,0 +1,124 @@
+// The per-class results of the KITTI and BDD100K benchmarks against the
+// reference evaluator's own files: every column of every row of every class
+// and combined class, the summaries byte for byte, and the preprocessing's
+// counts box for box.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "metrics/orvo_benchmark_layout.h"
+#include "metrics/orvo_metrics_table.h"
+#include "support/metrics_csv.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Benchmark {
+  orvoDataset dataset;
+  const char* folder;  // under the test data
+  const char* gt;      // under the folder
+  const char* trackers;
+};
+
+class DatasetReferenceTest : public ::testing::TestWithParam<Benchmark> {};
+
+}  // namespace
+
+TEST_P(DatasetReferenceTest, EveryColumnOfEveryClass) {
+  const Benchmark& b = GetParam();
+  const std::string root = std::string(ORVO_METRICS_DATA "/") + b.folder;
+  orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(b.dataset);
+  layout.gt_folder = root + "/" + b.gt;
+  layout.trackers_folder = root + "/" + b.trackers;
+  std::vector<orvoBenchmarkSequence> sequences;
+  std::vector<std::string> trackers;
+  std::string why;
+  ASSERT_TRUE(layout.sequences(&sequences, nullptr, &why)) << why;
+  ASSERT_TRUE(layout.trackers(&trackers, &why)) << why;
+  ASSERT_EQ(trackers, (std::vector<std::string>{"fair", "good", "poor"}));
+  std::vector<std::string> classes;
+  for (const char* c : orvo_dataset_classes(b.dataset)) classes.emplace_back(c);
+  const std::vector<orvoCombinedClass> combined_classes = orvo_dataset_combined_classes(b.dataset, classes);
+  EXPECT_EQ(combined_classes.size(), b.dataset == orvoDataset::bdd100k ? 5u : 0u);
+
+  const nlohmann::json counts = nlohmann::json::parse(read_file(root + "/preproc_counts.json"));
+  orvoMetricsSettings settings;
+  settings.families = ORVO_METRICS_STANDARD;
+  for (const std::string& tracker : trackers) {
+    std::vector<std::vector<orvoMetricsRow>> rows(classes.size());
+    std::vector<std::vector<orvoMetricsResult>> results(classes.size());
+    for (const orvoBenchmarkSequence& sequence : sequences) {
+      orvoBenchmarkTruth truth;
+      ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &truth, nullptr, &why)) << why;
+      orvoDatasetFile file;
+      ASSERT_TRUE(orvo_dataset_read(orvo_dataset_format(b.dataset),
+                                    layout.tracker_file(tracker, sequence.name), &file, nullptr, &why))
+          << why;
+      orvoDatasetSequence prepared;
+      ASSERT_TRUE(
+          prepared.prepare(b.dataset, {truth.file, truth.path}, {file, "tracker"}, truth.length, &why))
+          << why;
+      std::vector<orvoMetricsResult> per_class;
+      std::vector<orvoDatasetCounts> per_class_counts;
+      ASSERT_TRUE(prepared.evaluate(classes, settings, &per_class, &why, &per_class_counts)) << why;
+      for (size_t c = 0; c < classes.size(); ++c) {
+        rows[c].push_back({sequence.name, per_class[c]});
+        results[c].push_back(per_class[c]);
+        const nlohmann::json& want = counts["per_sequence"][tracker][sequence.name][classes[c]];
+        const orvoDatasetCounts& got = per_class_counts[c];
+        const std::string where = tracker + " " + sequence.name + " " + classes[c];
+        EXPECT_EQ(got.gt_raw, want.at("gt_raw").get<int64_t>()) << where;
+        EXPECT_EQ(got.gt_kept, want.at("gt_kept").get<int64_t>()) << where;
+        EXPECT_EQ(got.trk_raw, want.at("trk_raw").get<int64_t>()) << where;
+        EXPECT_EQ(got.trk_kept, want.at("trk_kept").get<int64_t>()) << where;
+        if (b.dataset == orvoDataset::kitti) {
+          EXPECT_EQ(got.gt_distractor, want.at("gt_distractor").get<int64_t>()) << where;
+          EXPECT_EQ(got.gt_trunc_occ, want.at("gt_trunc_occ").get<int64_t>()) << where;
+          EXPECT_EQ(got.trk_matched_distractor, want.at("trk_matched_distractor").get<int64_t>()) << where;
+          EXPECT_EQ(got.trk_matched_trunc_occ, want.at("trk_matched_trunc_occ").get<int64_t>()) << where;
+          EXPECT_EQ(got.trk_small, want.at("trk_small").get<int64_t>()) << where;
+          EXPECT_EQ(got.trk_ignore, want.at("trk_dontcare").get<int64_t>()) << where;
+        } else {
+          EXPECT_EQ(got.trk_ignore, want.at("trk_ignore").get<int64_t>()) << where;
+        }
+      }
+    }
+    const std::string expected = root + "/results/" + tracker + "/";
+    std::vector<orvoMetricsResult> class_results;
+    for (size_t c = 0; c < classes.size(); ++c) {
+      const orvoMetricsResult combined = orvo_metrics_combine(results[c]);
+      class_results.push_back(combined);
+      expect_same_csv(orvo_metrics_detailed_csv(rows[c], combined),
+                      read_file(expected + classes[c] + "_detailed.csv"), tracker + " " + classes[c]);
+      EXPECT_EQ(orvo_metrics_summary_text(combined), read_file(expected + classes[c] + "_summary.txt"))
+          << tracker << " " << classes[c];
+    }
+    for (const orvoCombinedClass& cc : combined_classes) {
+      std::vector<orvoMetricsResult> members;
+      for (size_t m : cc.members) members.push_back(class_results[m]);
+      const orvoMetricsResult combined = orvo_metrics_combine_classes(members, cc.how);
+      expect_same_csv(orvo_metrics_detailed_csv({}, combined),
+                      read_file(expected + cc.name + "_detailed.csv"), tracker + " " + cc.name);
+      EXPECT_EQ(orvo_metrics_summary_text(combined), read_file(expected + cc.name + "_summary.txt"))
+          << tracker << " " << cc.name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datasets, DatasetReferenceTest,
+    ::testing::Values(Benchmark{orvoDataset::kitti, "kitti-synthetic", "gt/kitti/kitti_2d_box_train",
+                                "trackers/kitti/kitti_2d_box_train"},
+                      Benchmark{orvoDataset::bdd100k, "bdd100k-synthetic", "gt/bdd100k/bdd100k_val",
+                                "trackers/bdd100k/bdd100k_val"}),
+    [](const ::testing::TestParamInfo<Benchmark>& b) {
+      return std::string(orvo_dataset_name(b.param.dataset));
+    });
