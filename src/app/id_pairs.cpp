@@ -1,5 +1,6 @@
 #include "app/id_pairs.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,9 +148,12 @@ TIdPairsPanel::TIdPairsPanel(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
-    layout->addWidget(search_ed);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    bar->addWidget(search_ed, 1);
+    bar->addWidget(count_lbl_);
+    layout->addLayout(bar);
     layout->addWidget(view_, 1);
-    layout->addWidget(count_lbl_);
     connect(search_ed, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_->SetFilter(SearchIds(text));
         UpdateCount();

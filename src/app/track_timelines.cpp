@@ -53,17 +53,12 @@ TTimelinesPanel::TTimelinesPanel(QWidget* parent) : QGroupBox(QStringLiteral("Tr
              static_cast<QWidget*>(side_cb), static_cast<QWidget*>(sort_cb)})
         w->setFixedHeight(20);
 
-    view_ = new TTimelineView(this);
+    // The pairs beside the timelines and their bar, so that they get the
+    // panel's whole height.
+    auto* left = new QWidget(this);
+    view_ = new TTimelineView(left);
     view_->setToolTip(QString());
     pairs_ = new TIdPairsPanel(this);
-    split_ = new QSplitter(Qt::Horizontal, this);
-    split_->setObjectName(QStringLiteral("timelines_split"));
-    split_->setChildrenCollapsible(false);
-    split_->addWidget(view_);
-    split_->addWidget(pairs_);
-    split_->setStretchFactor(0, 4);
-    split_->setStretchFactor(1, 1);
-
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
     bar->addWidget(side_cb);
@@ -71,10 +66,22 @@ TTimelinesPanel::TTimelinesPanel(QWidget* parent) : QGroupBox(QStringLiteral("Tr
     bar->addWidget(state_lbl_, 1);
     bar->addWidget(fit_bt_);
     bar->addWidget(export_bt_);
+    auto* left_layout = new QVBoxLayout(left);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_layout->setSpacing(3);
+    left_layout->addLayout(bar);
+    left_layout->addWidget(view_, 1);
+    split_ = new QSplitter(Qt::Horizontal, this);
+    split_->setObjectName(QStringLiteral("timelines_split"));
+    split_->setChildrenCollapsible(false);
+    split_->addWidget(left);
+    split_->addWidget(pairs_);
+    split_->setStretchFactor(0, 4);
+    split_->setStretchFactor(1, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
-    layout->addLayout(bar);
     layout->addWidget(split_, 1);
 
     connect(side_cb, &QComboBox::currentIndexChanged, this, [this] { Rebuild(); });

@@ -340,7 +340,8 @@ void TVideoPanel::PaintPicture(QPainter& painter) const
     }
     TBoxOverlay::PaintBoxes(painter, QTransform(), boxes, vid_overlay->LabelsVisible());
     if (vid_overlay->LegendVisible())
-        TBoxOverlay::PaintLegend(painter, QRectF(0, 0, image_->xsize, image_->ysize), vid_overlay->Legend());
+        TBoxOverlay::PaintLegend(
+            painter, QRectF(0, 0, image_->xsize, image_->ysize), vid_overlay->Legend(), QTransform(), boxes);
 }
 
 void TVideoPanel::Highlight(int x0, int y0, int x1, int y1)

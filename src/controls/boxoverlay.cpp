@@ -127,7 +127,8 @@ void TBoxOverlay::PaintWindow(QPainter* painter)
     PaintBoxes(*painter, PictureToScreen(), boxes_, labels_);
     // In a view too small to hold it beside the boxes the legend waits for
     // a larger one (the pictures saved have it).
-    if (legend_visible_ && height() >= 200 && width() >= 240) PaintLegend(*painter, QRectF(rect()), legend_);
+    if (legend_visible_ && height() >= 200 && width() >= 240)
+        PaintLegend(*painter, QRectF(rect()), legend_, PictureToScreen(), boxes_);
 }
 
 void TBoxOverlay::PaintBoxes(
@@ -172,7 +173,8 @@ void TBoxOverlay::PaintBoxes(
     painter.restore();
 }
 
-void TBoxOverlay::PaintLegend(QPainter& painter, const QRectF& area, const std::vector<TLegendEntry>& legend)
+void TBoxOverlay::PaintLegend(QPainter& painter, const QRectF& area, const std::vector<TLegendEntry>& legend,
+    const QTransform& to_device, const std::vector<TOverlayBox>& boxes)
 {
     if (legend.empty()) return;
     painter.save();
@@ -187,8 +189,26 @@ void TBoxOverlay::PaintLegend(QPainter& painter, const QRectF& area, const std::
     int text_width = 0;
     for (const TLegendEntry& entry : legend)
         text_width = std::max(text_width, metrics.horizontalAdvance(entry.text));
-    const QRectF box(area.left() + 4, area.top() + 4, kPad * 2 + kSwatch + kGap + text_width,
-        kPad * 2 + line * static_cast<int>(legend.size()));
+    const QSizeF size(
+        kPad * 2 + kSwatch + kGap + text_width, kPad * 2 + line * static_cast<int>(legend.size()));
+    const QRectF inner = area.adjusted(4, 4, -4, -4);
+    const QRectF corners[] = {QRectF(inner.topLeft(), size),
+        QRectF(QPointF(inner.right() - size.width(), inner.top()), size),
+        QRectF(QPointF(inner.left(), inner.bottom() - size.height()), size),
+        QRectF(QPointF(inner.right() - size.width(), inner.bottom() - size.height()), size)};
+    QRectF box = corners[0];
+    double least = std::numeric_limits<double>::infinity();
+    for (const QRectF& corner : corners) {
+        double hidden = 0;
+        for (const TOverlayBox& b : boxes) {
+            const QRectF overlap = corner.intersected(to_device.mapRect(b.rect.normalized()));
+            hidden += overlap.width() * overlap.height();
+        }
+        if (hidden < least) {
+            least = hidden;
+            box = corner;
+        }
+    }
     painter.setPen(QColor(0x60, 0x60, 0x60));
     painter.setBrush(QColor(255, 255, 255, 225));
     painter.drawRect(box);

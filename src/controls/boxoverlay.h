@@ -65,10 +65,12 @@ public:
 
     void PaintWindow(QPainter* painter) override;
     // Draws boxes through `to_device` (picture to device coordinates) and,
-    // when given entries, the legend in the top-left corner of `area`.
+    // when given entries, the legend in the corner of `area` that hides the
+    // least of the boxes (the top-left one when they leave every corner free).
     static void PaintBoxes(
         QPainter& painter, const QTransform& to_device, const std::vector<TOverlayBox>& boxes, bool labels);
-    static void PaintLegend(QPainter& painter, const QRectF& area, const std::vector<TLegendEntry>& legend);
+    static void PaintLegend(QPainter& painter, const QRectF& area, const std::vector<TLegendEntry>& legend,
+        const QTransform& to_device = {}, const std::vector<TOverlayBox>& boxes = {});
 
 signals:
     // A click on the picture: the index of the box under it, or -1.

@@ -142,6 +142,9 @@ void PaintTimeAxis(
     painter.setPen(kAxisText);
     if (!inside) painter.drawLine(plot.left(), plot.bottom() + 1, plot.right(), plot.bottom() + 1);
     double last_right = -1e9;
+    // Inside, the value axis' top label holds the right end.
+    const double right_end =
+        inside ? plot.right() - metrics.horizontalAdvance(QStringLiteral("000")) - 6 : plot.right();
     for (int index = window.first; index < end; ++index) {
         const int64_t n = value(index);
         if (n % step != 0) continue;
@@ -149,6 +152,7 @@ void PaintTimeAxis(
         const QString label = QString::number(n);
         // Frames that skip numbers may bring two round ones close.
         if (x - metrics.horizontalAdvance(label) / 2.0 < last_right + 6) continue;
+        if (inside && x + metrics.horizontalAdvance(label) / 2.0 > right_end) break;
         last_right = x + metrics.horizontalAdvance(label) / 2.0;
         painter.drawLine(QPointF(x, tick_top), QPointF(x, tick_top + 3));
         const double w = metrics.horizontalAdvance(label);

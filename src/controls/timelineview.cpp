@@ -264,7 +264,9 @@ void TTimelineView::PaintAxis(QPainter& painter, int width) const
         if (x - w / 2 < last_right + 6) continue;
         last_right = x + w / 2;
         painter.drawLine(QPointF(x, kAxisHeight - 5), QPointF(x, kAxisHeight - 1));
-        painter.drawText(QRectF(x - 50, 0, 100, kAxisHeight - 4), Qt::AlignCenter, text);
+        // Whole at the ends of the axis, never cut by the view's edge.
+        const double left = std::clamp(x - w / 2, static_cast<double>(labels_width_), width - w - 2);
+        painter.drawText(QRectF(left, 0, w + 1, kAxisHeight - 4), Qt::AlignCenter, text);
     }
 }
 
