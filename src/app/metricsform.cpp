@@ -178,12 +178,24 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     curves_column->addStretch(1);
     tables->addLayout(curves_column);
 
-    auto* note = new QLabel(
+    const QString common =
         QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT, "
-                       "Identity and VACE match at the IoU threshold. The evaluation's event types count. "
-                       "Preprocessing reads the class and consider columns of MOTChallenge Ground Truth "
-                       "files; boxes of other files count as pedestrians to consider, so it changes nothing "
-                       "for them."),
+                       "Identity and VACE match at the IoU threshold. The evaluation's event types count. ");
+    auto* note = new QLabel(common +
+            (input_.dataset == orvoDataset::mot
+                    ? QStringLiteral(
+                          "Preprocessing reads the class and consider columns of MOTChallenge Ground "
+                          "Truth files; boxes of other files count as pedestrians to consider, so it "
+                          "changes nothing for them.")
+                    : QStringLiteral("Each class is evaluated with %1's own preprocessing (its distractor "
+                                     "classes, its boxes and regions to ignore).%2")
+                          .arg(QString::fromLatin1(orvo_dataset_title(input_.dataset)),
+                              input_.dataset == orvoDataset::bdd100k
+                                  ? QStringLiteral(
+                                        " A combined class sums the classes' counts; \"det_av\" and "
+                                        "the super-categories recompute the scores from them, "
+                                        "\"cls_av\" averages the classes' scores.")
+                                  : QString())),
         this);
     note->setObjectName(QStringLiteral("note_lbl"));
     note->setWordWrap(true);
