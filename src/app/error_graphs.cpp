@@ -95,6 +95,28 @@ public:
     }
 };
 
+// The cursor's layer, over the curves: the axes' labels again on light
+// patches, so that dense curves never hide them, then the cursor.
+class TGraphCursor : public TGraphicsListControl {
+public:
+    TGraphCursor(const TGraphBackground* background, QWidget* parent)
+        : TGraphicsListControl(parent), background_(background)
+    {
+    }
+
+    void PaintWindow(QPainter* painter) override
+    {
+        if (background_->window.count > 0) {
+            PaintValueAxis(*painter, rect(), kCurveMax, true);
+            PaintTimeAxis(*painter, rect(), background_->window, background_->frame_number, true, true);
+        }
+        TGraphicsListControl::PaintWindow(painter);
+    }
+
+private:
+    const TGraphBackground* background_;
+};
+
 void TClickLabel::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
@@ -141,7 +163,7 @@ TErrorGraphs::TErrorGraphs(QWidget* parent) : QGroupBox(QStringLiteral("Graphs o
         curves_[curve] = vc;
     }
 
-    graph_glc = new TGraphicsListControl(box);
+    graph_glc = new TGraphCursor(background_, box);
     graph_glc->setObjectName(QStringLiteral("graph_glc"));
     graph_glc->setGeometry(kLeft, kTop, kWidth, kHeight);
     graph_glc->SetAllocSize(2);

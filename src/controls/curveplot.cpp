@@ -15,6 +15,7 @@ namespace {
 
 const QColor kGrid(0xE4, 0xE4, 0xE4);
 const QColor kAxisText(0x55, 0x55, 0x55);
+const QColor kLabelPatch(255, 255, 255, 200);
 
 QString Number(double value)
 {
@@ -102,7 +103,7 @@ void PaintCurves(QPainter& painter, const QRect& plot, const std::vector<TCurveS
     painter.restore();
 }
 
-void PaintValueAxis(QPainter& painter, const QRect& plot, double max)
+void PaintValueAxis(QPainter& painter, const QRect& plot, double max, bool labels_only)
 {
     if (!(max > 0) || plot.height() < 8) return;
     painter.save();
@@ -112,18 +113,21 @@ void PaintValueAxis(QPainter& painter, const QRect& plot, double max)
     const double scale = (plot.height() - 1) / max;
     for (double value : {max / 2, max}) {
         const double y = std::floor(plot.bottom() - value * scale + 0.5);
-        painter.fillRect(QRectF(plot.left(), y, plot.width(), 1), kGrid);
+        if (!labels_only) painter.fillRect(QRectF(plot.left(), y, plot.width(), 1), kGrid);
         if (value != std::floor(value)) continue;
         painter.setPen(kAxisText);
         // At the right end, clear of the time axis' labels on the left.
-        painter.drawText(QRectF(plot.right() - 62, y + (value == max ? 0 : -11), 60, 11),
-            Qt::AlignRight | Qt::AlignVCenter, Number(value));
+        const QString label = Number(value);
+        const double w = painter.fontMetrics().horizontalAdvance(label);
+        const QRectF box(plot.right() - 2 - w, y + (value == max ? 0 : -11), w, 11);
+        if (labels_only) painter.fillRect(box.adjusted(-1, 0, 1, 0), kLabelPatch);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
     }
     painter.restore();
 }
 
-void PaintTimeAxis(
-    QPainter& painter, const QRect& plot, TCurveWindow window, const TTimeNumber& number, bool inside)
+void PaintTimeAxis(QPainter& painter, const QRect& plot, TCurveWindow window, const TTimeNumber& number,
+    bool inside, bool labels_only)
 {
     if (plot.width() <= 0 || window.count <= 0) return;
     painter.save();
@@ -140,7 +144,8 @@ void PaintTimeAxis(
     const double tick_top = inside ? plot.top() : plot.bottom() + 1;
     const double text_top = inside ? plot.top() + 2 : plot.bottom() + 3;
     painter.setPen(kAxisText);
-    if (!inside) painter.drawLine(plot.left(), plot.bottom() + 1, plot.right(), plot.bottom() + 1);
+    if (!inside && !labels_only)
+        painter.drawLine(plot.left(), plot.bottom() + 1, plot.right(), plot.bottom() + 1);
     double last_right = -1e9;
     // Inside, the value axis' top label holds the right end.
     const double right_end =
@@ -154,10 +159,11 @@ void PaintTimeAxis(
         if (x - metrics.horizontalAdvance(label) / 2.0 < last_right + 6) continue;
         if (inside && x + metrics.horizontalAdvance(label) / 2.0 > right_end) break;
         last_right = x + metrics.horizontalAdvance(label) / 2.0;
-        painter.drawLine(QPointF(x, tick_top), QPointF(x, tick_top + 3));
+        if (!labels_only) painter.drawLine(QPointF(x, tick_top), QPointF(x, tick_top + 3));
         const double w = metrics.horizontalAdvance(label);
         double left = x - w / 2;
         left = std::clamp(left, static_cast<double>(plot.left()), plot.right() - w);
+        if (labels_only) painter.fillRect(QRectF(left - 1, text_top, w + 3, 11), kLabelPatch);
         painter.drawText(QRectF(left, text_top, w + 1, 11), Qt::AlignCenter, label);
     }
     painter.restore();

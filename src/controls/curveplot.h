@@ -40,12 +40,14 @@ double NiceMaximum(const std::vector<TCurveSeries>& series, TCurveWindow window)
 // The curves, inside `plot`, from 0 at its bottom to `max` at its top.
 void PaintCurves(QPainter& painter, const QRect& plot, const std::vector<TCurveSeries>& series,
     TCurveWindow window, double max);
-// Light grid lines at max and half of it, labelled inside the plot's right edge.
-void PaintValueAxis(QPainter& painter, const QRect& plot, double max);
+// Light grid lines at max and half of it, labelled inside the plot's right
+// edge. labels_only: the labels alone, each on a light patch, so that they
+// read over curves drawn since.
+void PaintValueAxis(QPainter& painter, const QRect& plot, double max, bool labels_only = false);
 // Ticks with labels under `plot` (inside along its top when `inside`) at the
-// indices whose numbers (default: the index) are round.
-void PaintTimeAxis(
-    QPainter& painter, const QRect& plot, TCurveWindow window, const TTimeNumber& number, bool inside);
+// indices whose numbers (default: the index) are round; labels_only as above.
+void PaintTimeAxis(QPainter& painter, const QRect& plot, TCurveWindow window, const TTimeNumber& number,
+    bool inside, bool labels_only = false);
 // The x of the left edge of time index `index`.
 double TimeToX(const QRect& plot, TCurveWindow window, double index);
 
