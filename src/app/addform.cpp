@@ -11,6 +11,7 @@
 #include "app/busy_cursor.h"
 #include "app/numbers_ui.h"
 #include "events/orvo_event_add.h"
+#include "events/orvo_event_dataset.h"
 #include "session/orvo_set_files.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_ui_services.h"
@@ -118,9 +119,12 @@ void TAdd_frm::AddFile(const QString& file, std::optional<int32_t> type)
     if (!target_set) throw std::logic_error("The dialog was shown without a set to add to.");
     const std::string path = file.toStdString();
     const bool xml = orvo_event_set_is_xml_name(path);
-    if (!type && !xml) type = host_.AskEventType();
+    // A KITTI or BDD100K box's event type is its class's index: nothing to ask.
+    orvoDatasetFormat format{};
+    const bool dataset = !xml && orvo_dataset_format_of_file(path, &format);
+    if (!type && !xml && !dataset) type = host_.AskEventType();
     orvoAddOptions options;
-    options.type = xml ? -1 : *type;
+    options.type = xml || dataset ? -1 : *type;
     options.offset = StrToIntDef(offset_ed->text(), 0);
     options.interpolate = interpolate_chb->isChecked();
     host_.ShowLoading();
@@ -136,16 +140,25 @@ void TAdd_frm::AddFile(const QString& file, std::optional<int32_t> type)
             orvoEventSet fresh;
             fresh.default_type = target_set->default_type;
             orvoSetFiles fresh_files;
-            if (fresh_files.add(&fresh, path, options, &why, &warnings) != 1) throw std::runtime_error(why);
+            const int added = dataset
+                ? fresh_files.add_dataset(&fresh, path, format, options, &why, &warnings)
+                : fresh_files.add(&fresh, path, options, &why, &warnings);
+            if (added != 1) throw std::runtime_error(why);
             host_.ReplacingSet(target_set);
             target_set->events = std::move(fresh.events);
             target_set->frames = std::move(fresh.frames);
             target_set->types = std::move(fresh.types);
             if (target_files) *target_files = std::move(fresh_files);
         } else {
-            const int added = target_files
-                ? target_files->add(target_set, path, options, &why, &warnings)
-                : orvo_event_set_add_file(target_set, path, options, &why, &warnings);
+            int added = 0;
+            if (dataset) {
+                orvoSetFiles unrecorded;
+                added = (target_files ? target_files : &unrecorded)
+                            ->add_dataset(target_set, path, format, options, &why, &warnings);
+            } else {
+                added = target_files ? target_files->add(target_set, path, options, &why, &warnings)
+                                     : orvo_event_set_add_file(target_set, path, options, &why, &warnings);
+            }
             if (added != 1) throw std::runtime_error(why);
         }
     }

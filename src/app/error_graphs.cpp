@@ -1,10 +1,16 @@
 #include "app/error_graphs.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "controls/curveplot.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/overlay.h"
 #include "controls/vectorcontrol.h"
@@ -41,6 +47,9 @@ const CurveLook kLooks[] = {
 };
 
 const QColor kHiddenLabel(0x80, 0x80, 0x80);
+const QColor kOccludedBand(0xEC, 0xEC, 0xEC);
+// The curves' value range: counts from 0 to 10.
+constexpr double kCurveMax = 10;
 
 void PaintLabel(QLabel* label, const QColor& background)
 {
@@ -51,6 +60,62 @@ void PaintLabel(QLabel* label, const QColor& background)
 }
 
 } // namespace
+
+// The white background of the curves, with the axes and the shading of the
+// frames whose FP, MO and CD an occluded GT box zeroed, under the curves.
+class TGraphBackground : public TVectorControl {
+public:
+    using TVectorControl::TVectorControl;
+
+    TCurveWindow window;
+    const std::vector<char>* occluded = nullptr;
+    std::function<int64_t(int)> frame_number;
+
+    void PaintWindow(QPainter* painter) override
+    {
+        TVectorControl::PaintWindow(painter);
+        const QRect plot = rect();
+        if (window.count <= 0) return;
+        if (occluded && !occluded->empty()) {
+            const int64_t columns = plot.width();
+            const auto n = static_cast<int64_t>(occluded->size());
+            for (int64_t col = 0; col < columns; ++col) {
+                const int64_t lo = window.first + col * window.count / columns;
+                const int64_t hi =
+                    std::min<int64_t>(window.first + ((col + 1) * window.count + columns - 1) / columns, n);
+                for (int64_t i = lo; i < hi; ++i)
+                    if ((*occluded)[static_cast<size_t>(i)]) {
+                        painter->fillRect(QRect(static_cast<int>(col), 0, 1, plot.height()), kOccludedBand);
+                        break;
+                    }
+            }
+        }
+        PaintValueAxis(*painter, plot, kCurveMax);
+        PaintTimeAxis(*painter, plot, window, frame_number, true);
+    }
+};
+
+// The cursor's layer, over the curves: the axes' labels again on light
+// patches, so that dense curves never hide them, then the cursor.
+class TGraphCursor : public TGraphicsListControl {
+public:
+    TGraphCursor(const TGraphBackground* background, QWidget* parent)
+        : TGraphicsListControl(parent), background_(background)
+    {
+    }
+
+    void PaintWindow(QPainter* painter) override
+    {
+        if (background_->window.count > 0) {
+            PaintValueAxis(*painter, rect(), kCurveMax, true);
+            PaintTimeAxis(*painter, rect(), background_->window, background_->frame_number, true, true);
+        }
+        TGraphicsListControl::PaintWindow(painter);
+    }
+
+private:
+    const TGraphBackground* background_;
+};
 
 void TClickLabel::mousePressEvent(QMouseEvent* event)
 {
@@ -78,7 +143,8 @@ TErrorGraphs::TErrorGraphs(QWidget* parent) : QGroupBox(QStringLiteral("Graphs o
     setGeometry(8, 512, kBoxWidth, kBoxHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QGroupBox* box = this;
-    graphBG_vc = new TVectorControl(box);
+    background_ = new TGraphBackground(box);
+    graphBG_vc = background_;
     graphBG_vc->setObjectName(QStringLiteral("graphBG_vc"));
     graphBG_vc->setGeometry(kLeft, kTop, kWidth, kHeight);
     graphBG_vc->SetAllocVector(false);
@@ -97,7 +163,7 @@ TErrorGraphs::TErrorGraphs(QWidget* parent) : QGroupBox(QStringLiteral("Graphs o
         curves_[curve] = vc;
     }
 
-    graph_glc = new TGraphicsListControl(box);
+    graph_glc = new TGraphCursor(background_, box);
     graph_glc->setObjectName(QStringLiteral("graph_glc"));
     graph_glc->setGeometry(kLeft, kTop, kWidth, kHeight);
     graph_glc->SetAllocSize(2);
@@ -106,6 +172,8 @@ TErrorGraphs::TErrorGraphs(QWidget* parent) : QGroupBox(QStringLiteral("Graphs o
     graph_glc->SetYScale(1);
     graph_glc->SetAutoEdit(false);
     graph_glc->setCursor(Qt::CrossCursor);
+    graph_glc->installEventFilter(this);
+    background_->occluded = &occluded_;
 
     QFont bold(QStringLiteral("MS Sans Serif"));
     bold.setPixelSize(11);
@@ -191,6 +259,9 @@ void TErrorGraphs::Repaint()
 void TErrorGraphs::Reset(uint32_t n)
 {
     const auto length = static_cast<int32_t>(std::min<uint32_t>(n, PixMaxVectorLength));
+    occluded_.assign(static_cast<size_t>(length), 0);
+    first_ = 0;
+    count_ = 0;
     for (TVectorControl* vc : curves_) {
         VectorStruct* v = vc->Vector();
         DestroyVector(v);
@@ -198,11 +269,13 @@ void TErrorGraphs::Reset(uint32_t n)
         SetVectorLength(v, length);
         std::fill(v->values.begin(), v->values.end(), 0.0f);
     }
+    ApplyWindow();
     Repaint();
 }
 
 void TErrorGraphs::SetValues(size_t index, const orvoFrameEval& record)
 {
+    if (index < occluded_.size()) occluded_[index] = record.occluded_count > 0;
     const int32_t counts[CurveCount] = {
         record.fp, record.fn, record.mo, record.mt, record.cd, record.fit, record.fio};
     for (int c = 0; c < CurveCount; ++c) {
@@ -215,21 +288,115 @@ void TErrorGraphs::Fill(const std::vector<orvoFrameEval>& records)
 {
     for (size_t i = 0; i < records.size(); ++i)
         SetValues(i, records[i]);
+    graphBG_vc->Invalidate();
     Repaint();
+}
+
+int TErrorGraphs::WindowCount() const
+{
+    return count_ > 0 ? count_ : Length();
+}
+
+void TErrorGraphs::SetWindow(int first, int count)
+{
+    const int length = Length();
+    const TCurveWindow window = ClampWindow({first, count}, length);
+    // The whole sequence is drawn as without a window, to the pixel.
+    const bool whole = window.count >= length;
+    const int new_first = whole ? 0 : window.first, new_count = whole ? 0 : window.count;
+    if (new_first == first_ && new_count == count_) return;
+    first_ = new_first;
+    count_ = new_count;
+    ApplyWindow();
+    Repaint();
+    PlaceCursor();
+}
+
+void TErrorGraphs::ApplyWindow()
+{
+    for (TVectorControl* vc : curves_)
+        vc->SetDisplayWindow(first_, count_);
+    background_->window = {first_, WindowCount()};
+    graphBG_vc->Invalidate();
+}
+
+void TErrorGraphs::SetFrameNumber(std::function<int64_t(int)> number)
+{
+    frame_number_ = number;
+    background_->frame_number = std::move(number);
+    graphBG_vc->Invalidate();
+}
+
+QString TErrorGraphs::ToolTipText(int index) const
+{
+    if (index < 0 || index >= Length()) return {};
+    QString text = frame_number_ ? QStringLiteral("Frame %1").arg(frame_number_(index))
+                                 : QStringLiteral("Frame index %1").arg(index);
+    QStringList counts;
+    for (TCurve c : {CurveFP, CurveFN, CurveMO, CurveMT, CurveCD, CurveFIT, CurveFIO})
+        counts << QStringLiteral("%1 %2")
+                      .arg(QString::fromLatin1(kLooks[c].caption).trimmed().section(QLatin1Char(' '), 0, 0))
+                      .arg(static_cast<double>(curves_[c]->Vector()->values[static_cast<size_t>(index)]));
+    text += QStringLiteral("\n") + counts.join(QStringLiteral(", "));
+    if (static_cast<size_t>(index) < occluded_.size() && occluded_[static_cast<size_t>(index)])
+        text += QStringLiteral("\nAn occluded Ground Truth box: FP, MO and CD count 0 in this frame.");
+    return text;
+}
+
+bool TErrorGraphs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != graph_glc) return QGroupBox::eventFilter(watched, event);
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text =
+            Length() > 0 ? ToolTipText(std::clamp(FrameAt(help->pos().x()), 0, Length() - 1)) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, graph_glc);
+        return true;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint angle = wheel->angleDelta();
+        const int length = Length();
+        const TCurveWindow window{first_, WindowCount()};
+        TCurveWindow next = window;
+        if ((wheel->modifiers() & Qt::ShiftModifier) || angle.x() != 0) {
+            const int delta = angle.x() != 0 ? angle.x() : angle.y();
+            next = ClampWindow(
+                {window.first - static_cast<int>(std::lround(delta / 120.0 * std::max(1, window.count / 10))),
+                    window.count},
+                length);
+        } else if (angle.y() != 0) {
+            const int at =
+                std::clamp(FrameAt(static_cast<int>(wheel->position().x())), 0, std::max(length - 1, 0));
+            next = ZoomWindow(window, length, at, std::pow(0.8, angle.y() / 120.0));
+        }
+        if (next.first != window.first || next.count != window.count) {
+            SetWindow(next.first, next.count);
+            emit windowChanged(first_, WindowCount());
+        }
+        return true;
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 int TErrorGraphs::CursorX(int index) const
 {
-    const auto length = static_cast<uint64_t>(Length());
-    if (length == 0 || index < 0) return 0;
+    const auto count = static_cast<uint64_t>(WindowCount());
+    if (count == 0 || index < 0) return 0;
     const auto w = static_cast<uint64_t>(curves_[CurveFP]->width());
-    return static_cast<int>(w * static_cast<uint64_t>(index) / length);
+    // Left of the window the line lies outside the curves, where it is not drawn.
+    if (index < first_) return -1;
+    return static_cast<int>(std::min<uint64_t>(w * static_cast<uint64_t>(index - first_) / count, INT32_MAX));
 }
 
 void TErrorGraphs::Update(int index, const orvoFrameEval& record)
 {
     if (index >= 0) SetValues(static_cast<size_t>(index), record);
     Repaint();
+    graphBG_vc->Invalidate();
     cursor_index_ = index;
     PlaceCursor();
 }
@@ -240,7 +407,7 @@ int TErrorGraphs::FrameAt(int x) const
     if (w <= 0) return 0;
     // Truncates toward zero, so a drag left of the graphs gives 0 or less and
     // the track bar keeps it in range.
-    const int64_t frame = static_cast<int64_t>(Length()) * x / w;
+    const int64_t frame = first_ + static_cast<int64_t>(WindowCount()) * x / w;
     return static_cast<int>(std::clamp<int64_t>(frame, INT32_MIN, INT32_MAX));
 }
 

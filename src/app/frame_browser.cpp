@@ -45,11 +45,26 @@ TFrameBrowser::TFrameBrowser(QWidget* parent) : QObject(parent), row_(new QWidge
     tb_frame->setTickInterval(1);
     tb_frame->setTickPosition(QSlider::TicksBelow);
     tb_frame->setMinimumWidth(120);
+    overlay_cb = new QComboBox(row_);
+    overlay_cb->setObjectName(QStringLiteral("overlay_cb"));
+    overlay_cb->addItem(QStringLiteral("Frame errors"));
+    overlay_cb->addItem(QStringLiteral("Standard metrics"));
+    overlay_cb->setToolTip(QStringLiteral("What the video view draws: the E and GT boxes of the window's own "
+                                          "evaluation, or what the standard metrics did with each box"));
+    overlay_cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    overlay_options_tb = new QToolButton(row_);
+    overlay_options_tb->setObjectName(QStringLiteral("overlay_options_tb"));
+    overlay_options_tb->setText(QStringLiteral("Show"));
+    overlay_options_tb->setToolTip(
+        QStringLiteral("IDs, colours and legend of the video view, and its picture"));
+    overlay_options_tb->setPopupMode(QToolButton::InstantPopup);
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(lbl__frame_act);
     layout->addWidget(tb_frame, 1);
+    layout->addWidget(overlay_cb);
+    layout->addWidget(overlay_options_tb);
 }
 
 void TFrameBrowser::SetRange(uint32_t frame_count)

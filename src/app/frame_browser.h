@@ -1,11 +1,13 @@
 // The frame browser's controls: the label of the frame shown and the track
-// bar that picks it among the Ground Truth's frames, and the steps the
-// browsing keys take.
+// bar that picks it among the Ground Truth's frames, the choice of what the
+// video view draws over the frame, and the steps the browsing keys take.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QObject>
 #include <QSlider>
+#include <QToolButton>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +60,8 @@ public:
 
     QLabel* lbl__frame_act;
     TFrameSlider* tb_frame;
+    QComboBox* overlay_cb; // "Frame errors", "Standard metrics"
+    QToolButton* overlay_options_tb; // a menu: IDs, colours, legend, the picture
 
 private:
     QWidget* row_;

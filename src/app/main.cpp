@@ -44,8 +44,7 @@ int main(int argc, char** argv)
         forms.FormMain->show();
         forms.FormMain->StartWith(command.options);
         if (!command.options.grab.isEmpty()) {
-            // Once the window has been laid out and painted.
-            QTimer::singleShot(0, forms.FormMain.get(), [&] {
+            const auto grab = [&] {
                 if (forms.FormMain->grab().save(command.options.grab)) {
                     QApplication::exit(0);
                 } else {
@@ -53,6 +52,17 @@ int main(int argc, char** argv)
                         command.options.grab.toLocal8Bit().constData());
                     QApplication::exit(1);
                 }
+            };
+            // Once the window has been laid out and painted, and the standard
+            // metrics' events are in the views.
+            QTimer::singleShot(0, forms.FormMain.get(), [&, grab] {
+                if (!forms.FormMain->StandardPending()) {
+                    grab();
+                    return;
+                }
+                QObject::connect(
+                    forms.FormMain.get(), &TFormMain::standardSettled, forms.FormMain.get(),
+                    [grab] { QTimer::singleShot(0, grab); }, Qt::SingleShotConnection);
             });
         }
         return QApplication::exec();

@@ -2,22 +2,33 @@
 // saving results, help and history. Its panels own their controls: the sets
 // and object tables (sets_panel.h), the frame browser (frame_browser.h), the
 // result tables (result_tables.h), the video view (video_panel.h) and the
-// error graphs (error_graphs.h); the window keeps the state and the handlers
-// by their names, most of them short forwards to a panel. One class, in one
-// file per concern: mainform.cpp (start-up, state, closing), _layout (the
-// panels' places and what is remembered of them), _menus, _sets, _results,
-// _metrics, _browser, _graphs, _video, _files (dropped and recent files) and
-// _help.
+// error graphs (error_graphs.h, in graphs_panel.h with the standard
+// metrics' curves); beside them the debugging views of the standard metrics:
+// the event list (event_list.h) and the track timelines with the
+// identification map's pairs (track_timelines.h). The window keeps the state
+// and the handlers by their names, most of them short forwards to a panel.
+// One class, in one file per concern: mainform.cpp (start-up, state,
+// closing), _layout (the panels' places and what is remembered of them),
+// _menus, _sets, _results, _metrics, _browser, _graphs, _video, _files
+// (dropped and recent files), _help, _standard (the standard metrics' events
+// after each evaluation and the views that show them) and _pictures.
 #pragma once
 
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/addform.h"
+#include "app/frame_overlay.h"
+#include "app/picture_files.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_files.h"
 #include "imaging/pixowners.h"
@@ -32,17 +43,29 @@ class QToolBar;
 class QToolButton;
 class Tfrm_History;
 class TErrorGraphs;
+class TEventListPanel;
 class TFrameBrowser;
+class TGraphsPanel;
 class TRecentFiles;
 class TResultTables;
 class TSetsPanel;
 class TShareSplitter;
 class TShownResults;
+class TStandardAnalysis;
 class TStringGrid;
+class TTimelinesPanel;
 class TUiServices;
 class TVideoPanel;
 class TAVFile;
 struct TStartOptions;
+struct TListedEvent;
+
+// What a background run of the standard metrics gives back.
+struct TStandardOutcome {
+    std::shared_ptr<const TStandardAnalysis> analysis;
+    std::string why; // when there is none
+    uint64_t generation = 0; // the run's: a later run, or a change of the sets, makes it stale
+};
 
 // The release of the evaluation context the window owns.
 struct TEvalContextFree {
@@ -163,6 +186,43 @@ public:
     enum class TPanelArea { BesideVideo, Bottom };
     void AddPanel(QWidget* panel, TPanelArea area);
 
+    // The standard metrics' events (mainform_standard.cpp). After each
+    // evaluation they are computed on a worker thread (IoU threshold 0.5,
+    // MOT17 preprocessing for MOTChallenge Ground Truth, else none, as the
+    // Standard metrics dialog starts), and the overlay, the event list, the
+    // timelines and the standard curves show them once they are there. Null
+    // while there are none.
+    std::shared_ptr<const TStandardAnalysis> StandardAnalysis() const { return standard_; }
+    bool StandardPending() const { return standard_running_; }
+    // Why the views show no events (computing, not evaluated, the reason).
+    QString StandardState() const { return standard_why_; }
+    // Runs the event loop until the run going has ended.
+    void WaitForStandard();
+    // The overlay of the standard metrics (true) or of the frame errors.
+    void ShowOverlay(bool standard);
+    bool ShowsStandardOverlay() const;
+    // A track to outline in the view and select in the tables and timelines.
+    void PickTrack(const TTrackPick& pick);
+    TTrackPick PickedTrack() const { return pick_; }
+    // Shows an event's frame and picks its box.
+    void GoToEvent(const TListedEvent& event);
+    // N and P: the next and the previous event of the list from the frame shown.
+    void NextEventClick();
+    void PreviousEventClick();
+    // The frame with this number, if it is one of the Ground Truth's.
+    bool ShowFrameNumber(int32_t frame);
+    // Pictures to save (mainform_pictures.cpp).
+    void SaveFramePictureClick();
+    void SaveGraphsPictureClick();
+    void SaveTimelinesPictureClick();
+    TEventListPanel& EventList() const { return *events_; }
+    TTimelinesPanel& Timelines() const { return *timelines_; }
+    TGraphsPanel& GraphsPanel() const { return *graphs_panel_; }
+
+signals:
+    // A run of the standard metrics has ended, with events or without.
+    void standardSettled();
+
 protected:
     // What the "Add objects" dialog asks of the window.
     int32_t AskEventType() override;
@@ -254,6 +314,30 @@ private:
     // The video frame offset a new video or Ground Truth suggests.
     void SuggestVideoOffset();
 
+    // The standard metrics' events and their views.
+    void BuildViewsMenu();
+    // Unfolds a folded panel of a splitter (taking the room from the panel of
+    // index `donor`) or folds it.
+    void UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool unfold);
+    void BuildStandardViews();
+    void BindStandardViews();
+    void StartStandard();
+    void StandardComputed();
+    // Drops the events: the sets or the evaluation's types changed.
+    void ClearStandard(const QString& why);
+    void ShowStandardState();
+    // The overlay of the frame record shown, in the view chosen.
+    void DrawOverlay(const orvoFrameEval* record);
+    void OverlayBoxClicked(int index);
+    // The picked track's row in the object tables, of the record shown.
+    void SelectPickedRows(const orvoFrameEval* record);
+    // The number of frame index i, as the frame label writes it.
+    QString FrameText(int index) const;
+    // Asks for a picture file and writes it; false when cancelled.
+    bool SavePictureAs(const QString& title, const QString& name,
+        std::initializer_list<TPictureFormat> formats, QSize size,
+        const std::function<void(QPainter&)>& paint);
+
     // Recent files and remembered folders.
     void AddRecent(TRecentFiles* list, const QString& path);
     QString LastFolder(const char* what) const;
@@ -284,6 +368,22 @@ private:
     TRecentFiles* recent_e_ = nullptr;
     TRecentFiles* recent_video_ = nullptr;
 
+    TGraphsPanel* graphs_panel_ = nullptr;
+    TEventListPanel* events_ = nullptr;
+    TTimelinesPanel* timelines_ = nullptr;
+    std::shared_ptr<const TStandardAnalysis> standard_;
+    QString standard_why_;
+    uint64_t standard_generation_ = 0;
+    bool standard_running_ = false;
+    QFutureWatcher<TStandardOutcome>* standard_watcher_ = nullptr;
+    class QLabel* standard_busy_lbl_ = nullptr;
+    class QProgressBar* standard_busy_pb_ = nullptr;
+    // The overlay the user chose; none: the standard metrics' once there.
+    enum class TOverlayChoice { Auto, Errors, Standard } overlay_choice_ = TOverlayChoice::Auto;
+    TOverlayOptions overlay_options_;
+    TTrackPick pick_;
+    std::vector<TOverlayRef> overlay_refs_;
+
 public:
     // Controls, by their names.
     QToolBar* MainToolBar;
@@ -297,6 +397,7 @@ public:
     QMenu* mm_E;
     QMenu* mm_Video;
     QMenu* mm_Evaluate;
+    QMenu* mm_Views;
     QMenu* mm_Help;
     QMenu* mm_eval_savebrief;
     QMenu* mm_eval_maps; // the form of the identification map in saved reports
@@ -323,6 +424,19 @@ public:
     QAction* mm_eval_maps_dense;
     QAction* mm_eval_maps_sparse;
     QAction* mm_eval_maps_none;
+    QAction* mm_views_errors; // the overlay of the frame errors
+    QAction* mm_views_standard; // the overlay of the standard metrics
+    QAction* mm_views_labels;
+    QAction* mm_views_track_colours;
+    QAction* mm_views_safe_colours;
+    QAction* mm_views_legend;
+    QAction* mm_views_next_event;
+    QAction* mm_views_previous_event;
+    QAction* mm_views_events; // the event list unfolded
+    QAction* mm_views_timelines; // the timelines unfolded
+    QAction* mm_views_save_frame;
+    QAction* mm_views_save_graphs;
+    QAction* mm_views_save_timelines;
     QAction* mm_help_evaluator;
     QAction* mm_help_history;
 };

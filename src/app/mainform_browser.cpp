@@ -4,9 +4,11 @@
 
 #include "app/error_graphs.h"
 #include "app/frame_browser.h"
+#include "app/graphs_panel.h"
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
 #include "app/shown_results.h"
+#include "app/track_timelines.h"
 #include "platform/ui/orvo_string_grid.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -71,6 +73,9 @@ void TFormMain::ShowFrame(orvoEventsEval* context, int index)
     tables_->FillFrameErrors(record, locale_);
     ShowVideoFrame(&record);
     UpdateErrorGraphs(index);
+    graphs_panel_->SetCurrent(index);
+    timelines_->SetCurrent(index);
+    SelectPickedRows(&record);
     SetStatusText(QStringLiteral("Frame Evaluation done."));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/error_graphs.h"
 #include "app/frame_browser.h"
+#include "app/graphs_panel.h"
 
 void TFormMain::InitGraphCursor()
 {
@@ -13,6 +14,7 @@ void TFormMain::InitGraphCursor()
 void TFormMain::ResetErrorGraphs()
 {
     graphs_->Reset(EvalContext->frame_count());
+    graphs_panel_->SetLength(static_cast<int>(EvalContext->frame_count()));
 }
 
 void TFormMain::FillErrorGraphs()

@@ -15,10 +15,13 @@
 #include <algorithm>
 
 #include "app/error_graphs.h"
+#include "app/event_list.h"
 #include "app/frame_browser.h"
+#include "app/graphs_panel.h"
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
 #include "app/share_splitter.h"
+#include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/graphicslistcontrol.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -28,10 +31,11 @@ namespace {
 // The designed window: its inside, menu and status bar included.
 constexpr int kDesignedWidth = 823, kDesignedHeight = 683;
 // Shares of what the window gains: of the height, the row of the maps and the
-// video most, the graphs some, the objects and errors none; of the width of
-// that row, the video most, the identification map some, the F-measures none.
-constexpr int kMiddleWeight = 3, kGraphsWeight = 1;
-constexpr int kVideoWeight = 2, kMapWeight = 1;
+// video most, then the timelines, the graphs some, the objects and errors
+// none; of the width of that row, the video most, the identification map and
+// the event list some, the F-measures none.
+constexpr int kMiddleWeight = 6, kGraphsWeight = 2, kTimelinesWeight = 4;
+constexpr int kVideoWeight = 3, kMapWeight = 1, kEventsWeight = 2;
 
 // The row of the objects and the errors, as high as designed when it can be:
 // the rows below take what the window gains.
@@ -68,6 +72,7 @@ void TFormMain::BuildPanels()
     tables_ = new TResultTables(client);
     video_ = new TVideoPanel(AVIFile, client);
     graphs_ = new TErrorGraphs(client);
+    graphs_panel_ = new TGraphsPanel(graphs_, client);
 
     // Objects, types and thresholds, frame errors, sequence errors.
     auto* top = new TTopRow(client);
@@ -91,13 +96,28 @@ void TFormMain::BuildPanels()
     rows_split_ = MakeSplitter(Qt::Vertical, "rows_split", client);
     rows_split_->addWidget(top);
     rows_split_->addWidget(middle_split_);
-    rows_split_->addWidget(graphs_);
+    rows_split_->addWidget(graphs_panel_);
     rows_split_->SetWeight(1, kMiddleWeight);
     rows_split_->SetWeight(2, kGraphsWeight);
 
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(rows_split_);
+
+    // The standard metrics' views: the event list beside the video, the
+    // timelines under the graphs. In the designed window they are folded
+    // away (their handles beside the video and under the graphs); a larger
+    // window unfolds them.
+    BuildStandardViews();
+    // Never narrower than its filters.
+    events_->setMinimumSize(events_->minimumSizeHint().width(), 60);
+    timelines_->setMinimumSize(200, 60);
+    AddPanel(events_, TPanelArea::BesideVideo);
+    AddPanel(timelines_, TPanelArea::Bottom);
+    middle_split_->SetWeight(middle_split_->indexOf(events_), kEventsWeight);
+    middle_split_->setCollapsible(middle_split_->indexOf(events_), true);
+    rows_split_->SetWeight(rows_split_->indexOf(timelines_), kTimelinesWeight);
+    rows_split_->setCollapsible(rows_split_->indexOf(timelines_), true);
 }
 
 void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
@@ -127,6 +147,7 @@ void TFormMain::BindPanels()
     }
     // A new offset shows the frame again with its video frame.
     Bind(video_, &TVideoPanel::offsetEdited, &TFormMain::vid_offset_sbChange);
+    BindStandardViews();
 
     void (TFormMain::*const label_clicks[])() = {&TFormMain::graphFP_lbClick, &TFormMain::graphFN_lbClick,
         &TFormMain::graphMO_lbClick, &TFormMain::graphMT_lbClick, &TFormMain::graphCD_lbClick,
@@ -162,6 +183,10 @@ void TFormMain::RestoreLayout()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
+    // The designed rows as designed; the standard curves and the debugging
+    // panels folded until the window grows.
+    rows_split_->setSizes({TTopRow::kDesignedTopHeight, 300, 126, 0});
+    middle_split_->setSizes({200, 170, 430, 0});
 }
 
 void TFormMain::SaveLayout()

@@ -100,6 +100,8 @@ void TFormMain::BuildMenu()
     BuildMapsMenu();
     mm_Evaluate->addMenu(mm_eval_maps);
 
+    BuildViewsMenu();
+
     mm_Help = bar->addMenu(QStringLiteral("&Help"));
     mm_Help->setObjectName(QStringLiteral("mm_Help"));
     mm_help_evaluator = AddItem(

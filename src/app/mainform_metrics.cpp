@@ -14,6 +14,19 @@ void TFormMain::mm_eval_metricsClick()
     input.boxes = [this] { return orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_); };
     input.mot_gt = gt_files_.has_mot_boxes();
     input.sequence = QFileInfo(sequence_name).completeBaseName();
+    // KITTI or BDD100K Ground Truth: its dataset's classes.
+    orvoDatasetFormat format{};
+    if (gt_files_.has_dataset_boxes(&format)) {
+        input.dataset = format == orvoDatasetFormat::kitti ? orvoDataset::kitti : orvoDataset::bdd100k;
+        const orvoDataset dataset = input.dataset;
+        input.class_boxes = [this, dataset](orvoClassBoxes* boxes, std::string* why) {
+            orvoStandardRun run;
+            run.dataset = dataset;
+            run.gt_name = "Ground Truth set";
+            run.e_name = "Estimation set";
+            return orvo_session_class_boxes(*EvalContext, gt_files_, e_files_, run, boxes, why);
+        };
+    }
     TMetricsForm form(std::move(input), ui_, locale_, this);
     form.ShowModal();
 }

@@ -12,9 +12,11 @@
 #include "app/busy_cursor.h"
 #include "app/file_names.h"
 #include "app/frame_browser.h"
+#include "app/id_pairs.h"
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
 #include "app/shown_results.h"
+#include "app/track_timelines.h"
 #include "eval/orvo_events_eval_report.h"
 #include "platform/ui/orvo_ui_services.h"
 
@@ -54,6 +56,8 @@ void TFormMain::btn_eval_setClick()
             ShowFrame(EvalContext.get(), index);
     }
     SetResultSavingEnabled(true);
+    timelines_->Pairs()->SetPairs(IdPairs(*EvalContext));
+    StartStandard();
     SetStatusText(QStringLiteral("Sequence Evaluation done."));
 }
 

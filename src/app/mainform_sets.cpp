@@ -34,7 +34,9 @@ QString WarningSummary(const orvoWarnings& warnings)
 
 // The event files the set commands offer, MOTChallenge files among them.
 const char kSetFilter[] = "Text files (*.txt)|*.txt|XML files (*.xml)|*.xml|"
-                          "MOTChallenge files (*.txt *.csv)|*.txt;*.csv|All files (*)|*";
+                          "MOTChallenge files (*.txt *.csv)|*.txt;*.csv|"
+                          "KITTI tracking labels (*.txt)|*.txt|BDD100K box tracking (*.json)|*.json|"
+                          "All files (*)|*";
 
 } // namespace
 
@@ -48,6 +50,9 @@ void TFormMain::SetResultSavingEnabled(bool on)
 void TFormMain::DropResults()
 {
     evaluated = false;
+    ClearStandard(
+        QStringLiteral("The sets have changed: the standard metrics' events show here once the sequence "
+                       "is evaluated again."));
     SetResultSavingEnabled(false);
     KeepShownResults();
     orvo_events_eval_init(EvalContext.get(), EvalContext->coverage_threshold,
@@ -110,14 +115,23 @@ void TFormMain::CheckResultFile(const QString& path) const
 void TFormMain::LoadEventFile(const QString& file_name, orvoEventSet* set, int type)
 {
     const std::string path = file_name.toStdString();
-    set->default_type = !orvo_event_set_is_xml_name(path) && type < 0 ? AskEventType() : type;
+    // A KITTI or BDD100K box's event type is its class's index: nothing to ask.
+    orvoDatasetFormat format{};
+    const bool dataset = !orvo_event_set_is_xml_name(path) && orvo_dataset_format_of_file(path, &format);
+    if (!dataset) set->default_type = !orvo_event_set_is_xml_name(path) && type < 0 ? AskEventType() : type;
     ShowLoading();
     BusyCursor busy;
     std::string why;
     orvoWarnings warnings;
+    orvoSetFiles unrecorded;
     orvoSetFiles* files = FilesOf(set);
-    const int loaded =
-        files ? files->load(set, path, &why, &warnings) : orvo_event_set_load(set, path, &why, &warnings);
+    int loaded = 0;
+    if (dataset)
+        loaded = (files ? files : &unrecorded)
+                     ->replace_dataset(set, path, format, orvoAddOptions{}, &why, &warnings);
+    else
+        loaded =
+            files ? files->load(set, path, &why, &warnings) : orvo_event_set_load(set, path, &why, &warnings);
     if (loaded != 1) throw std::runtime_error(why);
     if (!warnings.empty()) SetStatusText(WarningSummary(warnings));
 }
@@ -284,6 +298,9 @@ void TFormMain::lb_typesClick()
 {
     // The re-initialisation discards the results, so the window says so.
     evaluated = false;
+    ClearStandard(
+        QStringLiteral("The event types have changed: the standard metrics' events show here once the "
+                       "sequence is evaluated again."));
     SetResultSavingEnabled(false);
     ApplyEvalParams();
     DisplayFrameInfo();
@@ -302,7 +319,11 @@ void TFormMain::ApplyEvalParams()
 
 void TFormMain::FillTypeList()
 {
-    sets_->FillTypeList(EvalContext->gt);
+    orvoDatasetFormat format{};
+    if (gt_files_.has_dataset_boxes(&format))
+        sets_->FillTypeList(EvalContext->gt, orvo_dataset_types(format));
+    else
+        sets_->FillTypeList(EvalContext->gt);
 }
 
 void TFormMain::SetFrameRange(const orvoEventSet* set)

@@ -10,6 +10,7 @@
 #include "app/recent_files.h"
 #include "app/sequence_picture.h"
 #include "app/sets_panel.h"
+#include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -129,6 +130,7 @@ void TFormMain::ShowVideoFrame(const orvoFrameEval* record)
 void TFormMain::DrawFrameBoxes(const orvoFrameEval* record)
 {
     video_->DrawBoxes(record);
+    DrawOverlay(record);
 }
 
 void TFormMain::HighlightSelectedBox(TStringGrid* grid)
@@ -154,6 +156,17 @@ void TFormMain::RedrawWithSelectedBox(TStringGrid* grid)
     // Only an evaluated sequence has frame records whose boxes are the sets' own.
     if (!evaluated || EvalContext->frames.empty()) return;
     const size_t index = static_cast<size_t>(browser_->Position());
-    DrawFrameBoxes(index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
+    const orvoFrameEval* record = index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr;
+    // The clicked row's track is picked in the other views too.
+    const int row = grid->SelectionTop();
+    const bool gt = grid == sets_->sg_objects_data_gt;
+    if (record && row > 0) {
+        const orvoEventSelection& selection = gt ? record->gt : record->e;
+        if (static_cast<size_t>(row - 1) < selection.events.size()) {
+            pick_ = {true, gt, selection.events[static_cast<size_t>(row - 1)]->id};
+            timelines_->Pick(pick_);
+        }
+    }
+    DrawFrameBoxes(record);
     HighlightSelectedBox(grid);
 }

@@ -19,11 +19,15 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/busy_cursor.h"
+#include "app/hota_curves.h"
 #include "app/numbers_ui.h"
+#include "app/picture_files.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
+#include "platform/ui/orvo_ui_services.h"
+#include "plots/orvo_plot_files.h"
 
 namespace {
 
@@ -98,6 +102,25 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     preproc_cb->addItem(QStringLiteral("MOT20"), static_cast<int>(orvoPreprocessing::mot20));
     preproc_cb->setCurrentIndex(input_.mot_gt ? 1 : 0);
     preproc_lbl->setBuddy(preproc_cb);
+    auto* class_lbl = new QLabel(QStringLiteral("C&lass:"), this);
+    class_cb = new QComboBox(this);
+    class_cb->setObjectName(QStringLiteral("class_cb"));
+    class_cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    class_lbl->setBuddy(class_cb);
+    if (input_.dataset != orvoDataset::mot) {
+        // A dataset has its own preprocessing, per class.
+        preproc_cb->clear();
+        preproc_cb->addItem(QString::fromLatin1(orvo_dataset_title(input_.dataset)));
+        const std::vector<std::string> classes(
+            orvo_dataset_classes(input_.dataset).begin(), orvo_dataset_classes(input_.dataset).end());
+        for (const std::string& name : classes)
+            class_cb->addItem(QString::fromStdString(name));
+        for (const orvoCombinedClass& combined : orvo_dataset_combined_classes(input_.dataset, classes))
+            class_cb->addItem(QString::fromStdString(combined.name));
+    } else {
+        class_cb->addItem(QStringLiteral("pedestrian"));
+    }
+    connect(class_cb, &QComboBox::currentIndexChanged, this, [this] { ShowClass(); });
     recompute_bt = new QPushButton(QStringLiteral("&Recompute"), this);
     recompute_bt->setObjectName(QStringLiteral("recompute_bt"));
     recompute_bt->setDefault(true);
@@ -107,6 +130,9 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     settings->addSpacing(12);
     settings->addWidget(preproc_lbl);
     settings->addWidget(preproc_cb);
+    settings->addSpacing(12);
+    settings->addWidget(class_lbl);
+    settings->addWidget(class_cb);
     settings->addStretch(1);
     settings->addWidget(recompute_bt);
 
@@ -135,13 +161,41 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     }
     for (int i = 0; i < tables->count(); ++i)
         if (auto* stacked = qobject_cast<QVBoxLayout*>(tables->itemAt(i)->layout())) stacked->addStretch(1);
+    // The HOTA family's values over its thresholds, beside the tables.
+    auto* curves_box = MakeGroup(this, QStringLiteral("curves_gb"), "HOTA over the IoU thresholds");
+    curves_view = new THotaCurvesView(curves_box);
+    curves_view->setFixedSize(400, 300);
+    save_curves_bt = new QPushButton(QStringLiteral("Save c&urves..."), curves_box);
+    save_curves_bt->setObjectName(QStringLiteral("save_curves_bt"));
+    save_curves_bt->setAutoDefault(false);
+    save_curves_bt->setToolTip(QStringLiteral("As a PNG image, an SVG drawing or a PDF document"));
+    auto* curves_layout = new QVBoxLayout(curves_box);
+    curves_layout->setContentsMargins(6, 4, 6, 6);
+    curves_layout->addWidget(curves_view);
+    curves_layout->addWidget(save_curves_bt, 0, Qt::AlignRight);
+    auto* curves_column = new QVBoxLayout;
+    curves_column->addWidget(curves_box);
+    curves_column->addStretch(1);
+    tables->addLayout(curves_column);
 
-    auto* note = new QLabel(
+    const QString common =
         QStringLiteral("Fractions in %. HOTA is averaged over the IoU thresholds 0.05 to 0.95; CLEAR MOT, "
-                       "Identity and VACE match at the IoU threshold. The evaluation's event types count. "
-                       "Preprocessing reads the class and consider columns of MOTChallenge Ground Truth "
-                       "files; boxes of other files count as pedestrians to consider, so it changes nothing "
-                       "for them."),
+                       "Identity and VACE match at the IoU threshold. The evaluation's event types count. ");
+    auto* note = new QLabel(common +
+            (input_.dataset == orvoDataset::mot
+                    ? QStringLiteral(
+                          "Preprocessing reads the class and consider columns of MOTChallenge Ground "
+                          "Truth files; boxes of other files count as pedestrians to consider, so it "
+                          "changes nothing for them.")
+                    : QStringLiteral("Each class is evaluated with %1's own preprocessing (its distractor "
+                                     "classes, its boxes and regions to ignore).%2")
+                          .arg(QString::fromLatin1(orvo_dataset_title(input_.dataset)),
+                              input_.dataset == orvoDataset::bdd100k
+                                  ? QStringLiteral(
+                                        " A combined class sums the classes' counts; \"det_av\" and "
+                                        "the super-categories recompute the scores from them, "
+                                        "\"cls_av\" averages the classes' scores.")
+                                  : QString())),
         this);
     note->setObjectName(QStringLiteral("note_lbl"));
     note->setWordWrap(true);
@@ -181,6 +235,7 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     ConnectHandler(recompute_bt, &QPushButton::clicked, this, ui_, [this] { recompute_btClick(); });
     ConnectHandler(copy_bt, &QPushButton::clicked, this, ui_, [this] { copy_btClick(); });
     ConnectHandler(cancel_bt, &QPushButton::clicked, this, ui_, [this] { cancel_btClick(); });
+    ConnectHandler(save_curves_bt, &QPushButton::clicked, this, ui_, [this] { save_curves_btClick(); });
     connect(close_bt, &QPushButton::clicked, this, &QDialog::accept);
     ConnectHandler(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, this, ui_, [this] { Computed(); });
 
@@ -217,50 +272,111 @@ void TMetricsForm::recompute_btClick()
 void TMetricsForm::Compute(double iou)
 {
     orvoStandardRun run;
-    run.settings.preprocessing = static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt());
+    run.dataset = input_.dataset;
+    run.settings.preprocessing = input_.dataset == orvoDataset::mot
+        ? static_cast<orvoPreprocessing>(preproc_cb->currentData().toInt())
+        : orvoPreprocessing::none;
     run.settings.iou = iou;
     run.settings.threads = 0; // the one sequence on every core
     run.gt_name = "Ground Truth set";
     run.e_name = "Estimation set";
-    std::shared_ptr<const orvoStandardBoxes> boxes;
-    {
-        BusyCursor busy;
-        boxes =
-            std::make_shared<const orvoStandardBoxes>(input_.boxes ? input_.boxes() : orvoStandardBoxes{});
-    }
     computing_ = QStringLiteral("IoU threshold %1, preprocessing %2.")
                      .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText());
     has_values_ = false;
+    classes_.clear();
+    results_.clear();
     result_ = orvoMetricsResult{};
     ShowValues();
+    std::shared_ptr<const orvoStandardBoxes> boxes;
+    std::shared_ptr<const orvoClassBoxes> class_boxes;
+    {
+        BusyCursor busy;
+        if (input_.dataset == orvoDataset::mot) {
+            boxes = std::make_shared<const orvoStandardBoxes>(
+                input_.boxes ? input_.boxes() : orvoStandardBoxes{});
+        } else {
+            auto taken = std::make_shared<orvoClassBoxes>();
+            std::string why;
+            if (!input_.class_boxes || !input_.class_boxes(taken.get(), &why)) {
+                state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
+                return;
+            }
+            class_boxes = std::move(taken);
+        }
+    }
     state_lbl->setText(QStringLiteral("Computing ... ") + computing_);
     SetBusy(true);
     // Nothing thrown leaves the worker: a failure comes back as its reason.
-    watcher_.setFuture(QtConcurrent::run([boxes = std::move(boxes), run]() mutable {
+    watcher_.setFuture(QtConcurrent::run([boxes = std::move(boxes), class_boxes = std::move(class_boxes), run,
+                                             classes = ClassNames()]() mutable {
         TMetricsOutcome outcome;
         try {
-            outcome.ok = orvo_session_run_standard(*boxes, run, &outcome.result, &outcome.why);
+            if (boxes) {
+                outcome.results.assign(1, orvoMetricsResult{});
+                outcome.classes = classes;
+                outcome.ok = orvo_session_run_standard(*boxes, run, &outcome.results[0], &outcome.why);
+            } else {
+                const std::span<const char* const> names = orvo_dataset_classes(run.dataset);
+                outcome.classes.assign(names.begin(), names.end());
+                outcome.ok = orvo_session_run_classes(
+                    *class_boxes, run, outcome.classes, &outcome.results, &outcome.why);
+                if (outcome.ok) {
+                    const std::vector<orvoMetricsResult> evaluated = outcome.results;
+                    const std::vector<std::string> evaluated_names = outcome.classes;
+                    for (const orvoCombinedClass& combined :
+                        orvo_dataset_combined_classes(run.dataset, evaluated_names)) {
+                        std::vector<orvoMetricsResult> members;
+                        for (size_t m : combined.members)
+                            members.push_back(evaluated[m]);
+                        outcome.classes.push_back(combined.name);
+                        outcome.results.push_back(orvo_metrics_combine_classes(members, combined.how));
+                    }
+                }
+            }
         } catch (const std::bad_alloc&) {
+            outcome.ok = false;
             outcome.why = "there is not enough memory";
         } catch (const std::exception& error) {
+            outcome.ok = false;
             outcome.why = error.what();
         }
-        if (!outcome.ok) outcome.result = orvoMetricsResult{};
+        if (!outcome.ok) {
+            outcome.classes.clear();
+            outcome.results.clear();
+        }
         boxes.reset();
+        class_boxes.reset();
         return outcome;
     }));
 }
 
+std::vector<std::string> TMetricsForm::ClassNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < class_cb->count(); ++i)
+        names.push_back(class_cb->itemText(i).toStdString());
+    return names;
+}
+
 void TMetricsForm::Computed()
 {
-    const TMetricsOutcome outcome = watcher_.result();
+    TMetricsOutcome outcome = watcher_.result();
     SetBusy(false);
-    has_values_ = outcome.ok;
-    result_ = outcome.result;
+    has_values_ = outcome.ok && !outcome.results.empty();
+    classes_ = std::move(outcome.classes);
+    results_ = std::move(outcome.results);
     if (has_values_)
         state_lbl->setText(computing_);
     else
         state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(outcome.why));
+    ShowClass();
+}
+
+void TMetricsForm::ShowClass()
+{
+    const int chosen = class_cb->currentIndex();
+    const bool shown = has_values_ && chosen >= 0 && static_cast<size_t>(chosen) < results_.size();
+    result_ = shown ? results_[static_cast<size_t>(chosen)] : orvoMetricsResult{};
     ShowValues();
 }
 
@@ -271,8 +387,12 @@ void TMetricsForm::SetBusy(bool busy)
     cancel_bt->setVisible(busy);
     recompute_bt->setEnabled(!busy);
     iou_ed->setEnabled(!busy);
-    preproc_cb->setEnabled(!busy);
-    if (busy) copy_bt->setEnabled(false);
+    preproc_cb->setEnabled(!busy && input_.dataset == orvoDataset::mot);
+    class_cb->setEnabled(!busy && class_cb->count() > 1);
+    if (busy) {
+        copy_bt->setEnabled(false);
+        save_curves_bt->setEnabled(false);
+    }
 }
 
 void TMetricsForm::WaitForValues()
@@ -316,6 +436,35 @@ void TMetricsForm::ShowValues()
         grid->setFixedSize(grid->ContentSize());
     }
     copy_bt->setEnabled(has_values_ && !busy_);
+    const bool curves = has_values_ && (result_.families & ORVO_METRICS_HOTA);
+    if (curves)
+        curves_view->SetResult(result_.hota,
+            (input_.sequence.isEmpty() ? QStringLiteral("HOTA") : input_.sequence) +
+                (class_cb->count() > 1 ? QStringLiteral(" - ") + class_cb->currentText() : QString()));
+    else
+        curves_view->Clear();
+    save_curves_bt->setEnabled(curves && !busy_);
+}
+
+void TMetricsForm::save_curves_btClick()
+{
+    if (!curves_view->HasResult()) return;
+    const std::initializer_list<TPictureFormat> kFormats = {
+        TPictureFormat::Png, TPictureFormat::Svg, TPictureFormat::Pdf};
+    int filter_index = 1;
+    QString file =
+        input_.sequence.isEmpty() ? QStringLiteral("hota_curves") : input_.sequence + QStringLiteral("_hota");
+    if (!ui_.SaveFile(QStringLiteral("Save the HOTA curves"), PictureFilter(kFormats), &filter_index, &file))
+        return;
+    const TPictureFormat format = ChosenPictureFormat(&file, filter_index, kFormats);
+    QString why;
+    const orvoResultPlot plot = curves_view->Plot();
+    const QRectF area(QPointF(0, 0), QSizeF(kOrvoPlotSize));
+    if (!SavePicture(
+            file, format, kOrvoPlotSize,
+            [&](QPainter& painter) { orvo_paint_result_plot(painter, area, plot); }, &why))
+        throw std::runtime_error("The curves could not be saved: " + why.toStdString());
+    state_lbl->setText(computing_ + QStringLiteral(" The curves were saved to \"%1\".").arg(file));
 }
 
 void TMetricsForm::copy_btClick()

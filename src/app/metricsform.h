@@ -24,6 +24,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class TStringGrid;
+class THotaCurvesView;
 class TUiServices;
 
 // The boxes the dialog computes the metrics of.
@@ -34,12 +35,20 @@ struct TMetricsInput {
     std::function<orvoStandardBoxes()> boxes;
     bool mot_gt = false; // MOTChallenge GT classes: MOT17 preprocessing by default
     QString sequence; // the name of the CSV's sequence row
+    // KITTI or BDD100K sets: each class with the dataset's preprocessing,
+    // then its combined classes, from these boxes (taken anew for each run;
+    // false with *why when a set holds none of the dataset's). mot: the one
+    // class pedestrian of `boxes`.
+    orvoDataset dataset = orvoDataset::mot;
+    std::function<bool(orvoClassBoxes*, std::string*)> class_boxes;
 };
 
-// What a run gives back from the worker.
+// What a run gives back from the worker: a result per class, then per
+// combined class.
 struct TMetricsOutcome {
     bool ok = false;
-    orvoMetricsResult result;
+    std::vector<std::string> classes;
+    std::vector<orvoMetricsResult> results;
     std::string why;
 };
 
@@ -63,6 +72,8 @@ public:
     void copy_btClick();
     // Stops waiting for the run: the dialog closes, its values are dropped.
     void cancel_btClick();
+    // Saves the HOTA curves shown as a PNG, SVG or PDF file the user names.
+    void save_curves_btClick();
 
     bool HasValues() const { return has_values_; }
     bool Busy() const { return busy_; }
@@ -70,10 +81,13 @@ public:
     void WaitForValues();
 
     QLineEdit* iou_ed;
-    QComboBox* preproc_cb; // "none", "MOT17", "MOT20"
+    QComboBox* preproc_cb; // "none", "MOT17", "MOT20"; a dataset's name for KITTI and BDD100K
+    QComboBox* class_cb; // the class whose values are shown: the classes, then the combined classes
     QPushButton* recompute_bt;
     QPushButton* copy_bt;
     QPushButton* close_bt;
+    QPushButton* save_curves_bt;
+    THotaCurvesView* curves_view; // HOTA, DetA, AssA ... over the thresholds
     QPushButton* cancel_bt; // shown while computing
     QProgressBar* busy_pb; // moves while computing
     QLabel* state_lbl; // what the values were computed with, or why there are none
@@ -89,13 +103,18 @@ protected:
 private:
     void Compute(double iou);
     void Computed();
+    std::vector<std::string> ClassNames() const;
     void ShowValues();
     void SetBusy(bool busy);
+    // The class chosen: its values and curves.
+    void ShowClass();
 
     TMetricsInput input_;
     TUiServices& ui_;
     QLocale locale_;
-    orvoMetricsResult result_;
+    std::vector<std::string> classes_;
+    std::vector<orvoMetricsResult> results_;
+    orvoMetricsResult result_; // of the class shown
     bool has_values_ = false;
     bool busy_ = false;
     QString computing_; // what the run going computes with

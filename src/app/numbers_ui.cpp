@@ -72,11 +72,3 @@ int32_t StrToIntDef(const QString& text, int32_t fallback)
         return fallback;
     return static_cast<int32_t>(v);
 }
-
-int32_t StrToType(const QString& text)
-{
-    qint64 v = 0;
-    if (!ParseInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max(), &v))
-        throw std::invalid_argument("'" + text.toStdString() + "' is not a valid integer value");
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
-}

@@ -23,6 +23,3 @@ float StrToFloat(const QLocale& locale, const QString& text);
 // Throws std::invalid_argument unless the text is a 32-bit decimal integer.
 int32_t StrToInt(const QString& text);
 int32_t StrToIntDef(const QString& text, int32_t fallback);
-// An event type as the type list writes it (unsigned decimal) back to its
-// 32-bit value; signed texts are accepted too.
-int32_t StrToType(const QString& text);

@@ -137,12 +137,17 @@ void TSetsPanel::FillObjectGrid(TStringGrid* grid, const orvoEventSelection* sel
     grid->FitColumns(kObjectColWidths);
 }
 
-void TSetsPanel::FillTypeList(const orvoEventSet& gt)
+void TSetsPanel::FillTypeList(const orvoEventSet& gt, std::span<const char* const> names)
 {
     const QSignalBlocker quiet(lb_types);
     lb_types->clear();
     for (int32_t type : gt.types) {
-        auto* item = new QListWidgetItem(UIntToStr(type));
+        QString text = UIntToStr(type);
+        if (type >= 0 && static_cast<size_t>(type) < names.size())
+            text += QLatin1Char(' ') + QLatin1String(names[static_cast<size_t>(type)]);
+        auto* item = new QListWidgetItem(text);
+        item->setData(Qt::UserRole, type);
+        item->setToolTip(text);
         item->setSizeHint(QSize(0, 14));
         lb_types->addItem(item);
     }
@@ -153,7 +158,7 @@ std::vector<int32_t> TSetsPanel::SelectedTypes() const
 {
     std::vector<int32_t> types;
     for (int i = 0; i < lb_types->count(); ++i)
-        if (lb_types->item(i)->isSelected()) types.push_back(StrToType(lb_types->item(i)->text()));
+        if (lb_types->item(i)->isSelected()) types.push_back(lb_types->item(i)->data(Qt::UserRole).toInt());
     return types;
 }
 

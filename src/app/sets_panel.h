@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "events/orvo_event_set.h"
@@ -36,8 +37,9 @@ public:
     void FillObjectGrid(TStringGrid* grid, const orvoEventSelection* selection);
 
     // The type list from the GT set's types, every one selected; no
-    // selection event.
-    void FillTypeList(const orvoEventSet& gt);
+    // selection event. names[type], where given, follows the type's number
+    // ("3 Pedestrian": a KITTI or BDD100K class).
+    void FillTypeList(const orvoEventSet& gt, std::span<const char* const> names = {});
     // The selected types, in list order.
     std::vector<int32_t> SelectedTypes() const;
 

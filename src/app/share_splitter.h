@@ -1,7 +1,8 @@
 // A splitter that shares what its size gains (or loses) among its panels by
 // fixed weights, whatever their sizes: a panel of weight 0 keeps its size, so
-// the space goes where the eye needs it. The user's own moves of the handles
-// stay.
+// the space goes where the eye needs it. A panel that may fold (collapsible)
+// stays folded until its share reaches its minimum, and folds again when
+// the splitter shrinks back. The user's own moves of the handles stay.
 #pragma once
 
 #include <QList>
@@ -20,6 +21,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int Along(const QSize& size) const;
+    int Minimum(int index) const;
+
     QList<int> weights_;
+    QList<int> shares_; // what each panel would have without the minimums
     QList<int> last_; // the panels' sizes after the last resize or move
 };

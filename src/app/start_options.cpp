@@ -14,7 +14,7 @@ namespace {
 
 // Qt's own help would show the one-letter --e as -e.
 const char kHelp[] =
-    "Usage: %1 [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--grab IMAGE]\n"
+    "Usage: %1 [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N] [--grab IMAGE]\n"
     "Orvo Tracking Evaluator 1.3: compares a tracker's boxes (E) with the Ground Truth (GT)\n"
     "of a video sequence and shows them over its frames.\n"
     "\n"
@@ -24,7 +24,9 @@ const char kHelp[] =
     "  --video FILE_OR_FOLDER   open a video file (.avi, .mp4, .mkv, .mov, .webm ...) or a\n"
     "                           folder of numbered images (MOTChallenge img1/000001.jpg ...)\n"
     "  --evaluate               evaluate the sequence (needs --gt and --e)\n"
-    "  --grab IMAGE             once started, save a picture of the window to IMAGE and quit\n"
+    "  --frame N                then show frame number N of the Ground Truth (needs --evaluate)\n"
+    "  --grab IMAGE             once started (and the standard metrics' events computed), save\n"
+    "                           a picture of the window to IMAGE and quit\n"
     "  -h, --help               show this help and quit\n"
     "  --version                show the version and quit\n"
     "  -geometry WxH+X+Y        (X11) the window's size and place, as for any Qt program\n"
@@ -48,7 +50,7 @@ TStartCommand ParseEarlyCommand(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    for (const char* name : {"gt", "e", "video", "grab"})
+    for (const char* name : {"gt", "e", "video", "grab", "frame"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("VALUE")));
     parser.addOptions({help, version});
     static_cast<void>(parser.parse(arguments)); // the rest is read once the application is made
@@ -69,9 +71,10 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     const QCommandLineOption video(QStringLiteral("video"), QString(), QStringLiteral("FILE_OR_FOLDER"));
     const QCommandLineOption evaluate(QStringLiteral("evaluate"), QString());
     const QCommandLineOption grab(QStringLiteral("grab"), QString(), QStringLiteral("IMAGE"));
+    const QCommandLineOption frame(QStringLiteral("frame"), QString(), QStringLiteral("N"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    parser.addOptions({gt, e, video, evaluate, grab, help, version});
+    parser.addOptions({gt, e, video, evaluate, frame, grab, help, version});
 
     TStartCommand command;
     const QString program = ProgramName(arguments);
@@ -107,6 +110,15 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     o.grab = parser.value(grab);
     if (o.evaluate && (o.gt_file.isEmpty() || o.e_file.isEmpty()))
         return usage_error(QStringLiteral("--evaluate needs both --gt and --e."));
+    if (parser.isSet(frame)) {
+        bool ok = false;
+        const int number = parser.value(frame).trimmed().toInt(&ok);
+        if (!ok)
+            return usage_error(
+                QStringLiteral("--frame: '%1' is not a frame number.").arg(parser.value(frame)));
+        if (!o.evaluate) return usage_error(QStringLiteral("--frame needs --evaluate."));
+        o.frame = number;
+    }
     return command;
 }
 
@@ -127,4 +139,12 @@ void TFormMain::StartWith(const TStartOptions& options)
     // not what was asked for, and are not evaluated.
     if (options.evaluate && loaded && mm_eval_sequence->isEnabled())
         RunHandler(ui_, [this] { btn_eval_setClick(); });
+    if (options.frame && evaluated && !ShowFrameNumber(*options.frame)) {
+        const std::vector<int32_t>& frames = EvalContext->gt.frames;
+        ui_.ShowException(
+            QStringLiteral("--frame %1: the Ground Truth has no frame %1 (its frames are %2 to %3).")
+                .arg(*options.frame)
+                .arg(frames.empty() ? 0 : frames.front())
+                .arg(frames.empty() ? 0 : frames.back()));
+    }
 }

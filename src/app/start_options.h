@@ -1,16 +1,19 @@
 // The desktop program's command line:
-//   orvo-evaluator [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--grab IMAGE]
+//   orvo-evaluator [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N] [--grab IMAGE]
 // Without arguments the program starts with empty sets and no video.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 struct TStartOptions {
     QString gt_file; // loaded as "Load to Set" of the Ground Truth menu does
     QString e_file; // likewise into the Estimation set
     QString video; // a video file or a folder of numbered images
     bool evaluate = false; // evaluate once both sets are loaded
+    std::optional<int32_t> frame; // then show the frame of this number
     QString grab; // once started, save a picture of the window there and quit
 };
 

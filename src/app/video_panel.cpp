@@ -3,17 +3,20 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <new>
 #include <string>
 
+#include "controls/boxoverlay.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
 #include "controls/zoompanel.h"
 #include "imaging/pixcolor.h"
 #include "imaging/pixcore.h"
+#include "imaging/pixpaint.h"
 #include "platform/media/orvo_image_sequence.h"
 #include "video/avfile.h"
 
@@ -39,7 +42,10 @@ QString VideoOpenMessage(const QString& file_name, const std::exception& error)
 }
 
 TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
-    : QGroupBox(QStringLiteral("Video stream"), parent), file_(file)
+    : QGroupBox(QStringLiteral("Video stream"), parent),
+      file_(file),
+      e_colour_(ColorRef(QColor(0xFF, 0x00, 0x00))),
+      gt_colour_(ColorRef(QColor(0x00, 0x80, 0x00)))
 {
     setObjectName(QStringLiteral("vid_gb"));
 
@@ -73,6 +79,12 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
     vid_glc->SetXScale(1.25f);
     vid_glc->SetYScale(0.99609375f);
     vid_glc->SetTransparent(true);
+
+    // Over the list: the standard metrics' boxes, and the legend.
+    vid_overlay = new TBoxOverlay(vid_zp);
+    vid_overlay->setObjectName(QStringLiteral("vid_overlay"));
+    vid_overlay->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
+    vid_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, true);
 
     vid_zp->SetClientRatio(-1);
     vid_zp->SetAutoMouse(true);
@@ -278,10 +290,58 @@ void TVideoPanel::DrawBoxes(const orvoFrameEval* record)
             }
         };
         // E first, so a GT box lies over an E box in the same place.
-        add(record->e, ColorRef(QColor(0xFF, 0x00, 0x00)));
-        add(record->gt, ColorRef(QColor(0x00, 0x80, 0x00)));
+        add(record->e, e_colour_);
+        add(record->gt, gt_colour_);
     }
     vid_glc->Invalidate();
+}
+
+void TVideoPanel::SetBoxColours(uint32_t e, uint32_t gt)
+{
+    e_colour_ = e;
+    gt_colour_ = gt;
+}
+
+void TVideoPanel::SetStandardView(bool on)
+{
+    standard_view_ = on;
+    vid_glc->setHidden(on);
+    vid_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+    if (!on) vid_overlay->SetBoxes({});
+    vid_glc->Invalidate();
+    vid_overlay->Invalidate();
+}
+
+QSize TVideoPanel::PictureSize() const
+{
+    return image_ ? QSize(image_->xsize, image_->ysize) : QSize();
+}
+
+void TVideoPanel::PaintPicture(QPainter& painter) const
+{
+    if (!image_) return;
+    DrawImage(&painter, image_.get(), 0, 0, 1, 1, ORVO_COLORREF_WHITE,
+        DrawImageNothingOutside | DrawImageNoSmoothing, 0);
+    std::vector<TOverlayBox> boxes;
+    if (standard_view_) {
+        boxes = vid_overlay->Boxes();
+    } else {
+        // The overlay list's rectangles, as the list control draws them.
+        const GraphicsListStruct* list = vid_glc->List();
+        for (int32_t k = 0; k < list->count(); ++k) {
+            const GraphicsItemStruct& item = list->items[static_cast<size_t>(k)];
+            if (item.type != GraphicsRectangle) continue;
+            TOverlayBox box;
+            box.rect = QRectF(QPointF(item.p1, item.p2), QPointF(item.p3, item.p4));
+            box.color = PixColor(item.color);
+            box.look = TBoxLook::Thin;
+            boxes.push_back(std::move(box));
+        }
+    }
+    TBoxOverlay::PaintBoxes(painter, QTransform(), boxes, vid_overlay->LabelsVisible());
+    if (vid_overlay->LegendVisible())
+        TBoxOverlay::PaintLegend(
+            painter, QRectF(0, 0, image_->xsize, image_->ysize), vid_overlay->Legend(), QTransform(), boxes);
 }
 
 void TVideoPanel::Highlight(int x0, int y0, int x1, int y1)

@@ -12,8 +12,10 @@
 #include "imaging/pixowners.h"
 
 class QLabel;
+class QPainter;
 class QSpinBox;
 class TAVFile;
+class TBoxOverlay;
 class TGraphicsListControl;
 class TImageControl;
 class TZoomPanel;
@@ -54,8 +56,20 @@ public:
     // numbers are the annotation's own.
     bool IsImageFolder() const { return folder_; }
 
-    // The boxes of a frame record (E red, then GT green), or none.
+    // The boxes of a frame record (E red, then GT green, or the colours
+    // set), or none.
     void DrawBoxes(const orvoFrameEval* record);
+    // The colours of the E and GT boxes, in the overlay list's form.
+    void SetBoxColours(uint32_t e, uint32_t gt);
+    // The standard metrics' overlay (vid_overlay's boxes, which then take
+    // the mouse) in place of the overlay list's.
+    void SetStandardView(bool on);
+    bool StandardView() const { return standard_view_; }
+
+    // The picture at its own size with what is drawn over it and the
+    // legend, as shown.
+    QSize PictureSize() const;
+    void PaintPicture(QPainter& painter) const;
     // One box in white over the others.
     void Highlight(int x0, int y0, int x1, int y1);
 
@@ -72,6 +86,7 @@ public:
     TZoomPanel* vid_zp;
     TImageControl* vid_ic;
     TGraphicsListControl* vid_glc;
+    TBoxOverlay* vid_overlay; // the standard metrics' boxes, and the legend of both views
     QLabel* vid_info_lbl;
     QSpinBox* vid_offset_sb;
 
@@ -95,6 +110,8 @@ private:
     int first_ = 0; // a folder's first image number
     QString offset_why_;
     QString note_; // what the last frame shown needs to say
+    uint32_t e_colour_, gt_colour_;
+    bool standard_view_ = false;
 };
 
 // The message for a video that cannot be opened: the error's own text, the

@@ -1,6 +1,7 @@
 #include "controls/vectorcontrol.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "imaging/pixcolor.h"
 #include "imaging/pixpaint.h"
@@ -92,16 +93,35 @@ void TVectorControl::SetMax(float value)
     if (Store(FMax, value) && !FAutoMax) Invalidate();
 }
 
+void TVectorControl::SetDisplayWindow(int start, int count)
+{
+    start = std::max(start, 0);
+    count = std::max(count, 0);
+    if (start == FDisplayStart && count == FDisplayCount) return;
+    FDisplayStart = start;
+    FDisplayCount = count;
+    Invalidate();
+}
+
 void TVectorControl::PaintWindow(QPainter* painter)
 {
     PaintBackground(painter, FColor);
     if (!FVector) return;
+    const VectorStruct* shown = FVector.get();
+    if (FDisplayCount > 0) {
+        const std::vector<float>& all = FVector->values;
+        const size_t begin = std::min(all.size(), static_cast<size_t>(FDisplayStart));
+        const size_t end = std::min(all.size(), begin + static_cast<size_t>(FDisplayCount));
+        FShown.values.assign(
+            all.begin() + static_cast<std::ptrdiff_t>(begin), all.begin() + static_cast<std::ptrdiff_t>(end));
+        shown = &FShown;
+    }
     float low = FMin;
     float high = FMax;
     if (FAutoMin || FAutoMax) {
         float vmin = 0;
         float vmax = 0;
-        if (VectorStatistics(&vmin, &vmax, nullptr, nullptr, FVector.get()) == 1) {
+        if (VectorStatistics(&vmin, &vmax, nullptr, nullptr, shown) == 1) {
             if (FAutoMin) low = vmin;
             if (FAutoMax) high = vmax;
         }
@@ -110,10 +130,10 @@ void TVectorControl::PaintWindow(QPainter* painter)
     const auto H = static_cast<float>(height());
     const uint32_t color = ColorRef(FVectorColor);
     if (!FVertical) {
-        DrawVectorHorizontal(painter, FVector.get(), FReversed ? W : 0.0f, FTopDown ? H : 0.0f,
+        DrawVectorHorizontal(painter, shown, FReversed ? W : 0.0f, FTopDown ? H : 0.0f,
             FReversed ? -1.0f : 1.0f, FTopDown ? -1.0f : 1.0f, W, H, low, high, color);
     } else {
-        DrawVectorVertical(painter, FVector.get(), FTopDown ? W : 0.0f, FReversed ? H : 0.0f,
-            FTopDown ? -1.0f : 1.0f, FReversed ? -1.0f : 1.0f, W, H, low, high, color);
+        DrawVectorVertical(painter, shown, FTopDown ? W : 0.0f, FReversed ? H : 0.0f, FTopDown ? -1.0f : 1.0f,
+            FReversed ? -1.0f : 1.0f, W, H, low, high, color);
     }
 }

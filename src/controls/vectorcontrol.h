@@ -52,6 +52,12 @@ public:
     void SetTopDown(bool on);
     void SetReversed(bool on);
 
+    // Draws only the values [start, start + count) across the control, so a
+    // long vector can be looked at in part; a count of 0 draws them all.
+    void SetDisplayWindow(int start, int count);
+    int DisplayStart() const { return FDisplayStart; }
+    int DisplayCount() const { return FDisplayCount; }
+
     void PaintWindow(QPainter* painter) override;
 
 private:
@@ -67,4 +73,7 @@ private:
     bool FAutoMax = false;
     bool FTopDown = false;
     bool FReversed = false;
+    int FDisplayStart = 0;
+    int FDisplayCount = 0;
+    VectorStruct FShown; // the values of the display window, while one is set
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <fstream>
 #include <unordered_set>
 
 #include "base/orvo_numbers.h"
@@ -54,6 +56,46 @@ bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDa
                        orvoWarnings* warnings, std::string* why) {
   if (format == orvoDatasetFormat::kitti) return orvo_kitti_read(path, file, warnings, why);
   return orvo_bdd100k_read(path, file, warnings, why);
+}
+
+bool orvo_dataset_format_of_file(const std::string& path, orvoDatasetFormat* format) {
+  ORVO_REQUIRE(format);
+  if (path.size() >= 5 && same_lower(std::string_view(path).substr(path.size() - 5), ".json")) {
+    *format = orvoDatasetFormat::bdd100k;
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  // A KITTI line is short: the first 4 KiB hold the first one that counts.
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  size_t begin = 0;
+  while (begin < head.size()) {
+    size_t end = head.find('\n', begin);
+    if (end == std::string::npos) end = head.size();
+    std::vector<std::string_view> fields;
+    const std::string_view line(head.data() + begin, end - begin);
+    for (size_t i = 0; i < line.size();) {
+      while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+      const size_t start = i;
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+      if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    if (!fields.empty()) {
+      const auto whole = [](std::string_view field) {
+        int64_t value = 0;
+        const auto [end_of, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        return error == std::errc() && end_of == field.data() + field.size();
+      };
+      if (fields.size() < 10 || !whole(fields[0]) || !whole(fields[1]) ||
+          orvo_dataset_type(orvoDatasetFormat::kitti, fields[2]) < 0)
+        return false;
+      *format = orvoDatasetFormat::kitti;
+      return true;
+    }
+    begin = end + 1;
+  }
+  return false;
 }
 
 int orvo_event_set_load_dataset(orvoEventSet* set, const std::string& path, orvoDatasetFormat format,

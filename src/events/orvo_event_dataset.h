@@ -79,6 +79,13 @@ bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJs
 bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDatasetFile* file,
                        orvoWarnings* warnings, std::string* why);
 
+// The format a file shows by its name or its first line, for programs that
+// take any event file: a name ending in ".json" (any case) is BDD100K; a file
+// whose first line that is not blank has at least 10 fields, the first two
+// whole numbers and the third a KITTI type, is KITTI. False for any other
+// file, and for one that cannot be opened (its reader then says why).
+bool orvo_dataset_format_of_file(const std::string& path, orvoDatasetFormat* format);
+
 // The event-set reader: each box (x1, y1, x2, y2) with the usual
 // real-to-integer rule, its type's index as event type, frames as the file
 // numbers them. Returns 1, or -1 with the set untouched. *file, when given,

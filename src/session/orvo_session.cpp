@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "base/orvo_files.h"
+#include "base/orvo_require.h"
 #include "metrics/orvo_metrics.h"
 
 std::vector<orvoMotRow> orvo_session_metric_rows(const orvoEventsEval& context, const orvoEventSet& set,
@@ -63,10 +64,18 @@ bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFile
     if (frames) *frames = sequence.frame_count();
     return true;
   }
+  orvoClassBoxes boxes;
+  return orvo_session_class_boxes(context, gt, e, run, &boxes, why) &&
+         orvo_session_run_classes(boxes, run, classes, results, why, frames);
+}
+
+bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
+                              const orvoStandardRun& run, orvoClassBoxes* boxes, std::string* why) {
+  ORVO_REQUIRE(boxes);
   const orvoDatasetFormat format = orvo_dataset_format(run.dataset);
   for (const auto& [files, name] : {std::pair(&gt, &run.gt_name), std::pair(&e, &run.e_name)}) {
     orvoDatasetFormat loaded = format;
-    if (!files->has_dataset_boxes(&loaded) || loaded != format) {
+    if (run.dataset == orvoDataset::mot || !files->has_dataset_boxes(&loaded) || loaded != format) {
       if (why) {
         *why =
             orvo_file_message(*name, std::string("holds no ") + orvo_dataset_title(run.dataset) +
@@ -79,11 +88,16 @@ bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFile
   const int32_t* types = orvo_events_eval_types(&context, &count);
   // An empty type list takes nothing.
   const std::vector<int32_t> taken(types, types + count);
-  const orvoDatasetFile gt_boxes =
-      count == 0 ? orvoDatasetFile{{}, gt.dataset_frames()} : gt.dataset_boxes(context.gt, taken);
-  const orvoDatasetFile e_boxes = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(context.e, taken);
+  boxes->gt = count == 0 ? orvoDatasetFile{{}, gt.dataset_frames()} : gt.dataset_boxes(context.gt, taken);
+  boxes->e = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(context.e, taken);
+  return true;
+}
+
+bool orvo_session_run_classes(const orvoClassBoxes& boxes, const orvoStandardRun& run,
+                              std::span<const std::string> classes, std::vector<orvoMetricsResult>* results,
+                              std::string* why, uint32_t* frames) {
   orvoDatasetSequence sequence;
-  if (!sequence.prepare(run.dataset, {gt_boxes, run.gt_name}, {e_boxes, run.e_name}, run.length, why))
+  if (!sequence.prepare(run.dataset, {boxes.gt, run.gt_name}, {boxes.e, run.e_name}, run.length, why))
     return false;
   if (frames) *frames = sequence.frame_count();
   return sequence.evaluate(classes, run.settings, results, why);

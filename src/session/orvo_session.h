@@ -34,7 +34,7 @@ struct orvoStandardRun {
   // seqLength: frames 1 to length (KITTI: 0 to length - 1); 0: every frame
   // either set names (KITTI: from 0 to the last; BDD100K: the GT file's frames)
   int32_t length = 0;
-  std::string gt_name;      // what messages call the sets: their file, or "Ground Truth set"
+  std::string gt_name;  // what messages call the sets: their file, or "Ground Truth set"
   std::string e_name;
 };
 
@@ -58,8 +58,9 @@ bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandar
                                orvoMetricsResult* result, std::string* why,
                                orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr);
 // Both steps on the context's sets.
-bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
-                                   const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
+bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt,
+                                   const orvoSetFiles& e, const orvoStandardRun& run,
+                                   orvoMetricsResult* result, std::string* why,
                                    orvoMetricsSequence* sequence = nullptr);
 
 // The per-class results of the context's sets: for MOTChallenge files the
@@ -73,6 +74,21 @@ bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFile
                                 const orvoStandardRun& run, std::span<const std::string> classes,
                                 std::vector<orvoMetricsResult>* results, std::string* why,
                                 uint32_t* frames = nullptr);
+
+// The boxes of both sets that a KITTI or BDD100K run's classes see, taken
+// at once as orvoStandardBoxes are (run.dataset is not mot). False, with
+// *why naming the set's file, when a set holds no boxes of run.dataset's
+// format.
+struct orvoClassBoxes {
+  orvoDatasetFile gt, e;
+};
+bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
+                              const orvoStandardRun& run, orvoClassBoxes* boxes, std::string* why);
+// Each class of the list with the dataset's preprocessing, as
+// orvo_session_class_metrics computes them.
+bool orvo_session_run_classes(const orvoClassBoxes& boxes, const orvoStandardRun& run,
+                              std::span<const std::string> classes, std::vector<orvoMetricsResult>* results,
+                              std::string* why, uint32_t* frames = nullptr);
 
 enum class orvoSide { gt, e };
 

@@ -140,7 +140,8 @@ TEST_F(AppTest, AddDialogOffsetsAsksForTextTypesOnlyAndKeepsItsSettings)
         QStringLiteral("Text files (*.txt)|*.txt|XML files (*.xml)|*.xml|")))
         << ui_.Requests()[0].text.toStdString();
     EXPECT_TRUE(ui_.Requests()[0].text.endsWith(
-        QStringLiteral("|MOTChallenge files (*.txt *.csv)|*.txt;*.csv|All files (*)|*")));
+        QStringLiteral("|MOTChallenge files (*.txt *.csv)|*.txt;*.csv|KITTI tracking labels (*.txt)|*.txt|"
+                       "BDD100K box tracking (*.json)|*.json|All files (*)|*")));
     EXPECT_EQ(Add().windowTitle(), QStringLiteral("Load Ground Truth Events"));
 
     // An XML file is not asked about; a name ending in upper-case XML is text.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
@@ -257,4 +258,91 @@ TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
     EXPECT_FALSE(form->HasValues());
     form.reset();
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// KITTI and BDD100K sequences load into the sets with their types' names;
+// the dialog evaluates each class with the dataset's preprocessing, then the
+// combined classes, and the class chosen gives the reference's values.
+TEST_F(MetricsTest, DatasetFilesGiveEachClassTheReferenceValues)
+{
+    struct Case {
+        const char* dataset;
+        const char* gt;
+        const char* tracker;
+        const char* seq;
+        QStringList type_names;
+        QStringList choices;
+    };
+    const Case cases[] = {
+        {"KITTI", "kitti-synthetic/gt/kitti/kitti_2d_box_train/label_02/0000.txt",
+            "kitti-synthetic/trackers/kitti/kitti_2d_box_train/good/data/0000.txt", "0000",
+            {"0 Car", "3 Pedestrian", "8 DontCare"}, {"car", "pedestrian"}},
+        {"BDD100K", "bdd100k-synthetic/gt/bdd100k/bdd100k_val/5bf0fa32-a93a6b80.json",
+            "bdd100k-synthetic/trackers/bdd100k/bdd100k_val/good/data/5bf0fa32-a93a6b80.json",
+            "5bf0fa32-a93a6b80", {"0 pedestrian", "3 car"},
+            {"pedestrian", "rider", "car", "bus", "truck", "train", "motorcycle", "bicycle",
+                "cls_comb_cls_av", "cls_comb_det_av", "HUMAN", "VEHICLE", "BIKE"}},
+    };
+    const QString root = QStringLiteral(ORVO_METRICS_REFERENCE "/..");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataset);
+        // No event type is asked: a box's type is its class's index.
+        ASSERT_FALSE(
+            LoadThroughDialog("mm_GT_Load", root + QLatin1Char('/') + QLatin1String(c.gt), std::nullopt));
+        ASSERT_FALSE(
+            LoadThroughDialog("mm_E_Load", root + QLatin1Char('/') + QLatin1String(c.tracker), std::nullopt));
+        TakeMessages();
+        auto* types = Find<QListWidget>("lb_types");
+        QStringList names;
+        for (int i = 0; i < types->count(); ++i)
+            names << types->item(i)->text();
+        for (const QString& name : c.type_names)
+            EXPECT_TRUE(names.contains(name)) << names.join(QLatin1Char('|')).toStdString();
+        Item("mm_eval_sequence")->trigger();
+        ASSERT_TRUE(Main().evaluated);
+
+        // The first class and the last evaluated one.
+        const qsizetype evaluated = c.dataset == QLatin1String("KITTI") ? 2 : 8;
+        for (const QString& name : {c.choices[0], c.choices[evaluated - 1]}) {
+            SCOPED_TRACE(name.toStdString());
+            QString copied;
+            WithDialog([&](TMetricsForm& form) {
+                EXPECT_EQ(form.preproc_cb->currentText(), QLatin1String(c.dataset));
+                EXPECT_FALSE(form.preproc_cb->isEnabled());
+                QStringList choices;
+                for (int i = 0; i < form.class_cb->count(); ++i)
+                    choices << form.class_cb->itemText(i);
+                EXPECT_EQ(choices, c.choices);
+                form.class_cb->setCurrentText(name);
+                ASSERT_TRUE(form.HasValues()) << form.state_lbl->text().toStdString();
+                form.copy_bt->click();
+                copied = QGuiApplication::clipboard()->text();
+            });
+            const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 3) << copied.toStdString();
+            const QString results = QString::fromLatin1(c.gt).section(QLatin1Char('/'), 0, 0);
+            QFile file(root + QStringLiteral("/%1/results/good/%2_detailed.csv").arg(results, name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QStringList reference =
+                QString::fromUtf8(file.readAll())
+                    .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+            const QStringList columns = reference[0].split(QLatin1Char(','));
+            const QStringList our_columns = lines[0].split(QLatin1Char(','));
+            const QStringList ours = lines[1].split(QLatin1Char(','));
+            QStringList theirs;
+            for (const QString& line : reference)
+                if (line.startsWith(QLatin1String(c.seq) + QLatin1Char(',')))
+                    theirs = line.split(QLatin1Char(','));
+            ASSERT_EQ(theirs.size(), columns.size());
+            ASSERT_EQ(ours.size(), our_columns.size());
+            for (qsizetype i = 1; i < columns.size(); ++i) {
+                // The window knows no seqmap: its frames are those the files name.
+                if (columns[i] == QLatin1String("CLR_Frames") || columns[i] == QLatin1String("FP_per_frame"))
+                    continue;
+                const qsizetype at = our_columns.indexOf(columns[i]);
+                ASSERT_GE(at, 0) << columns[i].toStdString();
+                EXPECT_NEAR(ours[at].toDouble(), theirs[i].toDouble(), 1e-9) << columns[i].toStdString();
+            }
+        }
+    }
 }

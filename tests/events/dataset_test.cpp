@@ -177,3 +177,36 @@ TEST(DatasetEventSet, BoxesBecomeEventsOfTheirTypesIndex) {
   EXPECT_EQ(orvo_event_set_load_dataset(&set, broken, orvoDatasetFormat::kitti, &why), -1);
   EXPECT_EQ(set.events.size(), 3u);
 }
+
+TEST(DatasetFormat, TheNameOrTheFirstLineTellsKittiAndBdd100kFromOtherEventFiles) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool dataset;
+    orvoDatasetFormat format;
+  };
+  const Case cases[] = {
+      {"a.json", "[]", true, orvoDatasetFormat::bdd100k},
+      {"b.JSON", "", true, orvoDatasetFormat::bdd100k},
+      {"kitti.txt", "\n  \n" + kitti_line("0 1 Car 0 1 -1.5 10.25 20 110.5 80"), true,
+       orvoDatasetFormat::kitti},
+      {"sitting.txt", kitti_line("0 -1 Person_sitting 0 0 0 1 2 3 4"), true, orvoDatasetFormat::kitti},
+      {"mot.txt", "1,1,10,20,30,40,1,1,1\n", false, {}},
+      {"plain.txt", "1 1 1.0 100 100 300 300\n", false, {}},
+      // A type the format does not know, too few fields, a frame that is no whole number.
+      {"bus.txt", kitti_line("0 1 Bus 0 1 -1.5 10.25 20 110.5 80"), false, {}},
+      {"short.txt", "0 1 Car 0 1 -1.5 10 20 110\n", false, {}},
+      {"frame.txt", kitti_line("0.5 1 Car 0 1 -1.5 10.25 20 110.5 80"), false, {}},
+      {"empty.txt", "", false, {}},
+  };
+  for (const Case& c : cases) {
+    orvoDatasetFormat format = orvoDatasetFormat::kitti;
+    EXPECT_EQ(orvo_dataset_format_of_file(dir.write(c.name, c.text), &format), c.dataset) << c.name;
+    if (c.dataset) {
+      EXPECT_EQ(format, c.format) << c.name;
+    }
+  }
+  orvoDatasetFormat format{};
+  EXPECT_FALSE(orvo_dataset_format_of_file(dir.path("missing.txt"), &format));
+}

@@ -1,0 +1,167 @@
+#include "app/frame_overlay.h"
+
+#include <QString>
+
+#include "app/standard_analysis.h"
+#include "app/view_colours.h"
+#include "imaging/pixcolor.h"
+
+namespace {
+
+QColor Rgb(uint32_t rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u));
+}
+
+const orvoBoxEvent* FindGt(std::span<const orvoBoxEvent> events, int32_t id)
+{
+    for (const orvoBoxEvent& e : events)
+        if (e.has_gt() && e.kind != orvoBoxEventKind::removed && e.gt_id == id) return &e;
+    return nullptr;
+}
+
+const orvoBoxEvent* FindTracker(std::span<const orvoBoxEvent> events, int32_t id)
+{
+    for (const orvoBoxEvent& e : events)
+        if (e.has_tracker() && e.tracker_id == id) return &e;
+    return nullptr;
+}
+
+QRectF BoxOf(const _orvoEvent& e)
+{
+    return QRectF(QPointF(e.x0, e.y0), QPointF(e.x1, e.y1));
+}
+
+QString Reason(const orvoBoxEvent& e)
+{
+    switch (e.reason) {
+    case orvoRemovalReason::zero_marked:
+        return QStringLiteral("zero-marked");
+    case orvoRemovalReason::distractor_class:
+        return QStringLiteral("distractor class %1").arg(e.object_class);
+    case orvoRemovalReason::other_class:
+        return QStringLiteral("class %1 not evaluated").arg(e.object_class);
+    case orvoRemovalReason::matched_distractor:
+        return QStringLiteral("on a distractor");
+    }
+    return {};
+}
+
+QString Id(int32_t id)
+{
+    return QString::number(id);
+}
+
+} // namespace
+
+std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStandardAnalysis& analysis,
+    const TOverlayOptions& options, const TTrackPick& pick, std::vector<TOverlayRef>* refs)
+{
+    const std::span<const orvoBoxEvent> events = analysis.FrameEvents(record.frame);
+    std::vector<TOverlayBox> boxes;
+    refs->clear();
+    const auto add = [&](TOverlayBox box, bool gt, int32_t id, int row) {
+        box.selected = pick.valid && pick.gt == gt && pick.id == id;
+        boxes.push_back(std::move(box));
+        refs->push_back({gt, id, row});
+    };
+    // Boxes not evaluated first, then the GT boxes, then the tracker boxes
+    // (thin, over the GT boxes they match).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < record.gt.events.size(); ++i) {
+            const _orvoEvent& b = *record.gt.events[i];
+            const orvoBoxEvent* e = FindGt(events, b.id);
+            const bool ignored = !e || e->kind == orvoBoxEventKind::ignored_gt;
+            if (ignored != (pass == 0)) continue;
+            TOverlayBox box;
+            box.rect = BoxOf(b);
+            box.label = QStringLiteral("GT ") + Id(b.id);
+            if (!e) {
+                box.look = TBoxLook::Dotted;
+                box.color = Rgb(ViewColours::kNotEvaluated);
+                box.label += QStringLiteral(": not in the standard metrics");
+            } else if (ignored) {
+                box.look = TBoxLook::Hatched;
+                box.color = Rgb(ViewColours::kNotEvaluated);
+                box.label += QStringLiteral(": ") + Reason(*e);
+            } else if (e->kind == orvoBoxEventKind::miss) {
+                box.look = TBoxLook::Dashed;
+                box.color = Rgb(ViewColours::kGtMissed);
+            } else {
+                box.look = TBoxLook::Solid;
+                box.color = Rgb(ViewColours::kGtMatched);
+            }
+            add(std::move(box), true, b.id, static_cast<int>(i));
+        }
+    }
+    for (size_t i = 0; i < record.e.events.size(); ++i) {
+        const _orvoEvent& b = *record.e.events[i];
+        const orvoBoxEvent* e = FindTracker(events, b.id);
+        TOverlayBox box;
+        box.rect = BoxOf(b);
+        box.label = Id(b.id);
+        box.label_below = true;
+        const QColor own =
+            options.track_colours ? Rgb(ViewColours::TrackRgb(b.id)) : Rgb(ViewColours::kTrackerMatched);
+        if (!e || e->kind == orvoBoxEventKind::removed) {
+            box.look = TBoxLook::Dotted;
+            box.color = Rgb(ViewColours::kNotEvaluated);
+            box.width = 1;
+            box.label +=
+                e ? QStringLiteral(": ") + Reason(*e) : QStringLiteral(": not in the standard metrics");
+        } else if (e->kind == orvoBoxEventKind::false_positive) {
+            box.look = TBoxLook::Solid;
+            box.color = Rgb(ViewColours::kFalsePositive);
+        } else if (e->kind == orvoBoxEventKind::id_switch) {
+            box.look = TBoxLook::Solid;
+            box.width = 3;
+            box.color = Rgb(ViewColours::kIdSwitch);
+            box.mark = QStringLiteral("GT %1: %2 \u2192 %3")
+                           .arg(Id(e->gt_id), Id(e->previous_tracker_id), Id(e->tracker_id));
+            box.mark_color = Rgb(ViewColours::kIdSwitch);
+        } else {
+            box.look = TBoxLook::Thin;
+            box.color = own;
+        }
+        add(std::move(box), false, b.id, static_cast<int>(i));
+    }
+    if (!options.labels)
+        for (TOverlayBox& box : boxes)
+            box.label.clear();
+    return boxes;
+}
+
+std::vector<TLegendEntry> StandardLegend(const TOverlayOptions& options)
+{
+    return {
+        {Rgb(ViewColours::kGtMatched), TBoxLook::Solid, 2, QStringLiteral("GT matched")},
+        {Rgb(ViewColours::kGtMissed), TBoxLook::Dashed, 2, QStringLiteral("GT missed")},
+        {Rgb(ViewColours::kNotEvaluated), TBoxLook::Hatched, 1, QStringLiteral("GT not evaluated")},
+        {options.track_colours ? Rgb(ViewColours::TrackRgb(7)) : Rgb(ViewColours::kTrackerMatched),
+            TBoxLook::Thin, 1,
+            options.track_colours ? QStringLiteral("tracker matched (its colour)")
+                                  : QStringLiteral("tracker matched")},
+        {Rgb(ViewColours::kFalsePositive), TBoxLook::Solid, 2, QStringLiteral("false positive")},
+        {Rgb(ViewColours::kIdSwitch), TBoxLook::Solid, 3, QStringLiteral("ID switch")},
+        {Rgb(ViewColours::kNotEvaluated), TBoxLook::Dotted, 1, QStringLiteral("tracker box taken out")},
+    };
+}
+
+uint32_t ErrorsEColour(bool safe)
+{
+    return safe ? ColorRef(Rgb(ViewColours::kVermilion)) : ColorRef(QColor(0xFF, 0x00, 0x00));
+}
+
+uint32_t ErrorsGtColour(bool safe)
+{
+    return safe ? ColorRef(Rgb(ViewColours::kBlue)) : ColorRef(QColor(0x00, 0x80, 0x00));
+}
+
+std::vector<TLegendEntry> ErrorsLegend(bool safe)
+{
+    return {
+        {PixColor(ErrorsGtColour(safe)), TBoxLook::Thin, 1, QStringLiteral("GT box")},
+        {PixColor(ErrorsEColour(safe)), TBoxLook::Thin, 1, QStringLiteral("E box")},
+        {Qt::white, TBoxLook::Thin, 1, QStringLiteral("clicked row")},
+    };
+}

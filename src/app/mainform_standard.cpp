@@ -1,0 +1,463 @@
+// The standard metrics' events after each evaluation, computed on a worker
+// thread, and the views that show them: the overlay of the frame shown (or
+// the frame errors' one), the event list with N and P, the track timelines
+// and the standard curves under the error graphs, all picking the same track.
+#include "app/mainform.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <new>
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/error_graphs.h"
+#include "app/event_list.h"
+#include "app/frame_browser.h"
+#include "app/graphs_panel.h"
+#include "app/id_pairs.h"
+#include "app/numbers_ui.h"
+#include "app/sets_panel.h"
+#include "app/share_splitter.h"
+#include "app/standard_analysis.h"
+#include "app/track_timelines.h"
+#include "app/video_panel.h"
+#include "controls/boxoverlay.h"
+#include "platform/ui/orvo_handler.h"
+#include "platform/ui/orvo_string_grid.h"
+#include "session/orvo_session.h"
+
+namespace {
+
+const char kNotEvaluated[] = "The standard metrics' events show here once the sequence is evaluated.";
+const char kComputing[] = "Computing the standard metrics' events ...";
+
+// The views' settings that last between runs.
+const char kLabelsKey[] = "views/labels";
+const char kTrackColoursKey[] = "views/track_colours";
+const char kSafeColoursKey[] = "views/safe_colours";
+const char kLegendKey[] = "views/legend";
+
+} // namespace
+
+void TFormMain::BuildViewsMenu()
+{
+    mm_Views = menuBar()->addMenu(QStringLiteral("Vie&ws"));
+    mm_Views->setObjectName(QStringLiteral("mm_Views"));
+    auto* overlay = new QActionGroup(this);
+    mm_views_errors = mm_Views->addAction(QStringLiteral("Overlay of the frame &errors"));
+    mm_views_errors->setObjectName(QStringLiteral("mm_views_errors"));
+    mm_views_standard = mm_Views->addAction(QStringLiteral("Overlay of the &standard metrics"));
+    mm_views_standard->setObjectName(QStringLiteral("mm_views_standard"));
+    for (QAction* a : {mm_views_errors, mm_views_standard}) {
+        a->setCheckable(true);
+        overlay->addAction(a);
+    }
+    mm_views_errors->setChecked(true);
+    connect(mm_views_errors, &QAction::triggered, this,
+        [this] { RunHandler(ui_, [this] { ShowOverlay(false); }); });
+    connect(mm_views_standard, &QAction::triggered, this,
+        [this] { RunHandler(ui_, [this] { ShowOverlay(true); }); });
+    mm_Views->addSeparator();
+    const QSettings settings;
+    const auto toggle = [&](const char* name, const QString& caption, const char* key, bool fallback) {
+        QAction* a = mm_Views->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        a->setChecked(settings.value(QLatin1String(key), fallback).toBool());
+        connect(a, &QAction::toggled, this, [this, key](bool on) {
+            QSettings().setValue(QLatin1String(key), on);
+            RunHandler(ui_, [this] {
+                if (!EvalContext) return;
+                overlay_options_.labels = mm_views_labels->isChecked();
+                overlay_options_.track_colours = mm_views_track_colours->isChecked();
+                const bool safe = mm_views_safe_colours->isChecked();
+                video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
+                video_->vid_overlay->SetLabelsVisible(overlay_options_.labels);
+                video_->vid_overlay->SetLegendVisible(mm_views_legend->isChecked());
+                const size_t index = static_cast<size_t>(browser_->Position());
+                DrawFrameBoxes(
+                    evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
+            });
+        });
+        return a;
+    };
+    mm_views_labels = toggle("mm_views_labels", QStringLiteral("&IDs on the boxes"), kLabelsKey, true);
+    mm_views_track_colours =
+        toggle("mm_views_track_colours", QStringLiteral("A &colour per tracker ID"), kTrackColoursKey, false);
+    mm_views_safe_colours = toggle("mm_views_safe_colours",
+        QStringLiteral("Colour-&blind-safe colours for the frame errors"), kSafeColoursKey, false);
+    mm_views_legend = toggle("mm_views_legend", QStringLiteral("&Legend"), kLegendKey, true);
+    mm_Views->addSeparator();
+    mm_views_next_event = AddItem(mm_Views, "mm_views_next_event", QStringLiteral("&Next event"), nullptr);
+    mm_views_previous_event =
+        AddItem(mm_Views, "mm_views_previous_event", QStringLiteral("&Previous event"), nullptr);
+    mm_views_next_event->setShortcut(QKeySequence(Qt::Key_N));
+    mm_views_previous_event->setShortcut(QKeySequence(Qt::Key_P));
+    // Like the frame keys: from any control but an edit, which keeps its letters.
+    for (auto [action, handler] : {std::pair{mm_views_next_event, &TFormMain::NextEventClick},
+             std::pair{mm_views_previous_event, &TFormMain::PreviousEventClick}}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, handler = handler] {
+            const QWidget* focus = QApplication::focusWidget();
+            if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)) return;
+            Run(handler);
+        });
+    }
+    mm_Views->addSeparator();
+    mm_views_events = mm_Views->addAction(QStringLiteral("E&vent list"));
+    mm_views_events->setObjectName(QStringLiteral("mm_views_events"));
+    mm_views_timelines = mm_Views->addAction(QStringLiteral("Track ti&melines"));
+    mm_views_timelines->setObjectName(QStringLiteral("mm_views_timelines"));
+    for (QAction* a : {mm_views_events, mm_views_timelines})
+        a->setCheckable(true);
+    connect(mm_views_events, &QAction::triggered, this,
+        [this](bool on) { UnfoldPanel(middle_split_, events_, 2, on); });
+    connect(mm_views_timelines, &QAction::triggered, this,
+        [this](bool on) { UnfoldPanel(rows_split_, timelines_, 1, on); });
+    // Checked while the panel has room.
+    connect(mm_Views, &QMenu::aboutToShow, this, [this] {
+        mm_views_events->setChecked(events_->width() > 0 && events_->isVisible());
+        mm_views_timelines->setChecked(timelines_->height() > 0 && timelines_->isVisible());
+    });
+    mm_Views->addSeparator();
+    mm_views_save_frame = AddItem(mm_Views, "mm_views_save_frame",
+        QStringLiteral("Save the &frame picture..."), &TFormMain::SaveFramePictureClick);
+    mm_views_save_graphs = AddItem(mm_Views, "mm_views_save_graphs",
+        QStringLiteral("Save the &graphs picture..."), &TFormMain::SaveGraphsPictureClick);
+    mm_views_save_timelines = AddItem(mm_Views, "mm_views_save_timelines",
+        QStringLiteral("Save the &timelines picture..."), &TFormMain::SaveTimelinesPictureClick);
+}
+
+void TFormMain::BuildStandardViews()
+{
+    overlay_options_.labels = mm_views_labels->isChecked();
+    overlay_options_.track_colours = mm_views_track_colours->isChecked();
+    const bool safe = mm_views_safe_colours->isChecked();
+    video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
+    video_->vid_overlay->SetLabelsVisible(overlay_options_.labels);
+    video_->vid_overlay->SetLegendVisible(mm_views_legend->isChecked());
+    video_->vid_overlay->SetLegend(ErrorsLegend(safe));
+    auto* options = new QMenu(browser_->overlay_options_tb);
+    options->addActions({mm_views_labels, mm_views_track_colours, mm_views_safe_colours, mm_views_legend});
+    options->addSeparator();
+    options->addAction(mm_views_save_frame);
+    browser_->overlay_options_tb->setMenu(options);
+
+    events_ = new TEventListPanel(this);
+    timelines_ = new TTimelinesPanel(this);
+    // Frame numbers as the frame label writes them: unsigned.
+    const auto frame_number = [this](int index) -> int64_t {
+        const std::vector<int32_t>& frames = EvalContext ? EvalContext->gt.frames : std::vector<int32_t>{};
+        if (index < 0 || static_cast<size_t>(index) >= frames.size()) return index;
+        return static_cast<uint32_t>(frames[static_cast<size_t>(index)]);
+    };
+    graphs_panel_->SetFrameNumber(frame_number);
+    timelines_->SetFrameNumber(frame_number);
+
+    standard_watcher_ = new QFutureWatcher<TStandardOutcome>(this);
+    standard_busy_lbl_ = new QLabel(statusBar());
+    standard_busy_lbl_->setObjectName(QStringLiteral("standard_busy_lbl"));
+    standard_busy_pb_ = new QProgressBar(statusBar());
+    standard_busy_pb_->setObjectName(QStringLiteral("standard_busy_pb"));
+    standard_busy_pb_->setRange(0, 0);
+    standard_busy_pb_->setTextVisible(false);
+    standard_busy_pb_->setFixedSize(80, 12);
+    statusBar()->addPermanentWidget(standard_busy_lbl_);
+    statusBar()->addPermanentWidget(standard_busy_pb_);
+    ClearStandard(QLatin1String(kNotEvaluated));
+}
+
+void TFormMain::BindStandardViews()
+{
+    connect(standard_watcher_, &QFutureWatcher<TStandardOutcome>::finished, this,
+        [this] { RunHandler(ui_, [this] { StandardComputed(); }); });
+    connect(browser_->overlay_cb, &QComboBox::activated, this,
+        [this](int item) { RunHandler(ui_, [this, item] { ShowOverlay(item == 1); }); });
+    connect(video_->vid_overlay, &TBoxOverlay::boxClicked, this,
+        [this](int index) { RunHandler(ui_, [this, index] { OverlayBoxClicked(index); }); });
+    connect(events_, &TEventListPanel::eventChosen, this,
+        [this](const TListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
+    connect(timelines_, &TTimelinesPanel::trackClicked, this, [this](bool gt, int32_t id, int index) {
+        RunHandler(ui_, [=, this] {
+            if (!EvalContext) return;
+            PickTrack({true, gt, id});
+            if (index >= 0) browser_->tb_frame->setValue(index);
+        });
+    });
+    connect(timelines_->Pairs(), &TIdPairsPanel::pairChosen, this, [this](int32_t, int32_t gt_id) {
+        RunHandler(ui_, [=, this] { PickTrack({true, true, gt_id}); });
+    });
+    // One time window for the graphs and the timelines.
+    connect(graphs_panel_, &TGraphsPanel::windowChanged, timelines_, &TTimelinesPanel::SetTimeWindow);
+    connect(timelines_, &TTimelinesPanel::windowChanged, graphs_panel_, &TGraphsPanel::SetWindow);
+    connect(graphs_panel_, &TGraphsPanel::indexPicked, this, [this](int index) {
+        RunHandler(ui_, [this, index] {
+            if (EvalContext) browser_->tb_frame->setValue(index);
+        });
+    });
+    Bind(graphs_panel_, &TGraphsPanel::exportRequested, &TFormMain::SaveGraphsPictureClick);
+    Bind(timelines_, &TTimelinesPanel::exportRequested, &TFormMain::SaveTimelinesPictureClick);
+}
+
+void TFormMain::UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool unfold)
+{
+    const int index = splitter->indexOf(panel);
+    QList<int> sizes = splitter->sizes();
+    if (index < 0 || donor < 0 || donor >= sizes.size()) return;
+    if (unfold && sizes[index] == 0) {
+        // A third of what the donor has, at least the panel's minimum.
+        const bool across = splitter->orientation() == Qt::Horizontal;
+        const int minimum = across ? panel->minimumWidth() : panel->minimumHeight();
+        const int room = std::min(std::max(sizes[donor] / 3, minimum), std::max(sizes[donor] - 60, 0));
+        sizes[index] = room;
+        sizes[donor] -= room;
+    } else if (!unfold) {
+        sizes[donor] += sizes[index];
+        sizes[index] = 0;
+    }
+    splitter->setSizes(sizes);
+}
+
+QString TFormMain::FrameText(int index) const
+{
+    const std::vector<int32_t>& frames = EvalContext ? EvalContext->gt.frames : std::vector<int32_t>{};
+    if (index < 0 || static_cast<size_t>(index) >= frames.size()) return QString::number(index);
+    return UIntToStr(frames[static_cast<size_t>(index)]);
+}
+
+void TFormMain::StartStandard()
+{
+    ++standard_generation_;
+    standard_.reset();
+    if (orvo_event_set_is_empty(&EvalContext->gt) || orvo_event_set_is_empty(&EvalContext->e)) {
+        ClearStandard(QLatin1String(kNotEvaluated));
+        return;
+    }
+    orvoStandardRun run;
+    run.settings.preprocessing =
+        gt_files_.has_mot_boxes() ? orvoPreprocessing::mot17 : orvoPreprocessing::none;
+    run.settings.iou = 0.5;
+    run.settings.families = ORVO_METRICS_STANDARD;
+    run.settings.threads = 0; // the one sequence on every core
+    run.gt_name = "Ground Truth set";
+    run.e_name = "Estimation set";
+    // What the sets hold now: the worker reads only its own copies.
+    auto boxes = std::make_shared<const orvoStandardBoxes>(
+        orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_));
+    auto frames = std::make_shared<const std::vector<int32_t>>(EvalContext->gt.frames);
+    const uint64_t generation = standard_generation_;
+    standard_running_ = true;
+    standard_why_ = QLatin1String(kComputing);
+    ShowStandardState();
+    // Nothing thrown leaves the worker: a failure comes back as its reason.
+    standard_watcher_->setFuture(QtConcurrent::run([boxes, frames, run, generation]() mutable {
+        TStandardOutcome outcome;
+        outcome.generation = generation;
+        try {
+            orvoMetricsResult result;
+            orvoMetricsEvents events;
+            std::string why;
+            if (orvo_session_run_standard(*boxes, run, &result, &why, nullptr, &events)) {
+                boxes.reset();
+                outcome.analysis = std::make_shared<const TStandardAnalysis>(
+                    run, std::move(result), std::move(events), std::vector<int32_t>(*frames));
+            } else {
+                outcome.why = why;
+            }
+        } catch (const std::bad_alloc&) {
+            outcome.why = "there is not enough memory";
+        } catch (const std::exception& error) {
+            outcome.why = error.what();
+        }
+        return outcome;
+    }));
+}
+
+void TFormMain::StandardComputed()
+{
+    const TStandardOutcome outcome = standard_watcher_->result();
+    // A run for sets or an evaluation that have changed since.
+    if (outcome.generation != standard_generation_) return;
+    standard_running_ = false;
+    if (!EvalContext || !evaluated) {
+        ClearStandard(QLatin1String(kNotEvaluated));
+        emit standardSettled();
+        return;
+    }
+    standard_ = outcome.analysis;
+    standard_why_ = standard_ ? QString()
+                              : QStringLiteral("The standard metrics could not be computed: ") +
+            QString::fromStdString(outcome.why);
+    ShowStandardState();
+    if (standard_ && overlay_choice_ == TOverlayChoice::Auto) overlay_choice_ = TOverlayChoice::Standard;
+    const int index = browser_->Position();
+    if (!params_changed && index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
+        ShowFrame(EvalContext.get(), index);
+    else
+        ShowOverlay(ShowsStandardOverlay());
+    emit standardSettled();
+}
+
+void TFormMain::ClearStandard(const QString& why)
+{
+    ++standard_generation_;
+    standard_.reset();
+    standard_running_ = false;
+    standard_why_ = why;
+    if (overlay_choice_ == TOverlayChoice::Standard) overlay_choice_ = TOverlayChoice::Auto;
+    ShowStandardState();
+    timelines_->Pairs()->SetPairs({});
+    emit standardSettled();
+}
+
+void TFormMain::ShowStandardState()
+{
+    events_->SetAnalysis(standard_, standard_why_);
+    timelines_->SetAnalysis(standard_, standard_why_);
+    graphs_panel_->SetStandard(standard_, standard_why_);
+    standard_busy_lbl_->setText(standard_running_ ? QStringLiteral("Standard metrics ...") : QString());
+    standard_busy_lbl_->setVisible(standard_running_);
+    standard_busy_pb_->setVisible(standard_running_);
+    // The standard overlay can be chosen while there is one to show.
+    if (auto* items = qobject_cast<QStandardItemModel*>(browser_->overlay_cb->model()))
+        items->item(1)->setEnabled(standard_ != nullptr);
+    mm_views_standard->setEnabled(standard_ != nullptr);
+    const bool standard = ShowsStandardOverlay();
+    browser_->overlay_cb->setCurrentIndex(standard ? 1 : 0);
+    (standard ? mm_views_standard : mm_views_errors)->setChecked(true);
+    video_->SetStandardView(standard);
+    video_->vid_overlay->SetLegend(
+        standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
+}
+
+void TFormMain::WaitForStandard()
+{
+    if (!standard_running_) return;
+    QEventLoop loop;
+    connect(this, &TFormMain::standardSettled, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool TFormMain::ShowsStandardOverlay() const
+{
+    return standard_ && overlay_choice_ == TOverlayChoice::Standard;
+}
+
+void TFormMain::ShowOverlay(bool standard)
+{
+    overlay_choice_ = standard ? TOverlayChoice::Standard : TOverlayChoice::Errors;
+    ShowStandardState();
+    const size_t index = static_cast<size_t>(browser_->Position());
+    if (evaluated && index < EvalContext->frames.size()) DrawFrameBoxes(&EvalContext->frames[index]);
+}
+
+void TFormMain::DrawOverlay(const orvoFrameEval* record)
+{
+    const bool standard = ShowsStandardOverlay();
+    if (video_->StandardView() != standard) ShowStandardState();
+    overlay_refs_.clear();
+    if (standard && record && evaluated) {
+        video_->vid_overlay->SetLegend(StandardLegend(overlay_options_));
+        video_->vid_overlay->SetBoxes(
+            StandardBoxes(*record, *standard_, overlay_options_, pick_, &overlay_refs_));
+    } else {
+        video_->vid_overlay->SetLegend(
+            standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
+        video_->vid_overlay->SetBoxes({});
+    }
+}
+
+void TFormMain::OverlayBoxClicked(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= overlay_refs_.size()) {
+        PickTrack({});
+        return;
+    }
+    const TOverlayRef& ref = overlay_refs_[static_cast<size_t>(index)];
+    PickTrack({true, ref.gt, ref.id});
+}
+
+void TFormMain::PickTrack(const TTrackPick& pick)
+{
+    pick_ = pick;
+    timelines_->Pick(pick);
+    const size_t index = static_cast<size_t>(browser_->Position());
+    const orvoFrameEval* record =
+        evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr;
+    DrawFrameBoxes(record);
+    SelectPickedRows(record);
+}
+
+void TFormMain::SelectPickedRows(const orvoFrameEval* record)
+{
+    if (!record || !pick_.valid) return;
+    const orvoEventSelection& selection = pick_.gt ? record->gt : record->e;
+    TStringGrid* grid = pick_.gt ? sets_->sg_objects_data_gt : sets_->sg_objects_data_e;
+    for (size_t i = 0; i < selection.events.size(); ++i) {
+        if (selection.events[i]->id != pick_.id) continue;
+        grid->SetRow(static_cast<int>(i) + 1);
+        return;
+    }
+}
+
+void TFormMain::GoToEvent(const TListedEvent& event)
+{
+    if (!standard_ || !evaluated) return;
+    const std::vector<int32_t>& frames = EvalContext->gt.frames;
+    if (frames.empty()) return;
+    const int32_t index =
+        std::min<int32_t>(standard_->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
+    pick_ = event.has_gt ? TTrackPick{true, true, event.gt_id} : TTrackPick{true, false, event.tracker_id};
+    if (browser_->Position() != index)
+        browser_->tb_frame->setValue(index);
+    else if (!params_changed)
+        ShowFrame(EvalContext.get(), index);
+    timelines_->Pick(pick_);
+    if (frames[static_cast<size_t>(index)] != event.frame)
+        SetStatusText(QStringLiteral("Frame %1 has no Ground Truth box: frame %2 is shown.")
+                          .arg(UIntToStr(event.frame), UIntToStr(frames[static_cast<size_t>(index)])));
+}
+
+void TFormMain::NextEventClick()
+{
+    if (!standard_ || !evaluated || EvalContext->gt.frames.empty()) return;
+    const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
+    if (const std::optional<TListedEvent> e = events_->Next(frame))
+        GoToEvent(*e);
+    else
+        SetStatusText(QStringLiteral("No event of those listed after frame %1.").arg(UIntToStr(frame)));
+}
+
+void TFormMain::PreviousEventClick()
+{
+    if (!standard_ || !evaluated || EvalContext->gt.frames.empty()) return;
+    const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
+    if (const std::optional<TListedEvent> e = events_->Previous(frame))
+        GoToEvent(*e);
+    else
+        SetStatusText(QStringLiteral("No event of those listed before frame %1.").arg(UIntToStr(frame)));
+}
+
+bool TFormMain::ShowFrameNumber(int32_t frame)
+{
+    const std::vector<int32_t>& frames = EvalContext->gt.frames;
+    const auto at = std::find(frames.begin(), frames.end(), frame);
+    if (at == frames.end()) return false;
+    browser_->tb_frame->setValue(static_cast<int>(at - frames.begin()));
+    return true;
+}

@@ -1,0 +1,145 @@
+// The standard metrics' views: the overlay's looks as painted, and the
+// event list and the boxes as ways to move through the sequence.
+#include <QImage>
+#include <QPainter>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+
+#include "app/app_fixture.h"
+#include "app/event_list.h"
+#include "app/mainform.h"
+#include "app/standard_analysis.h"
+#include "app/track_timelines.h"
+#include "app/view_colours.h"
+#include "controls/boxoverlay.h"
+#include "controls/timelineview.h"
+
+namespace {
+
+// Frame 3 holds one of each: GT 1 goes from tracker 7 to tracker 8 (a
+// switch), GT 2 loses tracker 9 (a miss), tracker 5 covers nothing (a false
+// positive).
+const char kSwitchGt[] = "1 1 1.0 100 100 200 300\n1 2 1.0 400 100 500 300\n"
+                         "2 1 1.0 100 100 200 300\n2 2 1.0 400 100 500 300\n"
+                         "3 1 1.0 100 100 200 300\n3 2 1.0 400 100 500 300\n";
+const char kSwitchE[] = "1 7 0.9 104 104 196 296\n1 9 0.9 404 104 496 296\n"
+                        "2 7 0.9 104 104 196 296\n2 9 0.9 404 104 496 296\n"
+                        "3 8 0.9 104 104 196 296\n3 5 0.9 600 350 700 550\n";
+
+QColor Rgb(uint32_t rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u));
+}
+
+class ViewsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        Main().resize(1400, 1000);
+        Main().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+        Evaluate(kSwitchGt, kSwitchE);
+        Main().WaitForStandard();
+        ASSERT_NE(Main().StandardAnalysis(), nullptr);
+        QApplication::processEvents();
+    }
+
+    TBoxOverlay* Overlay() { return Find<TBoxOverlay>("vid_overlay"); }
+    QSlider* Frames() { return Find<QSlider>("tb_frame"); }
+
+    QImage Painted()
+    {
+        QImage image(Overlay()->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        Overlay()->PaintWindow(&painter);
+        return image;
+    }
+    // Pixels of the colour along a picture line from (x0, y0) to (x1, y1),
+    // within a pixel either side of it on the screen.
+    int Count(const QImage& image, QPointF from, QPointF to, const QColor& colour)
+    {
+        const QTransform map = Overlay()->PictureToScreen();
+        const QPointF a = map.map(from), b = map.map(to);
+        const int steps = static_cast<int>(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+        int found = 0;
+        for (int s = 0; s <= steps; ++s) {
+            const QPointF p = a + (b - a) * (steps ? double(s) / steps : 0.0);
+            bool hit = false;
+            for (int dx = -1; dx <= 1 && !hit; ++dx)
+                for (int dy = -1; dy <= 1 && !hit; ++dy) {
+                    const QPoint q(int(p.x()) + dx, int(p.y()) + dy);
+                    hit = image.valid(q) && image.pixelColor(q) == colour;
+                }
+            found += hit;
+        }
+        return found;
+    }
+    int Steps(QPointF from, QPointF to)
+    {
+        const QTransform map = Overlay()->PictureToScreen();
+        const QPointF a = map.map(from), b = map.map(to);
+        return static_cast<int>(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))) + 1;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewsTest, OverlayDrawsASwitchAMissAndAFalsePositiveInTheirLooks)
+{
+    Frames()->setValue(2);
+    QApplication::processEvents();
+    ASSERT_GT(Overlay()->width(), 300);
+    const QImage image = Painted();
+
+    // GT 1, matched: solid along its left edge.
+    const QPointF gt1_top(100, 160), gt1_bottom(100, 240);
+    EXPECT_EQ(Count(image, gt1_top, gt1_bottom, Rgb(ViewColours::kGtMatched)), Steps(gt1_top, gt1_bottom));
+    // Tracker 8 switched: its own colour on its edges, and its mark.
+    const QPointF sw_top(104, 160), sw_bottom(104, 240);
+    EXPECT_EQ(Count(image, sw_top, sw_bottom, Rgb(ViewColours::kIdSwitch)), Steps(sw_top, sw_bottom));
+    // GT 2, missed: dashed, so its colour with gaps along the edge.
+    const QPointF gt2_top(400, 160), gt2_bottom(400, 240);
+    const int missed = Count(image, gt2_top, gt2_bottom, Rgb(ViewColours::kGtMissed));
+    EXPECT_GT(missed, Steps(gt2_top, gt2_bottom) / 4);
+    EXPECT_LT(missed, Steps(gt2_top, gt2_bottom));
+    // Tracker 5, a false positive: solid in the false-positive colour.
+    const QPointF fp_top(600, 400), fp_bottom(600, 500);
+    EXPECT_EQ(Count(image, fp_top, fp_bottom, Rgb(ViewColours::kFalsePositive)), Steps(fp_top, fp_bottom));
+    // No box of those drawn in a look it does not have.
+    EXPECT_EQ(Count(image, gt2_top, gt2_bottom, Rgb(ViewColours::kGtMatched)), 0);
+    EXPECT_EQ(Count(image, fp_top, fp_bottom, Rgb(ViewColours::kTrackerMatched)), 0);
+
+    // Frame 2 has no switch: tracker 7 is a plain match.
+    Frames()->setValue(1);
+    QApplication::processEvents();
+    const QImage before = Painted();
+    EXPECT_EQ(Count(before, sw_top, sw_bottom, Rgb(ViewColours::kIdSwitch)), 0);
+    EXPECT_EQ(Count(before, gt2_top, gt2_bottom, Rgb(ViewColours::kGtMatched)), Steps(gt2_top, gt2_bottom));
+}
+
+TEST_F(ViewsTest, AClickOnAnEventOrABoxMovesTheBrowserAndPicksTheTrack)
+{
+    Frames()->setValue(0);
+    QApplication::processEvents();
+    auto* events = Find<TEventListPanel>("event_list_panel");
+    QTableView* view = events->View();
+    int row = -1;
+    for (int r = 0; r < events->Model()->rowCount(); ++r)
+        if (events->Model()->Event(r).kind == TListedKind::IdSwitch) row = r;
+    ASSERT_GE(row, 0) << "the switch is listed";
+    view->scrollTo(events->Model()->index(row, 0));
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, view->visualRect(events->Model()->index(row, 0)).center());
+    EXPECT_EQ(Frames()->value(), 2);
+    TTimelineView* timeline = Find<TTimelinesPanel>("timelines_panel")->View();
+    const int64_t gt1 = Main().StandardAnalysis()->TrackRow(true, 1);
+    EXPECT_EQ(timeline->SelectedRow(), gt1);
+
+    // A click on the false positive picks its row in the tracker's table and
+    // its track among the tracker tracks.
+    const QPoint fp = Overlay()->PictureToScreen().map(QPointF(650, 450)).toPoint();
+    QTest::mouseClick(Overlay(), Qt::LeftButton, {}, fp);
+    EXPECT_EQ(Grid("sg_objects_data_e")->SelectionTop(), 2) << "tracker 5 is the frame's second box";
+    EXPECT_EQ(timeline->SelectedRow(), Main().StandardAnalysis()->TrackRow(false, 5));
+}
