@@ -306,9 +306,10 @@ void TGraphsPanel::resizeEvent(QResizeEvent* event)
         graphs_->setGeometry(0, 0, w, h);
         return;
     }
-    // What is left beyond both minimums goes three to two.
+    // What is left beyond both minimums goes half to each: the strip's
+    // curves are unreadable at their minimum height.
     const int extra = h - graphs_min - kGap - standard_min;
-    const int graphs_h = graphs_min + extra * 3 / 5;
+    const int graphs_h = graphs_min + extra / 2;
     graphs_->setGeometry(0, 0, w, graphs_h);
     standard_->setGeometry(0, graphs_h + kGap, w, h - graphs_h - kGap);
     standard_->show();
