@@ -209,6 +209,7 @@ public:
     // N and P: the next and the previous event of the list from the frame shown.
     void NextEventClick();
     void PreviousEventClick();
+    void StepToEvent(bool forward);
     // The frame with this number, if it is one of the Ground Truth's.
     bool ShowFrameNumber(int32_t frame);
     // Pictures to save (mainform_pictures.cpp).

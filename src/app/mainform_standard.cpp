@@ -435,22 +435,23 @@ void TFormMain::GoToEvent(const TListedEvent& event)
 
 void TFormMain::NextEventClick()
 {
-    if (!standard_ || !evaluated || EvalContext->gt.frames.empty()) return;
-    const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
-    if (const std::optional<TListedEvent> e = events_->Next(frame))
-        GoToEvent(*e);
-    else
-        SetStatusText(QStringLiteral("No event of those listed after frame %1.").arg(UIntToStr(frame)));
+    StepToEvent(true);
 }
 
 void TFormMain::PreviousEventClick()
 {
+    StepToEvent(false);
+}
+
+void TFormMain::StepToEvent(bool forward)
+{
     if (!standard_ || !evaluated || EvalContext->gt.frames.empty()) return;
     const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
-    if (const std::optional<TListedEvent> e = events_->Previous(frame))
+    if (const std::optional<TListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
         GoToEvent(*e);
     else
-        SetStatusText(QStringLiteral("No event of those listed before frame %1.").arg(UIntToStr(frame)));
+        SetStatusText(QStringLiteral("No event of those listed %1 frame %2.")
+                          .arg(forward ? QStringLiteral("after") : QStringLiteral("before"), UIntToStr(frame)));
 }
 
 bool TFormMain::ShowFrameNumber(int32_t frame)

@@ -30,12 +30,17 @@ TEST(ParallelFor, VisitsEveryIndexOnceWithWorkerState) {
 }
 
 TEST(ParallelFor, TheFirstExceptionIsPassedOnAndStopsTheRest) {
-  std::atomic<size_t> done{0};
-  EXPECT_THROW(orvo_parallel_for(100000, 1, 2,
-                                 [&](size_t begin, size_t, unsigned) {
-                                   if (begin == 10) throw std::runtime_error("item 10");
-                                   ++done;
-                                 }),
-               std::runtime_error);
-  EXPECT_LT(done.load(), 100000u - 1);
+  // One worker: nothing after the throwing chunk runs. With two, how far the
+  // other worker gets before it sees the stop depends on the scheduler, so
+  // only the exception is checked.
+  for (const unsigned threads : {1u, 2u}) {
+    std::atomic<size_t> done{0};
+    EXPECT_THROW(orvo_parallel_for(100000, 1, threads,
+                                   [&](size_t begin, size_t, unsigned) {
+                                     if (begin == 10) throw std::runtime_error("item 10");
+                                     ++done;
+                                   }),
+                 std::runtime_error);
+    if (threads == 1) EXPECT_EQ(done.load(), 10u);
+  }
 }
