@@ -41,6 +41,8 @@ TEST(ParallelFor, TheFirstExceptionIsPassedOnAndStopsTheRest) {
                                      ++done;
                                    }),
                  std::runtime_error);
-    if (threads == 1) EXPECT_EQ(done.load(), 10u);
+    if (threads == 1) {
+      EXPECT_EQ(done.load(), 10u);
+    }
   }
 }
