@@ -7,7 +7,7 @@
 //   crowd            N equal boxes in one frame as Ground Truth and as tracker output, through the
 //                    standard metrics: 1,000 (a million overlapping pairs, the most one frame may
 //                    hold) and 8,000 (refused)
-//   frames           ten million frames of one box each side, through the specified evaluation
+//   frames           ten million frames of one box each side, through the seed evaluation
 //                    (the frame records)
 #include <unistd.h>
 

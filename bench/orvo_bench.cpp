@@ -99,7 +99,7 @@ int measure(const Case& c, const std::string& dir) {
   orvo_events_eval_process(context);
   const double process = seconds_since(start);
 
-  // The report as specified (dense tables), then with one line per pair.
+  // The report as designed (dense tables), then with one line per pair.
   double report[2] = {0, 0}, report_mb[2] = {0, 0}, cpu = 0;
   const orvoReportMaps maps[2] = {orvoReportMaps::dense, orvoReportMaps::sparse};
   for (int n = 0; n < 2; ++n) {

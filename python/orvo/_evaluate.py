@@ -1,5 +1,5 @@
 """Evaluating one sequence: from files or from arrays, the standard metrics
-or the specified evaluation."""
+or the seed evaluation."""
 
 from __future__ import annotations
 
@@ -163,7 +163,7 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
 
 @dataclass
 class SeedResult:
-    """The specified evaluation of a sequence, as the console's full report
+    """The seed evaluation of a sequence, as the console's full report
     and brief line give it."""
 
     brief: Dict[str, float]

@@ -328,7 +328,7 @@ py::array_t<T> array_of(const Values& values) {
   return out;
 }
 
-// The specified evaluation of two files, as the console's full report and
+// The seed evaluation of two files, as the console's full report and
 // brief line give it.
 py::dict evaluate_seed(const std::string& gt, const std::string& e, float coverage, float occlusion,
                        std::optional<std::vector<int32_t>> types, int32_t gt_type, int32_t e_type,

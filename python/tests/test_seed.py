@@ -1,4 +1,4 @@
-"""orvo.evaluate_seed gives the console's specified evaluation."""
+"""orvo.evaluate_seed gives the console's seed evaluation."""
 
 import json
 import subprocess

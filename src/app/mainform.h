@@ -180,7 +180,7 @@ public:
     void ShowFrame(orvoEventsEval* context, int index);
     void ClearFrameView();
 
-    // Where a panel added beside the specified ones goes: beside the video
+    // Where a panel added beside the designed ones goes: beside the video
     // view, or under the graphs. Its place and size are remembered by its
     // object name.
     enum class TPanelArea { BesideVideo, Bottom };

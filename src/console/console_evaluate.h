@@ -1,5 +1,5 @@
 // One evaluation of orvo-console over the session library: the checks of its
-// files, loading both sets, the specified evaluation and its reports.
+// files, loading both sets, the seed evaluation and its reports.
 #pragma once
 
 #include <string>
@@ -29,6 +29,6 @@ void check_files(const Options& options, const std::vector<OutputFile>& more_out
 bool load_sets(orvoSession& session, const Options& options, std::string& error,
                const orvoDatasetFormat* format = nullptr);
 
-// The specified evaluation of the loaded, initialised session and its full
+// The seed evaluation of the loaded, initialised session and its full
 // report and brief line; the process exit status.
 int evaluate_seed(orvoSession& session, const Options& options);

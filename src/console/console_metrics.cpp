@@ -260,7 +260,7 @@ bool compute_standard_metrics(const orvoSession& session, const Options& options
 }
 
 // The standard metrics of the loaded session: the sections, the CSV and the
-// JSON (with the specified evaluation's values when it ran).
+// JSON (with the seed evaluation's values when it ran).
 int standard_metrics(const orvoSession& session, const Options& options, const MetricsOptions& metrics,
                      const MetricsChoice& choice, bool seed, const StandardOutcome& outcome) {
   const orvoMetricsResult none{};  // no family asked for: the JSON holds the full report's values

@@ -19,7 +19,7 @@
 #include "session/orvo_set_files.h"
 
 // The boxes the standard metrics see of one set of the context: the set's
-// boxes of the evaluation's event types (those the specified evaluation
+// boxes of the evaluation's event types (those the seed evaluation
 // takes, whatever the file), with what its files say of them
 // (orvoSetFiles::metric_rows). The context must be initialised.
 std::vector<orvoMotRow> orvo_session_metric_rows(const orvoEventsEval& context, const orvoEventSet& set,
@@ -115,7 +115,7 @@ class orvoSession {
   // Initialises the evaluation: thresholds and event types (empty: the GT
   // set's own types).
   void init(float coverage, float occlusion, std::span<const int32_t> types);
-  // The specified evaluation of every GT frame; -1 when the GT set has none.
+  // The seed evaluation of every GT frame; -1 when the GT set has none.
   int evaluate();
   bool standard_metrics(const orvoStandardRun& run, orvoMetricsResult* result, std::string* why,
                         orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr) const;
