@@ -23,6 +23,7 @@
 
 #include "base/orvo_files.h"
 #include "tools/orvo_mot_synth.h"
+#include "bench_process.h"
 
 namespace fs = std::filesystem;
 
@@ -42,11 +43,6 @@ struct Benchmark {
 struct Run {
   double wall = 0, processor = 0, peak_mib = 0;
 };
-
-double cpu_seconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
 
 std::string load_average() {
   orvoFilePtr file(std::fopen("/proc/loadavg", "r"));
@@ -128,7 +124,7 @@ bool run_batch(const std::string& console, const fs::path& root, const char* job
     return false;
   }
   run->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run->processor = cpu_seconds(usage);
+  run->processor = bench_cpu_seconds(usage);
   run->peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return true;
 }

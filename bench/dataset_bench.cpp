@@ -16,6 +16,7 @@
 
 #include "events/orvo_event_dataset.h"
 #include "tools/orvo_dataset_synth.h"
+#include "bench_process.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,6 @@ constexpr int kVideos = 200, kFrames = 200, kObjects = 20;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double cpu_seconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 }  // namespace
@@ -110,7 +106,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  orvo-console batch, 8 classes and 5 combined classes, -j %s: %.2f s wall, %.2f s processor, "
         "peak memory %.0f MiB\n",
-        jobs, seconds_since(start), cpu_seconds(usage), static_cast<double>(usage.ru_maxrss) / 1024.0);
+        jobs, seconds_since(start), bench_cpu_seconds(usage), static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
   return 0;
 }

@@ -23,36 +23,16 @@
 #include <sys/wait.h>
 
 #include "base/orvo_files.h"
+#include "bench_process.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_add.h"
 #include "metrics/orvo_metrics.h"
 
 namespace {
 
-double peak_mib() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// Runs a case in a child process: it prints its line itself.
-int in_child(const std::function<int()>& work) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid < 0) return 1;
-  if (pid == 0) {
-    const int status = work();
-    std::fflush(stdout);
-    std::_Exit(status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 void report(const char* name, const std::string& answer, double seconds, double before) {
-  std::printf("%-44s %8.2f s  %8.0f MiB  %8.0f MiB  %s\n", name, seconds, peak_mib(), peak_mib() - before,
-              answer.c_str());
+  std::printf("%-44s %8.2f s  %8.0f MiB  %8.0f MiB  %s\n", name, seconds, bench_peak_mib(),
+              bench_peak_mib() - before, answer.c_str());
 }
 
 bool write_text(const std::string& path, const std::string& text) {
@@ -63,7 +43,7 @@ bool write_text(const std::string& path, const std::string& text) {
 // Both files through the standard metrics as the console computes them.
 int metrics_case(const char* name, const std::string& gt_path, const std::string& tracker_path,
                  int32_t length) {
-  const double before = peak_mib();
+  const double before = bench_peak_mib();
   const auto start = std::chrono::steady_clock::now();
   std::vector<orvoMotRow> gt, tracker;
   std::string why;
@@ -85,7 +65,7 @@ int metrics_case(const char* name, const std::string& gt_path, const std::string
 }
 
 int gap_case(const char* name, const std::string& path) {
-  const double before = peak_mib();
+  const double before = bench_peak_mib();
   const auto start = std::chrono::steady_clock::now();
   orvoEventSet set;
   std::string why;
@@ -111,7 +91,7 @@ int frames_case(const char* name, int32_t frames) {
     EE->e.frames.push_back(f);
   }
   EE->gt.types = EE->e.types = {0};
-  const double before = peak_mib();  // the sets themselves
+  const double before = bench_peak_mib();  // the sets themselves
   const auto start = std::chrono::steady_clock::now();
   orvo_events_eval_init(EE, 0.33f, 0.1f, nullptr, 0);
   const int processed = orvo_events_eval_process(EE);
@@ -157,7 +137,7 @@ int main() {
       [&] { return frames_case("10,000,000 frames of one box, each side", 10000000); },
   };
   for (const auto& run : cases) {
-    if (status == 0) status = in_child(run);
+    if (status == 0) status = bench_in_child(run);
   }
   std::filesystem::remove_all(dir);
   return status;

@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "bench_process.h"
 #include "eval/orvo_events_eval.h"
 #include "eval/orvo_events_eval_report.h"
 #include "events/orvo_event_files.h"
@@ -39,29 +40,6 @@ struct Case {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Processor time of this process so far, all threads, user and system: on a
-// busy machine a steadier figure than the time on the clock.
-double cpu_seconds() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int in_child(const std::function<int()>& work) {
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid < 0) return 1;
-  if (pid == 0) {
-    const int status = work();
-    std::fflush(stdout);
-    std::_Exit(status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 int generate(const Case& c, const std::string& dir) {
@@ -85,7 +63,7 @@ int generate(const Case& c, const std::string& dir) {
 int measure(const Case& c, const std::string& dir) {
   orvoEventsEval* context = orvo_events_eval_new();
   std::string why;
-  const double cpu_start = cpu_seconds();
+  const double cpu_start = bench_cpu_seconds();
   auto start = std::chrono::steady_clock::now();
   if (orvo_event_set_load(&context->gt, dir + "/gt.txt", &why) != 1 ||
       orvo_event_set_load(&context->e, dir + "/e.txt", &why) != 1) {
@@ -110,7 +88,7 @@ int measure(const Case& c, const std::string& dir) {
       return 1;
     }
     report[n] = seconds_since(start);
-    if (n == 0) cpu = cpu_seconds() - cpu_start;
+    if (n == 0) cpu = bench_cpu_seconds() - cpu_start;
     report_mb[n] = static_cast<double>(std::filesystem::file_size(report_path)) / 1e6;
     std::filesystem::remove(report_path);
   }
@@ -146,8 +124,8 @@ int main() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string dir = pattern;
-    int status = in_child([&] { return generate(c, dir); });
-    if (status == 0) status = in_child([&] { return measure(c, dir); });
+    int status = bench_in_child([&] { return generate(c, dir); });
+    if (status == 0) status = bench_in_child([&] { return measure(c, dir); });
     std::filesystem::remove_all(dir);
     if (status != 0) return status;
   }

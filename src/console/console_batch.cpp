@@ -696,22 +696,7 @@ int combine_main(int argc, char** argv) {
       ->type_name("FOLDER");
   add_report_options(app, report_options.print_combined, report_options.plot);
   use_console_style(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : kExitUsage;
-  }
-  try {
-    return run_combine(folders, report_options);
-  } catch (const UsageError& e) {
-    std::fputs(console_usage_message(e.message).c_str(), stderr);
-    return kExitUsage;
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  return run_command(app, argc, argv, [&] { return run_combine(folders, report_options); });
 }
 
 int batch_main(int argc, char** argv) {
@@ -791,20 +776,5 @@ int batch_main(int argc, char** argv) {
       "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator; KITTI and "
       "BDD100K have their own");
   use_console_style(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : kExitUsage;
-  }
-  try {
-    return run_batch(options);
-  } catch (const UsageError& e) {
-    std::fputs(console_usage_message(e.message).c_str(), stderr);
-    return kExitUsage;
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  return run_command(app, argc, argv, [&] { return run_batch(options); });
 }

@@ -1,6 +1,9 @@
 #include "console/console_evaluate.h"
 
 #include <cstdio>
+#include <new>
+
+#include <CLI/CLI.hpp>
 
 #include "base/orvo_files.h"
 #include "eval/orvo_events_eval_report.h"
@@ -68,6 +71,25 @@ bool load_sets(orvoSession& session, const Options& options, std::string& error,
 int fail(const std::string& message) {
   std::fprintf(stderr, "orvo-console: %s\n", message.c_str());
   return kExitFailure;
+}
+
+int run_command(CLI::App& app, int argc, char** argv, const std::function<int()>& run) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);  // 0 for help and version
+    return code == 0 ? 0 : kExitUsage;
+  }
+  try {
+    return run();
+  } catch (const UsageError& e) {
+    std::fputs(console_usage_message(e.message).c_str(), stderr);
+    return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
 }
 
 int evaluate_seed(orvoSession& session, const Options& options) {

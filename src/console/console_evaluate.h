@@ -2,6 +2,7 @@
 // files, loading both sets, the seed evaluation and its reports.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 
 // Prints "orvo-console: message" on standard error; returns kExitFailure.
 int fail(const std::string& message);
+
+// Parses a command's options, then runs it: help and version exit 0, bad
+// options and UsageError give kExitUsage, other exceptions a message and
+// kExitFailure. Every command of the console ends here.
+int run_command(CLI::App& app, int argc, char** argv, const std::function<int()>& run);
 
 // A file that a run writes: its path (empty when not asked for), what it is
 // and what the run does to it.

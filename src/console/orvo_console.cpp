@@ -28,29 +28,12 @@ int main(int argc, char** argv) {
   use_console_style(app);
   app.set_version_flag("--version", "orvo-console 1.3", "print the version and exit");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
-  }
-  try {
+  return run_command(app, argc, argv, [&] {
     check_files(options,
                 {{metrics.json, "the JSON file", "replace"},
                  {metrics.csv, "the CSV file", "replace"},
                  {metrics.events, "the events file", "replace"},
                  {metrics.tracks, "the track summaries file", "replace"}});
     return evaluate_with_metrics(options, metrics);
-  } catch (const UsageError& e) {
-    std::fputs(console_usage_message(e.message).c_str(), stderr);
-    return kExitUsage;
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  });
 }

@@ -10,29 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include "metrics/box_rows.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_files.h"
 
 namespace {
 
-using Rows = std::vector<orvoMotRow>;
-
-orvoMotRow box(int32_t frame, int32_t id, double left, double confidence = 1.0, int32_t object_class = 1) {
-  return {frame, id, left, 0.0, 10.0, 10.0, confidence, object_class, 1.0};
-}
-
-Rows track(int32_t id, int32_t from, int32_t to, double left) {
-  Rows rows;
-  for (int32_t f = from; f <= to; ++f) rows.push_back(box(f, id, left));
-  return rows;
-}
-
-Rows join(std::initializer_list<Rows> parts) {
-  Rows all;
-  for (const Rows& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using box_rows::box;
+using box_rows::join;
+using box_rows::Rows;
+using box_rows::track;
 
 struct Evaluated {
   orvoMetricsSequence sequence;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "metrics/box_rows.h"
 #include "metrics/orvo_metrics.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_record.h"
@@ -13,24 +14,10 @@
 
 namespace {
 
-using Rows = std::vector<orvoMotRow>;
-
-orvoMotRow box(int32_t frame, int32_t id, double left, double confidence = 1.0, int32_t object_class = 1) {
-  return {frame, id, left, 0.0, 10.0, 10.0, confidence, object_class, 1.0};
-}
-
-// One object's box standing still over frames [from, to].
-Rows track(int32_t id, int32_t from, int32_t to, double left) {
-  Rows rows;
-  for (int32_t f = from; f <= to; ++f) rows.push_back(box(f, id, left));
-  return rows;
-}
-
-Rows join(std::initializer_list<Rows> parts) {
-  Rows all;
-  for (const Rows& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using box_rows::box;
+using box_rows::join;
+using box_rows::Rows;
+using box_rows::track;
 
 orvoMetricsSequence prepare(const Rows& gt, const Rows& tracker, orvoPreprocessing preprocessing,
                             int32_t length = 0) {
