@@ -129,10 +129,14 @@ void TFormMain::BuildViewsMenu()
         [this](bool on) { UnfoldPanel(middle_split_, events_, 2, on); });
     connect(mm_views_timelines, &QAction::triggered, this,
         [this](bool on) { UnfoldPanel(rows_split_, timelines_, 1, on); });
-    // Checked while the panel has room.
+    // Checked while the panel has room in its splitter: a folded panel keeps
+    // its last geometry, so its own size says nothing.
     connect(mm_Views, &QMenu::aboutToShow, this, [this] {
-        mm_views_events->setChecked(events_->width() > 0 && events_->isVisible());
-        mm_views_timelines->setChecked(timelines_->height() > 0 && timelines_->isVisible());
+        const auto unfolded = [](const QSplitter* splitter, QWidget* panel) {
+            return splitter->sizes().value(splitter->indexOf(panel)) > 0;
+        };
+        mm_views_events->setChecked(unfolded(middle_split_, events_));
+        mm_views_timelines->setChecked(unfolded(rows_split_, timelines_));
     });
     mm_Views->addSeparator();
     mm_views_save_frame = AddItem(mm_Views, "mm_views_save_frame",

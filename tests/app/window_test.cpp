@@ -106,6 +106,24 @@ TEST_F(WindowTest, TheVideoViewTakesWhatTheWindowGains)
     EXPECT_LE(Main().minimumSizeHint().height(), 690);
 }
 
+TEST_F(WindowTest, TheViewsMenuTicksTheDebuggingPanelsOnlyWhileTheyHaveRoom)
+{
+    auto* menu = Find<QMenu>("mm_Views");
+    auto* events = Find<QAction>("mm_views_events");
+    auto* timelines = Find<QAction>("mm_views_timelines");
+    ShowAt(1600, 1000);
+    ShowAt(823, 683); // grown, then folded again by the designed size
+    emit menu->aboutToShow();
+    EXPECT_FALSE(events->isChecked());
+    EXPECT_FALSE(timelines->isChecked());
+
+    events->trigger(); // unfolds the event list
+    QApplication::processEvents();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(events->isChecked());
+    EXPECT_FALSE(timelines->isChecked());
+}
+
 TEST_F(WindowTest, GeometrySplittersAndFoldersAreRememberedForTheNextRun)
 {
     ShowAt(1100, 800);
