@@ -22,7 +22,7 @@ class TDifferenceModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum TColumn { ColFrame, ColKind, ColGt, ColFirst, ColSecond, ColumnCount };
+    enum TColumn { ColFrame, ColGt, ColFirst, ColSecond, ColKind, ColumnCount };
 
     explicit TDifferenceModel(QObject* parent = nullptr);
 
