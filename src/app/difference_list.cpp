@@ -41,7 +41,8 @@ QString TDifferenceModel::KindName(orvoDifferenceKind kind)
     return {};
 }
 
-void TDifferenceModel::SetDifferences(std::vector<orvoTrackerDifference> differences, std::array<QString, 2> names)
+void TDifferenceModel::SetDifferences(
+    std::vector<orvoTrackerDifference> differences, std::array<QString, 2> names)
 {
     all_ = std::move(differences);
     names_ = std::move(names);
@@ -64,7 +65,8 @@ void TDifferenceModel::Refilter()
         if (!kinds_[static_cast<size_t>(d.kind)]) continue;
         // False positives belong to no GT ID: an ID search leaves them out.
         if (!ids_.empty() &&
-            (d.kind == orvoDifferenceKind::false_positives || !std::binary_search(ids_.begin(), ids_.end(), d.gt_id)))
+            (d.kind == orvoDifferenceKind::false_positives ||
+                !std::binary_search(ids_.begin(), ids_.end(), d.gt_id)))
             continue;
         shown_.push_back(static_cast<uint32_t>(i));
     }
@@ -142,13 +144,16 @@ QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-TDifferenceListPanel::TDifferenceListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Differences E / E2"), parent)
+TDifferenceListPanel::TDifferenceListPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("Differences E / E2"), parent)
 {
     setObjectName(QStringLiteral("difference_list_panel"));
-    setToolTip(QStringLiteral("Where the two trackers differ in kind; a click shows the frame and picks the GT box"));
+    setToolTip(QStringLiteral(
+        "Where the two trackers differ in kind; a click shows the frame and picks the GT box"));
     model_ = new TDifferenceModel(this);
 
-    static const char* const kNames[] = {"differences_miss_act", "differences_switch_act", "differences_fp_act"};
+    static const char* const kNames[] = {
+        "differences_miss_act", "differences_switch_act", "differences_fp_act"};
     static const char* const kCaptions[] = {
         "Missed by one only", "ID switches of one only", "False positives differing in number"};
     kinds_tb = new QToolButton(this);
@@ -197,7 +202,8 @@ TDifferenceListPanel::TDifferenceListPanel(QWidget* parent) : QGroupBox(QStringL
     view_->setColumnWidth(
         TDifferenceModel::ColKind, metrics.horizontalAdvance(QStringLiteral("ID switch in one")) + 30);
     view_->setColumnWidth(TDifferenceModel::ColGt, digits);
-    view_->setColumnWidth(TDifferenceModel::ColFirst, metrics.horizontalAdvance(QStringLiteral("0000 \u2192 0000")) + 10);
+    view_->setColumnWidth(
+        TDifferenceModel::ColFirst, metrics.horizontalAdvance(QStringLiteral("0000 \u2192 0000")) + 10);
     const auto choose = [this](const QModelIndex& index) {
         if (index.isValid()) emit differenceChosen(model_->Difference(index.row()));
     };
@@ -219,10 +225,12 @@ TDifferenceListPanel::TDifferenceListPanel(QWidget* parent) : QGroupBox(QStringL
     layout->addWidget(view_, 1);
     layout->addWidget(empty_lbl_, 1);
     layout->addWidget(count_lbl);
-    Clear(QStringLiteral("Load a second tracker (Estimation > Load comparison) to list where the two differ."));
+    Clear(
+        QStringLiteral("Load a second tracker (Estimation > Load comparison) to list where the two differ."));
 }
 
-void TDifferenceListPanel::SetDifferences(std::vector<orvoTrackerDifference> differences, std::array<QString, 2> names)
+void TDifferenceListPanel::SetDifferences(
+    std::vector<orvoTrackerDifference> differences, std::array<QString, 2> names)
 {
     has_list_ = true;
     model_->SetDifferences(std::move(differences), std::move(names));

@@ -368,8 +368,8 @@ private:
     // What the window's standard metrics are computed with.
     orvoStandardRun StandardRun() const;
     // One run on a worker thread; nothing thrown leaves it.
-    static TStandardOutcome ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes, orvoStandardRun run,
-        std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation);
+    static TStandardOutcome ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
+        orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation);
     void StandardComputed();
     // Drops the events: the sets or the evaluation's types changed.
     void ClearStandard(const QString& why);

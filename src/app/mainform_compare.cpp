@@ -10,8 +10,9 @@
 #include <QMenu>
 #include <QSlider>
 #include <QSplitter>
-#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/difference_list.h"
 #include "app/frame_browser.h"
@@ -38,9 +39,11 @@ QStringList SetNames(const orvoSetFiles& files, int folders)
 {
     QStringList names;
     for (const orvoSetFile& file : files.files()) {
-        QStringList parts = QDir::fromNativeSeparators(QString::fromStdString(file.path)).split(QLatin1Char('/'));
+        QStringList parts =
+            QDir::fromNativeSeparators(QString::fromStdString(file.path)).split(QLatin1Char('/'));
         parts.removeAll(QString());
-        names << QStringList(parts.mid(std::max<qsizetype>(parts.size() - 1 - folders, 0))).join(QLatin1Char('/'));
+        names << QStringList(parts.mid(std::max<qsizetype>(parts.size() - 1 - folders, 0)))
+                     .join(QLatin1Char('/'));
     }
     return names;
 }
@@ -61,11 +64,12 @@ void TFormMain::BuildComparison()
         return a;
     };
     mm_E->insertSeparator(before);
-    mm_E_LoadComparison =
-        item("mm_E_LoadComparison", QStringLiteral("Load &comparison..."), &TFormMain::mm_E_LoadComparisonClick);
-    mm_E_LoadComparison->setToolTip(QStringLiteral("A second tracker's results, shown beside the Estimation set's"));
-    mm_E_CloseComparison =
-        item("mm_E_CloseComparison", QStringLiteral("C&lose comparison"), &TFormMain::mm_E_CloseComparisonClick);
+    mm_E_LoadComparison = item(
+        "mm_E_LoadComparison", QStringLiteral("Load &comparison..."), &TFormMain::mm_E_LoadComparisonClick);
+    mm_E_LoadComparison->setToolTip(
+        QStringLiteral("A second tracker's results, shown beside the Estimation set's"));
+    mm_E_CloseComparison = item(
+        "mm_E_CloseComparison", QStringLiteral("C&lose comparison"), &TFormMain::mm_E_CloseComparisonClick);
     mm_E_CloseComparison->setEnabled(false);
 
     // In the Views menu, after the timelines.
@@ -97,7 +101,8 @@ void TFormMain::BuildComparison()
             if (!EvalContext) return;
             const bool gt = index >= 0 && static_cast<size_t>(index) < compare_refs_.size() &&
                 compare_refs_[static_cast<size_t>(index)].gt;
-            PickTrack(gt ? TTrackPick{true, true, compare_refs_[static_cast<size_t>(index)].id} : TTrackPick{});
+            PickTrack(
+                gt ? TTrackPick{true, true, compare_refs_[static_cast<size_t>(index)].id} : TTrackPick{});
         });
     });
     ShowComparisonState();
@@ -160,7 +165,8 @@ bool TFormMain::LoadComparison(const QString& file)
     const size_t index = static_cast<size_t>(browser_->Position());
     DrawFrameBoxes(evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
     UpdateTitle();
-    const QString done = QStringLiteral("The second tracker was loaded for comparison (%1).").arg(TrackerName(true));
+    const QString done =
+        QStringLiteral("The second tracker was loaded for comparison (%1).").arg(TrackerName(true));
     SetStatusText(added_warnings_.isEmpty() ? done : done + QLatin1Char(' ') + added_warnings_);
     return true;
 }
@@ -209,8 +215,9 @@ void TFormMain::ComparisonComputed()
         return;
     }
     compare_ = outcome.analysis;
-    compare_why_ = compare_ ? QString()
-                            : QStringLiteral("The second tracker's standard metrics could not be computed: ") +
+    compare_why_ = compare_
+        ? QString()
+        : QStringLiteral("The second tracker's standard metrics could not be computed: ") +
             QString::fromStdString(outcome.why);
     ShowComparisonState();
     const size_t index = static_cast<size_t>(browser_->Position());
@@ -253,7 +260,8 @@ void TFormMain::ShowComparisonState()
             diffs_->SetDifferences(orvo_tracker_differences(standard_->Events(), compare_->Events()),
                 {TrackerName(false), TrackerName(true)});
         } catch (const std::exception& error) {
-            diffs_->Clear(QStringLiteral("The trackers cannot be compared: ") + QString::fromUtf8(error.what()));
+            diffs_->Clear(
+                QStringLiteral("The trackers cannot be compared: ") + QString::fromUtf8(error.what()));
         }
     }
 }
@@ -285,7 +293,8 @@ void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
     if (frames.empty()) return;
     const int32_t index = std::min<int32_t>(
         standard_->IndexAtOrAfter(difference.frame), static_cast<int32_t>(frames.size()) - 1);
-    if (difference.kind != orvoDifferenceKind::false_positives) pick_ = TTrackPick{true, true, difference.gt_id};
+    if (difference.kind != orvoDifferenceKind::false_positives)
+        pick_ = TTrackPick{true, true, difference.gt_id};
     if (browser_->Position() != index)
         browser_->tb_frame->setValue(index);
     else if (!params_changed)

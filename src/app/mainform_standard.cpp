@@ -257,8 +257,8 @@ orvoStandardRun TFormMain::StandardRun() const
     return run;
 }
 
-TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes, orvoStandardRun run,
-    std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation)
+TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
+    orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation)
 {
     TStandardOutcome outcome;
     outcome.generation = generation;

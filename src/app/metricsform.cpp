@@ -174,7 +174,8 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     for (const orvoMetricFamily& family : orvo_metric_families()) {
         const QString name = QString::fromLatin1(family.name);
         QGroupBox* box = MakeGroup(this, name + QStringLiteral("_gb"), family.title);
-        family_sg.push_back(MakeFamilyGrid(box, name + QStringLiteral("_sg"), family.bit, input_.Comparing()));
+        family_sg.push_back(
+            MakeFamilyGrid(box, name + QStringLiteral("_sg"), family.bit, input_.Comparing()));
         const bool short_family = family.summary.size() <= kShortFamily;
         if (!column || !(column_short && short_family)) {
             column = new QVBoxLayout;
@@ -482,15 +483,17 @@ void TMetricsForm::ShowValues()
         // The summary's numbers with the locale's decimal separator, as the
         // window's other tables write them.
         const auto shown = [this](const std::string& text) {
-            return has_values_ ? QString::fromStdString(text).replace(QLatin1Char('.'), locale_.decimalPoint())
-                               : QString();
+            return has_values_
+                ? QString::fromStdString(text).replace(QLatin1Char('.'), locale_.decimalPoint())
+                : QString();
         };
         for (size_t r = 0; r < values.size(); ++r) {
             const int row = static_cast<int>(r) + top;
             family_sg[i]->SetCells(1, row, shown(values[r].second));
             if (!compare) continue;
             family_sg[i]->SetCells(2, row, shown(second[r].second));
-            family_sg[i]->SetCells(3, row, shown(Difference(values[r].second, second[r].second).toStdString()));
+            family_sg[i]->SetCells(
+                3, row, shown(Difference(values[r].second, second[r].second).toStdString()));
         }
         // Counts of a long sequence have many digits: the grid widens to show
         // them whole.

@@ -1,5 +1,6 @@
 // The desktop program's command line:
-//   orvo-evaluator [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N] [--grab IMAGE]
+//   orvo-evaluator [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]
+//   [--grab IMAGE]
 // Without arguments the program starts with empty sets and no video.
 #pragma once
 

@@ -79,9 +79,9 @@ bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles&
   return orvo_session_class_boxes(context, gt, context.e, e, run, boxes, why);
 }
 
-bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoEventSet& e_set,
-                              const orvoSetFiles& e, const orvoStandardRun& run, orvoClassBoxes* boxes,
-                              std::string* why) {
+bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
+                              const orvoEventSet& e_set, const orvoSetFiles& e, const orvoStandardRun& run,
+                              orvoClassBoxes* boxes, std::string* why) {
   ORVO_REQUIRE(boxes);
   const orvoDatasetFormat format = orvo_dataset_format(run.dataset);
   for (const auto& [files, name] : {std::pair(&gt, &run.gt_name), std::pair(&e, &run.e_name)}) {

@@ -23,7 +23,8 @@ std::vector<GtOutcome> ByGtRow(const orvoMetricsEvents& events, size_t rows) {
 size_t GtRows(const orvoMetricsEvents& events) {
   size_t rows = 0;
   for (const orvoBoxEvent& e : events.boxes)
-    if (e.has_gt() && e.kind != orvoBoxEventKind::removed) rows = std::max<size_t>(rows, size_t{e.gt_row} + 1);
+    if (e.has_gt() && e.kind != orvoBoxEventKind::removed)
+      rows = std::max<size_t>(rows, size_t{e.gt_row} + 1);
   return rows;
 }
 
@@ -82,7 +83,8 @@ std::vector<orvoTrackerDifference> orvo_tracker_differences(const orvoMetricsEve
       d.which = d.matched[0] ? 1 : 0;
       out.push_back(d);
     }
-    const bool switched[2] = {ea->kind == orvoBoxEventKind::id_switch, eb->kind == orvoBoxEventKind::id_switch};
+    const bool switched[2] = {ea->kind == orvoBoxEventKind::id_switch,
+                              eb->kind == orvoBoxEventKind::id_switch};
     if (switched[0] != switched[1]) {
       d.kind = orvoDifferenceKind::id_switch;
       d.which = switched[0] ? 0 : 1;
@@ -114,11 +116,12 @@ std::vector<orvoTrackerDifference> orvo_tracker_differences(const orvoMetricsEve
     d.false_positives[1] = nb;
     out.push_back(d);
   }
-  std::stable_sort(out.begin(), out.end(), [](const orvoTrackerDifference& x, const orvoTrackerDifference& y) {
-    const auto fx = static_cast<uint32_t>(x.frame), fy = static_cast<uint32_t>(y.frame);
-    if (fx != fy) return fx < fy;
-    if (x.kind != y.kind) return x.kind < y.kind;
-    return x.gt_id < y.gt_id;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const orvoTrackerDifference& x, const orvoTrackerDifference& y) {
+                     const auto fx = static_cast<uint32_t>(x.frame), fy = static_cast<uint32_t>(y.frame);
+                     if (fx != fy) return fx < fy;
+                     if (x.kind != y.kind) return x.kind < y.kind;
+                     return x.gt_id < y.gt_id;
+                   });
   return out;
 }

@@ -96,7 +96,8 @@ TEST_F(DifferencesTest, ASwitchInOneAMissInTheOtherAndFalsePositivesThatDifferIn
 
 TEST_F(DifferencesTest, RunsOnAnotherGroundTruthAreRefused) {
   constexpr char kOtherGt[] = "1,5,10,10,40,80,1,1,1\n1,6,200,10,40,80,1,1,1\n";
-  EXPECT_THROW(orvo_tracker_differences(Events(kGt, kFirst), Events(kOtherGt, kFirst)), std::invalid_argument);
+  EXPECT_THROW(orvo_tracker_differences(Events(kGt, kFirst), Events(kOtherGt, kFirst)),
+               std::invalid_argument);
 }
 
 }  // namespace
