@@ -57,7 +57,14 @@ QString Id(int32_t id)
 std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStandardAnalysis& analysis,
     const TOverlayOptions& options, const TTrackPick& pick, std::vector<TOverlayRef>* refs)
 {
-    const std::span<const orvoBoxEvent> events = analysis.FrameEvents(record.frame);
+    return StandardBoxes(record.frame, record.gt, record.e, analysis, options, pick, refs);
+}
+
+std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& gt_boxes,
+    const orvoEventSelection& tracker, const TStandardAnalysis& analysis, const TOverlayOptions& options,
+    const TTrackPick& pick, std::vector<TOverlayRef>* refs)
+{
+    const std::span<const orvoBoxEvent> events = analysis.FrameEvents(frame);
     std::vector<TOverlayBox> boxes;
     refs->clear();
     const auto add = [&](TOverlayBox box, bool gt, int32_t id, int row) {
@@ -68,8 +75,8 @@ std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStand
     // Boxes not evaluated first, then the GT boxes, then the tracker boxes
     // (thin, over the GT boxes they match).
     for (int pass = 0; pass < 2; ++pass) {
-        for (size_t i = 0; i < record.gt.events.size(); ++i) {
-            const _orvoEvent& b = *record.gt.events[i];
+        for (size_t i = 0; i < gt_boxes.events.size(); ++i) {
+            const _orvoEvent& b = *gt_boxes.events[i];
             const orvoBoxEvent* e = FindGt(events, b.id);
             const bool ignored = !e || e->kind == orvoBoxEventKind::ignored_gt;
             if (ignored != (pass == 0)) continue;
@@ -94,8 +101,8 @@ std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStand
             add(std::move(box), true, b.id, static_cast<int>(i));
         }
     }
-    for (size_t i = 0; i < record.e.events.size(); ++i) {
-        const _orvoEvent& b = *record.e.events[i];
+    for (size_t i = 0; i < tracker.events.size(); ++i) {
+        const _orvoEvent& b = *tracker.events[i];
         const orvoBoxEvent* e = FindTracker(events, b.id);
         TOverlayBox box;
         box.rect = BoxOf(b);

@@ -39,6 +39,11 @@ struct TOverlayRef {
 // preprocessing took out (dotted grey). refs[i] names box i.
 std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStandardAnalysis& analysis,
     const TOverlayOptions& options, const TTrackPick& pick, std::vector<TOverlayRef>* refs);
+// The same for a frame's GT and tracker boxes given apart (a second tracker's
+// boxes beside the record's GT boxes).
+std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& gt,
+    const orvoEventSelection& tracker, const TStandardAnalysis& analysis, const TOverlayOptions& options,
+    const TTrackPick& pick, std::vector<TOverlayRef>* refs);
 std::vector<TLegendEntry> StandardLegend(const TOverlayOptions& options);
 // The window's own evaluation's boxes: E and GT in the designed red and
 // green, or in a blue and vermilion that colour-blind readers tell apart.

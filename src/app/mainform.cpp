@@ -124,6 +124,7 @@ void TFormMain::UpdateTitle()
     };
     if (!gt_files_.files().empty()) parts << QStringLiteral("GT ") + files(gt_files_);
     if (!e_files_.files().empty()) parts << QStringLiteral("E ") + files(e_files_);
+    if (!compare_files_.files().empty()) parts << QStringLiteral("E2 ") + files(compare_files_);
     if (video_open) parts << QStringLiteral("video ") + QFileInfo(video_file_).fileName();
     const QString program = QStringLiteral("Orvo Tracking Evaluator 1.3");
     setWindowTitle(

@@ -33,6 +33,7 @@
 #include "events/orvo_event_files.h"
 #include "imaging/pixowners.h"
 #include "platform/ui/orvo_handler.h"
+#include "session/orvo_session.h"
 #include "session/orvo_set_files.h"
 
 class QAction;
@@ -42,6 +43,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class Tfrm_History;
+class TDifferenceListPanel;
 class TErrorGraphs;
 class TEventListPanel;
 class TFrameBrowser;
@@ -59,6 +61,7 @@ class TVideoPanel;
 class TAVFile;
 struct TStartOptions;
 struct TListedEvent;
+struct orvoTrackerDifference;
 
 // What a background run of the standard metrics gives back.
 struct TStandardOutcome {
@@ -220,9 +223,33 @@ public:
     TTimelinesPanel& Timelines() const { return *timelines_; }
     TGraphsPanel& GraphsPanel() const { return *graphs_panel_; }
 
+    // A second tracker, E2, beside E (mainform_compare.cpp): a set of its own
+    // with its own files, loaded with the "Add objects" dialog. Its standard
+    // metrics and events are computed as E's are, after each evaluation; the
+    // video view then shows both side by side and the difference list where
+    // they differ. The frame errors and the tables stay GT against E.
+    // Loads E2 from the file without the dialog (its offset and
+    // interpolation), as LoadSetFile does for E; a file that cannot be read
+    // is shown in the error box and leaves E2 as it was. True when loaded.
+    bool LoadComparisonFile(const QString& file);
+    void CloseComparison();
+    bool HasComparison() const;
+    // E2's standard metrics and events; null while there are none.
+    std::shared_ptr<const TStandardAnalysis> ComparisonAnalysis() const { return compare_; }
+    bool ComparisonPending() const { return compare_running_; }
+    void WaitForComparison();
+    const orvoSetFiles& ComparisonFiles() const { return compare_files_; }
+    TDifferenceListPanel& Differences() const { return *diffs_; }
+    void mm_E_LoadComparisonClick();
+    void mm_E_CloseComparisonClick();
+    // Shows a difference's frame and picks its GT box.
+    void GoToDifference(const orvoTrackerDifference& difference);
+
 signals:
     // A run of the standard metrics has ended, with events or without.
     void standardSettled();
+    // The same for the second tracker's run.
+    void comparisonSettled();
 
 protected:
     // What the "Add objects" dialog asks of the window.
@@ -322,7 +349,27 @@ private:
     void UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool unfold);
     void BuildStandardViews();
     void BindStandardViews();
+    // The comparison's menu items, difference list and bindings.
+    void BuildComparison();
+    // E2 with the dialog (file empty) or the file given.
+    bool LoadComparison(const QString& file);
+    void StartComparison();
+    void ComparisonComputed();
+    void ClearComparison(const QString& why);
+    // The difference list and the video view's panes, for what there is now.
+    void ShowComparisonState();
+    // The second pane's boxes: E2's in the look of its standard metrics.
+    void DrawComparisonBoxes(const orvoFrameEval* record);
+    // What the views call E and E2: their files' names.
+    QString TrackerName(bool second) const;
+    // The event files the set commands offer.
+    static QString SetFilter();
     void StartStandard();
+    // What the window's standard metrics are computed with.
+    orvoStandardRun StandardRun() const;
+    // One run on a worker thread; nothing thrown leaves it.
+    static TStandardOutcome ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
+        orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation);
     void StandardComputed();
     // Drops the events: the sets or the evaluation's types changed.
     void ClearStandard(const QString& why);
@@ -385,6 +432,17 @@ private:
     TTrackPick pick_;
     std::vector<TOverlayRef> overlay_refs_;
 
+    orvoEventSet compare_set_;
+    orvoSetFiles compare_files_;
+    std::shared_ptr<const TStandardAnalysis> compare_;
+    QString compare_why_;
+    uint64_t compare_generation_ = 0;
+    bool compare_running_ = false;
+    bool compare_replaced_ = false; // the dialog replaced E2
+    QFutureWatcher<TStandardOutcome>* compare_watcher_ = nullptr;
+    TDifferenceListPanel* diffs_ = nullptr;
+    std::vector<TOverlayRef> compare_refs_;
+
 public:
     // Controls, by their names.
     QToolBar* MainToolBar;
@@ -412,6 +470,9 @@ public:
     QAction* mm_E_Save;
     QAction* mm_E_Reset;
     QAction* mm_E_Exit;
+    QAction* mm_E_LoadComparison;
+    QAction* mm_E_CloseComparison;
+    QAction* mm_views_differences; // the difference list unfolded
     QAction* mm_VideoOpen;
     QAction* mm_VideoOpenFolder;
     QAction* mm_VideoClose;

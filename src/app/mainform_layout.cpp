@@ -118,6 +118,7 @@ void TFormMain::BuildPanels()
     middle_split_->setCollapsible(middle_split_->indexOf(events_), true);
     rows_split_->SetWeight(rows_split_->indexOf(timelines_), kTimelinesWeight);
     rows_split_->setCollapsible(rows_split_->indexOf(timelines_), true);
+    BuildComparison();
 }
 
 void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
@@ -186,7 +187,7 @@ void TFormMain::RestoreLayout()
     // The designed rows as designed; the standard curves and the debugging
     // panels folded until the window grows.
     rows_split_->setSizes({TTopRow::kDesignedTopHeight, 300, 126, 0});
-    middle_split_->setSizes({200, 170, 430, 0});
+    middle_split_->setSizes({200, 170, 430, 0, 0});
 }
 
 void TFormMain::SaveLayout()

@@ -27,6 +27,25 @@ void TFormMain::mm_eval_metricsClick()
             return orvo_session_class_boxes(*EvalContext, gt_files_, e_files_, run, boxes, why);
         };
     }
+    // The second tracker's values beside E's.
+    if (HasComparison()) {
+        input.first_name = TrackerName(false);
+        input.second_name = TrackerName(true);
+        input.compare_boxes = [this] {
+            return orvo_session_standard_boxes(*EvalContext, gt_files_, compare_set_, compare_files_);
+        };
+        if (input.dataset != orvoDataset::mot) {
+            const orvoDataset dataset = input.dataset;
+            input.compare_class_boxes = [this, dataset](orvoClassBoxes* boxes, std::string* why) {
+                orvoStandardRun run;
+                run.dataset = dataset;
+                run.gt_name = "Ground Truth set";
+                run.e_name = compare_files_.files().front().path;
+                return orvo_session_class_boxes(
+                    *EvalContext, gt_files_, compare_set_, compare_files_, run, boxes, why);
+            };
+        }
+    }
     TMetricsForm form(std::move(input), ui_, locale_, this);
     form.ShowModal();
 }

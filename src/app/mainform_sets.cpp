@@ -40,6 +40,11 @@ const char kSetFilter[] = "Text files (*.txt)|*.txt|XML files (*.xml)|*.xml|"
 
 } // namespace
 
+QString TFormMain::SetFilter()
+{
+    return QLatin1String(kSetFilter);
+}
+
 void TFormMain::SetResultSavingEnabled(bool on)
 {
     mm_eval_saveresult->setEnabled(on);
@@ -77,6 +82,12 @@ void TFormMain::ShowLoading()
 
 void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
 {
+    // The second tracker names no sequence, and its warnings are its command's.
+    if (Add_frm && Add_frm->target_set == &compare_set_) {
+        added_warnings_ = WarningSummary(warnings);
+        RememberFolder("sets", path);
+        return;
+    }
     sequence_name = path;
     added_warnings_ = WarningSummary(warnings);
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
@@ -85,8 +96,14 @@ void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
     if (Add_frm && Add_frm->target_set == &EvalContext->e) AddRecent(recent_e_, path);
 }
 
-void TFormMain::ReplacingSet(const orvoEventSet*)
+void TFormMain::ReplacingSet(const orvoEventSet* set)
 {
+    // E2 is no part of the evaluation: only its own results go.
+    if (set == &compare_set_) {
+        ClearComparison(QString());
+        compare_replaced_ = true;
+        return;
+    }
     // The frame records point into the sets: they go before a set changes.
     DropResults();
     set_replaced_ = true;
@@ -102,7 +119,7 @@ orvoSetFiles* TFormMain::FilesOf(const orvoEventSet* set)
 void TFormMain::CheckResultFile(const QString& path) const
 {
     std::vector<std::string> inputs;
-    for (const orvoSetFiles* files : {&gt_files_, &e_files_})
+    for (const orvoSetFiles* files : {&gt_files_, &e_files_, &compare_files_})
         for (const orvoSetFile& file : files->files())
             inputs.push_back(file.path);
     const std::string output = path.toStdString();
@@ -149,7 +166,7 @@ bool TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
     if (Add_frm) {
         Add_frm->setWindowTitle(caption);
         Add_frm->file_title = title;
-        Add_frm->file_filter = QLatin1String(kSetFilter);
+        Add_frm->file_filter = SetFilter();
         Add_frm->target_set = target;
         Add_frm->target_files = FilesOf(target);
         Add_frm->replace_set = load;

@@ -244,14 +244,8 @@ QString TFormMain::FrameText(int index) const
     return UIntToStr(frames[static_cast<size_t>(index)]);
 }
 
-void TFormMain::StartStandard()
+orvoStandardRun TFormMain::StandardRun() const
 {
-    ++standard_generation_;
-    standard_.reset();
-    if (orvo_event_set_is_empty(&EvalContext->gt) || orvo_event_set_is_empty(&EvalContext->e)) {
-        ClearStandard(QLatin1String(kNotEvaluated));
-        return;
-    }
     orvoStandardRun run;
     run.settings.preprocessing =
         gt_files_.has_mot_boxes() ? orvoPreprocessing::mot17 : orvoPreprocessing::none;
@@ -260,6 +254,42 @@ void TFormMain::StartStandard()
     run.settings.threads = 0; // the one sequence on every core
     run.gt_name = "Ground Truth set";
     run.e_name = "Estimation set";
+    return run;
+}
+
+TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
+    orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation)
+{
+    TStandardOutcome outcome;
+    outcome.generation = generation;
+    try {
+        orvoMetricsResult result;
+        orvoMetricsEvents events;
+        std::string why;
+        if (orvo_session_run_standard(*boxes, run, &result, &why, nullptr, &events)) {
+            boxes.reset();
+            outcome.analysis = std::make_shared<const TStandardAnalysis>(
+                run, std::move(result), std::move(events), std::vector<int32_t>(*frames));
+        } else {
+            outcome.why = why;
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.why = "there is not enough memory";
+    } catch (const std::exception& error) {
+        outcome.why = error.what();
+    }
+    return outcome;
+}
+
+void TFormMain::StartStandard()
+{
+    ++standard_generation_;
+    standard_.reset();
+    if (orvo_event_set_is_empty(&EvalContext->gt) || orvo_event_set_is_empty(&EvalContext->e)) {
+        ClearStandard(QLatin1String(kNotEvaluated));
+        return;
+    }
+    const orvoStandardRun run = StandardRun();
     // What the sets hold now: the worker reads only its own copies.
     auto boxes = std::make_shared<const orvoStandardBoxes>(
         orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_));
@@ -268,28 +298,9 @@ void TFormMain::StartStandard()
     standard_running_ = true;
     standard_why_ = QLatin1String(kComputing);
     ShowStandardState();
-    // Nothing thrown leaves the worker: a failure comes back as its reason.
-    standard_watcher_->setFuture(QtConcurrent::run([boxes, frames, run, generation]() mutable {
-        TStandardOutcome outcome;
-        outcome.generation = generation;
-        try {
-            orvoMetricsResult result;
-            orvoMetricsEvents events;
-            std::string why;
-            if (orvo_session_run_standard(*boxes, run, &result, &why, nullptr, &events)) {
-                boxes.reset();
-                outcome.analysis = std::make_shared<const TStandardAnalysis>(
-                    run, std::move(result), std::move(events), std::vector<int32_t>(*frames));
-            } else {
-                outcome.why = why;
-            }
-        } catch (const std::bad_alloc&) {
-            outcome.why = "there is not enough memory";
-        } catch (const std::exception& error) {
-            outcome.why = error.what();
-        }
-        return outcome;
-    }));
+    standard_watcher_->setFuture(QtConcurrent::run(
+        [boxes, frames, run, generation] { return ComputeStandard(boxes, run, frames, generation); }));
+    StartComparison();
 }
 
 void TFormMain::StandardComputed()
@@ -308,6 +319,7 @@ void TFormMain::StandardComputed()
                               : QStringLiteral("The standard metrics could not be computed: ") +
             QString::fromStdString(outcome.why);
     ShowStandardState();
+    ShowComparisonState();
     if (standard_ && overlay_choice_ == TOverlayChoice::Auto) overlay_choice_ = TOverlayChoice::Standard;
     const int index = browser_->Position();
     if (!params_changed && index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
@@ -326,6 +338,7 @@ void TFormMain::ClearStandard(const QString& why)
     if (overlay_choice_ == TOverlayChoice::Standard) overlay_choice_ = TOverlayChoice::Auto;
     ShowStandardState();
     timelines_->Pairs()->SetPairs({});
+    ClearComparison(why);
     emit standardSettled();
 }
 

@@ -131,6 +131,7 @@ void TFormMain::DrawFrameBoxes(const orvoFrameEval* record)
 {
     video_->DrawBoxes(record);
     DrawOverlay(record);
+    DrawComparisonBoxes(record);
 }
 
 void TFormMain::HighlightSelectedBox(TStringGrid* grid)

@@ -44,19 +44,28 @@ std::vector<std::pair<std::string, std::string>> FamilySummary(orvoMetricsResult
 
 // A grid of metric names (the fixed column) and values, one row per value of
 // the family, high enough to show them all.
-TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit)
+// With two trackers: a heading row and the columns E, E2 and E2 - E.
+TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit, bool compare)
 {
     auto* grid = new TStringGrid(box);
     grid->setObjectName(name);
     const auto names = FamilySummary({}, bit);
-    grid->SetColCount(2);
-    grid->SetRowCount(static_cast<int>(names.size()));
+    const int top = compare ? 1 : 0;
+    grid->SetColCount(compare ? 4 : 2);
+    grid->SetRowCount(static_cast<int>(names.size()) + top);
     grid->SetFixedCols(1);
+    if (compare) grid->SetFixedRows(1);
     grid->SetColWidths(0, kNameWidth);
-    grid->SetColWidths(1, kValueWidth);
+    for (int c = 1; c < grid->ColCount(); ++c)
+        grid->SetColWidths(c, kValueWidth);
     grid->SetDefaultRowHeight(kRowHeight);
+    if (compare) {
+        grid->SetCells(1, 0, QStringLiteral("E"));
+        grid->SetCells(2, 0, QStringLiteral("E2"));
+        grid->SetCells(3, 0, QStringLiteral("E2 \u2212 E"));
+    }
     for (size_t r = 0; r < names.size(); ++r)
-        grid->SetCells(0, static_cast<int>(r), QString::fromStdString(names[r].first));
+        grid->SetCells(0, static_cast<int>(r) + top, QString::fromStdString(names[r].first));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setFixedSize(grid->ContentSize());
@@ -64,6 +73,21 @@ TStringGrid* MakeFamilyGrid(QGroupBox* box, const QString& name, unsigned bit)
     layout->setContentsMargins(6, 4, 6, 6);
     layout->addWidget(grid);
     return grid;
+}
+
+// b - a of two of the summary's numbers, with as many decimals as a has and
+// a sign; empty when either is no number.
+QString Difference(const std::string& a, const std::string& b)
+{
+    bool ok_a = false, ok_b = false;
+    const double x = QString::fromStdString(a).toDouble(&ok_a);
+    const double y = QString::fromStdString(b).toDouble(&ok_b);
+    if (!ok_a || !ok_b) return {};
+    const size_t point = a.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(a.size() - point - 1);
+    const double d = y - x;
+    const QString text = QString::number(d, 'f', decimals);
+    return d > 0 && text != QString::number(0.0, 'f', decimals) ? QStringLiteral("+") + text : text;
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const QString& name, const char* title)
@@ -150,7 +174,8 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     for (const orvoMetricFamily& family : orvo_metric_families()) {
         const QString name = QString::fromLatin1(family.name);
         QGroupBox* box = MakeGroup(this, name + QStringLiteral("_gb"), family.title);
-        family_sg.push_back(MakeFamilyGrid(box, name + QStringLiteral("_sg"), family.bit));
+        family_sg.push_back(
+            MakeFamilyGrid(box, name + QStringLiteral("_sg"), family.bit, input_.Comparing()));
         const bool short_family = family.summary.size() <= kShortFamily;
         if (!column || !(column_short && short_family)) {
             column = new QVBoxLayout;
@@ -282,72 +307,99 @@ void TMetricsForm::Compute(double iou)
     run.e_name = "Estimation set";
     computing_ = QStringLiteral("IoU threshold %1, preprocessing %2.")
                      .arg(locale_.toString(iou, 'g', 15), preproc_cb->currentText());
+    if (input_.Comparing())
+        computing_ += QStringLiteral(" %1; %2.").arg(input_.first_name, input_.second_name);
     has_values_ = false;
     classes_.clear();
     results_.clear();
     result_ = orvoMetricsResult{};
+    compare_results_.clear();
+    compare_result_ = orvoMetricsResult{};
     ShowValues();
-    std::shared_ptr<const orvoStandardBoxes> boxes;
-    std::shared_ptr<const orvoClassBoxes> class_boxes;
+    // The first tracker's boxes, then the second's when there is one.
+    std::shared_ptr<const orvoStandardBoxes> boxes[2];
+    std::shared_ptr<const orvoClassBoxes> class_boxes[2];
     {
         BusyCursor busy;
-        if (input_.dataset == orvoDataset::mot) {
-            boxes = std::make_shared<const orvoStandardBoxes>(
-                input_.boxes ? input_.boxes() : orvoStandardBoxes{});
-        } else {
-            auto taken = std::make_shared<orvoClassBoxes>();
-            std::string why;
-            if (!input_.class_boxes || !input_.class_boxes(taken.get(), &why)) {
-                state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
-                return;
+        for (int k = 0; k < (input_.Comparing() ? 2 : 1); ++k) {
+            if (input_.dataset == orvoDataset::mot) {
+                const auto& take = k == 0 ? input_.boxes : input_.compare_boxes;
+                boxes[k] = std::make_shared<const orvoStandardBoxes>(take ? take() : orvoStandardBoxes{});
+            } else {
+                const auto& take = k == 0 ? input_.class_boxes : input_.compare_class_boxes;
+                auto taken = std::make_shared<orvoClassBoxes>();
+                std::string why;
+                if (!take || !take(taken.get(), &why)) {
+                    state_lbl->setText(QStringLiteral("No values: ") + QString::fromStdString(why));
+                    return;
+                }
+                class_boxes[k] = std::move(taken);
             }
-            class_boxes = std::move(taken);
         }
     }
     state_lbl->setText(QStringLiteral("Computing ... ") + computing_);
     SetBusy(true);
     // Nothing thrown leaves the worker: a failure comes back as its reason.
-    watcher_.setFuture(QtConcurrent::run([boxes = std::move(boxes), class_boxes = std::move(class_boxes), run,
-                                             classes = ClassNames()]() mutable {
-        TMetricsOutcome outcome;
-        try {
-            if (boxes) {
-                outcome.results.assign(1, orvoMetricsResult{});
-                outcome.classes = classes;
-                outcome.ok = orvo_session_run_standard(*boxes, run, &outcome.results[0], &outcome.why);
+    watcher_.setFuture(QtConcurrent::run([boxes, class_boxes, run, classes = ClassNames(),
+                                             second = input_.second_name.toStdString()]() mutable {
+        TMetricsOutcome outcome = Evaluate(boxes[0], class_boxes[0], run, classes);
+        if (outcome.ok && (boxes[1] || class_boxes[1])) {
+            TMetricsOutcome other = Evaluate(boxes[1], class_boxes[1], run, classes);
+            if (other.ok) {
+                outcome.compare_results = std::move(other.results);
             } else {
-                const std::span<const char* const> names = orvo_dataset_classes(run.dataset);
-                outcome.classes.assign(names.begin(), names.end());
-                outcome.ok = orvo_session_run_classes(
-                    *class_boxes, run, outcome.classes, &outcome.results, &outcome.why);
-                if (outcome.ok) {
-                    const std::vector<orvoMetricsResult> evaluated = outcome.results;
-                    const std::vector<std::string> evaluated_names = outcome.classes;
-                    for (const orvoCombinedClass& combined :
-                        orvo_dataset_combined_classes(run.dataset, evaluated_names)) {
-                        std::vector<orvoMetricsResult> members;
-                        for (size_t m : combined.members)
-                            members.push_back(evaluated[m]);
-                        outcome.classes.push_back(combined.name);
-                        outcome.results.push_back(orvo_metrics_combine_classes(members, combined.how));
-                    }
-                }
+                outcome = TMetricsOutcome{};
+                outcome.why = second + ": " + other.why;
             }
-        } catch (const std::bad_alloc&) {
-            outcome.ok = false;
-            outcome.why = "there is not enough memory";
-        } catch (const std::exception& error) {
-            outcome.ok = false;
-            outcome.why = error.what();
         }
-        if (!outcome.ok) {
-            outcome.classes.clear();
-            outcome.results.clear();
+        for (int k = 0; k < 2; ++k) {
+            boxes[k].reset();
+            class_boxes[k].reset();
         }
-        boxes.reset();
-        class_boxes.reset();
         return outcome;
     }));
+}
+
+TMetricsOutcome TMetricsForm::Evaluate(std::shared_ptr<const orvoStandardBoxes> boxes,
+    std::shared_ptr<const orvoClassBoxes> class_boxes, const orvoStandardRun& run,
+    const std::vector<std::string>& classes)
+{
+    TMetricsOutcome outcome;
+    try {
+        if (boxes) {
+            outcome.results.assign(1, orvoMetricsResult{});
+            outcome.classes = classes;
+            outcome.ok = orvo_session_run_standard(*boxes, run, &outcome.results[0], &outcome.why);
+        } else {
+            const std::span<const char* const> names = orvo_dataset_classes(run.dataset);
+            outcome.classes.assign(names.begin(), names.end());
+            outcome.ok =
+                orvo_session_run_classes(*class_boxes, run, outcome.classes, &outcome.results, &outcome.why);
+            if (outcome.ok) {
+                const std::vector<orvoMetricsResult> evaluated = outcome.results;
+                const std::vector<std::string> evaluated_names = outcome.classes;
+                for (const orvoCombinedClass& combined :
+                    orvo_dataset_combined_classes(run.dataset, evaluated_names)) {
+                    std::vector<orvoMetricsResult> members;
+                    for (size_t m : combined.members)
+                        members.push_back(evaluated[m]);
+                    outcome.classes.push_back(combined.name);
+                    outcome.results.push_back(orvo_metrics_combine_classes(members, combined.how));
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.ok = false;
+        outcome.why = "there is not enough memory";
+    } catch (const std::exception& error) {
+        outcome.ok = false;
+        outcome.why = error.what();
+    }
+    if (!outcome.ok) {
+        outcome.classes.clear();
+        outcome.results.clear();
+    }
+    return outcome;
 }
 
 std::vector<std::string> TMetricsForm::ClassNames() const
@@ -365,6 +417,7 @@ void TMetricsForm::Computed()
     has_values_ = outcome.ok && !outcome.results.empty();
     classes_ = std::move(outcome.classes);
     results_ = std::move(outcome.results);
+    compare_results_ = std::move(outcome.compare_results);
     if (has_values_)
         state_lbl->setText(computing_);
     else
@@ -377,6 +430,9 @@ void TMetricsForm::ShowClass()
     const int chosen = class_cb->currentIndex();
     const bool shown = has_values_ && chosen >= 0 && static_cast<size_t>(chosen) < results_.size();
     result_ = shown ? results_[static_cast<size_t>(chosen)] : orvoMetricsResult{};
+    compare_result_ = shown && static_cast<size_t>(chosen) < compare_results_.size()
+        ? compare_results_[static_cast<size_t>(chosen)]
+        : orvoMetricsResult{};
     ShowValues();
 }
 
@@ -421,18 +477,29 @@ void TMetricsForm::ShowValues()
     const auto families = orvo_metric_families();
     for (size_t i = 0; i < families.size(); ++i) {
         const auto values = FamilySummary(result_, families[i].bit);
-        for (size_t r = 0; r < values.size(); ++r) {
-            // The summary's numbers with the locale's decimal separator, as
-            // the window's other tables write them.
-            const QString text = has_values_
-                ? QString::fromStdString(values[r].second).replace(QLatin1Char('.'), locale_.decimalPoint())
+        const auto second = FamilySummary(compare_result_, families[i].bit);
+        const bool compare = input_.Comparing();
+        const int top = compare ? 1 : 0;
+        // The summary's numbers with the locale's decimal separator, as the
+        // window's other tables write them.
+        const auto shown = [this](const std::string& text) {
+            return has_values_
+                ? QString::fromStdString(text).replace(QLatin1Char('.'), locale_.decimalPoint())
                 : QString();
-            family_sg[i]->SetCells(1, static_cast<int>(r), text);
+        };
+        for (size_t r = 0; r < values.size(); ++r) {
+            const int row = static_cast<int>(r) + top;
+            family_sg[i]->SetCells(1, row, shown(values[r].second));
+            if (!compare) continue;
+            family_sg[i]->SetCells(2, row, shown(second[r].second));
+            family_sg[i]->SetCells(
+                3, row, shown(Difference(values[r].second, second[r].second).toStdString()));
         }
         // Counts of a long sequence have many digits: the grid widens to show
         // them whole.
         TStringGrid* grid = family_sg[i];
-        grid->FitColumns({kNameWidth, kValueWidth});
+        grid->FitColumns(compare ? std::vector<int>{kNameWidth, kValueWidth, kValueWidth, kValueWidth}
+                                 : std::vector<int>{kNameWidth, kValueWidth});
         grid->setFixedSize(grid->ContentSize());
     }
     copy_bt->setEnabled(has_values_ && !busy_);

@@ -41,6 +41,16 @@ struct TMetricsInput {
     // class pedestrian of `boxes`.
     orvoDataset dataset = orvoDataset::mot;
     std::function<bool(orvoClassBoxes*, std::string*)> class_boxes;
+    // A second tracker on the same Ground Truth (empty functions: none): its
+    // values beside the first's, with their difference. The names head the
+    // columns' tool tips.
+    std::function<orvoStandardBoxes()> compare_boxes;
+    std::function<bool(orvoClassBoxes*, std::string*)> compare_class_boxes;
+    QString first_name, second_name;
+    bool Comparing() const
+    {
+        return dataset == orvoDataset::mot ? bool(compare_boxes) : bool(compare_class_boxes);
+    }
 };
 
 // What a run gives back from the worker: a result per class, then per
@@ -49,6 +59,7 @@ struct TMetricsOutcome {
     bool ok = false;
     std::vector<std::string> classes;
     std::vector<orvoMetricsResult> results;
+    std::vector<orvoMetricsResult> compare_results; // the second tracker's, class by class
     std::string why;
 };
 
@@ -102,6 +113,10 @@ protected:
 
 private:
     void Compute(double iou);
+    // One tracker's values, class by class, on the worker thread.
+    static TMetricsOutcome Evaluate(std::shared_ptr<const orvoStandardBoxes> boxes,
+        std::shared_ptr<const orvoClassBoxes> class_boxes, const orvoStandardRun& run,
+        const std::vector<std::string>& classes);
     void Computed();
     std::vector<std::string> ClassNames() const;
     void ShowValues();
@@ -115,6 +130,8 @@ private:
     std::vector<std::string> classes_;
     std::vector<orvoMetricsResult> results_;
     orvoMetricsResult result_; // of the class shown
+    std::vector<orvoMetricsResult> compare_results_;
+    orvoMetricsResult compare_result_;
     bool has_values_ = false;
     bool busy_ = false;
     QString computing_; // what the run going computes with

@@ -14,13 +14,16 @@ namespace {
 
 // Qt's own help would show the one-letter --e as -e.
 const char kHelp[] =
-    "Usage: %1 [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N] [--grab IMAGE]\n"
+    "Usage: %1 [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]\n"
+    "       [--grab IMAGE]\n"
     "Orvo Tracking Evaluator 1.3: compares a tracker's boxes (E) with the Ground Truth (GT)\n"
     "of a video sequence and shows them over its frames.\n"
     "\n"
     "  --gt FILE                load FILE into the Ground Truth set, as \"Load to Set\" does\n"
     "                           (the events of a text file get event type 0)\n"
     "  --e FILE                 load FILE into the Estimation set likewise\n"
+    "  --e2 FILE                load FILE as a second tracker to compare with E, as\n"
+    "                           \"Load comparison\" does\n"
     "  --video FILE_OR_FOLDER   open a video file (.avi, .mp4, .mkv, .mov, .webm ...) or a\n"
     "                           folder of numbered images (MOTChallenge img1/000001.jpg ...)\n"
     "  --evaluate               evaluate the sequence (needs --gt and --e)\n"
@@ -50,7 +53,7 @@ TStartCommand ParseEarlyCommand(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    for (const char* name : {"gt", "e", "video", "grab", "frame"})
+    for (const char* name : {"gt", "e", "e2", "video", "grab", "frame"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("VALUE")));
     parser.addOptions({help, version});
     static_cast<void>(parser.parse(arguments)); // the rest is read once the application is made
@@ -68,13 +71,14 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     QCommandLineParser parser;
     const QCommandLineOption gt(QStringLiteral("gt"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption e(QStringLiteral("e"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption e2(QStringLiteral("e2"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption video(QStringLiteral("video"), QString(), QStringLiteral("FILE_OR_FOLDER"));
     const QCommandLineOption evaluate(QStringLiteral("evaluate"), QString());
     const QCommandLineOption grab(QStringLiteral("grab"), QString(), QStringLiteral("IMAGE"));
     const QCommandLineOption frame(QStringLiteral("frame"), QString(), QStringLiteral("N"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    parser.addOptions({gt, e, video, evaluate, frame, grab, help, version});
+    parser.addOptions({gt, e, e2, video, evaluate, frame, grab, help, version});
 
     TStartCommand command;
     const QString program = ProgramName(arguments);
@@ -98,13 +102,14 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return usage_error(
             QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption* option : {&gt, &e, &video, &grab})
+    for (const QCommandLineOption* option : {&gt, &e, &e2, &video, &grab})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return usage_error(QStringLiteral("--%1 needs a name.").arg(option->names().first()));
 
     TStartOptions& o = command.options;
     o.gt_file = parser.value(gt);
     o.e_file = parser.value(e);
+    o.e2_file = parser.value(e2);
     o.video = parser.value(video);
     o.evaluate = parser.isSet(evaluate);
     o.grab = parser.value(grab);
@@ -127,6 +132,7 @@ void TFormMain::StartWith(const TStartOptions& options)
     bool loaded = true;
     if (!options.gt_file.isEmpty()) loaded = LoadSetFile(true, options.gt_file) && loaded;
     if (!options.e_file.isEmpty()) loaded = LoadSetFile(false, options.e_file) && loaded;
+    if (!options.e2_file.isEmpty()) loaded = LoadComparisonFile(options.e2_file) && loaded;
     if (!options.video.isEmpty()) {
         // The messages name the file: nobody chose it in a dialog.
         try {

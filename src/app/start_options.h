@@ -1,5 +1,6 @@
 // The desktop program's command line:
-//   orvo-evaluator [--gt FILE] [--e FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N] [--grab IMAGE]
+//   orvo-evaluator [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]
+//   [--grab IMAGE]
 // Without arguments the program starts with empty sets and no video.
 #pragma once
 
@@ -11,6 +12,7 @@
 struct TStartOptions {
     QString gt_file; // loaded as "Load to Set" of the Ground Truth menu does
     QString e_file; // likewise into the Estimation set
+    QString e2_file; // a second tracker to compare with E
     QString video; // a video file or a folder of numbered images
     bool evaluate = false; // evaluate once both sets are loaded
     std::optional<int32_t> frame; // then show the frame of this number

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <new>
@@ -13,6 +14,7 @@
 #include "controls/boxoverlay.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
+#include "controls/multiview.h"
 #include "controls/zoompanel.h"
 #include "imaging/pixcolor.h"
 #include "imaging/pixcore.h"
@@ -111,11 +113,43 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
     bottom->addWidget(vid_info_lbl, 1);
     bottom->addWidget(offset_lbl);
     bottom->addWidget(vid_offset_sb);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 2, 1, 2);
-    layout->setSpacing(2);
-    layout->addWidget(vid_zp, 1);
-    layout->addLayout(bottom);
+    // The second tracker's pane, shown while two trackers are compared.
+    vid2_zp = new TZoomPanel(this);
+    vid2_zp->setObjectName(QStringLiteral("vid2_zp"));
+    vid2_zp->setGeometry(1, 15, kDesignedWidth, kDesignedHeight);
+    vid2_zp->setProperty("ScaleButton", QVariant::fromValue(Qt::RightButton));
+    vid2_zp->SetMinScale(0.1f);
+    vid2_zp->SetMaxScale(40);
+    vid2_zp->setProperty("ScaleSpeed", 2.0f);
+    vid2_ic = new TImageControl(vid2_zp);
+    vid2_ic->setObjectName(QStringLiteral("vid2_ic"));
+    vid2_ic->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
+    vid2_ic->SetAllocImage(TImageControl::AllocNoImage);
+    vid2_ic->SetMax(255);
+    vid2_overlay = new TBoxOverlay(vid2_zp);
+    vid2_overlay->setObjectName(QStringLiteral("vid2_overlay"));
+    vid2_overlay->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
+    vid2_zp->SetClientRatio(-1);
+    vid2_zp->SetAutoMouse(true);
+    vid2_zp->hide();
+    // Zooming or panning either pane does the same to the other.
+    connect(vid_zp, &TZoomPanel::zoomed, vid2_zp, &TZoomPanel::SetZoom);
+    connect(vid2_zp, &TZoomPanel::zoomed, vid_zp, &TZoomPanel::SetZoom);
+
+    vid_mv = new TMultiView(this);
+    vid_mv->setObjectName(QStringLiteral("vid_mv"));
+    vid_mv->SetColCount(2);
+    vid_mv->SetRowCount(1);
+    vid_mv->SetResizeClients(true);
+    vid_mv->setMinimumSize(160, 120);
+    vid_mv->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    vid_mv->hide();
+
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(1, 2, 1, 2);
+    layout_->setSpacing(2);
+    layout_->addWidget(vid_zp, 1);
+    layout_->addLayout(bottom);
 
     ReplaceImage(kStartWidth, kStartHeight);
     UpdateInfo();
@@ -123,8 +157,42 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
 
 TVideoPanel::~TVideoPanel()
 {
-    // The control must not paint a freed image.
+    // The controls must not paint a freed image.
     vid_ic->SetImage(nullptr);
+    vid2_ic->SetImage(nullptr);
+}
+
+void TVideoPanel::SetComparison(bool on, const QString& first, const QString& second)
+{
+    vid_mv->Client11()->SetCaption(first);
+    vid_mv->Client12()->SetCaption(second);
+    for (TMultiViewClient* pane : {vid_mv->Client11(), vid_mv->Client12()})
+        pane->Button()->setToolTip(pane->Caption());
+    if (on == comparing_) return;
+    comparing_ = on;
+    if (on) {
+        layout_->replaceWidget(vid_zp, vid_mv);
+        vid_mv->show();
+        vid_mv->Client11()->SetControl(vid_zp);
+        vid_mv->Client12()->SetControl(vid2_zp);
+        vid_mv->ResizeFunc();
+        vid2_zp->SetZoom(vid_zp->Zoom());
+        vid2_ic->Invalidate();
+    } else {
+        vid_mv->Client11()->SetControl(nullptr);
+        vid_mv->Client12()->SetControl(nullptr);
+        vid_mv->hide();
+        vid2_zp->hide();
+        vid2_overlay->SetBoxes({});
+        layout_->replaceWidget(vid_mv, vid_zp);
+        vid_zp->show();
+    }
+}
+
+void TVideoPanel::InvalidatePicture()
+{
+    vid_ic->Invalidate();
+    if (comparing_) vid2_ic->Invalidate();
 }
 
 void TVideoPanel::ReplaceImage(int width, int height)
@@ -133,9 +201,12 @@ void TVideoPanel::ReplaceImage(int width, int height)
     if (!image) throw std::bad_alloc();
     // The control lets go of the old picture before it is freed.
     vid_ic->SetImage(image.get());
+    vid2_ic->SetImage(image.get());
     image_ = std::move(image);
-    vid_ic->Invalidate();
-    vid_zp->SetClientRatio(static_cast<float>(width) / static_cast<float>(height));
+    InvalidatePicture();
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    vid_zp->SetClientRatio(ratio);
+    vid2_zp->SetClientRatio(ratio);
     vid_zp->Reset();
 }
 
@@ -143,12 +214,13 @@ void TVideoPanel::Blank()
 {
     if (!image_) return;
     ImageFill(image_.get(), 0);
-    vid_ic->Invalidate();
+    InvalidatePicture();
 }
 
 void TVideoPanel::Release()
 {
     vid_ic->SetImage(nullptr);
+    vid2_ic->SetImage(nullptr);
     image_.reset();
 }
 
@@ -220,7 +292,7 @@ bool TVideoPanel::Open(const QString& file_name, QString* status)
     ReplaceImage(format.width, format.height);
     file_.Seek(first_);
     file_.ReadFrameImage(image_.get());
-    vid_ic->Invalidate();
+    InvalidatePicture();
     open_ = true;
     UpdateInfo();
     *status = QStringLiteral("Video loading from AVI file done.");
@@ -270,7 +342,7 @@ void TVideoPanel::ShowFrame(int32_t frame)
     }
     file_.Seek(static_cast<int>(video_frame));
     file_.ReadFrameImage(image_.get());
-    vid_ic->Invalidate();
+    InvalidatePicture();
 }
 
 void TVideoPanel::DrawBoxes(const orvoFrameEval* record)

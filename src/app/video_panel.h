@@ -18,7 +18,9 @@ class TAVFile;
 class TBoxOverlay;
 class TGraphicsListControl;
 class TImageControl;
+class TMultiView;
 class TZoomPanel;
+class QVBoxLayout;
 
 class TVideoPanel : public QGroupBox {
     Q_OBJECT
@@ -80,6 +82,13 @@ public:
     // What the info line says.
     QString InfoText() const;
 
+    // Two trackers side by side: the panes of vid_mv (one row, two columns,
+    // captioned with the trackers' files) hold vid_zp and vid2_zp, which show
+    // the same picture, each under its own boxes, zoomed and panned together.
+    // Off: vid_zp alone, as without a comparison.
+    void SetComparison(bool on, const QString& first = QString(), const QString& second = QString());
+    bool Comparing() const { return comparing_; }
+
     // The designed 323 x 272; the view takes what the window gains.
     QSize sizeHint() const override { return {323, 272}; }
 
@@ -89,6 +98,10 @@ public:
     TBoxOverlay* vid_overlay; // the standard metrics' boxes, and the legend of both views
     QLabel* vid_info_lbl;
     QSpinBox* vid_offset_sb;
+    TMultiView* vid_mv;
+    TZoomPanel* vid2_zp;
+    TImageControl* vid2_ic;
+    TBoxOverlay* vid2_overlay; // the second tracker's boxes and the legend
 
 signals:
     // The user changed the offset: the frame is to be shown again.
@@ -99,6 +112,8 @@ private:
     void Blank();
     void CloseFile();
     void UpdateInfo();
+    // The picture changed: every pane that shows it paints again.
+    void InvalidatePicture();
 
     TAVFile& file_;
     ImageOwner image_;
@@ -112,6 +127,8 @@ private:
     QString note_; // what the last frame shown needs to say
     uint32_t e_colour_, gt_colour_;
     bool standard_view_ = false;
+    bool comparing_ = false;
+    QVBoxLayout* layout_ = nullptr;
 };
 
 // The message for a video that cannot be opened: the error's own text, the

@@ -183,6 +183,15 @@ void TZoomPanel::Reset()
     generateZoomEvent();
 }
 
+void TZoomPanel::SetZoom(const TZoom& zoom)
+{
+    if (zoom.XScale == FZoom.XScale && zoom.XOffset == FZoom.XOffset && zoom.YScale == FZoom.YScale &&
+        zoom.YOffset == FZoom.YOffset)
+        return;
+    FZoom = zoom;
+    generateZoomEvent();
+}
+
 void TZoomPanel::Move(int dx, int dy)
 {
     if (FXEnable && FWidth > 0) {

@@ -74,6 +74,9 @@ public:
     void SetAutoMouse(bool on);
 
     const TZoom& Zoom() const { return FZoom; }
+    // Takes another panel's zoom (panels that move together); the same zoom
+    // again does nothing, so two panels can follow each other.
+    void SetZoom(const TZoom& zoom);
     // The common area of the children, in the panel's coordinates.
     QRect ChildrenArea() const { return {FLeft, FTop, FWidth, FHeight}; }
     TMouseMode MouseMode() const { return FMode; }

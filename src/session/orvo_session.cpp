@@ -22,7 +22,12 @@ std::vector<orvoMotRow> orvo_session_metric_rows(const orvoEventsEval& context, 
 
 orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
                                               const orvoSetFiles& e) {
-  return {orvo_session_metric_rows(context, context.gt, gt), orvo_session_metric_rows(context, context.e, e),
+  return orvo_session_standard_boxes(context, gt, context.e, e);
+}
+
+orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
+                                              const orvoEventSet& e_set, const orvoSetFiles& e) {
+  return {orvo_session_metric_rows(context, context.gt, gt), orvo_session_metric_rows(context, e_set, e),
           gt.has_mot_boxes()};
 }
 
@@ -71,6 +76,12 @@ bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFile
 
 bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
                               const orvoStandardRun& run, orvoClassBoxes* boxes, std::string* why) {
+  return orvo_session_class_boxes(context, gt, context.e, e, run, boxes, why);
+}
+
+bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
+                              const orvoEventSet& e_set, const orvoSetFiles& e, const orvoStandardRun& run,
+                              orvoClassBoxes* boxes, std::string* why) {
   ORVO_REQUIRE(boxes);
   const orvoDatasetFormat format = orvo_dataset_format(run.dataset);
   for (const auto& [files, name] : {std::pair(&gt, &run.gt_name), std::pair(&e, &run.e_name)}) {
@@ -89,7 +100,7 @@ bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles&
   // An empty type list takes nothing.
   const std::vector<int32_t> taken(types, types + count);
   boxes->gt = count == 0 ? orvoDatasetFile{{}, gt.dataset_frames()} : gt.dataset_boxes(context.gt, taken);
-  boxes->e = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(context.e, taken);
+  boxes->e = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(e_set, taken);
   return true;
 }
 

@@ -47,6 +47,10 @@ struct orvoStandardBoxes {
 };
 orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
                                               const orvoSetFiles& e);
+// The same with the tracker's boxes from another set than the context's E
+// set: a second tracker on the same Ground Truth.
+orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
+                                              const orvoEventSet& e_set, const orvoSetFiles& e);
 
 // Prepares the matched sequence of the boxes and computes the families of
 // run.settings. False, with *why naming the set's file and what is wrong (an
@@ -84,6 +88,10 @@ struct orvoClassBoxes {
 };
 bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
                               const orvoStandardRun& run, orvoClassBoxes* boxes, std::string* why);
+// The same with the tracker's boxes from another set than the context's E set.
+bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
+                              const orvoEventSet& e_set, const orvoSetFiles& e, const orvoStandardRun& run,
+                              orvoClassBoxes* boxes, std::string* why);
 // Each class of the list with the dataset's preprocessing, as
 // orvo_session_class_metrics computes them.
 bool orvo_session_run_classes(const orvoClassBoxes& boxes, const orvoStandardRun& run,
