@@ -26,6 +26,8 @@ bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const st
                             &sequence, why, nullptr, settings.threads)) {
     return false;
   }
+  // The metrics read the sequence alone: the rows' memory goes back first.
+  std::vector<orvoMotRow>().swap(rows);
   *result = orvo_metrics_evaluate(sequence, settings.families, settings.iou, settings.threads);
   return true;
 }

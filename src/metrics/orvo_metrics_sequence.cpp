@@ -466,6 +466,13 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   return true;
 }
 
+// Room for a run's pairs, so that its vector never outgrows it and copies
+// them into twice the room (a box overlaps a few others; room never written
+// takes no memory), within a bound that any machine can reserve.
+size_t pair_room(size_t gt_boxes, size_t tracker_boxes) {
+  return std::min<size_t>(6 * std::max(gt_boxes, tracker_boxes), size_t{1} << 25);
+}
+
 template <class T>
 void append(std::vector<T>& to, std::vector<T>& from) {
   if (to.capacity() == 0) {
@@ -522,6 +529,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     part.pair_end.reserve(frames);
     part.gt_kept.reserve(gt_rows.start[end] - gt_rows.start[begin]);
     part.tracker_kept.reserve(tracker_rows.start[end] - tracker_rows.start[begin]);
+    part.pairs.reserve(pair_room(gt_rows.start[end] - gt_rows.start[begin],
+                                 tracker_rows.start[end] - tracker_rows.start[begin]));
     for (size_t t = begin; t < end; ++t) {
       if (!prepare_frame(in, t, *work[worker], part, why ? &part.why : nullptr)) {
         part.failed = true;

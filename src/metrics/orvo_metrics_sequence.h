@@ -21,13 +21,17 @@ struct orvoMetricsTrace;
 // distractor too.
 enum class orvoPreprocessing { none, mot17, mot20 };
 
-// One overlapping pair of boxes of a frame.
+// One overlapping pair of boxes of a frame. Long sequences hold millions of
+// them: packed, a pair takes 20 bytes instead of 24.
+#pragma pack(push, 4)
 struct orvoMetricsPair {
   uint32_t gt;        // position of the GT box within its frame
   uint32_t tracker;   // position of the tracker box within its frame
   uint32_t ids;       // index of the (GT ID, tracker ID) pair in id_pairs
   double similarity;  // IoU, > 0
 };
+#pragma pack(pop)
+static_assert(sizeof(orvoMetricsPair) == 20);
 
 struct orvoMetricsFrame {
   std::span<const uint32_t> gt_ids;        // dense GT IDs, file order
