@@ -2,6 +2,7 @@
 // with the batch command's values, sorting, loading a row, and folders that
 // hold no benchmark.
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -238,4 +239,27 @@ TEST_F(BenchmarkTest, AFolderThatHoldsNoBenchmarkSaysWhyAndChangesNothing)
         EXPECT_EQ(panel->table->model()->rowCount(), 6) << "the benchmark shown stays";
         EXPECT_EQ(panel->windowTitle(), QStringLiteral("Benchmark MOT17-train"));
     }
+}
+
+TEST_F(BenchmarkTest, AKittiBenchmarkShowsOneClassAtATime)
+{
+    TBenchmarkPanel* panel = Open(std::string(ORVO_SAMPLE_DIR) + "/../kitti-sample");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->class_cb->isVisibleTo(panel));
+    ASSERT_EQ(panel->class_cb->count(), 2);
+    const QAbstractItemModel* model = panel->table->model();
+    ASSERT_EQ(model->rowCount(), 6);
+    // As the batch command prints them.
+    EXPECT_EQ(RowText(model, 0), QStringLiteral("fair|0000|57.486|45.685|72.359|26.136|69.194|0|"));
+    EXPECT_EQ(RowText(model, 2), QStringLiteral("fair|COMBINED|56.622|48.442|66.199|35.233|67.727|1|"));
+    panel->class_cb->setCurrentText(QStringLiteral("pedestrian"));
+    EXPECT_EQ(RowText(model, 0), QStringLiteral("fair|0000|59.478|54.253|65.241|50.704|71.053|1|"));
+    EXPECT_EQ(panel->Values().title, QStringLiteral("KITTI training, class pedestrian"));
+    EXPECT_DOUBLE_EQ(panel->Values().combined[0].at(QStringLiteral("HOTA")), 61.245);
+
+    TBenchmarkItem item;
+    ASSERT_TRUE(panel->ItemAt(0, &item));
+    EXPECT_TRUE(item.gt_file.endsWith(QStringLiteral("/gt/label_02/0000.txt")));
+    EXPECT_TRUE(item.tracker_file.endsWith(QStringLiteral("/trackers/fair/data/0000.txt")));
+    EXPECT_TRUE(item.images.isEmpty());
 }
