@@ -146,6 +146,10 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     state_lbl->setObjectName(QStringLiteral("benchmark_state_lbl"));
     state_lbl->setWordWrap(true);
     state_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    loaded_lbl = new QLabel(this);
+    loaded_lbl->setObjectName(QStringLiteral("benchmark_loaded_lbl"));
+    loaded_lbl->setWordWrap(true);
+    loaded_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* top = new QHBoxLayout;
     top->addWidget(title_lbl, 1);
@@ -159,6 +163,7 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(table, 1);
     layout->addLayout(bottom);
     layout->addWidget(state_lbl);
+    layout->addWidget(loaded_lbl);
 
     watcher_ = new QFutureWatcher<void>(this);
     connect(watcher_, &QFutureWatcher<void>::finished, this, &TBenchmarkPanel::RunEnded);
@@ -224,6 +229,7 @@ void TBenchmarkPanel::Start(const orvoBenchmarkPlan& plan, const orvoWarnings& w
     export_btn->setEnabled(false);
     state_lbl->setText(QStringLiteral("Evaluating every tracker on every sequence..."));
     state_lbl->setToolTip(QString());
+    loaded_lbl->clear();
     FillRows();
 
     watcher_->setFuture(QtConcurrent::run([run] {
@@ -365,6 +371,8 @@ void TBenchmarkPanel::FillRows()
         add_row(t, QStringLiteral("COMBINED"), -1, texts.empty() ? nullptr : &texts, note);
     }
     table->resizeColumnsToContents();
+    // The note takes the room left; a long one is in its tool tip.
+    table->horizontalHeader()->setSectionResizeMode(ColNote, QHeaderView::Stretch);
 }
 
 TBenchmarkValues TBenchmarkPanel::Values() const

@@ -82,7 +82,8 @@ public:
     QProgressBar* progress_pb;
     QPushButton* cancel_btn;
     QPushButton* export_btn; // enabled once a run has ended
-    QLabel* state_lbl;
+    QLabel* state_lbl; // how the run went
+    QLabel* loaded_lbl; // what the window loaded of the benchmark
 
 signals:
     void itemChosen(const TBenchmarkItem& item);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "app/benchmark_folder.h"
 #include "app/benchmark_panel.h"
@@ -49,6 +50,9 @@ bool TFormMain::OpenBenchmark(const QString& folder)
         benchmark_ = new TBenchmarkPanel(this);
         benchmark_->setWindowFlag(Qt::Window);
         benchmark_->resize(benchmark_->sizeHint().expandedTo(QSize(640, 420)));
+        connect(benchmark_, &TBenchmarkPanel::runEnded, this, [this] {
+            SetStatusText(benchmark_->windowTitle() + QStringLiteral(": ") + benchmark_->state_lbl->text());
+        });
         connect(benchmark_, &TBenchmarkPanel::itemChosen, this, [this](const TBenchmarkItem& item) {
             RunHandler(ui_, [this, &item] {
                 if (EvalContext) OpenBenchmarkItem(item);
@@ -82,6 +86,10 @@ void TFormMain::OpenBenchmarkItem(const TBenchmarkItem& item)
             : QStringLiteral(" No video: the sequence has no image folder \"%1\".").arg(item.images);
     }
     if (mm_eval_sequence->isEnabled()) btn_eval_setClick();
-    SetStatusText(QStringLiteral("%1 on %2:").arg(item.tracker, item.sequence) + QLatin1Char(' ') +
-        StatusText() + note);
+    const QString loaded = QStringLiteral("%1 on %2:").arg(item.tracker, item.sequence);
+    SetStatusText(loaded + QLatin1Char(' ') + StatusText() + note);
+    if (benchmark_)
+        benchmark_->loaded_lbl->setText(QStringLiteral("Loaded ") + loaded +
+            (note.isEmpty() ? QStringLiteral(" GT, tracker and images.")
+                            : QStringLiteral(" GT and tracker.") + note));
 }

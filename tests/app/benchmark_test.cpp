@@ -188,12 +188,14 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     EXPECT_TRUE(Main().StatusText().startsWith(QStringLiteral("good on REF11-01: Sequence Evaluation done.")))
         << Main().StatusText().toStdString();
 
+    EXPECT_EQ(panel->loaded_lbl->text(), QStringLiteral("Loaded good on REF11-01: GT, tracker and images."));
     // Without images, no video, and the note says why.
     choose(QStringLiteral("fair"), QStringLiteral("REF11-02"));
     EXPECT_TRUE(Main().evaluated);
     EXPECT_FALSE(Main().video_open);
     EXPECT_EQ(Main().sequence_name, trackers + QStringLiteral("/fair/data/REF11-02.txt"));
     EXPECT_EQ(Context().gt.event_count(), 1577u);
+    EXPECT_TRUE(panel->loaded_lbl->text().contains(QStringLiteral("No video")));
     EXPECT_TRUE(Main().StatusText().contains(QStringLiteral("No video: the sequence has no image folder")))
         << Main().StatusText().toStdString();
     EXPECT_EQ(TakeExceptions(), QStringList());
