@@ -14,7 +14,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <atomic>
-#include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
