@@ -59,6 +59,8 @@ class TTimelinesPanel;
 class TUiServices;
 class TVideoPanel;
 class TAVFile;
+class TBenchmarkPanel;
+struct TBenchmarkItem;
 struct TStartOptions;
 struct TListedEvent;
 struct orvoTrackerDifference;
@@ -162,6 +164,16 @@ public:
     // opened, event files are loaded into the set the user names.
     void DropFiles(const QStringList& paths);
     void FormClose();
+    // A whole benchmark (mainform_benchmark.cpp): a folder in the batch
+    // command's layout opened in the benchmark panel, evaluated in the
+    // background. False, with the reason in the error box and nothing
+    // changed, when the folder holds no benchmark.
+    void mm_File_OpenBenchmarkClick();
+    bool OpenBenchmark(const QString& folder);
+    // Loads a row's sequence and tracker into the GT and E sets, opens its
+    // images when it has them and evaluates.
+    void OpenBenchmarkItem(const TBenchmarkItem& item);
+    TBenchmarkPanel* BenchmarkPanel() const { return benchmark_; }
     void graphFP_lbClick();
     void graphFN_lbClick();
     void graphMO_lbClick();
@@ -431,6 +443,7 @@ private:
     TOverlayOptions overlay_options_;
     TTrackPick pick_;
     std::vector<TOverlayRef> overlay_refs_;
+    TBenchmarkPanel* benchmark_ = nullptr; // made when a benchmark is first opened
 
     orvoEventSet compare_set_;
     orvoSetFiles compare_files_;
@@ -461,6 +474,7 @@ public:
     QMenu* mm_eval_savebrief;
     QMenu* mm_eval_maps; // the form of the identification map in saved reports
     QAction* mm_GT_Load;
+    QAction* mm_File_OpenBenchmark;
     QAction* mm_GT_Add;
     QAction* mm_GT_Save;
     QAction* mm_GT_Reset;

@@ -48,6 +48,8 @@ void TFormMain::BuildMenu()
     mm_GT_Add = AddItem(mm_GT, "mm_GT_Add", QStringLiteral("&Add to Set"), &TFormMain::mm_GT_AddClick);
     mm_GT_Save = AddItem(mm_GT, "mm_GT_Save", QStringLiteral("&Save as ..."), &TFormMain::mm_GT_SaveClick);
     mm_GT_Reset = AddItem(mm_GT, "mm_GT_Reset", QStringLiteral("&Reset "), &TFormMain::mm_GT_ResetClick);
+    mm_File_OpenBenchmark = AddItem(mm_GT, "mm_File_OpenBenchmark", QStringLiteral("Open &benchmark..."),
+        &TFormMain::mm_File_OpenBenchmarkClick);
     mm_GT->addSeparator()->setObjectName(QStringLiteral("mm_File_N1"));
     mm_GT_Exit = AddItem(mm_GT, "mm_GT_Exit", QStringLiteral("&Exit"), &TFormMain::mm_GT_ExitClick);
 

@@ -3,18 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <new>
-#include <stdexcept>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "base/orvo_files.h"
-#include "base/orvo_parallel.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
 #include "console/console_plots.h"
@@ -22,6 +18,7 @@
 #include "metrics/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
+#include "session/orvo_benchmark_run.h"
 
 namespace {
 
@@ -69,14 +66,6 @@ std::pair<size_t, size_t> shard_range(const std::string& shard, size_t count) {
     throw UsageError{"--shard: \"" + shard + "\" is not K/N with 1 <= K <= N"};
   }
   return {count * (k - 1) / n, count * k / n};
-}
-
-// Runs work(0 .. count-1) on up to `jobs` threads; an exception is passed on.
-template <class Work>
-void run_parallel(size_t count, unsigned jobs, Work work) {
-  orvo_parallel_for(count, 1, jobs, [&](size_t begin, size_t end, unsigned) {
-    for (size_t i = begin; i < end; ++i) work(i);
-  });
 }
 
 // The summary values that the printed tables show; the files hold every value.
@@ -452,12 +441,8 @@ int run_batch(const BatchOptions& options) {
     throw UsageError{"--dataset: \"" + options.dataset + "\" is none of mot, kitti, bdd100k"};
   }
   const orvoBenchmarkLayout layout = layout_of(options, dataset);
-  const std::string& bench = layout.benchmark;
-  const orvoPreprocessing default_preprocessing = dataset != orvoDataset::mot ? orvoPreprocessing::none
-                                                  : bench == "MOT20"          ? orvoPreprocessing::mot20
-                                                  : bench == "MOT15"          ? orvoPreprocessing::none
-                                                                              : orvoPreprocessing::mot17;
-  const MetricsChoice choice = parse_metrics_choice(options.metrics, false, default_preprocessing);
+  const MetricsChoice choice =
+      parse_metrics_choice(options.metrics, false, orvo_benchmark_default_preprocessing(layout));
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   if (!options.shard.empty() && options.save_sequences.empty()) {
     throw UsageError{"--shard writes its part as per-sequence files: add --save-sequences DIR"};
@@ -485,116 +470,56 @@ int run_batch(const BatchOptions& options) {
   const std::vector<std::string>& classes = report_options.classes;
 
   Outcomes outcomes;
-  std::vector<orvoBenchmarkSequence> sequence_list;
-  orvoWarnings list_warnings;
-  if (!layout.sequences(&sequence_list, &list_warnings, &why)) {
-    return fail((dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") + why);
+  std::vector<std::string> given_trackers;
+  if (!options.trackers.empty()) given_trackers = split_list(options.trackers);
+  orvoBenchmarkPlan plan;
+  {
+    orvoWarnings list_warnings;
+    const bool planned = orvo_benchmark_plan(layout, options.trackers.empty() ? nullptr : &given_trackers,
+                                             &plan, &list_warnings, &why);
+    for (const std::string& warning : list_warnings)
+      std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+    if (!planned) return fail(why);
   }
-  for (const std::string& warning : list_warnings)
-    std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
-  if (sequence_list.empty()) {
-    if (dataset == orvoDataset::bdd100k)
-      return fail("GT folder " + orvo_quoted(layout.gt_folder) + " holds no .json file");
-    return fail("sequence list " + orvo_quoted(layout.seqmap_file()) + " names no sequence");
-  }
+  const std::vector<orvoBenchmarkSequence>& sequence_list = plan.sequences;
   std::vector<std::string>& sequences = outcomes.sequences;
   for (const orvoBenchmarkSequence& s : sequence_list) sequences.push_back(s.name);
   std::vector<std::string>& trackers = outcomes.trackers;
-  if (!options.trackers.empty()) {
-    trackers = split_list(options.trackers);
-    for (auto it = trackers.begin(); it != trackers.end(); ++it) {
-      if (std::find(trackers.begin(), it, *it) != it)
-        throw UsageError{"--trackers: tracker \"" + *it + "\" is given twice"};
-    }
-  } else {
-    orvoWarnings folder_warnings;
-    const bool listed = layout.trackers(&trackers, &folder_warnings, &why);
-    for (const std::string& warning : folder_warnings)
-      std::fprintf(stderr, "orvo-console: warning: trackers folder: %s\n", warning.c_str());
-    if (!listed) return fail("trackers folder " + why);
+  trackers = plan.trackers;
+  for (auto it = trackers.begin(); it != trackers.end(); ++it) {
+    if (std::find(trackers.begin(), it, *it) != it)
+      throw UsageError{"--trackers: tracker \"" + *it + "\" is given twice"};
   }
-  if (trackers.empty()) return fail("no trackers to evaluate");
   for (const std::string& tracker : trackers)
     outcomes.tracker_folders.push_back(layout.tracker_folder(tracker));
 
   // The Ground Truth of each sequence once, then every tracker on every
   // sequence (of this shard's part).
-  const size_t count = trackers.size() * sequences.size();
+  const size_t count = plan.items();
   const std::pair<size_t, size_t> part =
       options.shard.empty() ? std::pair<size_t, size_t>{0, count} : shard_range(options.shard, count);
   const size_t first = part.first, last = part.second;
   check_result_files(layout, sequence_list, outcomes, options, report_options, first, last);
-  std::vector<char> needed(sequences.size(), 0);
-  for (size_t k = first; k < last; ++k) needed[k % sequences.size()] = 1;
-  std::vector<orvoBenchmarkTruth> truths(sequences.size());
-  std::vector<std::string> truth_errors(sequences.size());
-  std::vector<orvoWarnings> truth_warnings(sequences.size()), warnings(count);
-  std::vector<std::string>& errors = outcomes.errors;
-  errors.assign(count, std::string());
-  outcomes.results.assign(count, {});
-  std::atomic<bool> stop{false};
-  auto guarded = [&](std::string& error, auto work) {
-    if (stop) return;
-    try {
-      if (!work()) stop = stop || !options.keep_going;
-    } catch (const std::bad_alloc&) {
-      error = "out of memory";
-      stop = stop || !options.keep_going;
-    } catch (const std::exception& e) {
-      error = e.what();
-      stop = stop || !options.keep_going;
-    }
-  };
-  // Fewer files or evaluations than jobs: each shares its lines and frames
-  // among the threads left over.
-  auto threads_each = [&](size_t items) {
-    return std::max<unsigned>(1, jobs / static_cast<unsigned>(std::clamp<size_t>(items, 1, jobs)));
-  };
-  const unsigned truth_threads =
-      threads_each(static_cast<size_t>(std::count(needed.begin(), needed.end(), char{1})));
-  run_parallel(sequences.size(), jobs, [&](size_t s) {
-    if (!needed[s]) return;
-    guarded(truth_errors[s], [&] {
-      return orvo_benchmark_load_truth(layout, sequence_list[s], &truths[s], &truth_warnings[s],
-                                       &truth_errors[s], truth_threads);
-    });
-  });
-  orvoMetricsSettings settings = choice.settings;
-  settings.threads = threads_each(last - first);
+  orvoBenchmarkRunOptions run;
+  run.classes = classes;
+  run.settings = choice.settings;
+  run.jobs = jobs;
+  run.keep_going = options.keep_going;
+  run.first = first;
+  run.last = last;
+  orvoBenchmarkOutcome outcome;
   {
     Progress progress(last - first);
-    run_parallel(last - first, jobs, [&](size_t i) {
-      const size_t k = first + i;
-      const size_t s = k % sequences.size();
-      guarded(errors[k], [&] {
-        if (!truth_errors[s].empty()) {
-          errors[k] = truth_errors[s];
-          return false;
-        }
-        return orvo_benchmark_evaluate(truths[s],
-                                       layout.tracker_file(trackers[k / sequences.size()], sequences[s]),
-                                       classes, settings, &outcomes.results[k], &warnings[k], &errors[k]);
-      });
-      progress.step();
-    });
+    run.progress = [&progress](size_t, size_t) { progress.step(); };
+    orvo_benchmark_run(plan, run, &outcome);
   }
-  for (const std::vector<orvoWarnings>* list : {&truth_warnings, &warnings}) {
-    for (const orvoWarnings& items : *list) {
-      for (const std::string& warning : items)
-        std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
-    }
-  }
-  const bool failed =
-      std::any_of(errors.begin(), errors.end(), [](const std::string& e) { return !e.empty(); }) ||
-      std::any_of(truth_errors.begin(), truth_errors.end(), [](const std::string& e) { return !e.empty(); });
-  if (failed && !options.keep_going) {
-    for (const std::string& e : truth_errors) {
-      if (!e.empty()) return fail(e);
-    }
-    for (const std::string& e : errors) {
-      if (!e.empty()) return fail(e);
-    }
-  }
+  for (const std::string& warning : outcome.warnings)
+    std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
+  const bool failed = outcome.failed();
+  if (failed && !options.keep_going) return fail(outcome.first_error());
+  outcomes.results = std::move(outcome.results);
+  outcomes.errors = std::move(outcome.errors);
+  std::vector<std::string>& errors = outcomes.errors;
 
   int status = failed ? kExitFailure : 0;
   if (!options.save_sequences.empty()) {

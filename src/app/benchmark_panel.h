@@ -1,0 +1,105 @@
+// The benchmark panel: every tracker on every sequence of a benchmark, and
+// each tracker over all of them (COMBINED), with the batch table's headline
+// values, evaluated in the background by the batch command's own run. A row
+// chosen (double-click or Enter) asks the window to load that sequence and
+// tracker.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/benchmark_values.h"
+#include "session/orvo_benchmark_run.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+// What a chosen row names.
+struct TBenchmarkItem {
+    QString sequence, tracker;
+    QString gt_file, tracker_file;
+    QString images; // the sequence's img1/ folder (MOTChallenge); empty: none is known
+};
+
+// The values of one class of a run (class_index into options.classes), keyed
+// by the summary's names as the batch command's tables print them.
+TBenchmarkValues BenchmarkValuesOf(const orvoBenchmarkPlan& plan, const orvoBenchmarkOutcome& outcome,
+    const std::vector<std::string>& classes, size_t class_index);
+
+class TBenchmarkPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TBenchmarkPanel(QWidget* parent = nullptr);
+    // Cancels a run going and waits for it.
+    ~TBenchmarkPanel() override;
+
+    // Numbers are shown with the locale's decimal separator.
+    void SetLocale(const QLocale& locale);
+
+    // Lists the plan's items and evaluates them with the batch command's
+    // defaults; a run going is cancelled first. warnings: what listing the
+    // benchmark noticed.
+    void Start(const orvoBenchmarkPlan& plan, const orvoWarnings& warnings);
+    bool Running() const;
+    void Cancel();
+    // Runs the event loop until the run going has ended.
+    void WaitForRun();
+
+    // The values of the class shown, per sequence and COMBINED.
+    TBenchmarkValues Values() const;
+    // The item of a row of the table as shown (sorted); false for a COMBINED
+    // row or a row out of range.
+    bool ItemAt(int row, TBenchmarkItem* item) const;
+
+    // The table's columns.
+    enum TColumn {
+        ColTracker,
+        ColSequence,
+        ColHota,
+        ColDetA,
+        ColAssA,
+        ColMota,
+        ColIdf1,
+        ColIdsw,
+        ColNote,
+        ColCount
+    };
+
+    QLabel* title_lbl;
+    QComboBox* class_cb; // shown when the benchmark has more than one class
+    QTableView* table;
+    QProgressBar* progress_pb;
+    QPushButton* cancel_btn;
+    QPushButton* export_btn; // enabled once a run has ended
+    QLabel* state_lbl; // how the run went
+    QLabel* loaded_lbl; // what the window loaded of the benchmark
+
+signals:
+    void itemChosen(const TBenchmarkItem& item);
+    void runEnded();
+
+private:
+    struct TRun;
+    void RunEnded();
+    // The rows of the class chosen; values once the run has ended.
+    void FillRows();
+    void RowActivated(const QModelIndex& index);
+
+    QStandardItemModel* model_;
+    QSortFilterProxyModel* proxy_;
+    QFutureWatcher<void>* watcher_;
+    std::shared_ptr<TRun> run_; // the run going, or the last one
+    QStringList warnings_;
+    QChar decimal_point_ = QLatin1Char('.');
+};

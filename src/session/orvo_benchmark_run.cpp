@@ -1,0 +1,173 @@
+#include "session/orvo_benchmark_run.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "base/orvo_files.h"
+#include "base/orvo_parallel.h"
+
+bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<std::string>* given_trackers,
+                         orvoBenchmarkPlan* plan, orvoWarnings* warnings, std::string* why) {
+  plan->layout = layout;
+  plan->sequences.clear();
+  plan->trackers.clear();
+  const bool bdd = layout.dataset == orvoDataset::bdd100k;
+  orvoWarnings list_warnings;
+  if (!layout.sequences(&plan->sequences, &list_warnings, why)) {
+    *why = (bdd ? "GT folder " : "sequence list ") + *why;
+    return false;
+  }
+  warnings->insert(warnings->end(), list_warnings.begin(), list_warnings.end());
+  if (plan->sequences.empty()) {
+    *why = bdd ? "GT folder " + orvo_quoted(layout.gt_folder) + " holds no .json file"
+               : "sequence list " + orvo_quoted(layout.seqmap_file()) + " names no sequence";
+    return false;
+  }
+  if (given_trackers) {
+    plan->trackers = *given_trackers;
+  } else {
+    orvoWarnings folder_warnings;
+    const bool listed = layout.trackers(&plan->trackers, &folder_warnings, why);
+    for (const std::string& warning : folder_warnings) warnings->push_back("trackers folder: " + warning);
+    if (!listed) {
+      *why = "trackers folder " + *why;
+      return false;
+    }
+  }
+  if (plan->trackers.empty()) {
+    *why = "no trackers to evaluate";
+    return false;
+  }
+  return true;
+}
+
+orvoPreprocessing orvo_benchmark_default_preprocessing(const orvoBenchmarkLayout& layout) {
+  if (layout.dataset != orvoDataset::mot) return orvoPreprocessing::none;
+  if (layout.benchmark == "MOT20") return orvoPreprocessing::mot20;
+  if (layout.benchmark == "MOT15") return orvoPreprocessing::none;
+  return orvoPreprocessing::mot17;
+}
+
+orvoMetricsSettings orvo_benchmark_default_settings(const orvoBenchmarkLayout& layout) {
+  orvoMetricsSettings settings;
+  settings.families = ORVO_METRICS_STANDARD;
+  settings.iou = 0.5;
+  settings.preprocessing = orvo_benchmark_default_preprocessing(layout);
+  return settings;
+}
+
+bool orvoBenchmarkOutcome::failed() const {
+  auto any = [](const std::vector<std::string>& list) {
+    return std::any_of(list.begin(), list.end(), [](const std::string& e) { return !e.empty(); });
+  };
+  return any(errors) || any(truth_errors);
+}
+
+std::string orvoBenchmarkOutcome::first_error() const {
+  for (const std::vector<std::string>* list : {&truth_errors, &errors}) {
+    for (const std::string& e : *list) {
+      if (!e.empty()) return e;
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// Runs work(0 .. count-1) on up to `jobs` threads.
+template <class Work>
+void run_parallel(size_t count, unsigned jobs, Work work) {
+  orvo_parallel_for(count, 1, jobs, [&](size_t begin, size_t end, unsigned) {
+    for (size_t i = begin; i < end; ++i) work(i);
+  });
+}
+
+}  // namespace
+
+void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOptions& options,
+                        orvoBenchmarkOutcome* outcome) {
+  const orvoBenchmarkLayout& layout = plan.layout;
+  const std::vector<orvoBenchmarkSequence>& sequences = plan.sequences;
+  const size_t count = plan.items();
+  const size_t last = std::min(options.last, count), first = std::min(options.first, last);
+  const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+
+  *outcome = orvoBenchmarkOutcome();
+  outcome->results.assign(count, {});
+  outcome->errors.assign(count, std::string());
+  outcome->evaluated.assign(count, 0);
+  outcome->truth_errors.assign(sequences.size(), std::string());
+  std::vector<char> needed(sequences.size(), 0);
+  for (size_t k = first; k < last; ++k) needed[k % sequences.size()] = 1;
+  std::vector<orvoBenchmarkTruth> truths(sequences.size());
+  std::vector<orvoWarnings> truth_warnings(sequences.size()), warnings(count);
+
+  std::atomic<bool> stop{false};
+  auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+  // Runs one step; a failure stops the items not started unless keep_going.
+  auto guarded = [&](std::string& error, auto work) {
+    if (stop || cancelled()) return false;
+    try {
+      if (work()) return true;
+    } catch (const std::bad_alloc&) {
+      error = "out of memory";
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (!options.keep_going) stop = true;
+    return true;
+  };
+  // Fewer files or evaluations than jobs: each shares its lines and frames
+  // among the threads left over.
+  auto threads_each = [&](size_t items) {
+    return std::max<unsigned>(1, jobs / static_cast<unsigned>(std::clamp<size_t>(items, 1, jobs)));
+  };
+  const unsigned truth_threads =
+      threads_each(static_cast<size_t>(std::count(needed.begin(), needed.end(), char{1})));
+  run_parallel(sequences.size(), jobs, [&](size_t s) {
+    if (!needed[s]) return;
+    guarded(outcome->truth_errors[s], [&] {
+      return orvo_benchmark_load_truth(layout, sequences[s], &truths[s], &truth_warnings[s],
+                                       &outcome->truth_errors[s], truth_threads);
+    });
+  });
+
+  orvoMetricsSettings settings = options.settings;
+  settings.threads = threads_each(last - first);
+  std::mutex progress_mutex;
+  size_t done = 0;
+  run_parallel(last - first, jobs, [&](size_t i) {
+    const size_t k = first + i;
+    const size_t s = k % sequences.size();
+    std::string& error = outcome->errors[k];
+    const bool ran = guarded(error, [&] {
+      if (!outcome->truth_errors[s].empty()) {
+        error = outcome->truth_errors[s];
+        return false;
+      }
+      const bool ok = orvo_benchmark_evaluate(
+          truths[s], layout.tracker_file(plan.trackers[k / sequences.size()], sequences[s].name),
+          options.classes, settings, &outcome->results[k], &warnings[k], &error);
+      outcome->evaluated[k] = ok ? 1 : 0;
+      return ok;
+    });
+    if (ran && options.progress) {
+      std::lock_guard<std::mutex> lock(progress_mutex);
+      options.progress(++done, last - first);
+    }
+  });
+  // A cancel that came after the last item changed nothing.
+  for (size_t k = first; k < last && cancelled(); ++k) {
+    if (!outcome->evaluated[k] && outcome->errors[k].empty()) {
+      outcome->cancelled = true;
+      break;
+    }
+  }
+  for (const std::vector<orvoWarnings>* list : {&truth_warnings, &warnings}) {
+    for (const orvoWarnings& items : *list)
+      outcome->warnings.insert(outcome->warnings.end(), items.begin(), items.end());
+  }
+}
