@@ -108,6 +108,11 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     class_cb->setObjectName(QStringLiteral("benchmark_class_cb"));
     class_cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     class_cb->hide();
+    compare_cb = new QComboBox(this);
+    compare_cb->setObjectName(QStringLiteral("benchmark_compare_cb"));
+    compare_cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    compare_cb->setToolTip(QStringLiteral("A second tracker loaded beside the row's for comparison"));
+    compare_cb->addItem(QStringLiteral("No comparison"));
 
     model_ = new QStandardItemModel(0, ColCount, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("Tracker"), QStringLiteral("Sequence"),
@@ -153,6 +158,8 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     top->addWidget(title_lbl, 1);
     top->addWidget(class_cb);
+    top->addWidget(new QLabel(QStringLiteral("Compare with:"), this));
+    top->addWidget(compare_cb);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(progress_pb, 1);
     bottom->addWidget(cancel_btn);
@@ -221,6 +228,10 @@ void TBenchmarkPanel::Start(const orvoBenchmarkPlan& plan, const orvoWarnings& w
         for (const std::string& c : run->options.classes)
             class_cb->addItem(QString::fromStdString(c));
         class_cb->setVisible(run->options.classes.size() > 1);
+        compare_cb->clear();
+        compare_cb->addItem(QStringLiteral("No comparison"));
+        for (const std::string& t : plan.trackers)
+            compare_cb->addItem(QString::fromStdString(t));
     }
     progress_pb->setRange(0, static_cast<int>(plan.items()));
     progress_pb->setValue(0);
@@ -394,6 +405,13 @@ bool TBenchmarkPanel::ItemAt(int row, TBenchmarkItem* item) const
     item->tracker = QString::fromStdString(tracker);
     item->gt_file = QString::fromStdString(plan.layout.gt_file(sequence));
     item->tracker_file = QString::fromStdString(plan.layout.tracker_file(tracker, sequence));
+    item->compare_tracker.clear();
+    item->compare_file.clear();
+    if (compare_cb->currentIndex() > 0 && compare_cb->currentText() != item->tracker) {
+        item->compare_tracker = compare_cb->currentText();
+        item->compare_file =
+            QString::fromStdString(plan.layout.tracker_file(item->compare_tracker.toStdString(), sequence));
+    }
     item->images.clear();
     if (plan.layout.dataset == orvoDataset::mot)
         item->images = QDir(QString::fromStdString(plan.layout.gt_root()))

@@ -29,6 +29,7 @@ struct TBenchmarkItem {
     QString sequence, tracker;
     QString gt_file, tracker_file;
     QString images; // the sequence's img1/ folder (MOTChallenge); empty: none is known
+    QString compare_tracker, compare_file; // the tracker to compare with; empty: none
 };
 
 // The values of one class of a run (class_index into options.classes), keyed
@@ -78,6 +79,7 @@ public:
 
     QLabel* title_lbl;
     QComboBox* class_cb; // shown when the benchmark has more than one class
+    QComboBox* compare_cb; // "No comparison", then the trackers
     QTableView* table;
     QProgressBar* progress_pb;
     QPushButton* cancel_btn;

@@ -75,6 +75,12 @@ void TFormMain::OpenBenchmarkItem(const TBenchmarkItem& item)
     // The sets as --gt and --e load them; a file that cannot be read has
     // its error box and leaves the rest undone.
     if (!LoadSetFile(true, item.gt_file) || !LoadSetFile(false, item.tracker_file)) return;
+    // The comparison before the evaluation, which then computes both trackers.
+    if (!item.compare_file.isEmpty()) {
+        if (!LoadComparisonFile(item.compare_file)) return;
+    } else if (HasComparison()) {
+        CloseComparison();
+    }
     QString note;
     if (!item.images.isEmpty() && QFileInfo(item.images).isDir()) {
         if (!LoadVideo(item.images)) ui_.ShowException(StatusText());
@@ -86,7 +92,9 @@ void TFormMain::OpenBenchmarkItem(const TBenchmarkItem& item)
             : QStringLiteral(" No video: the sequence has no image folder \"%1\".").arg(item.images);
     }
     if (mm_eval_sequence->isEnabled()) btn_eval_setClick();
-    const QString loaded = QStringLiteral("%1 on %2:").arg(item.tracker, item.sequence);
+    const QString loaded = item.compare_tracker.isEmpty()
+        ? QStringLiteral("%1 on %2:").arg(item.tracker, item.sequence)
+        : QStringLiteral("%1 against %2 on %3:").arg(item.tracker, item.compare_tracker, item.sequence);
     SetStatusText(loaded + QLatin1Char(' ') + StatusText() + note);
     if (benchmark_)
         benchmark_->loaded_lbl->setText(QStringLiteral("Loaded ") + loaded +

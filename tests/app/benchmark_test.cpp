@@ -14,7 +14,9 @@
 
 #include "app/app_fixture.h"
 #include "app/benchmark_panel.h"
+#include "app/standard_analysis.h"
 #include "eval/orvo_events_eval.h"
+#include "metrics/orvo_metrics_table.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +206,26 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     choose(QStringLiteral("good"), QStringLiteral("COMBINED"));
     EXPECT_EQ(Main().sequence_name, trackers + QStringLiteral("/fair/data/REF11-02.txt"));
     EXPECT_TRUE(panel->state_lbl->text().contains(QStringLiteral("COMBINED")));
+
+    // Good on REF11-02 as E, then beside fair as its comparison: the same values.
+    choose(QStringLiteral("good"), QStringLiteral("REF11-02"));
+    Main().WaitForStandard();
+    ASSERT_NE(Main().StandardAnalysis(), nullptr);
+    const auto good_as_e = orvo_metrics_summary(Main().StandardAnalysis()->Result());
+    panel->compare_cb->setCurrentText(QStringLiteral("good"));
+    choose(QStringLiteral("fair"), QStringLiteral("REF11-02"));
+    Main().WaitForStandard();
+    Main().WaitForComparison();
+    ASSERT_TRUE(Main().HasComparison());
+    ASSERT_NE(Main().ComparisonAnalysis(), nullptr);
+    EXPECT_EQ(orvo_metrics_summary(Main().ComparisonAnalysis()->Result()), good_as_e);
+    EXPECT_EQ(Main().sequence_name, trackers + QStringLiteral("/fair/data/REF11-02.txt"));
+    EXPECT_EQ(panel->loaded_lbl->text().left(30), QStringLiteral("Loaded fair against good on RE"));
+    // Back to no comparison: the row alone.
+    panel->compare_cb->setCurrentIndex(0);
+    choose(QStringLiteral("good"), QStringLiteral("REF11-02"));
+    EXPECT_FALSE(Main().HasComparison());
+    EXPECT_EQ(TakeExceptions(), QStringList());
 }
 
 TEST_F(BenchmarkTest, AFolderThatHoldsNoBenchmarkSaysWhyAndChangesNothing)
