@@ -85,6 +85,21 @@ double value_of(const orvoPlotValues& values, const QString& name) {
 
 const QColor kGrey(128, 128, 128);
 
+// Names cut to a width, keeping them apart: the middle cut, else the end's,
+// else the start's, whichever leaves no two alike.
+std::vector<QString> elided_names(const QFontMetricsF& metrics, const std::vector<QString>& names, double width) {
+  std::vector<QString> best;
+  for (Qt::TextElideMode mode : {Qt::ElideMiddle, Qt::ElideRight, Qt::ElideLeft}) {
+    std::vector<QString> cut;
+    for (const QString& name : names) cut.push_back(metrics.elidedText(name, mode, width));
+    if (best.empty()) best = cut;
+    std::vector<QString> sorted = cut;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return cut;
+  }
+  return best;
+}
+
 }  // namespace
 
 bool orvo_metric_is_percent(const QString& name) {
@@ -98,13 +113,22 @@ bool orvo_metric_is_percent(const QString& name) {
 }
 
 QColor orvo_tracker_color(size_t k) {
-  // The reference's cycle of ten.
+  // The reference's cycle of ten, darker, then lighter the second and third
+  // time round.
   static const QColor colors[] = {
       QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c), QColor(0xd6, 0x27, 0x28),
       QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f),
       QColor(0xbc, 0xbd, 0x22), QColor(0x17, 0xbe, 0xcf),
   };
-  return colors[k % std::size(colors)];
+  const QColor color = colors[k % std::size(colors)];
+  switch (k / std::size(colors) % 3) {
+    case 1:
+      return color.darker(160);
+    case 2:
+      return color.lighter(140);
+    default:
+      return color;
+  }
 }
 
 // Bar chart ------------------------------------------------------------------
@@ -200,11 +224,11 @@ orvoBarLayout bar_layout(QPainter& painter, const QRectF& area, const orvoBarCha
   const double left = 10 * u + metrics.height() + 8 * u + widest_tick + 8 * u;
   // Right: the legend, its names cut to a readable width.
   const double longest_name = 170 * u;
+  std::vector<QString> names;
+  for (const orvoBarSeries& series : chart.series) names.push_back(series.name);
+  text->names = elided_names(metrics, names, longest_name);
   double widest_name = 0.0;
-  for (const orvoBarSeries& series : chart.series) {
-    text->names.push_back(metrics.elidedText(series.name, Qt::ElideMiddle, longest_name));
-    widest_name = std::max(widest_name, metrics.horizontalAdvance(text->names.back()));
-  }
+  for (const QString& name : text->names) widest_name = std::max(widest_name, metrics.horizontalAdvance(name));
   const double legend = chart.series.empty() ? 0.0 : 16 * u + 14 * u + 6 * u + widest_name + 10 * u;
   const double top = 12 * u + title_metrics.height() + 10 * u;
 
@@ -218,10 +242,10 @@ orvoBarLayout bar_layout(QPainter& painter, const QRectF& area, const orvoBarCha
   // Bottom: the sequences' names side by side when each fits its slot, else
   // upright, cut to a third of the height.
   const double longest_sequence = area.height() / 3.0;
+  text->sequences = elided_names(metrics, chart.sequences, longest_sequence);
   double widest_sequence = 0.0;
-  for (const QString& name : chart.sequences) {
-    text->sequences.push_back(metrics.elidedText(name, Qt::ElideMiddle, longest_sequence));
-    widest_sequence = std::max(widest_sequence, metrics.horizontalAdvance(text->sequences.back()));
+  for (const QString& name : text->sequences) {
+    widest_sequence = std::max(widest_sequence, metrics.horizontalAdvance(name));
   }
   text->upright = widest_sequence > layout.group_width - 4 * u;
   const double labels = text->upright ? widest_sequence : metrics.height();
@@ -389,7 +413,10 @@ namespace {
 
 struct ComparisonText {
   QFont font, title_font, number_font, small_font, contour_font;
-  double legend_left = 0.0, legend_width = 0.0;
+  double legend_left = 0.0, number_width = 0.0;
+  double widest_tick = 0.0;  // of the value axis' labels
+  std::vector<QString> names;  // the legend's, cut to fit, " (no value)" added
+  QString more;                // "5 more not shown"
 };
 
 orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, const orvoComparisonPlot& plot,
@@ -431,7 +458,7 @@ orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, co
   const QFontMetricsF metrics(text->font, painter.device());
   const QFontMetricsF title_metrics(text->title_font, painter.device());
   const QFontMetricsF small_metrics(text->small_font, painter.device());
-  double widest_tick = 0.0;
+  double& widest_tick = text->widest_tick;
   for (double v : ticks(layout.min_y, layout.max_y, layout.step)) {
     widest_tick = std::max(widest_tick, metrics.horizontalAdvance(tick_label(v, layout.step)));
   }
@@ -439,14 +466,39 @@ orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, co
   const double top = 12 * u + title_metrics.height() + 10 * u;
   const double bottom = 4 * u + 4 * u + metrics.height() + 6 * u + metrics.height() + 6 * u +
                         2 * small_metrics.height() + 8 * u;
-  text->legend_width = std::min(200 * u, 0.32 * area.width());
+
+  // The legend's names, cut to a third of the width at most.
+  text->number_width = small_metrics.horizontalAdvance(QString::number(plot.points.size()));
+  const QString no_value = QStringLiteral(" (no value)");
+  bool missing = false;
+  std::vector<QString> names;
+  for (const orvoComparisonPoint& p : plot.points) {
+    names.push_back(p.name);
+    missing = missing || !std::isfinite(p.x);
+  }
+  const double longest = std::min(200 * u, 0.32 * area.width()) - text->number_width - 6 * u -
+                         (missing ? small_metrics.horizontalAdvance(no_value) : 0.0);
+  text->names = elided_names(small_metrics, names, std::max(longest, 10 * u));
+  double widest = 0.0;
+  for (size_t k = 0; k < text->names.size(); ++k) {
+    if (!std::isfinite(plot.points[k].x)) text->names[k] += no_value;
+    widest = std::max(widest, small_metrics.horizontalAdvance(text->names[k]));
+  }
+  if (plot.left_out > 0) {
+    text->more = QStringLiteral("%1 more not shown").arg(plot.left_out);
+    widest = std::max(widest, small_metrics.horizontalAdvance(text->more));
+  }
+  const double legend = text->names.empty() ? 0.0 : 20 * u + text->number_width + 6 * u + widest;
+
   const QRectF room(QPointF(area.left() + left, area.top() + top),
-                    QPointF(area.right() - text->legend_width - 20 * u, area.bottom() - bottom));
+                    QPointF(area.right() - legend - 10 * u, area.bottom() - bottom));
   // As many pixels per unit across as up.
   const double per_unit = std::max(
       1e-9, std::min(room.width() / (layout.max_x - layout.min_x), room.height() / (layout.max_y - layout.min_y)));
   const double w = per_unit * (layout.max_x - layout.min_x), h = per_unit * (layout.max_y - layout.min_y);
-  layout.axes = QRectF(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
+  // The axes and the legend together in the middle of what is left.
+  const double spare = std::max(0.0, room.width() - w);
+  layout.axes = QRectF(room.left() + spare / 2, room.top() + (room.height() - h) / 2, w, h);
   text->legend_left = layout.axes.right() + 20 * u;
   return layout;
 }
@@ -553,7 +605,8 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
       if (points.size() < 2) continue;
       painter.setPen(QPen(kGrey, 0.9 * u));
       painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-      // The value half way along, on a white patch over the line.
+      // The value four fifths along, away from the diagonal where the points
+      // tend to lie, on a white patch over the line.
       double length = 0.0;
       for (size_t k = 1; k < points.size(); ++k) length += QLineF(points[k - 1], points[k]).length();
       if (length < 30 * u) continue;
@@ -561,8 +614,8 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
       QPointF at = points.front();
       for (size_t k = 1; k < points.size(); ++k) {
         const double step = QLineF(points[k - 1], points[k]).length();
-        if (walked + step >= length / 2) {
-          const double f = step > 0.0 ? (length / 2 - walked) / step : 0.0;
+        if (walked + step >= 0.8 * length) {
+          const double f = step > 0.0 ? (0.8 * length - walked) / step : 0.0;
           at = points[k - 1] + f * (points[k] - points[k - 1]);
           break;
         }
@@ -613,8 +666,8 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
   const double below = axes.bottom() + tick + 4 * u + metrics.height() + 6 * u;
   draw_text(painter, metrics, axes.center().x(), below + metrics.height() / 2, QString::fromLatin1(plot.kind.x),
             Align::centre);
-  draw_upright(painter, metrics, area.left() + 10 * u + metrics.height() / 2, axes.center().y(),
-               QString::fromLatin1(plot.kind.y), Align::centre);
+  draw_upright(painter, metrics, axes.left() - tick - 4 * u - text.widest_tick - 8 * u - metrics.height() / 2,
+               axes.center().y(), QString::fromLatin1(plot.kind.y), Align::centre);
   painter.setFont(text.title_font);
   const QFontMetricsF title_metrics(text.title_font, painter.device());
   draw_text(painter, title_metrics, axes.center().x(), area.top() + 12 * u + title_metrics.height() / 2,
@@ -639,25 +692,18 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
   const size_t lines = plot.points.size() + (plot.left_out > 0 ? 1 : 0);
   if (lines > 0) {
     const double line = std::min(small_metrics.height() * 1.3, axes.height() / static_cast<double>(lines));
-    const double number_width = small_metrics.horizontalAdvance(QStringLiteral("20"));
-    const double name_width = text.legend_width - number_width - 6 * u;
+    const double number_width = text.number_width;
     for (size_t k = 0; k < plot.points.size(); ++k) {
-      const orvoComparisonPoint& p = plot.points[k];
       const double y = axes.top() + line * (static_cast<double>(k) + 0.5);
       painter.setPen(QColor(255, 0, 0));
       draw_text(painter, small_metrics, text.legend_left + number_width, y, QString::number(k + 1), Align::right);
-      const bool missing = !std::isfinite(p.x);
-      const QString suffix = missing ? QStringLiteral(" (no value)") : QString();
-      const QString name = small_metrics.elidedText(p.name, Qt::ElideMiddle,
-                                                    name_width - small_metrics.horizontalAdvance(suffix));
-      painter.setPen(missing ? kGrey : QColor(Qt::black));
-      draw_text(painter, small_metrics, text.legend_left + number_width + 6 * u, y, name + suffix, Align::left);
+      painter.setPen(std::isfinite(plot.points[k].x) ? QColor(Qt::black) : kGrey);
+      draw_text(painter, small_metrics, text.legend_left + number_width + 6 * u, y, text.names[k], Align::left);
     }
-    if (plot.left_out > 0) {
+    if (!text.more.isEmpty()) {
       painter.setPen(kGrey);
       draw_text(painter, small_metrics, text.legend_left + number_width + 6 * u,
-                axes.top() + line * (static_cast<double>(plot.points.size()) + 0.5),
-                QStringLiteral("%1 more not shown").arg(plot.left_out), Align::left);
+                axes.top() + line * (static_cast<double>(plot.points.size()) + 0.5), text.more, Align::left);
     }
   }
   painter.restore();
