@@ -86,18 +86,34 @@ double value_of(const orvoPlotValues& values, const QString& name) {
 const QColor kGrey(128, 128, 128);
 
 // Names cut to a width, keeping them apart: the middle cut, else the end's,
-// else the start's, whichever leaves no two alike.
+// else the start's, else each from a little before where the names first
+// differ; whichever leaves no two alike.
 std::vector<QString> elided_names(const QFontMetricsF& metrics, const std::vector<QString>& names, double width) {
-  std::vector<QString> best;
+  const auto distinct = [](std::vector<QString> cut) {
+    std::sort(cut.begin(), cut.end());
+    return std::adjacent_find(cut.begin(), cut.end()) == cut.end();
+  };
+  std::vector<QString> first;
   for (Qt::TextElideMode mode : {Qt::ElideMiddle, Qt::ElideRight, Qt::ElideLeft}) {
     std::vector<QString> cut;
     for (const QString& name : names) cut.push_back(metrics.elidedText(name, mode, width));
-    if (best.empty()) best = cut;
-    std::vector<QString> sorted = cut;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return cut;
+    if (distinct(cut)) return cut;
+    if (first.empty()) first = cut;
   }
-  return best;
+  if (names.size() < 2) return first;
+  qsizetype common = names.front().size();
+  for (const QString& name : names) {
+    qsizetype k = 0;
+    while (k < common && k < name.size() && name[k] == names.front()[k]) ++k;
+    common = k;
+  }
+  const qsizetype from = std::max<qsizetype>(0, common - 6);
+  if (from == 0) return first;
+  std::vector<QString> cut;
+  for (const QString& name : names) {
+    cut.push_back(metrics.elidedText(QStringLiteral("\u2026") + name.mid(from), Qt::ElideRight, width));
+  }
+  return distinct(cut) ? cut : first;
 }
 
 }  // namespace

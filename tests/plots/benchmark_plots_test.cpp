@@ -122,7 +122,9 @@ TEST(BarChart, ValueAxisForCountsAndNegativeValues) {
 TEST(BarChart, ManyLongNamesStayInsideThePicture) {
   std::vector<QString> sequences, trackers;
   for (int s = 0; s < 21; ++s) sequences.push_back(QStringLiteral("MOT20-%1-a-rather-long-sequence-name").arg(s));
-  for (int t = 0; t < 4; ++t) trackers.push_back(QStringLiteral("tracker-with-a-very-long-name-number-%1").arg(t));
+  for (int t = 0; t < 4; ++t) {
+    trackers.push_back(QStringLiteral("tracker-with-a-very-long-name-number-%1-and-as-many-words-after-it-as-before").arg(t));
+  }
   const orvoBarChart chart = orvo_bar_chart("t", "HOTA", sequences, trackers, {});
   const QSize size = orvo_bar_chart_size(chart);
   EXPECT_GT(size.width(), 640);
@@ -133,6 +135,14 @@ TEST(BarChart, ManyLongNamesStayInsideThePicture) {
   EXPECT_GT(layout.axes.height(), 0.5 * size.height());
   EXPECT_GE(layout.bar_width, 5.0);
   EXPECT_LT(layout.slot(20, 3).right(), layout.axes.right());
+  painter.end();
+  // The names differ in their middle only, far from both ends: the legend
+  // shows where they differ.
+  const QByteArray svg = orvo_plot_bytes(
+      [&](QPainter& p, const QRectF& a) { orvo_paint_bar_chart(p, a, chart); }, chart.title, orvoPlotFormat::svg,
+      size);
+  for (int t = 0; t < 4; ++t) EXPECT_TRUE(svg.contains(QStringLiteral("umber-%1-").arg(t).toUtf8())) << t;
+  EXPECT_TRUE(svg.contains("MOT20-20-"));
 }
 
 TEST(ComparisonPlot, KindsAndFileNamesAsTheReferenceHasThem) {
