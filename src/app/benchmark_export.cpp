@@ -41,7 +41,10 @@ bool Contains(const std::vector<QString>& names, const QString& name)
 
 } // namespace
 
-QString BenchmarkBarChartName(const QString& metric) { return metric + QStringLiteral("_per_sequence"); }
+QString BenchmarkBarChartName(const QString& metric)
+{
+    return metric + QStringLiteral("_per_sequence");
+}
 
 QStringList BenchmarkMetricNames(const TBenchmarkValues& values)
 {
@@ -63,7 +66,8 @@ QStringList BenchmarkMetricNames(const TBenchmarkValues& values)
     return names;
 }
 
-TBenchmarkExportResult WriteBenchmarkPictures(const TBenchmarkValues& values, const TBenchmarkExportChoices& choices)
+TBenchmarkExportResult WriteBenchmarkPictures(
+    const TBenchmarkValues& values, const TBenchmarkExportChoices& choices)
 {
     TBenchmarkExportResult result;
     const auto fail = [&](const QString& why) {
@@ -75,7 +79,8 @@ TBenchmarkExportResult WriteBenchmarkPictures(const TBenchmarkValues& values, co
         if (!Contains(values.trackers, name))
             return fail(QStringLiteral("The benchmark has no tracker \"%1\".").arg(name));
     }
-    if (!choices.bar_chart && !choices.comparison) return fail(QStringLiteral("Choose the pictures to write."));
+    if (!choices.bar_chart && !choices.comparison)
+        return fail(QStringLiteral("Choose the pictures to write."));
     if (choices.formats.empty()) return fail(QStringLiteral("Choose at least one format."));
     if (choices.folder.isEmpty()) return fail(QStringLiteral("Choose the folder to write into."));
     if (choices.bar_chart && choices.metric.isEmpty()) return fail(QStringLiteral("Choose the metric."));
@@ -85,17 +90,20 @@ TBenchmarkExportResult WriteBenchmarkPictures(const TBenchmarkValues& values, co
     std::vector<std::vector<orvoPlotValues>> per_sequence;
     std::vector<orvoTrackerValues> combined;
     for (size_t t = 0; t < values.trackers.size(); ++t) {
-        if (!Contains(choices.trackers, values.trackers[t]) || Contains(trackers, values.trackers[t])) continue;
+        if (!Contains(choices.trackers, values.trackers[t]) || Contains(trackers, values.trackers[t]))
+            continue;
         trackers.push_back(values.trackers[t]);
-        per_sequence.push_back(t < values.per_sequence.size() ? values.per_sequence[t] : std::vector<orvoPlotValues>());
-        combined.push_back({values.trackers[t], t < values.combined.size() ? values.combined[t] : orvoPlotValues()});
+        per_sequence.push_back(
+            t < values.per_sequence.size() ? values.per_sequence[t] : std::vector<orvoPlotValues>());
+        combined.push_back(
+            {values.trackers[t], t < values.combined.size() ? values.combined[t] : orvoPlotValues()});
     }
 
     std::vector<TPicture> pictures;
     orvoBarChart chart;
     if (choices.bar_chart) {
-        const QString title = choices.metric + QStringLiteral(" per sequence")
-            + (values.title.isEmpty() ? QString() : QStringLiteral(" - ") + values.title);
+        const QString title = choices.metric + QStringLiteral(" per sequence") +
+            (values.title.isEmpty() ? QString() : QStringLiteral(" - ") + values.title);
         chart = orvo_bar_chart(title, choices.metric, values.sequences, trackers, per_sequence);
         pictures.push_back({BenchmarkBarChartName(choices.metric), title, orvo_bar_chart_size(chart),
             [&chart](QPainter& painter, const QRectF& area) { orvo_paint_bar_chart(painter, area, chart); }});
@@ -124,7 +132,8 @@ TBenchmarkExportResult WriteBenchmarkPictures(const TBenchmarkValues& values, co
         for (orvoPlotFormat format : choices.formats) {
             const QString path = dir.filePath(picture.name + QLatin1Char('.') + orvo_plot_extension(format));
             QString why;
-            if (!orvo_save_plot(path, picture.paint, picture.title, format, &why, picture.size)) return fail(why);
+            if (!orvo_save_plot(path, picture.paint, picture.title, format, &why, picture.size))
+                return fail(why);
             result.written << path;
         }
     }
@@ -135,9 +144,7 @@ namespace {
 
 class TBenchmarkExportDialog : public QDialog {
 public:
-    TBenchmarkExportDialog(const TBenchmarkValues& values, QWidget* parent)
-        : QDialog(parent)
-        , values_(values)
+    TBenchmarkExportDialog(const TBenchmarkValues& values, QWidget* parent) : QDialog(parent), values_(values)
     {
         setWindowTitle(QStringLiteral("Export benchmark pictures"));
         auto* form = new QFormLayout;
@@ -157,8 +164,8 @@ public:
         folder_ = new QLineEdit(LastFolder());
         auto* browse = new QPushButton(QStringLiteral("&Browse..."));
         connect(browse, &QPushButton::clicked, this, [this] {
-            const QString chosen
-                = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of the pictures"), folder_->text());
+            const QString chosen = QFileDialog::getExistingDirectory(
+                this, QStringLiteral("Folder of the pictures"), folder_->text());
             if (!chosen.isEmpty()) folder_->setText(QDir::toNativeSeparators(chosen));
         });
         auto* folder_row = new QHBoxLayout;
@@ -171,7 +178,8 @@ public:
         pdf_ = new QCheckBox(QStringLiteral("P&DF"));
         png_->setChecked(true);
         auto* formats = new QHBoxLayout;
-        for (QCheckBox* box : {png_, svg_, pdf_}) formats->addWidget(box);
+        for (QCheckBox* box : {png_, svg_, pdf_})
+            formats->addWidget(box);
         formats->addStretch(1);
         form->addRow(QStringLiteral("Formats:"), formats);
 
@@ -236,7 +244,8 @@ private:
         }
         LastFolder() = folder_->text().trimmed();
         QStringList names;
-        for (const QString& path : result.written) names << QFileInfo(path).fileName();
+        for (const QString& path : result.written)
+            names << QFileInfo(path).fileName();
         QMessageBox::information(this, title,
             QStringLiteral("Wrote %1 files to %2:\n%3")
                 .arg(result.written.size())
@@ -257,8 +266,8 @@ private:
 void ShowBenchmarkExport(const TBenchmarkValues& values, QWidget* parent)
 {
     if (values.trackers.empty()) {
-        QMessageBox::information(
-            parent, QStringLiteral("Export benchmark pictures"), QStringLiteral("The benchmark has no trackers to draw."));
+        QMessageBox::information(parent, QStringLiteral("Export benchmark pictures"),
+            QStringLiteral("The benchmark has no trackers to draw."));
         return;
     }
     TBenchmarkExportDialog dialog(values, parent);

@@ -15,8 +15,8 @@ class QWidget;
 
 struct TBenchmarkExportChoices {
     QString metric = QStringLiteral("HOTA"); // the bar chart's
-    std::vector<QString> trackers;           // by name; the benchmark's order is kept
-    QString folder;                          // made when missing
+    std::vector<QString> trackers; // by name; the benchmark's order is kept
+    QString folder; // made when missing
     std::vector<orvoPlotFormat> formats = {orvoPlotFormat::png};
     bool bar_chart = true;
     bool comparison = true;
@@ -24,7 +24,7 @@ struct TBenchmarkExportChoices {
 
 struct TBenchmarkExportResult {
     QStringList written; // paths, in the order written
-    QString failure;     // empty when everything was written; else the file and the reason
+    QString failure; // empty when everything was written; else the file and the reason
 };
 
 // The bar chart's file name, without extension: "HOTA_per_sequence".
@@ -32,7 +32,8 @@ QString BenchmarkBarChartName(const QString& metric);
 
 // Writes each chosen picture in each chosen format, every file replaced only
 // once complete; stops at the first file that cannot be written.
-TBenchmarkExportResult WriteBenchmarkPictures(const TBenchmarkValues& values, const TBenchmarkExportChoices& choices);
+TBenchmarkExportResult WriteBenchmarkPictures(
+    const TBenchmarkValues& values, const TBenchmarkExportChoices& choices);
 
 // The summary's names that some tracker of the benchmark has a value for, in
 // the summary's order.

@@ -88,7 +88,8 @@ const QColor kGrey(128, 128, 128);
 // Names cut to a width, keeping them apart: the middle cut, else the end's,
 // else the start's, else each from a little before where the names first
 // differ; whichever leaves no two alike.
-std::vector<QString> elided_names(const QFontMetricsF& metrics, const std::vector<QString>& names, double width) {
+std::vector<QString> elided_names(const QFontMetricsF& metrics, const std::vector<QString>& names,
+                                  double width) {
   const auto distinct = [](std::vector<QString> cut) {
     std::sort(cut.begin(), cut.end());
     return std::adjacent_find(cut.begin(), cut.end()) == cut.end();
@@ -149,8 +150,8 @@ QColor orvo_tracker_color(size_t k) {
 
 // Bar chart ------------------------------------------------------------------
 
-orvoBarChart orvo_bar_chart(const QString& title, const QString& metric, const std::vector<QString>& sequences,
-                            const std::vector<QString>& trackers,
+orvoBarChart orvo_bar_chart(const QString& title, const QString& metric,
+                            const std::vector<QString>& sequences, const std::vector<QString>& trackers,
                             const std::vector<std::vector<orvoPlotValues>>& values) {
   orvoBarChart chart;
   chart.title = title;
@@ -244,7 +245,8 @@ orvoBarLayout bar_layout(QPainter& painter, const QRectF& area, const orvoBarCha
   for (const orvoBarSeries& series : chart.series) names.push_back(series.name);
   text->names = elided_names(metrics, names, longest_name);
   double widest_name = 0.0;
-  for (const QString& name : text->names) widest_name = std::max(widest_name, metrics.horizontalAdvance(name));
+  for (const QString& name : text->names)
+    widest_name = std::max(widest_name, metrics.horizontalAdvance(name));
   const double legend = chart.series.empty() ? 0.0 : 16 * u + 14 * u + 6 * u + widest_name + 10 * u;
   const double top = 12 * u + title_metrics.height() + 10 * u;
 
@@ -317,8 +319,9 @@ void orvo_paint_bar_chart(QPainter& painter, const QRectF& area, const orvoBarCh
       const double v = series.values[s];
       if (std::isfinite(v)) {
         const double y = layout.y_of(std::clamp(v, layout.low, layout.high));
-        painter.fillRect(QRectF(QPointF(slot.left(), std::min(y, zero)), QPointF(slot.right(), std::max(y, zero))),
-                         orvo_tracker_color(t));
+        painter.fillRect(
+            QRectF(QPointF(slot.left(), std::min(y, zero)), QPointF(slot.right(), std::max(y, zero))),
+            orvo_tracker_color(t));
       } else {
         painter.setPen(kGrey);
         painter.setFont(text.small_font);
@@ -350,11 +353,12 @@ void orvo_paint_bar_chart(QPainter& painter, const QRectF& area, const orvoBarCh
   painter.setFont(text.title_font);
   const QFontMetricsF title_metrics(text.title_font, painter.device());
   const QString title = title_metrics.elidedText(chart.title, Qt::ElideMiddle, area.width() - 20 * u);
-  draw_text(painter, title_metrics, area.center().x(), area.top() + 12 * u + title_metrics.height() / 2, title,
-            Align::centre);
+  draw_text(painter, title_metrics, area.center().x(), area.top() + 12 * u + title_metrics.height() / 2,
+            title, Align::centre);
   painter.setFont(text.font);
   if (!text.names.empty()) {
-    const double line = std::min(metrics.height() * 1.3, axes.height() / static_cast<double>(text.names.size()));
+    const double line =
+        std::min(metrics.height() * 1.3, axes.height() / static_cast<double>(text.names.size()));
     const double x = axes.right() + 16 * u;
     for (size_t t = 0; t < text.names.size(); ++t) {
       const double y = axes.top() + line * (static_cast<double>(t) + 0.5);
@@ -371,19 +375,17 @@ void orvo_paint_bar_chart(QPainter& painter, const QRectF& area, const orvoBarCh
 
 std::span<const orvoComparisonKind> orvo_comparison_kinds() {
   static const orvoComparisonKind kinds[] = {
-      {"AssA", "DetA", "HOTA", orvoContour::geometric_mean},
-      {"AssPr", "AssRe", "AssA", orvoContour::jaccard},
-      {"DetPr", "DetRe", "DetA", orvoContour::jaccard},
-      {"HOTA", "LocA", nullptr, orvoContour::none},
-      {"HOTA", "MOTA", nullptr, orvoContour::none},
-      {"HOTA", "IDF1", nullptr, orvoContour::none},
+      {"AssA", "DetA", "HOTA", orvoContour::geometric_mean}, {"AssPr", "AssRe", "AssA", orvoContour::jaccard},
+      {"DetPr", "DetRe", "DetA", orvoContour::jaccard},      {"HOTA", "LocA", nullptr, orvoContour::none},
+      {"HOTA", "MOTA", nullptr, orvoContour::none},          {"HOTA", "IDF1", nullptr, orvoContour::none},
   };
   return kinds;
 }
 
 QString orvo_comparison_title(const orvoComparisonKind& kind) {
   QString title = QString::fromLatin1(kind.y) + QStringLiteral(" vs ") + QString::fromLatin1(kind.x);
-  if (kind.contour_name) title += QStringLiteral(" (") + QString::fromLatin1(kind.contour_name) + QLatin1Char(')');
+  if (kind.contour_name)
+    title += QStringLiteral(" (") + QString::fromLatin1(kind.contour_name) + QLatin1Char(')');
   return title;
 }
 
@@ -430,7 +432,7 @@ namespace {
 struct ComparisonText {
   QFont font, title_font, number_font, small_font, contour_font;
   double legend_left = 0.0, number_width = 0.0;
-  double widest_tick = 0.0;  // of the value axis' labels
+  double widest_tick = 0.0;    // of the value axis' labels
   std::vector<QString> names;  // the legend's, cut to fit, " (no value)" added
   QString more;                // "5 more not shown"
 };
@@ -509,8 +511,8 @@ orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, co
   const QRectF room(QPointF(area.left() + left, area.top() + top),
                     QPointF(area.right() - legend - 10 * u, area.bottom() - bottom));
   // As many pixels per unit across as up.
-  const double per_unit = std::max(
-      1e-9, std::min(room.width() / (layout.max_x - layout.min_x), room.height() / (layout.max_y - layout.min_y)));
+  const double per_unit = std::max(1e-9, std::min(room.width() / (layout.max_x - layout.min_x),
+                                                  room.height() / (layout.max_y - layout.min_y)));
   const double w = per_unit * (layout.max_x - layout.min_x), h = per_unit * (layout.max_y - layout.min_y);
   // The axes and the legend together in the middle of what is left.
   const double spare = std::max(0.0, room.width() - w);
@@ -543,8 +545,8 @@ std::vector<QPointF> contour_points(orvoContour contour, double level, const orv
   std::vector<std::pair<double, double>> values;
   const auto inside = [&](double x, double y) {
     const double ex = 1e-9 * (l.max_x - l.min_x), ey = 1e-9 * (l.max_y - l.min_y);
-    return std::isfinite(x) && std::isfinite(y) && x >= l.min_x - ex && x <= l.max_x + ex && y >= l.min_y - ey &&
-           y <= l.max_y + ey;
+    return std::isfinite(x) && std::isfinite(y) && x >= l.min_x - ex && x <= l.max_x + ex &&
+           y >= l.min_y - ey && y <= l.max_y + ey;
   };
   for (int k = 0; k <= kSamples; ++k) {
     const double x = l.min_x + (l.max_x - l.min_x) * k / kSamples;
@@ -671,8 +673,8 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
   for (double v : ticks(layout.min_x, layout.max_x, layout.step)) {
     const QPointF p = layout.map(v, layout.min_y);
     painter.drawLine(p, p + QPointF(0, tick));
-    draw_text(painter, metrics, p.x(), p.y() + tick + 4 * u + metrics.height() / 2, tick_label(v, layout.step),
-              Align::centre);
+    draw_text(painter, metrics, p.x(), p.y() + tick + 4 * u + metrics.height() / 2,
+              tick_label(v, layout.step), Align::centre);
   }
   for (double v : ticks(layout.min_y, layout.max_y, layout.step)) {
     const QPointF p = layout.map(layout.min_x, v);
@@ -680,8 +682,8 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
     draw_text(painter, metrics, p.x() - tick - 4 * u, p.y(), tick_label(v, layout.step), Align::right);
   }
   const double below = axes.bottom() + tick + 4 * u + metrics.height() + 6 * u;
-  draw_text(painter, metrics, axes.center().x(), below + metrics.height() / 2, QString::fromLatin1(plot.kind.x),
-            Align::centre);
+  draw_text(painter, metrics, axes.center().x(), below + metrics.height() / 2,
+            QString::fromLatin1(plot.kind.x), Align::centre);
   draw_upright(painter, metrics, axes.left() - tick - 4 * u - text.widest_tick - 8 * u - metrics.height() / 2,
                axes.center().y(), QString::fromLatin1(plot.kind.y), Align::centre);
   painter.setFont(text.title_font);
@@ -712,9 +714,11 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
     for (size_t k = 0; k < plot.points.size(); ++k) {
       const double y = axes.top() + line * (static_cast<double>(k) + 0.5);
       painter.setPen(QColor(255, 0, 0));
-      draw_text(painter, small_metrics, text.legend_left + number_width, y, QString::number(k + 1), Align::right);
+      draw_text(painter, small_metrics, text.legend_left + number_width, y, QString::number(k + 1),
+                Align::right);
       painter.setPen(std::isfinite(plot.points[k].x) ? QColor(Qt::black) : kGrey);
-      draw_text(painter, small_metrics, text.legend_left + number_width + 6 * u, y, text.names[k], Align::left);
+      draw_text(painter, small_metrics, text.legend_left + number_width + 6 * u, y, text.names[k],
+                Align::left);
     }
     if (!text.more.isEmpty()) {
       painter.setPen(kGrey);

@@ -43,8 +43,8 @@ struct orvoBarChart {
 
 // metric of values[tracker][sequence], each tracker's entry missing or
 // shorter than the sequences meaning no value.
-orvoBarChart orvo_bar_chart(const QString& title, const QString& metric, const std::vector<QString>& sequences,
-                            const std::vector<QString>& trackers,
+orvoBarChart orvo_bar_chart(const QString& title, const QString& metric,
+                            const std::vector<QString>& sequences, const std::vector<QString>& trackers,
                             const std::vector<std::vector<orvoPlotValues>>& values);
 
 // A size that leaves every bar a few pixels wide: the reference's 640 x 480,

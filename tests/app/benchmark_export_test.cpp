@@ -22,7 +22,8 @@ TBenchmarkValues SmallBenchmark()
     values.trackers = {QStringLiteral("good"), QStringLiteral("fair"), QStringLiteral("broken")};
     const auto row = [](double base) {
         TMetricValues v;
-        for (const char* name : {"HOTA", "DetA", "AssA", "DetRe", "DetPr", "AssRe", "AssPr", "LocA", "MOTA", "IDF1"})
+        for (const char* name :
+            {"HOTA", "DetA", "AssA", "DetRe", "DetPr", "AssRe", "AssPr", "LocA", "MOTA", "IDF1"})
             v[QString::fromLatin1(name)] = base;
         v[QStringLiteral("IDSW")] = std::round(base / 10.0);
         return v;
@@ -32,7 +33,10 @@ TBenchmarkValues SmallBenchmark()
     return values;
 }
 
-QString Path(const TempDir& dir, const char* name) { return QString::fromStdString(dir.path(name)); }
+QString Path(const TempDir& dir, const char* name)
+{
+    return QString::fromStdString(dir.path(name));
+}
 
 } // namespace
 
@@ -51,7 +55,8 @@ TEST(BenchmarkExport, WritesTheChosenPicturesInTheChosenFormats)
     const TBenchmarkExportResult result = WriteBenchmarkPictures(values, choices);
     ASSERT_TRUE(result.failure.isEmpty()) << result.failure.toStdString();
     QStringList names;
-    for (const QString& path : result.written) names << QFileInfo(path).fileName();
+    for (const QString& path : result.written)
+        names << QFileInfo(path).fileName();
     const QStringList expected = {"IDSW_per_sequence.png", "IDSW_per_sequence.svg", "AssA_vs_DetA_(HOTA).png",
         "AssA_vs_DetA_(HOTA).svg", "AssPr_vs_AssRe_(AssA).png", "AssPr_vs_AssRe_(AssA).svg",
         "DetPr_vs_DetRe_(DetA).png", "DetPr_vs_DetRe_(DetA).svg", "HOTA_vs_LocA.png", "HOTA_vs_LocA.svg",
@@ -84,7 +89,8 @@ TEST(BenchmarkExport, RefusesWhatCannotBeWritten)
         QString message; // a part of the failure
     } cases[] = {
         {"no tracker", [](TBenchmarkExportChoices& c) { c.trackers.clear(); }, "at least one tracker"},
-        {"an unknown tracker", [](TBenchmarkExportChoices& c) { c.trackers.push_back("ghost"); }, "\"ghost\""},
+        {"an unknown tracker", [](TBenchmarkExportChoices& c) { c.trackers.push_back("ghost"); },
+            "\"ghost\""},
         {"no format", [](TBenchmarkExportChoices& c) { c.formats.clear(); }, "format"},
         {"nothing to draw",
             [](TBenchmarkExportChoices& c) {
@@ -126,7 +132,7 @@ TEST(BenchmarkExport, AFileThatCannotBeReplacedIsNamed)
 TEST(BenchmarkExport, MetricNamesInTheSummarysOrder)
 {
     const QStringList names = BenchmarkMetricNames(SmallBenchmark());
-    const QStringList expected = {"HOTA", "DetA", "AssA", "DetRe", "DetPr", "AssRe", "AssPr", "LocA", "MOTA",
-        "IDSW", "IDF1"};
+    const QStringList expected = {
+        "HOTA", "DetA", "AssA", "DetRe", "DetPr", "AssRe", "AssPr", "LocA", "MOTA", "IDSW", "IDF1"};
     EXPECT_EQ(names, expected);
 }

@@ -17,7 +17,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool near_color(QRgb pixel, const QColor& color, int tolerance = 40) {
-  return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance &&
+  return std::abs(qRed(pixel) - color.red()) <= tolerance &&
+         std::abs(qGreen(pixel) - color.green()) <= tolerance &&
          std::abs(qBlue(pixel) - color.blue()) <= tolerance;
 }
 
@@ -27,7 +28,9 @@ QImage white_image(QSize size) {
   return image;
 }
 
-QPoint pixel(QPointF p) { return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))); }
+QPoint pixel(QPointF p) {
+  return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
 
 // Two trackers on three sequences; "b" has no value on the second.
 orvoBarChart sample_chart(const QString& metric) {
@@ -80,13 +83,14 @@ TEST(BarChart, BarsReachTheirValuesAndAMissingValueHasNone) {
   // No bar of b's colour in the slot of its missing value.
   const QRectF missing = layout.slot(1, 1);
   const QColor b = orvo_tracker_color(1);
-  for (int y = static_cast<int>(layout.axes.top()) + 2; y < static_cast<int>(layout.axes.bottom()) - 1; y += 2) {
+  for (int y = static_cast<int>(layout.axes.top()) + 2; y < static_cast<int>(layout.axes.bottom()) - 1;
+       y += 2) {
     EXPECT_FALSE(near_color(image.pixel(static_cast<int>(missing.center().x()), y), b, 20)) << "y " << y;
   }
   // ... and the slot says why.
-  const QByteArray svg = orvo_plot_bytes(
-      [&](QPainter& p, const QRectF& a) { orvo_paint_bar_chart(p, a, chart); }, chart.title, orvoPlotFormat::svg,
-      size);
+  const QByteArray svg =
+      orvo_plot_bytes([&](QPainter& p, const QRectF& a) { orvo_paint_bar_chart(p, a, chart); }, chart.title,
+                      orvoPlotFormat::svg, size);
   EXPECT_TRUE(svg.contains("n/a"));
   EXPECT_TRUE(svg.contains("MOT17-04"));
 }
@@ -97,8 +101,8 @@ TEST(BarChart, ValueAxisForCountsAndNegativeValues) {
     std::vector<double> values;
     double low, high;
   } cases[] = {
-      {"IDSW", {3.0, 17.0}, 0.0, 20.0},     // a count: a round number above the largest
-      {"IDSW", {0.0, 0.0}, 0.0, 1.0},       // nothing to count still has an axis
+      {"IDSW", {3.0, 17.0}, 0.0, 20.0},       // a count: a round number above the largest
+      {"IDSW", {0.0, 0.0}, 0.0, 1.0},         // nothing to count still has an axis
       {"MOTA", {-30.0, 80.0}, -40.0, 100.0},  // a negative MOTA shows below 0
       {"Frag", {1234.0}, 0.0, 1400.0},
   };
@@ -121,9 +125,12 @@ TEST(BarChart, ValueAxisForCountsAndNegativeValues) {
 
 TEST(BarChart, ManyLongNamesStayInsideThePicture) {
   std::vector<QString> sequences, trackers;
-  for (int s = 0; s < 21; ++s) sequences.push_back(QStringLiteral("MOT20-%1-a-rather-long-sequence-name").arg(s));
+  for (int s = 0; s < 21; ++s)
+    sequences.push_back(QStringLiteral("MOT20-%1-a-rather-long-sequence-name").arg(s));
   for (int t = 0; t < 4; ++t) {
-    trackers.push_back(QStringLiteral("tracker-with-a-very-long-name-number-%1-and-as-many-words-after-it-as-before").arg(t));
+    trackers.push_back(
+        QStringLiteral("tracker-with-a-very-long-name-number-%1-and-as-many-words-after-it-as-before")
+            .arg(t));
   }
   const orvoBarChart chart = orvo_bar_chart("t", "HOTA", sequences, trackers, {});
   const QSize size = orvo_bar_chart_size(chart);
@@ -138,18 +145,20 @@ TEST(BarChart, ManyLongNamesStayInsideThePicture) {
   painter.end();
   // The names differ in their middle only, far from both ends: the legend
   // shows where they differ.
-  const QByteArray svg = orvo_plot_bytes(
-      [&](QPainter& p, const QRectF& a) { orvo_paint_bar_chart(p, a, chart); }, chart.title, orvoPlotFormat::svg,
-      size);
+  const QByteArray svg =
+      orvo_plot_bytes([&](QPainter& p, const QRectF& a) { orvo_paint_bar_chart(p, a, chart); }, chart.title,
+                      orvoPlotFormat::svg, size);
   for (int t = 0; t < 4; ++t) EXPECT_TRUE(svg.contains(QStringLiteral("umber-%1-").arg(t).toUtf8())) << t;
   EXPECT_TRUE(svg.contains("MOT20-20-"));
 }
 
 TEST(ComparisonPlot, KindsAndFileNamesAsTheReferenceHasThem) {
   std::vector<QString> names;
-  for (const orvoComparisonKind& kind : orvo_comparison_kinds()) names.push_back(orvo_comparison_file_name(kind));
-  const std::vector<QString> expected = {"AssA_vs_DetA_(HOTA)", "AssPr_vs_AssRe_(AssA)", "DetPr_vs_DetRe_(DetA)",
-                                         "HOTA_vs_LocA",        "HOTA_vs_MOTA",          "HOTA_vs_IDF1"};
+  for (const orvoComparisonKind& kind : orvo_comparison_kinds())
+    names.push_back(orvo_comparison_file_name(kind));
+  const std::vector<QString> expected = {"AssA_vs_DetA_(HOTA)",   "AssPr_vs_AssRe_(AssA)",
+                                         "DetPr_vs_DetRe_(DetA)", "HOTA_vs_LocA",
+                                         "HOTA_vs_MOTA",          "HOTA_vs_IDF1"};
   EXPECT_EQ(names, expected);
 }
 
@@ -210,7 +219,8 @@ TEST(ComparisonPlot, ContoursWhereTheirValuesHold) {
     for (int dx = -1; dx <= 1; ++dx) {
       for (int dy = -1; dy <= 1; ++dy) {
         const QRgb c = image.pixel(pixel(p) + QPoint(dx, dy));
-        if (qRed(c) < 235 && std::abs(qRed(c) - qGreen(c)) < 8 && std::abs(qGreen(c) - qBlue(c)) < 8) return true;
+        if (qRed(c) < 235 && std::abs(qRed(c) - qGreen(c)) < 8 && std::abs(qGreen(c) - qBlue(c)) < 8)
+          return true;
       }
     }
     return false;
@@ -225,7 +235,8 @@ TEST(ComparisonPlot, AllSixWrittenInEachFormat) {
   std::vector<orvoTrackerValues> trackers;
   for (int t = 0; t < 25; ++t) {  // more than are drawn
     orvoPlotValues values;
-    for (const char* name : {"HOTA", "DetA", "AssA", "DetRe", "DetPr", "AssRe", "AssPr", "LocA", "MOTA", "IDF1"}) {
+    for (const char* name :
+         {"HOTA", "DetA", "AssA", "DetRe", "DetPr", "AssRe", "AssPr", "LocA", "MOTA", "IDF1"}) {
       values[name] = 40.0 + t + (name[0] == 'D' ? 3.0 : 0.0);
     }
     trackers.push_back({QStringLiteral("tracker %1").arg(t), values});
