@@ -462,10 +462,26 @@ orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, co
     layout.max_x = std::min(cx + range / 2, std::max(100.0, x2));
     layout.min_y = std::max(cy - range / 2, std::min(0.0, y1));
     layout.max_y = std::min(cy + range / 2, std::max(100.0, y2));
+    // A range stretched that far would put its points on the frame.
+    const auto pad = [](double* low, double* high) {
+      const double margin = 0.03 * (*high - *low);
+      *low -= margin;
+      *high += margin;
+    };
+    if (x1 < 0.0 || x2 > 100.0) pad(&layout.min_x, &layout.max_x);
+    if (y1 < 0.0 || y2 > 100.0) pad(&layout.min_y, &layout.max_y);
   }
-  const double span = std::max(layout.max_x - layout.min_x, layout.max_y - layout.min_y);
+  const double range_x = layout.max_x - layout.min_x, range_y = layout.max_y - layout.min_y;
+  // Only a value outside 0 .. 100 makes one range much longer than the
+  // other; a unit then cannot be as long both ways.
+  const bool square = std::max(range_x, range_y) <= 2.0 * std::min(range_x, range_y);
   // The reference's 2 while that stays legible, coarser for wide ranges.
-  layout.step = span <= 24.0 ? 2.0 : span <= 60.0 ? 5.0 : 10.0;
+  const auto step_for = [](double span) { return span <= 24.0 ? 2.0 : nice_step(span); };
+  layout.x_step = layout.y_step = step_for(std::max(range_x, range_y));
+  if (!square) {
+    layout.x_step = step_for(range_x);
+    layout.y_step = step_for(range_y);
+  }
 
   const double u = unit_of(area);
   text->font = sized_font(painter, 13.0 * u);
@@ -477,8 +493,8 @@ orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, co
   const QFontMetricsF title_metrics(text->title_font, painter.device());
   const QFontMetricsF small_metrics(text->small_font, painter.device());
   double& widest_tick = text->widest_tick;
-  for (double v : ticks(layout.min_y, layout.max_y, layout.step)) {
-    widest_tick = std::max(widest_tick, metrics.horizontalAdvance(tick_label(v, layout.step)));
+  for (double v : ticks(layout.min_y, layout.max_y, layout.y_step)) {
+    widest_tick = std::max(widest_tick, metrics.horizontalAdvance(tick_label(v, layout.y_step)));
   }
   const double left = 10 * u + metrics.height() + 8 * u + widest_tick + 8 * u;
   const double top = 12 * u + title_metrics.height() + 10 * u;
@@ -511,9 +527,9 @@ orvoComparisonLayout comparison_layout(QPainter& painter, const QRectF& area, co
   const QRectF room(QPointF(area.left() + left, area.top() + top),
                     QPointF(area.right() - legend - 10 * u, area.bottom() - bottom));
   // As many pixels per unit across as up.
-  const double per_unit = std::max(1e-9, std::min(room.width() / (layout.max_x - layout.min_x),
-                                                  room.height() / (layout.max_y - layout.min_y)));
-  const double w = per_unit * (layout.max_x - layout.min_x), h = per_unit * (layout.max_y - layout.min_y);
+  const double per_unit = std::max(1e-9, std::min(room.width() / range_x, room.height() / range_y));
+  const double w = square ? per_unit * range_x : room.width(),
+               h = square ? per_unit * range_y : room.height();
   // The axes and the legend together in the middle of what is left.
   const double spare = std::max(0.0, room.width() - w);
   layout.axes = QRectF(room.left() + spare / 2, room.top() + (room.height() - h) / 2, w, h);
@@ -618,7 +634,8 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
   if (plot.kind.contour != orvoContour::none) {
     painter.setFont(text.contour_font);
     const QFontMetricsF contour_metrics(text.contour_font, painter.device());
-    for (double level = layout.step; level < 100.0 - 1e-9; level += layout.step) {
+    const double gap = std::min(layout.x_step, layout.y_step);
+    for (double level = gap; level < 100.0 - 1e-9; level += gap) {
       const std::vector<QPointF> points = contour_points(plot.kind.contour, level, layout);
       if (points.size() < 2) continue;
       painter.setPen(QPen(kGrey, 0.9 * u));
@@ -670,16 +687,16 @@ void orvo_paint_comparison_plot(QPainter& painter, const QRectF& area, const orv
   painter.setPen(black);
   painter.drawRect(axes);
   painter.setFont(text.font);
-  for (double v : ticks(layout.min_x, layout.max_x, layout.step)) {
+  for (double v : ticks(layout.min_x, layout.max_x, layout.x_step)) {
     const QPointF p = layout.map(v, layout.min_y);
     painter.drawLine(p, p + QPointF(0, tick));
     draw_text(painter, metrics, p.x(), p.y() + tick + 4 * u + metrics.height() / 2,
-              tick_label(v, layout.step), Align::centre);
+              tick_label(v, layout.x_step), Align::centre);
   }
-  for (double v : ticks(layout.min_y, layout.max_y, layout.step)) {
+  for (double v : ticks(layout.min_y, layout.max_y, layout.y_step)) {
     const QPointF p = layout.map(layout.min_x, v);
     painter.drawLine(p, p - QPointF(tick, 0));
-    draw_text(painter, metrics, p.x() - tick - 4 * u, p.y(), tick_label(v, layout.step), Align::right);
+    draw_text(painter, metrics, p.x() - tick - 4 * u, p.y(), tick_label(v, layout.y_step), Align::right);
   }
   const double below = axes.bottom() + tick + 4 * u + metrics.height() + 6 * u;
   draw_text(painter, metrics, axes.center().x(), below + metrics.height() / 2,

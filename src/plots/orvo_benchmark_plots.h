@@ -120,9 +120,9 @@ orvoComparisonPlot orvo_comparison_plot(const orvoComparisonKind& kind,
                                         const std::vector<orvoTrackerValues>& trackers);
 
 struct orvoComparisonLayout {
-  QRectF axes;  // as wide per unit as it is high
+  QRectF axes;  // as wide per unit as it is high, unless one range is over twice the other
   double min_x = 0.0, max_x = 100.0, min_y = 0.0, max_y = 100.0;
-  double step = 2.0;  // between ticks, and between contours
+  double x_step = 2.0, y_step = 2.0;  // between ticks; the contours' is the smaller
 
   QPointF map(double x, double y) const;
 };

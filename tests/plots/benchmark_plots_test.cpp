@@ -200,6 +200,30 @@ TEST(ComparisonPlot, PointsInHotaOrderWhereTheirValuesSay) {
   EXPECT_FALSE(near_color(image.pixel(pixel((good + fair) / 2)), QColor(0, 0, 255), 100));
 }
 
+TEST(ComparisonPlot, AValueFarOutsideTheRangeStaysInView) {
+  // Many false positives on few GT boxes: MOTA far below 0.
+  const orvoComparisonPlot plot = orvo_comparison_plot(
+      orvo_comparison_kinds()[4],
+      {{"flood", {{"HOTA", 20.0}, {"MOTA", -2000.0}}}, {"ok", {{"HOTA", 60.0}, {"MOTA", 70.0}}}});
+  QImage image = white_image(QSize(640, 480));
+  QPainter painter(&image);
+  const QRectF area(0, 0, 640, 480);
+  const orvoComparisonLayout layout = orvo_comparison_layout(painter, area, plot);
+  orvo_paint_comparison_plot(painter, area, plot);
+  painter.end();
+  EXPECT_LT(layout.min_x, -2000.5);
+  EXPECT_GT(layout.max_x, 70.5);
+  EXPECT_EQ(layout.min_y, 0.0);
+  // The axes stay readable, not a sliver.
+  EXPECT_GT(layout.axes.height(), 200.0);
+  EXPECT_GT(layout.x_step, 100.0);
+  for (const orvoComparisonPoint& p : plot.points) {
+    const QPointF at = layout.map(p.x, p.y);
+    EXPECT_TRUE(layout.axes.contains(at)) << p.name.toStdString();
+    EXPECT_TRUE(near_color(image.pixel(pixel(at)), QColor(0, 0, 255))) << p.name.toStdString();
+  }
+}
+
 TEST(ComparisonPlot, ContoursWhereTheirValuesHold) {
   // One tracker at DetA 45, AssA 55: 44 .. 46 by 54 .. 56 in view, where
   // sqrt(DetA x AssA) runs from 48.7 to 50.8, so the HOTA 50 contour crosses.
@@ -214,7 +238,7 @@ TEST(ComparisonPlot, ContoursWhereTheirValuesHold) {
   painter.end();
   EXPECT_DOUBLE_EQ(layout.min_x, 44.0);
   EXPECT_DOUBLE_EQ(layout.max_y, 56.0);
-  EXPECT_DOUBLE_EQ(layout.step, 2.0);
+  EXPECT_DOUBLE_EQ(layout.x_step, 2.0);
   const auto grey_near = [&](QPointF p) {
     for (int dx = -1; dx <= 1; ++dx) {
       for (int dy = -1; dy <= 1; ++dy) {
