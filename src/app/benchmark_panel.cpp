@@ -1,5 +1,7 @@
 #include "app/benchmark_panel.h"
 
+#include "app/benchmark_export.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/benchmark_export.h"
 #include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_table.h"
 
@@ -146,6 +149,7 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     export_btn = new QPushButton(QStringLiteral("Export pictures..."), this);
     export_btn->setObjectName(QStringLiteral("benchmark_export_btn"));
     export_btn->setEnabled(false);
+    connect(export_btn, &QPushButton::clicked, this, [this] { ShowBenchmarkExport(Values(), this); });
     state_lbl = new QLabel(this);
     state_lbl->setObjectName(QStringLiteral("benchmark_state_lbl"));
     state_lbl->setWordWrap(true);

@@ -16,7 +16,21 @@ constexpr int kDotsPerInch = 100;
 
 }  // namespace
 
-QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QSize size) {
+QString orvo_plot_extension(orvoPlotFormat format) {
+  switch (format) {
+    case orvoPlotFormat::png:
+      return QStringLiteral("png");
+    case orvoPlotFormat::pdf:
+      return QStringLiteral("pdf");
+    case orvoPlotFormat::svg:
+      return QStringLiteral("svg");
+  }
+  return {};
+}
+
+QByteArray orvo_plot_bytes(const orvoPlotPainter& paint, const QString& title, orvoPlotFormat format,
+                           QSize size) {
+  if (size.isEmpty()) return {};
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -24,12 +38,13 @@ QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QS
   switch (format) {
     case orvoPlotFormat::png: {
       QImage image(size, QImage::Format_ARGB32_Premultiplied);
+      if (image.isNull()) return {};  // too large to hold
       image.fill(Qt::white);
       image.setDotsPerMeterX(static_cast<int>(kDotsPerInch / 0.0254));
       image.setDotsPerMeterY(static_cast<int>(kDotsPerInch / 0.0254));
       {
         QPainter painter(&image);
-        orvo_paint_result_plot(painter, area, plot);
+        paint(painter, area);
       }
       if (!image.save(&buffer, "PNG")) return {};
       break;
@@ -42,10 +57,10 @@ QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QS
                     QPageSize::Inch));
       writer.setPageMargins(QMarginsF(0, 0, 0, 0));
       writer.setCreator(QStringLiteral("Orvo Tracking Evaluator"));
-      writer.setTitle(plot.title);
+      writer.setTitle(title);
       QPainter painter;
       if (!painter.begin(&writer)) return {};
-      orvo_paint_result_plot(painter, area, plot);
+      paint(painter, area);
       painter.end();
       break;
     }
@@ -55,10 +70,10 @@ QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QS
       generator.setSize(size);
       generator.setViewBox(area);
       generator.setResolution(kDotsPerInch);
-      generator.setTitle(plot.title);
+      generator.setTitle(title);
       QPainter painter;
       if (!painter.begin(&generator)) return {};
-      orvo_paint_result_plot(painter, area, plot);
+      paint(painter, area);
       painter.end();
       break;
     }
@@ -66,9 +81,9 @@ QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QS
   return bytes;
 }
 
-bool orvo_save_plot(const QString& path, const orvoResultPlot& plot, orvoPlotFormat format, QString* why,
-                    QSize size) {
-  const QByteArray bytes = orvo_plot_bytes(plot, format, size);
+bool orvo_save_plot(const QString& path, const orvoPlotPainter& paint, const QString& title,
+                    orvoPlotFormat format, QString* why, QSize size) {
+  const QByteArray bytes = orvo_plot_bytes(paint, title, format, size);
   if (bytes.isEmpty()) {
     if (why) *why = QStringLiteral("\"%1\": the plot could not be drawn").arg(path);
     return false;
@@ -79,6 +94,23 @@ bool orvo_save_plot(const QString& path, const orvoResultPlot& plot, orvoPlotFor
     return false;
   }
   return true;
+}
+
+namespace {
+
+orvoPlotPainter result_painter(const orvoResultPlot& plot) {
+  return [&plot](QPainter& painter, const QRectF& area) { orvo_paint_result_plot(painter, area, plot); };
+}
+
+}  // namespace
+
+QByteArray orvo_plot_bytes(const orvoResultPlot& plot, orvoPlotFormat format, QSize size) {
+  return orvo_plot_bytes(result_painter(plot), plot.title, format, size);
+}
+
+bool orvo_save_plot(const QString& path, const orvoResultPlot& plot, orvoPlotFormat format, QString* why,
+                    QSize size) {
+  return orvo_save_plot(path, result_painter(plot), plot.title, format, why, size);
 }
 
 namespace {

@@ -2,6 +2,10 @@
 // with the batch command's values, sorting, loading a row, and folders that
 // hold no benchmark.
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -226,6 +230,25 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     choose(QStringLiteral("good"), QStringLiteral("REF11-02"));
     EXPECT_FALSE(Main().HasComparison());
     EXPECT_EQ(TakeExceptions(), QStringList());
+}
+
+TEST_F(BenchmarkTest, ExportPicturesOpensTheDialogOnTheRunsTrackers)
+{
+    TBenchmarkPanel* panel = Open(kSample);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->export_btn->isEnabled());
+    QStringList trackers;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QStringLiteral("BenchmarkExportDialog")) return;
+        if (auto* list = dialog->findChild<QListWidget*>()) {
+            for (int i = 0; i < list->count(); ++i)
+                trackers << list->item(i)->text();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    panel->export_btn->click();
+    EXPECT_EQ(trackers, QStringList({QStringLiteral("fair"), QStringLiteral("good")}));
 }
 
 TEST_F(BenchmarkTest, AFolderThatHoldsNoBenchmarkSaysWhyAndChangesNothing)
