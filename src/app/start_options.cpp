@@ -15,7 +15,7 @@ namespace {
 // Qt's own help would show the one-letter --e as -e.
 const char kHelp[] =
     "Usage: %1 [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]\n"
-    "       [--grab IMAGE]\n"
+    "       [--benchmark FOLDER] [--grab IMAGE]\n"
     "Orvo Tracking Evaluator 1.3: compares a tracker's boxes (E) with the Ground Truth (GT)\n"
     "of a video sequence and shows them over its frames.\n"
     "\n"
@@ -28,6 +28,8 @@ const char kHelp[] =
     "                           folder of numbered images (MOTChallenge img1/000001.jpg ...)\n"
     "  --evaluate               evaluate the sequence (needs --gt and --e)\n"
     "  --frame N                then show frame number N of the Ground Truth (needs --evaluate)\n"
+    "  --benchmark FOLDER       open FOLDER (in the batch command's layout) as a benchmark and\n"
+    "                           evaluate it in the background, as \"Open benchmark\" does\n"
     "  --grab IMAGE             once started (and the standard metrics' events computed), save\n"
     "                           a picture of the window to IMAGE and quit\n"
     "  -h, --help               show this help and quit\n"
@@ -53,7 +55,7 @@ TStartCommand ParseEarlyCommand(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    for (const char* name : {"gt", "e", "e2", "video", "grab", "frame"})
+    for (const char* name : {"gt", "e", "e2", "video", "benchmark", "grab", "frame"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("VALUE")));
     parser.addOptions({help, version});
     static_cast<void>(parser.parse(arguments)); // the rest is read once the application is made
@@ -73,12 +75,13 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     const QCommandLineOption e(QStringLiteral("e"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption e2(QStringLiteral("e2"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption video(QStringLiteral("video"), QString(), QStringLiteral("FILE_OR_FOLDER"));
+    const QCommandLineOption benchmark(QStringLiteral("benchmark"), QString(), QStringLiteral("FOLDER"));
     const QCommandLineOption evaluate(QStringLiteral("evaluate"), QString());
     const QCommandLineOption grab(QStringLiteral("grab"), QString(), QStringLiteral("IMAGE"));
     const QCommandLineOption frame(QStringLiteral("frame"), QString(), QStringLiteral("N"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    parser.addOptions({gt, e, e2, video, evaluate, frame, grab, help, version});
+    parser.addOptions({gt, e, e2, video, benchmark, evaluate, frame, grab, help, version});
 
     TStartCommand command;
     const QString program = ProgramName(arguments);
@@ -102,7 +105,7 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return usage_error(
             QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption* option : {&gt, &e, &e2, &video, &grab})
+    for (const QCommandLineOption* option : {&gt, &e, &e2, &video, &benchmark, &grab})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return usage_error(QStringLiteral("--%1 needs a name.").arg(option->names().first()));
 
@@ -111,6 +114,7 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     o.e_file = parser.value(e);
     o.e2_file = parser.value(e2);
     o.video = parser.value(video);
+    o.benchmark = parser.value(benchmark);
     o.evaluate = parser.isSet(evaluate);
     o.grab = parser.value(grab);
     if (o.evaluate && (o.gt_file.isEmpty() || o.e_file.isEmpty()))
@@ -153,4 +157,5 @@ void TFormMain::StartWith(const TStartOptions& options)
                 .arg(frames.empty() ? 0 : frames.front())
                 .arg(frames.empty() ? 0 : frames.back()));
     }
+    if (!options.benchmark.isEmpty()) OpenBenchmark(options.benchmark);
 }

@@ -1,6 +1,6 @@
 // The desktop program's command line:
 //   orvo-evaluator [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]
-//   [--grab IMAGE]
+//   [--benchmark FOLDER] [--grab IMAGE]
 // Without arguments the program starts with empty sets and no video.
 #pragma once
 
@@ -14,6 +14,7 @@ struct TStartOptions {
     QString e_file; // likewise into the Estimation set
     QString e2_file; // a second tracker to compare with E
     QString video; // a video file or a folder of numbered images
+    QString benchmark; // a folder opened as File > Open benchmark... opens it
     bool evaluate = false; // evaluate once both sets are loaded
     std::optional<int32_t> frame; // then show the frame of this number
     QString grab; // once started, save a picture of the window there and quit

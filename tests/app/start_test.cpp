@@ -35,12 +35,14 @@ TEST(StartCommand, ReadsTheOptionsAndRefusesWhatItCannotUse)
 
     const TStartCommand all =
         Parse({QStringLiteral("--gt"), QStringLiteral("g.txt"), QStringLiteral("--e=e.xml"),
-            QStringLiteral("--video"), QStringLiteral("seq/img1"), QStringLiteral("--evaluate")});
+            QStringLiteral("--video"), QStringLiteral("seq/img1"), QStringLiteral("--evaluate"),
+            QStringLiteral("--benchmark"), QStringLiteral("bench")});
     EXPECT_FALSE(all.quit);
     EXPECT_EQ(all.options.gt_file, QStringLiteral("g.txt"));
     EXPECT_EQ(all.options.e_file, QStringLiteral("e.xml"));
     EXPECT_EQ(all.options.video, QStringLiteral("seq/img1"));
     EXPECT_TRUE(all.options.evaluate);
+    EXPECT_EQ(all.options.benchmark, QStringLiteral("bench"));
 
     struct Case {
         QStringList arguments;
@@ -53,6 +55,7 @@ TEST(StartCommand, ReadsTheOptionsAndRefusesWhatItCannotUse)
         {{QStringLiteral("--bogus")}, 2, "orvo-evaluator: Unknown option 'bogus'."},
         {{QStringLiteral("--gt")}, 2, "Missing value after '--gt'."},
         {{QStringLiteral("--video"), QString()}, 2, "--video needs a name."},
+        {{QStringLiteral("--benchmark"), QString()}, 2, "--benchmark needs a name."},
         {{QStringLiteral("gt.txt")}, 2, "Unexpected argument 'gt.txt'."},
         {{QStringLiteral("--evaluate"), QStringLiteral("--gt"), QStringLiteral("g.txt")}, 2,
             "--evaluate needs both --gt and --e."},
