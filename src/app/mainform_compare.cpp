@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/difference_list.h"
+#include "app/event_list.h"
 #include "app/frame_browser.h"
 #include "app/numbers_ui.h"
 #include "app/share_splitter.h"
@@ -83,6 +84,9 @@ void TFormMain::BuildComparison()
     diffs_ = new TDifferenceListPanel(this);
     diffs_->setMinimumSize(diffs_->minimumSizeHint().width(), 60);
     AddPanel(diffs_, TPanelArea::BesideVideo);
+    // It gains width as the event list does: its kind and IDs need it.
+    middle_split_->SetWeight(
+        middle_split_->indexOf(diffs_), middle_split_->Weight(middle_split_->indexOf(events_)));
     middle_split_->setCollapsible(middle_split_->indexOf(diffs_), true);
     connect(mm_views_differences, &QAction::triggered, this,
         [this](bool on) { UnfoldPanel(middle_split_, diffs_, 2, on); });

@@ -16,6 +16,7 @@ public:
 
     // The weight of the panel at index; 0 (the default) keeps its size.
     void SetWeight(int index, int weight);
+    int Weight(int index) const { return weights_.value(index); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
