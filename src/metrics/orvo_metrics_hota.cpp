@@ -67,11 +67,14 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
   // Global alignment of each ID pair: the sum over frames of each box pair's
   // IoU normalised by the overlaps of both boxes with all others, as a Jaccard
   // index against both IDs' box counts. The shares are found frame by frame
-  // in parallel and summed in frame order, as one thread would.
+  // in parallel and summed in frame order, as one thread would; a single
+  // worker visits the frames in that order and adds them as it goes, without
+  // a buffer as long as the pairs.
   const size_t pair_count = sequence.id_pairs.size();
   std::vector<double> potential(pair_count, 0.0);
   {
-    std::vector<double> share(sequence.pairs.size());
+    const bool in_order = workers == 1;
+    std::vector<double> share(in_order ? 0 : sequence.pairs.size());
     std::vector<std::vector<double>> row_sums(workers), col_sums(workers);
     orvo_parallel_for(steps, kFramesPerRun, threads, [&](size_t begin, size_t end, unsigned worker) {
       std::vector<double>& row_sum = row_sums[worker];
@@ -84,15 +87,22 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
           row_sum[p.gt] += p.similarity;
           col_sum[p.tracker] += p.similarity;
         }
-        double* out = share.data() + sequence.pair_start[t];
+        double* out = in_order ? nullptr : share.data() + sequence.pair_start[t];
         for (const orvoMetricsPair& p : frame.pairs) {
           const double denominator = col_sum[p.tracker] + row_sum[p.gt] - p.similarity;
           // Adding 0 leaves the sum as skipping would.
-          *out++ = denominator > kEps ? p.similarity / denominator : 0.0;
+          const double value = denominator > kEps ? p.similarity / denominator : 0.0;
+          if (in_order) {
+            potential[p.ids] += value;
+          } else {
+            *out++ = value;
+          }
         }
       }
     });
-    for (size_t k = 0; k < sequence.pairs.size(); ++k) potential[sequence.pairs[k].ids] += share[k];
+    if (!in_order) {
+      for (size_t k = 0; k < sequence.pairs.size(); ++k) potential[sequence.pairs[k].ids] += share[k];
+    }
   }
   std::vector<double> gt_count(sequence.gt_id_count, 0.0), tracker_count(sequence.tracker_id_count, 0.0);
   for (uint32_t g : sequence.gt_ids) gt_count[g] += 1.0;

@@ -182,8 +182,9 @@ class DuplicateCheck {
   std::vector<uint32_t> stamp_;
 };
 
-// The IDs that remain after preprocessing, numbered densely in file-ID order.
-void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::vector<uint32_t>& kept_ranks,
+// The IDs that remain after preprocessing, numbered densely in file-ID order;
+// the boxes' ranks become their dense IDs in place.
+void renumber(const IdRanks& ranks, const std::vector<char>& kept, std::vector<uint32_t>& kept_ranks,
               std::vector<uint32_t>& dense_ids, std::vector<int32_t>& file_ids) {
   std::vector<uint32_t> dense(ranks.ids.size(), 0);
   for (size_t r = 0; r < ranks.ids.size(); ++r) {
@@ -191,8 +192,8 @@ void renumber(const IdRanks& ranks, const std::vector<char>& kept, const std::ve
     dense[r] = static_cast<uint32_t>(file_ids.size());
     file_ids.push_back(ranks.ids[r]);
   }
-  dense_ids.resize(kept_ranks.size());
-  for (size_t k = 0; k < kept_ranks.size(); ++k) dense_ids[k] = dense[kept_ranks[k]];
+  for (uint32_t& id : kept_ranks) id = dense[id];
+  dense_ids.swap(kept_ranks);
 }
 
 // The boxes of a frame, for the overlap test of all pairs.
@@ -505,9 +506,9 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   // Only the frames that hold boxes are visited; seqLength is a number.
   const FrameRanks frame_ranks(gt.rows, tracker.rows);
   const size_t steps = frame_ranks.frames.size();
-  const Grouped gt_rows = group_rows(gt.rows, frame_ranks);
-  const Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
-  const IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
+  Grouped gt_rows = group_rows(gt.rows, frame_ranks);
+  Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
+  IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
   const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,         tracker_rows,
                   gt_ranks, tracker_ranks, preprocessing, trace != nullptr};
 
@@ -547,6 +548,11 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
       return false;
     }
   }
+  // The rows' indexes go back before the parts are joined, the peak of memory.
+  gt_rows = Grouped{};
+  tracker_rows = Grouped{};
+  std::vector<uint32_t>().swap(gt_ranks.of_row);
+  std::vector<uint32_t>().swap(tracker_ranks.of_row);
 
   orvoMetricsSequence& seq = *sequence;
   seq = orvoMetricsSequence{};
