@@ -1,14 +1,8 @@
 #include "app/difference_list.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPixmap>
 #include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/event_list.h"
@@ -145,57 +139,24 @@ QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 TDifferenceListPanel::TDifferenceListPanel(QWidget* parent)
-    : QGroupBox(QStringLiteral("Differences E / E2"), parent)
+    : TFilteredList(QStringLiteral("Differences E / E2"), QStringLiteral("differences"), parent)
 {
     setObjectName(QStringLiteral("difference_list_panel"));
     setToolTip(QStringLiteral(
         "Where the two trackers differ in kind; a click shows the frame and picks the GT box"));
     model_ = new TDifferenceModel(this);
 
-    static const char* const kNames[] = {
-        "differences_miss_act", "differences_switch_act", "differences_fp_act"};
-    static const char* const kCaptions[] = {
-        "Missed by one only", "ID switches of one only", "False positives differing in number"};
-    kinds_tb = new QToolButton(this);
-    kinds_tb->setObjectName(QStringLiteral("differences_kinds_tb"));
-    kinds_tb->setText(QStringLiteral("Kinds"));
-    kinds_tb->setToolTip(QStringLiteral("The kinds of differences listed"));
-    kinds_tb->setPopupMode(QToolButton::InstantPopup);
-    auto* kinds = new QMenu(kinds_tb);
-    for (int k = 0; k < kOrvoDifferenceKinds; ++k) {
-        kind_act[k] = kinds->addAction(QLatin1String(kCaptions[k]));
-        kind_act[k]->setObjectName(QLatin1String(kNames[k]));
-        kind_act[k]->setCheckable(true);
-        kind_act[k]->setChecked(true);
-        QPixmap swatch(10, 10);
-        swatch.fill(KindColour(static_cast<orvoDifferenceKind>(k)));
-        kind_act[k]->setIcon(QIcon(swatch));
-        connect(kind_act[k], &QAction::toggled, this, &TDifferenceListPanel::ApplyFilter);
-    }
-    kinds_tb->setMenu(kinds);
-    search_ed = new QLineEdit(this);
-    search_ed->setObjectName(QStringLiteral("differences_search_ed"));
-    search_ed->setPlaceholderText(QStringLiteral("GT IDs"));
-    search_ed->setToolTip(QStringLiteral("Only the differences on these GT IDs"));
-    search_ed->setClearButtonEnabled(true);
-    search_ed->setMinimumWidth(search_ed->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 30);
-    connect(search_ed, &QLineEdit::textChanged, this, &TDifferenceListPanel::ApplyFilter);
-    for (QWidget* w : {static_cast<QWidget*>(kinds_tb), static_cast<QWidget*>(search_ed)})
-        w->setFixedHeight(20);
-    count_lbl = new QLabel(this);
-    count_lbl->setObjectName(QStringLiteral("differences_count_lbl"));
+    const TListKind kinds[kOrvoDifferenceKinds] = {
+        {"differences_miss_act", "Missed by one only", nullptr, KindColour(orvoDifferenceKind::miss)},
+        {"differences_switch_act", "ID switches of one only", nullptr,
+            KindColour(orvoDifferenceKind::id_switch)},
+        {"differences_fp_act", "False positives differing in number", nullptr,
+            KindColour(orvoDifferenceKind::false_positives)},
+    };
+    const std::vector<QAction*> actions = AddKinds(kinds, QStringLiteral("The kinds of differences listed"));
+    std::copy(actions.begin(), actions.end(), kind_act);
+    SetSearch(QStringLiteral("GT IDs"), QStringLiteral("Only the differences on these GT IDs"));
 
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("differences_view"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setWordWrap(false);
-    view_->verticalHeader()->hide();
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
-    view_->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics metrics = view_->fontMetrics();
     const int digits = metrics.horizontalAdvance(QStringLiteral("000000")) + 10;
     view_->setColumnWidth(TDifferenceModel::ColFrame, digits);
@@ -209,22 +170,7 @@ TDifferenceListPanel::TDifferenceListPanel(QWidget* parent)
     };
     connect(view_, &QTableView::clicked, this, choose);
     connect(view_, &QTableView::activated, this, choose);
-    empty_lbl_ = new QLabel(this);
-    empty_lbl_->setObjectName(QStringLiteral("differences_empty_lbl"));
-    empty_lbl_->setWordWrap(true);
-    empty_lbl_->setAlignment(Qt::AlignCenter);
-
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(4);
-    bar->addWidget(kinds_tb);
-    bar->addWidget(search_ed, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
-    layout->addLayout(bar);
-    layout->addWidget(view_, 1);
-    layout->addWidget(empty_lbl_, 1);
-    layout->addWidget(count_lbl);
+    Build(model_, {});
     Clear(
         QStringLiteral("Load a second tracker (Estimation > Load comparison) to list where the two differ."));
 }
@@ -232,33 +178,14 @@ TDifferenceListPanel::TDifferenceListPanel(QWidget* parent)
 void TDifferenceListPanel::SetDifferences(
     std::vector<orvoTrackerDifference> differences, std::array<QString, 2> names)
 {
-    has_list_ = true;
     model_->SetDifferences(std::move(differences), std::move(names));
-    ApplyFilter();
-    UpdateShown();
+    SetListed(true, QString());
 }
 
 void TDifferenceListPanel::Clear(const QString& why)
 {
-    has_list_ = false;
     model_->SetDifferences({}, {});
-    empty_lbl_->setText(why);
-    ApplyFilter();
-    UpdateShown();
-}
-
-void TDifferenceListPanel::UpdateShown()
-{
-    const bool room = height() >= 90 || !isVisible();
-    view_->setVisible(has_list_ && room);
-    empty_lbl_->setVisible(!has_list_ && room);
-    count_lbl->setVisible(room);
-}
-
-void TDifferenceListPanel::resizeEvent(QResizeEvent* event)
-{
-    QGroupBox::resizeEvent(event);
-    UpdateShown();
+    SetListed(false, why);
 }
 
 void TDifferenceListPanel::ApplyFilter()
@@ -267,7 +194,7 @@ void TDifferenceListPanel::ApplyFilter()
     for (int k = 0; k < kOrvoDifferenceKinds; ++k)
         kinds[static_cast<size_t>(k)] = kind_act[k]->isChecked();
     model_->SetFilter(kinds, SearchIds(search_ed->text()));
-    count_lbl->setText(has_list_
+    count_lbl->setText(Listed()
             ? QStringLiteral("%1 of %2 differences shown").arg(model_->ShownCount()).arg(model_->TotalCount())
             : QString());
 }

@@ -6,17 +6,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QGroupBox>
 #include <array>
 #include <vector>
 
+#include "app/filtered_list.h"
 #include "session/orvo_tracker_differences.h"
 
 class QAction;
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QToolButton;
 
 class TDifferenceModel : public QAbstractTableModel {
     Q_OBJECT
@@ -53,7 +49,7 @@ private:
     std::vector<uint32_t> shown_; // indices into all_
 };
 
-class TDifferenceListPanel : public QGroupBox {
+class TDifferenceListPanel : public TFilteredList {
     Q_OBJECT
 
 public:
@@ -64,26 +60,15 @@ public:
     void SetDifferences(std::vector<orvoTrackerDifference> differences, std::array<QString, 2> names);
     void Clear(const QString& why);
     TDifferenceModel* Model() const { return model_; }
-    QTableView* View() const { return view_; }
 
     QAction* kind_act[kOrvoDifferenceKinds];
-    QToolButton* kinds_tb;
-    QLineEdit* search_ed;
-    QLabel* count_lbl;
 
 signals:
     // The user chose a difference: its frame is to be shown and its GT box picked.
     void differenceChosen(const orvoTrackerDifference& difference);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void ApplyFilter();
-    void UpdateShown();
+    void ApplyFilter() override;
 
     TDifferenceModel* model_;
-    QTableView* view_;
-    QLabel* empty_lbl_;
-    bool has_list_ = false;
 };

@@ -1,16 +1,11 @@
 #include "app/event_list.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/view_colours.h"
@@ -201,7 +196,7 @@ QVariant TEventListModel::headerData(int section, Qt::Orientation orientation, i
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
 }
 
-TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Events"), parent)
+TEventListPanel::TEventListPanel(QWidget* parent) : TFilteredList(QStringLiteral("Events"), QStringLiteral("events"), parent)
 {
     setObjectName(QStringLiteral("event_list_panel"));
     setToolTip(
@@ -209,34 +204,20 @@ TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ev
                        "a click shows the frame, N and P the next and the previous"));
     model_ = new TEventListModel(this);
 
-    static const char* const kNames[] = {
-        "events_switch_act", "events_frag_act", "events_miss_act", "events_fp_act"};
-    static const char* const kCaptions[] = {
-        "ID switches", "Fragmentations", "Runs of misses", "False tracks"};
-    static const char* const kTips[] = {"A GT ID matched to another tracker ID than at its last match",
-        "A GT ID matched again after frames without a match",
-        "A GT ID missed in as many frames in a row as the number beside, or more",
-        "A tracker ID never matched to a GT ID"};
-    kinds_tb = new QToolButton(this);
-    kinds_tb->setObjectName(QStringLiteral("events_kinds_tb"));
-    kinds_tb->setText(QStringLiteral("Kinds"));
-    kinds_tb->setToolTip(
-        QStringLiteral("The kinds of events listed; N and P go to the next and the previous of them"));
-    kinds_tb->setPopupMode(QToolButton::InstantPopup);
-    auto* kinds = new QMenu(kinds_tb);
-    for (int k = 0; k < kListedKinds; ++k) {
-        kind_act[k] = kinds->addAction(QLatin1String(kCaptions[k]));
-        kind_act[k]->setObjectName(QLatin1String(kNames[k]));
-        kind_act[k]->setCheckable(true);
-        kind_act[k]->setChecked(true);
-        kind_act[k]->setToolTip(QLatin1String(kTips[k]));
-        QPixmap swatch(10, 10);
-        swatch.fill(TEventListModel::KindColour(static_cast<TListedKind>(k)));
-        kind_act[k]->setIcon(QIcon(swatch));
-        connect(kind_act[k], &QAction::toggled, this, &TEventListPanel::ApplyFilter);
-    }
-    kinds->setToolTipsVisible(true);
-    kinds_tb->setMenu(kinds);
+    const TListKind kinds[kListedKinds] = {
+        {"events_switch_act", "ID switches", "A GT ID matched to another tracker ID than at its last match",
+            TEventListModel::KindColour(TListedKind::IdSwitch)},
+        {"events_frag_act", "Fragmentations", "A GT ID matched again after frames without a match",
+            TEventListModel::KindColour(TListedKind::Fragmentation)},
+        {"events_miss_act", "Runs of misses",
+            "A GT ID missed in as many frames in a row as the number beside, or more",
+            TEventListModel::KindColour(TListedKind::MissRun)},
+        {"events_fp_act", "False tracks", "A tracker ID never matched to a GT ID",
+            TEventListModel::KindColour(TListedKind::FalsePositiveTrack)},
+    };
+    const std::vector<QAction*> actions = AddKinds(
+        kinds, QStringLiteral("The kinds of events listed; N and P go to the next and the previous of them"));
+    std::copy(actions.begin(), actions.end(), kind_act);
     min_run_sb = new QSpinBox(this);
     min_run_sb->setObjectName(QStringLiteral("events_min_run_sb"));
     min_run_sb->setRange(1, 1000000);
@@ -244,30 +225,8 @@ TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ev
     min_run_sb->setPrefix(QStringLiteral("misses \u2265 "));
     min_run_sb->setToolTip(QStringLiteral("Runs of misses of a GT ID are listed from this many frames on"));
     connect(min_run_sb, &QSpinBox::valueChanged, this, &TEventListPanel::ApplyFilter);
-    search_ed = new QLineEdit(this);
-    search_ed->setObjectName(QStringLiteral("events_search_ed"));
-    search_ed->setPlaceholderText(QStringLiteral("IDs"));
-    search_ed->setToolTip(QStringLiteral("Only the events of these GT or tracker IDs"));
-    search_ed->setClearButtonEnabled(true);
-    search_ed->setMinimumWidth(search_ed->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 30);
-    connect(search_ed, &QLineEdit::textChanged, this, &TEventListPanel::ApplyFilter);
-    for (QWidget* w : {static_cast<QWidget*>(kinds_tb), static_cast<QWidget*>(min_run_sb),
-             static_cast<QWidget*>(search_ed)})
-        w->setFixedHeight(20);
-    count_lbl = new QLabel(this);
-    count_lbl->setObjectName(QStringLiteral("events_count_lbl"));
+    SetSearch(QStringLiteral("IDs"), QStringLiteral("Only the events of these GT or tracker IDs"));
 
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("events_view"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setWordWrap(false);
-    view_->verticalHeader()->hide();
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
-    view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const QFontMetrics metrics = view_->fontMetrics();
     const int digits = metrics.horizontalAdvance(QStringLiteral("000000")) + 10;
@@ -276,55 +235,21 @@ TEventListPanel::TEventListPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ev
         TEventListModel::ColEvent, metrics.horizontalAdvance(QStringLiteral("fragmentation")) + 30);
     view_->setColumnWidth(TEventListModel::ColGt, digits);
     view_->setColumnWidth(TEventListModel::ColTracker, digits);
-    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    const auto choose = [this](const QModelIndex& index) {
         if (index.isValid()) emit eventChosen(model_->Event(index.row()));
-    });
-    connect(view_, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (index.isValid()) emit eventChosen(model_->Event(index.row()));
-    });
-    empty_lbl_ = new QLabel(this);
-    empty_lbl_->setObjectName(QStringLiteral("events_empty_lbl"));
-    empty_lbl_->setWordWrap(true);
-    empty_lbl_->setAlignment(Qt::AlignCenter);
-
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(4);
-    bar->addWidget(kinds_tb);
-    bar->addWidget(min_run_sb);
-    bar->addWidget(search_ed, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
-    layout->addLayout(bar);
-    layout->addWidget(view_, 1);
-    layout->addWidget(empty_lbl_, 1);
-    layout->addWidget(count_lbl);
+    };
+    connect(view_, &QTableView::clicked, this, choose);
+    connect(view_, &QTableView::activated, this, choose);
+    Build(model_, {min_run_sb});
     SetAnalysis(
         nullptr, QStringLiteral("The standard metrics' events show here once the sequence is evaluated."));
 }
 
 void TEventListPanel::SetAnalysis(std::shared_ptr<const TStandardAnalysis> analysis, const QString& why)
 {
-    has_analysis_ = analysis != nullptr;
+    const bool listed = analysis != nullptr;
     model_->SetAnalysis(std::move(analysis));
-    empty_lbl_->setText(why);
-    ApplyFilter();
-    UpdateShown();
-}
-
-void TEventListPanel::UpdateShown()
-{
-    // A panel squeezed to its title and filters shows no part of a list.
-    const bool room = height() >= 90 || !isVisible();
-    view_->setVisible(has_analysis_ && room);
-    empty_lbl_->setVisible(!has_analysis_ && room);
-    count_lbl->setVisible(room);
-}
-
-void TEventListPanel::resizeEvent(QResizeEvent* event)
-{
-    QGroupBox::resizeEvent(event);
-    UpdateShown();
+    SetListed(listed, why);
 }
 
 void TEventListPanel::ApplyFilter()
@@ -333,7 +258,7 @@ void TEventListPanel::ApplyFilter()
     for (int k = 0; k < kListedKinds; ++k)
         kinds[static_cast<size_t>(k)] = kind_act[k]->isChecked();
     model_->SetFilter(kinds, min_run_sb->value(), SearchIds(search_ed->text()));
-    count_lbl->setText(has_analysis_
+    count_lbl->setText(Listed()
             ? QStringLiteral("%1 of %2 events shown").arg(model_->ShownCount()).arg(model_->TotalCount())
             : QString());
 }

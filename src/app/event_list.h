@@ -7,20 +7,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QGroupBox>
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/filtered_list.h"
 #include "app/standard_analysis.h"
 
 class QAction;
-class QLabel;
-class QLineEdit;
 class QSpinBox;
-class QTableView;
-class QToolButton;
 
 class TEventListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -62,7 +58,7 @@ private:
     std::vector<uint32_t> shown_; // indices into the analysis's list
 };
 
-class TEventListPanel : public QGroupBox {
+class TEventListPanel : public TFilteredList {
     Q_OBJECT
 
 public:
@@ -72,7 +68,6 @@ public:
     // shown in the list's place).
     void SetAnalysis(std::shared_ptr<const TStandardAnalysis> analysis, const QString& why);
     TEventListModel* Model() const { return model_; }
-    QTableView* View() const { return view_; }
 
     // The event N or P goes to from the frame shown; none at the end.
     std::optional<TListedEvent> Next(int32_t frame);
@@ -82,26 +77,16 @@ public:
 
     // The kinds shown, in TListedKind order, in the menu of kinds_tb.
     QAction* kind_act[kListedKinds];
-    QToolButton* kinds_tb;
     QSpinBox* min_run_sb;
-    QLineEdit* search_ed;
-    QLabel* count_lbl;
 
 signals:
     // The user chose an event: its frame is to be shown and its box picked.
     void eventChosen(const TListedEvent& event);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void ApplyFilter();
-    void UpdateShown();
+    void ApplyFilter() override;
 
     TEventListModel* model_;
-    QTableView* view_;
-    QLabel* empty_lbl_;
-    bool has_analysis_ = false;
 };
 
 // The IDs of a search text: its whole numbers, in any separators.
