@@ -45,6 +45,20 @@ orvoBarChart sample_chart(const QString& metric) {
   return orvo_bar_chart("per sequence", metric, sequences, trackers, values);
 }
 
+// A comparison plot painted on white, and where its painting put things.
+struct PaintedComparison {
+  QImage image;
+  orvoComparisonLayout layout;
+};
+PaintedComparison paint_comparison(const orvoComparisonPlot& plot, QSize size = QSize(640, 480)) {
+  PaintedComparison out{white_image(size), {}};
+  QPainter painter(&out.image);
+  const QRectF area(QPointF(0, 0), QSizeF(size));
+  out.layout = orvo_comparison_layout(painter, area, plot);
+  orvo_paint_comparison_plot(painter, area, plot);
+  return out;
+}
+
 }  // namespace
 
 TEST(BarChart, BarsReachTheirValuesAndAMissingValueHasNone) {
@@ -177,12 +191,7 @@ TEST(ComparisonPlot, PointsInHotaOrderWhereTheirValuesSay) {
   EXPECT_EQ(plot.points[1].name, "good");
   EXPECT_EQ(plot.points[2].name, "fair");
 
-  QImage image = white_image(QSize(640, 480));
-  QPainter painter(&image);
-  const QRectF area(0, 0, 640, 480);
-  const orvoComparisonLayout layout = orvo_comparison_layout(painter, area, plot);
-  orvo_paint_comparison_plot(painter, area, plot);
-  painter.end();
+  const auto [image, layout] = paint_comparison(plot);
   // The reference's ranges: 69 .. 87 across and 60 .. 81 up, the first
   // widened to the same 21 units about its centre.
   EXPECT_DOUBLE_EQ(layout.min_x, 67.5);
@@ -190,7 +199,7 @@ TEST(ComparisonPlot, PointsInHotaOrderWhereTheirValuesSay) {
   EXPECT_DOUBLE_EQ(layout.min_y, 60.0);
   EXPECT_DOUBLE_EQ(layout.max_y, 81.0);
   EXPECT_NEAR(layout.axes.width(), layout.axes.height(), 1.0);  // a unit as long both ways
-  EXPECT_TRUE(area.contains(layout.axes));
+  EXPECT_TRUE(QRectF(0, 0, 640, 480).contains(layout.axes));
   const QPointF good = layout.map(85.7, 80.4), fair = layout.map(70.2, 61.3);
   EXPECT_NEAR(fair.x(), layout.axes.left() + (70.2 - 67.5) / 21.0 * layout.axes.width(), 1e-9);
   EXPECT_NEAR(fair.y(), layout.axes.bottom() - (61.3 - 60.0) / 21.0 * layout.axes.height(), 1e-9);
@@ -205,12 +214,7 @@ TEST(ComparisonPlot, AValueFarOutsideTheRangeStaysInView) {
   const orvoComparisonPlot plot = orvo_comparison_plot(
       orvo_comparison_kinds()[4],
       {{"flood", {{"HOTA", 20.0}, {"MOTA", -2000.0}}}, {"ok", {{"HOTA", 60.0}, {"MOTA", 70.0}}}});
-  QImage image = white_image(QSize(640, 480));
-  QPainter painter(&image);
-  const QRectF area(0, 0, 640, 480);
-  const orvoComparisonLayout layout = orvo_comparison_layout(painter, area, plot);
-  orvo_paint_comparison_plot(painter, area, plot);
-  painter.end();
+  const auto [image, layout] = paint_comparison(plot);
   EXPECT_LT(layout.min_x, -2000.5);
   EXPECT_GT(layout.max_x, 70.5);
   EXPECT_EQ(layout.min_y, 0.0);
@@ -230,12 +234,7 @@ TEST(ComparisonPlot, ContoursWhereTheirValuesHold) {
   const orvoComparisonKind& assa_deta = orvo_comparison_kinds()[0];
   const orvoComparisonPlot plot =
       orvo_comparison_plot(assa_deta, {{"t", {{"HOTA", 49.7}, {"DetA", 45.0}, {"AssA", 55.0}}}});
-  QImage image = white_image(QSize(1280, 960));
-  QPainter painter(&image);
-  const QRectF area(0, 0, 1280, 960);
-  const orvoComparisonLayout layout = orvo_comparison_layout(painter, area, plot);
-  orvo_paint_comparison_plot(painter, area, plot);
-  painter.end();
+  const auto [image, layout] = paint_comparison(plot, QSize(1280, 960));
   EXPECT_DOUBLE_EQ(layout.min_x, 44.0);
   EXPECT_DOUBLE_EQ(layout.max_y, 56.0);
   EXPECT_DOUBLE_EQ(layout.x_step, 2.0);
