@@ -409,6 +409,7 @@ bool TBenchmarkPanel::ItemAt(int row, TBenchmarkItem* item) const
     item->tracker = QString::fromStdString(tracker);
     item->gt_file = QString::fromStdString(plan.layout.gt_file(sequence));
     item->tracker_file = QString::fromStdString(plan.layout.tracker_file(tracker, sequence));
+    item->preprocessing = run_->options.settings.preprocessing;
     item->compare_tracker.clear();
     item->compare_file.clear();
     if (compare_cb->currentIndex() > 0 && compare_cb->currentText() != item->tracker) {

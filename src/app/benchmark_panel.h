@@ -30,6 +30,7 @@ struct TBenchmarkItem {
     QString gt_file, tracker_file;
     QString images; // the sequence's img1/ folder (MOTChallenge); empty: none is known
     QString compare_tracker, compare_file; // the tracker to compare with; empty: none
+    orvoPreprocessing preprocessing = orvoPreprocessing::mot17; // the benchmark's, as batch applies it
 };
 
 // The values of one class of a run (class_index into options.classes), keyed

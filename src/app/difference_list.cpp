@@ -156,6 +156,7 @@ TDifferenceListPanel::TDifferenceListPanel(QWidget* parent)
     const std::vector<QAction*> actions = AddKinds(kinds, QStringLiteral("The kinds of differences listed"));
     std::copy(actions.begin(), actions.end(), kind_act);
     SetSearch(QStringLiteral("GT IDs"), QStringLiteral("Only the differences on these GT IDs"));
+    Build(model_, {});
 
     const QFontMetrics metrics = view_->fontMetrics();
     const int digits = metrics.horizontalAdvance(QStringLiteral("000000")) + 10;
@@ -170,7 +171,6 @@ TDifferenceListPanel::TDifferenceListPanel(QWidget* parent)
     };
     connect(view_, &QTableView::clicked, this, choose);
     connect(view_, &QTableView::activated, this, choose);
-    Build(model_, {});
     Clear(
         QStringLiteral("Load a second tracker (Estimation > Load comparison) to list where the two differ."));
 }

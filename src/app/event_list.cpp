@@ -226,6 +226,7 @@ TEventListPanel::TEventListPanel(QWidget* parent) : TFilteredList(QStringLiteral
     min_run_sb->setToolTip(QStringLiteral("Runs of misses of a GT ID are listed from this many frames on"));
     connect(min_run_sb, &QSpinBox::valueChanged, this, &TEventListPanel::ApplyFilter);
     SetSearch(QStringLiteral("IDs"), QStringLiteral("Only the events of these GT or tracker IDs"));
+    Build(model_, {min_run_sb});
 
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const QFontMetrics metrics = view_->fontMetrics();
@@ -240,7 +241,6 @@ TEventListPanel::TEventListPanel(QWidget* parent) : TFilteredList(QStringLiteral
     };
     connect(view_, &QTableView::clicked, this, choose);
     connect(view_, &QTableView::activated, this, choose);
-    Build(model_, {min_run_sb});
     SetAnalysis(
         nullptr, QStringLiteral("The standard metrics' events show here once the sequence is evaluated."));
 }

@@ -46,7 +46,8 @@ protected:
     // The search box's texts; its edits run ApplyFilter.
     void SetSearch(const QString& placeholder, const QString& tip);
     // The table over model, and the layout: the kinds, then `filters`, then
-    // the search box on one line over the list and the count.
+    // the search box on one line over the list and the count. Before the
+    // columns' widths: a model set later would reset them.
     void Build(QAbstractItemModel* model, std::initializer_list<QWidget*> filters);
     // Whether there is a list to show; `why` takes its place when there is none.
     void SetListed(bool listed, const QString& why);

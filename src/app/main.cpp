@@ -54,15 +54,11 @@ int main(int argc, char** argv)
                 }
             };
             // Once the window has been laid out and painted, and the standard
-            // metrics' events are in the views.
+            // metrics' events of both trackers are in the views.
             QTimer::singleShot(0, forms.FormMain.get(), [&, grab] {
-                if (!forms.FormMain->StandardPending()) {
-                    grab();
-                    return;
-                }
-                QObject::connect(
-                    forms.FormMain.get(), &TFormMain::standardSettled, forms.FormMain.get(),
-                    [grab] { QTimer::singleShot(0, grab); }, Qt::SingleShotConnection);
+                forms.FormMain->WaitForStandard();
+                forms.FormMain->WaitForComparison();
+                QTimer::singleShot(0, grab);
             });
         }
         return QApplication::exec();

@@ -379,6 +379,9 @@ private:
     void StartStandard();
     // What the window's standard metrics are computed with.
     orvoStandardRun StandardRun() const;
+    // The preprocessing of MOTChallenge Ground Truth: MOT17's, or the
+    // benchmark's its sequence was opened from.
+    orvoPreprocessing mot_preprocessing_ = orvoPreprocessing::mot17;
     // One run on a worker thread; nothing thrown leaves it.
     static TStandardOutcome ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
         orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation);

@@ -75,6 +75,8 @@ void TFormMain::OpenBenchmarkItem(const TBenchmarkItem& item)
     // The sets as --gt and --e load them; a file that cannot be read has
     // its error box and leaves the rest undone.
     if (!LoadSetFile(true, item.gt_file) || !LoadSetFile(false, item.tracker_file)) return;
+    // The window's standard metrics as the panel's: MOT20's or none for those benchmarks.
+    mot_preprocessing_ = item.preprocessing;
     // The comparison before the evaluation, which then computes both trackers.
     if (!item.compare_file.isEmpty()) {
         if (!LoadComparisonFile(item.compare_file)) return;

@@ -13,6 +13,7 @@ void TFormMain::mm_eval_metricsClick()
     // The dialog is modal: the sets stay as they are while it takes them.
     input.boxes = [this] { return orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_); };
     input.mot_gt = gt_files_.has_mot_boxes();
+    input.mot_preprocessing = mot_preprocessing_;
     input.sequence = QFileInfo(sequence_name).completeBaseName();
     // KITTI or BDD100K Ground Truth: its dataset's classes.
     orvoDatasetFormat format{};

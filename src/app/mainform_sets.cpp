@@ -107,6 +107,7 @@ void TFormMain::ReplacingSet(const orvoEventSet* set)
     // The frame records point into the sets: they go before a set changes.
     DropResults();
     set_replaced_ = true;
+    if (set == &EvalContext->gt) mot_preprocessing_ = orvoPreprocessing::mot17;
 }
 
 orvoSetFiles* TFormMain::FilesOf(const orvoEventSet* set)

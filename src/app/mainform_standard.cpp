@@ -248,7 +248,7 @@ orvoStandardRun TFormMain::StandardRun() const
 {
     orvoStandardRun run;
     run.settings.preprocessing =
-        gt_files_.has_mot_boxes() ? orvoPreprocessing::mot17 : orvoPreprocessing::none;
+        gt_files_.has_mot_boxes() ? mot_preprocessing_ : orvoPreprocessing::none;
     run.settings.iou = 0.5;
     run.settings.families = ORVO_METRICS_STANDARD;
     run.settings.threads = 0; // the one sequence on every core

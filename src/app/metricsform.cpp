@@ -124,7 +124,8 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     preproc_cb->addItem(QStringLiteral("none"), static_cast<int>(orvoPreprocessing::none));
     preproc_cb->addItem(QStringLiteral("MOT17"), static_cast<int>(orvoPreprocessing::mot17));
     preproc_cb->addItem(QStringLiteral("MOT20"), static_cast<int>(orvoPreprocessing::mot20));
-    preproc_cb->setCurrentIndex(input_.mot_gt ? 1 : 0);
+    preproc_cb->setCurrentIndex(std::max(0,
+        preproc_cb->findData(static_cast<int>(input_.mot_gt ? input_.mot_preprocessing : orvoPreprocessing::none))));
     preproc_lbl->setBuddy(preproc_cb);
     auto* class_lbl = new QLabel(QStringLiteral("C&lass:"), this);
     class_cb = new QComboBox(this);

@@ -33,7 +33,8 @@ struct TMetricsInput {
     // not change while the dialog is open), so that the dialog keeps no copy
     // of them between runs.
     std::function<orvoStandardBoxes()> boxes;
-    bool mot_gt = false; // MOTChallenge GT classes: MOT17 preprocessing by default
+    bool mot_gt = false; // MOTChallenge GT classes: mot_preprocessing by default
+    orvoPreprocessing mot_preprocessing = orvoPreprocessing::mot17;
     QString sequence; // the name of the CSV's sequence row
     // KITTI or BDD100K sets: each class with the dataset's preprocessing,
     // then its combined classes, from these boxes (taken anew for each run;

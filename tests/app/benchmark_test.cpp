@@ -232,6 +232,36 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     EXPECT_EQ(TakeExceptions(), QStringList());
 }
 
+TEST_F(BenchmarkTest, ARowOfAMot20BenchmarkHasTheSameValuesInTheWindow)
+{
+    // The sample as MOT20: its preprocessing, in the panel and in the window.
+    const std::string root = Copy();
+    for (const char* folder : {"/gt/mot_challenge/", "/trackers/mot_challenge/"})
+        fs::rename(root + folder + "MOT17-train", root + folder + "MOT20-train");
+    fs::rename(root + "/gt/mot_challenge/seqmaps/MOT17-train.txt", root + "/gt/mot_challenge/seqmaps/MOT20-train.txt");
+    TBenchmarkPanel* panel = Open(root);
+    ASSERT_TRUE(panel);
+    QTableView* table = panel->table;
+    ASSERT_EQ(table->model()->index(0, 0).data(), QStringLiteral("fair"));
+    ASSERT_EQ(table->model()->index(0, 1).data(), QStringLiteral("REF11-01"));
+    const QString panel_hota = table->model()->index(0, TBenchmarkPanel::ColHota).data().toString();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    Main().WaitForStandard();
+    ASSERT_NE(Main().StandardAnalysis(), nullptr);
+    EXPECT_EQ(Main().StandardAnalysis()->Run().settings.preprocessing, orvoPreprocessing::mot20);
+    const auto summary = orvo_metrics_summary(Main().StandardAnalysis()->Result());
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary.front().first, "HOTA");
+    EXPECT_EQ(QString::fromStdString(summary.front().second), panel_hota);
+    // A GT loaded by hand is MOT17's again.
+    ASSERT_FALSE(LoadThroughDialog(
+        "mm_GT_Load", QString::fromStdString(root + "/gt/mot_challenge/MOT20-train/REF11-01/gt/gt.txt")));
+    Item("mm_eval_sequence")->trigger();
+    Main().WaitForStandard();
+    EXPECT_EQ(Main().StandardAnalysis()->Run().settings.preprocessing, orvoPreprocessing::mot17);
+}
+
 TEST_F(BenchmarkTest, ExportPicturesOpensTheDialogOnTheRunsTrackers)
 {
     TBenchmarkPanel* panel = Open(kSample);
