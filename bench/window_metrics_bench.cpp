@@ -66,7 +66,8 @@ int round(const std::string& gt_path, const std::string& e_path) {
   stages.stop("- seed evaluation (not counted)");
   const double before = bench_peak_mib();
 
-  // As the window starts its worker: the snapshot and the frames are its own.
+  // As the window starts its worker: the snapshot and the frames are its
+  // own, and the run frees the snapshot once it has prepared the sequence.
   orvoStandardRun run;
   run.settings.preprocessing =
       session.files(orvoSide::gt).has_mot_boxes() ? orvoPreprocessing::mot17 : orvoPreprocessing::none;
@@ -75,26 +76,26 @@ int round(const std::string& gt_path, const std::string& e_path) {
   run.settings.threads = 0;
   run.gt_name = "Ground Truth set";
   run.e_name = "Estimation set";
-  auto boxes = std::make_unique<const orvoStandardBoxes>(orvo_session_standard_boxes(
+  auto boxes = std::make_unique<orvoStandardBoxes>(orvo_session_standard_boxes(
       session.context(), session.files(orvoSide::gt), session.files(orvoSide::e)));
   std::vector<int32_t> frames = session.context().gt.frames;
   stages.stop("snapshot of the boxes and frames");
 
   orvoMetricsResult result;
   orvoMetricsEvents events;
-  if (!orvo_session_run_standard(*boxes, run, &result, &why, nullptr, &events)) {
+  if (!orvo_session_run_standard(std::move(*boxes), run, &result, &why, nullptr, &events)) {
     std::fprintf(stderr, "window-metrics-bench: %s\n", why.c_str());
     return 1;
   }
   stages.stop("standard metrics with events");
   boxes.reset();
-  stages.stop("- snapshot freed");
 
   const size_t box_events = events.boxes.size();
   const TStandardAnalysis analysis(run, std::move(result), std::move(events), std::move(frames));
   stages.stop("views' derivations (ranges, curves, list, lines)");
-  std::printf("    window's stages %.3f s; peak %.0f MiB (%.0f MiB before them); %zu box events, %zu listed\n",
-              stages.total(), bench_peak_mib(), before, box_events, analysis.Listed().size());
+  std::printf(
+      "    window's stages %.3f s; peak %.0f MiB (%.0f MiB before them); %zu box events, %zu listed\n",
+      stages.total(), bench_peak_mib(), before, box_events, analysis.Listed().size());
   return 0;
 }
 
