@@ -383,7 +383,7 @@ private:
     // benchmark's its sequence was opened from.
     orvoPreprocessing mot_preprocessing_ = orvoPreprocessing::mot17;
     // One run on a worker thread; nothing thrown leaves it.
-    static TStandardOutcome ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
+    static TStandardOutcome ComputeStandard(std::shared_ptr<orvoStandardBoxes> boxes,
         orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation);
     void StandardComputed();
     // Drops the events: the sets or the evaluation's types changed.

@@ -198,15 +198,17 @@ void TFormMain::StartComparison()
     }
     orvoStandardRun run = StandardRun();
     run.e_name = compare_files_.files().front().path;
-    auto boxes = std::make_shared<const orvoStandardBoxes>(
+    auto boxes = std::make_shared<orvoStandardBoxes>(
         orvo_session_standard_boxes(*EvalContext, gt_files_, compare_set_, compare_files_));
     auto frames = std::make_shared<const std::vector<int32_t>>(EvalContext->gt.frames);
     const uint64_t generation = compare_generation_;
     compare_running_ = true;
     compare_why_ = QLatin1String(kComputing);
     ShowComparisonState();
-    compare_watcher_->setFuture(QtConcurrent::run(
-        [boxes, frames, run, generation] { return ComputeStandard(boxes, run, frames, generation); }));
+    compare_watcher_->setFuture(
+        QtConcurrent::run([boxes = std::move(boxes), frames, run, generation]() mutable {
+            return ComputeStandard(std::move(boxes), run, frames, generation);
+        }));
 }
 
 void TFormMain::ComparisonComputed()

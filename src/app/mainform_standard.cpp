@@ -257,8 +257,8 @@ orvoStandardRun TFormMain::StandardRun() const
     return run;
 }
 
-TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<const orvoStandardBoxes> boxes,
-    orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation)
+TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<orvoStandardBoxes> boxes, orvoStandardRun run,
+    std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation)
 {
     TStandardOutcome outcome;
     outcome.generation = generation;
@@ -266,7 +266,8 @@ TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<const orvoStandardBo
         orvoMetricsResult result;
         orvoMetricsEvents events;
         std::string why;
-        if (orvo_session_run_standard(*boxes, run, &result, &why, nullptr, &events)) {
+        // The worker holds the only copy of the boxes: freed once prepared.
+        if (orvo_session_run_standard(std::move(*boxes), run, &result, &why, nullptr, &events)) {
             boxes.reset();
             outcome.analysis = std::make_shared<const TStandardAnalysis>(
                 run, std::move(result), std::move(events), std::vector<int32_t>(*frames));
@@ -291,15 +292,17 @@ void TFormMain::StartStandard()
     }
     const orvoStandardRun run = StandardRun();
     // What the sets hold now: the worker reads only its own copies.
-    auto boxes = std::make_shared<const orvoStandardBoxes>(
-        orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_));
+    auto boxes =
+        std::make_shared<orvoStandardBoxes>(orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_));
     auto frames = std::make_shared<const std::vector<int32_t>>(EvalContext->gt.frames);
     const uint64_t generation = standard_generation_;
     standard_running_ = true;
     standard_why_ = QLatin1String(kComputing);
     ShowStandardState();
-    standard_watcher_->setFuture(QtConcurrent::run(
-        [boxes, frames, run, generation] { return ComputeStandard(boxes, run, frames, generation); }));
+    standard_watcher_->setFuture(
+        QtConcurrent::run([boxes = std::move(boxes), frames, run, generation]() mutable {
+            return ComputeStandard(std::move(boxes), run, frames, generation);
+        }));
     StartComparison();
 }
 

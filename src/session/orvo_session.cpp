@@ -31,9 +31,12 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
           gt.has_mot_boxes()};
 }
 
-bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
-                               orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
-                               orvoMetricsEvents* events) {
+namespace {
+
+// consumed, when given, is the boxes themselves, freed once prepared.
+bool run_standard(const orvoStandardBoxes& boxes, orvoStandardBoxes* consumed, const orvoStandardRun& run,
+                  orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
+                  orvoMetricsEvents* events) {
   orvoMetricsSequence own;
   orvoMetricsSequence& prepared = sequence ? *sequence : own;
   orvoMetricsTrace trace;
@@ -42,6 +45,7 @@ bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandar
                             run.settings.threads)) {
     return false;
   }
+  if (consumed) *consumed = {};
   if (!events) {
     *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou, run.settings.threads);
     return true;
@@ -50,6 +54,20 @@ bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandar
                                               events, run.settings.threads);
   result->families &= run.settings.families;
   return true;
+}
+
+}  // namespace
+
+bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
+                               orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
+                               orvoMetricsEvents* events) {
+  return run_standard(boxes, nullptr, run, result, why, sequence, events);
+}
+
+bool orvo_session_run_standard(orvoStandardBoxes&& boxes, const orvoStandardRun& run,
+                               orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
+                               orvoMetricsEvents* events) {
+  return run_standard(boxes, &boxes, run, result, why, sequence, events);
 }
 
 bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt,

@@ -61,6 +61,11 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
 bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
                                orvoMetricsResult* result, std::string* why,
                                orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr);
+// The same, freeing the boxes as soon as the sequence is prepared from them,
+// so that the metrics' peak does not hold them beside the sequence.
+bool orvo_session_run_standard(orvoStandardBoxes&& boxes, const orvoStandardRun& run,
+                               orvoMetricsResult* result, std::string* why,
+                               orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr);
 // Both steps on the context's sets.
 bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetFiles& gt,
                                    const orvoSetFiles& e, const orvoStandardRun& run,

@@ -114,13 +114,25 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set,
                                                   std::span<const int32_t> types) const {
   std::vector<orvoMotRow> rows = orvo_rows_from_events(set, types);
   if (rows_.empty()) return rows;
+  // The search runs among the boxes of the row's frame, found by frame
+  // number alone; the whole-pixel keys, costly to make, are compared there only.
+  auto frame_begin = rows_.begin(), frame_end = rows_.begin();
   for (orvoMotRow& row : rows) {
+    if (frame_begin == frame_end || frame_begin->frame != row.frame) {
+      const auto frame =
+          std::equal_range(rows_.begin(), rows_.end(), row,
+                           [](const orvoMotRow& a, const orvoMotRow& b) { return a.frame < b.frame; });
+      frame_begin = frame.first;
+      frame_end = frame.second;
+      if (frame_begin == frame_end) continue;
+    }
     const BoxKey key = key_of(row);
-    auto found = std::lower_bound(rows_.begin(), rows_.end(), row, key_less);
-    if (found == rows_.end() || key_of(*found) != key) continue;
+    auto found =
+        std::partition_point(frame_begin, frame_end, [&key](const orvoMotRow& r) { return key_of(r) < key; });
+    if (found == frame_end || key_of(*found) != key) continue;
     // Of boxes alike in frame and pixels, the one of the same ID; without
     // one, the first.
-    for (auto same = found; same != rows_.end() && key_of(*same) == key; ++same) {
+    for (auto same = found; same != frame_end && key_of(*same) == key; ++same) {
       if (same->id == row.id) {
         found = same;
         break;
