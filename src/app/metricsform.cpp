@@ -190,7 +190,9 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     // The HOTA family's values over its thresholds, beside the tables.
     auto* curves_box = MakeGroup(this, QStringLiteral("curves_gb"), "HOTA over the IoU thresholds");
     curves_view = new THotaCurvesView(curves_box);
-    curves_view->setFixedSize(400, 300);
+    // Two trackers' columns widen the tables: the curves give way, so that
+    // the dialog still fits a 1280-pixel screen.
+    curves_view->setFixedSize(input_.Comparing() ? QSize(320, 240) : QSize(400, 300));
     save_curves_bt = new QPushButton(QStringLiteral("Save c&urves..."), curves_box);
     save_curves_bt->setObjectName(QStringLiteral("save_curves_bt"));
     save_curves_bt->setAutoDefault(false);

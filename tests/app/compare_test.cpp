@@ -110,6 +110,8 @@ TEST_F(CompareTest, TheSecondTrackerHasTheValuesItHasAsTheEstimationSet)
                 EXPECT_EQ(grid->Cells(3, r).toInt(), e2_switches - e_switches);
                 ++switch_rows;
             }
+            // Three columns a family still fit a 1280-pixel screen.
+            EXPECT_LE(form->frameGeometry().width(), 1280);
         }
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
