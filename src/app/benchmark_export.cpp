@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -172,7 +173,10 @@ public:
         auto* folder_row = new QHBoxLayout;
         folder_row->addWidget(folder_, 1);
         folder_row->addWidget(browse);
-        form->addRow(QStringLiteral("&Folder:"), folder_row);
+        // A layout has no buddy of its own: the label names the edit.
+        auto* folder_lbl = new QLabel(QStringLiteral("&Folder:"));
+        folder_lbl->setBuddy(folder_);
+        form->addRow(folder_lbl, folder_row);
 
         png_ = new QCheckBox(QStringLiteral("&PNG"));
         svg_ = new QCheckBox(QStringLiteral("&SVG"));
