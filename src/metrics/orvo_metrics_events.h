@@ -19,8 +19,8 @@ enum class orvoBoxEventKind : uint8_t {
 };
 
 // One box of a frame, or the two boxes of a match. IDs are the files' own.
-// The double comes first so that the struct has no padding but at its end:
-// 40 bytes, against 48 in field order; a long sequence has millions.
+// The double first leaves padding at the end only (40 bytes): a long
+// sequence holds millions of these.
 struct orvoBoxEvent {
   double iou = 0.0;                   // match, id_switch; removed: the IoU with the distractor
   int32_t frame = 0;                  // the frame number in the files
