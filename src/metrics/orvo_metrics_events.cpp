@@ -1,10 +1,11 @@
 #include "metrics/orvo_metrics_events.h"
 
-#include "metrics/orvo_metrics_families.h"
-
 #include <algorithm>
 #include <span>
 #include <stdexcept>
+
+#include "base/orvo_parallel.h"
+#include "metrics/orvo_metrics_families.h"
 
 namespace {
 
@@ -203,16 +204,27 @@ orvoMetricsResult orvo_metrics_evaluate_with_events(const orvoMetricsSequence& s
   orvoMetricsResult r;
   r.families = (families & ORVO_METRICS_ALL) | ORVO_METRICS_CLEAR | ORVO_METRICS_IDENTITY;
   EventBuilder builder(sequence, trace, *events);
-  r.clear = orvo_clear_evaluate(sequence, iou_threshold, &builder);
   std::vector<orvoIdentityPair> pairing;
-  r.identity = orvo_identity_evaluate(sequence, iou_threshold, &pairing);
-  builder.finish(pairing);
-  // The other families as the plain evaluation computes them.
+  std::vector<const orvoMetricFamily*> others;
   for (const orvoMetricFamily& family : orvo_metric_families()) {
     if ((r.families & family.bit) && family.bit != ORVO_METRICS_CLEAR && family.bit != ORVO_METRICS_IDENTITY) {
-      family.evaluate(sequence, iou_threshold, threads, &r);
+      others.push_back(&family);
     }
   }
+  // CLEAR with the events and Identity are long passes of one thread: they
+  // run beside the other families, as in the plain evaluation, so that the
+  // events cost only their own work. Each writes its own record.
+  orvo_parallel_for(2, 1, others.empty() ? 1 : threads, [&](size_t begin, size_t end, unsigned) {
+    for (size_t group = begin; group < end; ++group) {
+      if (group == 0) {
+        r.clear = orvo_clear_evaluate(sequence, iou_threshold, &builder);
+        r.identity = orvo_identity_evaluate(sequence, iou_threshold, &pairing);
+        builder.finish(pairing);
+      } else {
+        for (const orvoMetricFamily* family : others) family->evaluate(sequence, iou_threshold, threads, &r);
+      }
+    }
+  });
   return r;
 }
 

@@ -19,7 +19,10 @@ enum class orvoBoxEventKind : uint8_t {
 };
 
 // One box of a frame, or the two boxes of a match. IDs are the files' own.
+// The double first leaves padding at the end only (40 bytes): a long
+// sequence holds millions of these.
 struct orvoBoxEvent {
+  double iou = 0.0;                   // match, id_switch; removed: the IoU with the distractor
   int32_t frame = 0;                  // the frame number in the files
   int32_t gt_id = 0;                  // with a GT box, and for removed: the distractor's
   int32_t tracker_id = 0;             // with a tracker box
@@ -27,7 +30,6 @@ struct orvoBoxEvent {
   int32_t object_class = 0;           // ignored_gt, removed: the class of the GT box that decided it
   uint32_t gt_row = kOrvoNoRow;       // the GT box's index in the GT rows (removed: the distractor's)
   uint32_t tracker_row = kOrvoNoRow;  // the tracker box's index in the tracker rows
-  double iou = 0.0;                   // match, id_switch; removed: the IoU with the distractor
   orvoBoxEventKind kind = orvoBoxEventKind::match;
   bool fragment = false;  // match, id_switch: the GT ID is matched again after an interruption
   orvoRemovalReason reason = orvoRemovalReason::zero_marked;  // ignored_gt, removed
