@@ -171,7 +171,7 @@ void TVideoPanel::SetComparison(bool on, const QString& first, const QString& se
     if (on == comparing_) return;
     comparing_ = on;
     if (on) {
-        layout_->replaceWidget(vid_zp, vid_mv);
+        delete layout_->replaceWidget(vid_zp, vid_mv); // the old item is ours
         vid_mv->show();
         vid_mv->Client11()->SetControl(vid_zp);
         vid_mv->Client12()->SetControl(vid2_zp);
@@ -184,7 +184,7 @@ void TVideoPanel::SetComparison(bool on, const QString& first, const QString& se
         vid_mv->hide();
         vid2_zp->hide();
         vid2_overlay->SetBoxes({});
-        layout_->replaceWidget(vid_mv, vid_zp);
+        delete layout_->replaceWidget(vid_mv, vid_zp);
         vid_zp->show();
     }
 }
