@@ -25,6 +25,8 @@ class orvoKeyIndex {
   }
 
   size_t size() const { return keys_.size(); }
+  // The key numbered `number`.
+  uint64_t key(uint32_t number) const { return keys_[number]; }
 
  private:
   size_t home(uint64_t key) const {

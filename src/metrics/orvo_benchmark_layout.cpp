@@ -308,16 +308,30 @@ bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string&
                              std::span<const std::string> classes, const orvoMetricsSettings& settings,
                              std::vector<orvoMetricsResult>* results, orvoWarnings* warnings,
                              std::string* why) {
+  orvoBenchmarkTracker tracker;
+  return orvo_benchmark_read_tracker(truth.dataset, tracker_file, &tracker, warnings, why, settings.threads) &&
+         orvo_benchmark_evaluate_read(truth, std::move(tracker), classes, settings, results, why);
+}
+
+bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker_file,
+                                 orvoBenchmarkTracker* tracker, orvoWarnings* warnings, std::string* why,
+                                 unsigned threads) {
+  tracker->path = tracker_file;
+  if (dataset == orvoDataset::mot) return orvo_mot_read(tracker_file, &tracker->rows, why, threads);
+  return orvo_dataset_read(orvo_dataset_format(dataset), tracker_file, &tracker->file, warnings, why);
+}
+
+bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
+                                  std::span<const std::string> classes, const orvoMetricsSettings& settings,
+                                  std::vector<orvoMetricsResult>* results, std::string* why) {
   if (truth.dataset == orvoDataset::mot) {
     results->assign(1, orvoMetricsResult{});
-    return orvo_metrics_evaluate_tracker(truth.mot, tracker_file, settings, &results->front(), why);
+    return orvo_metrics_evaluate_tracker_rows(truth.mot, tracker.path, std::move(tracker.rows), settings,
+                                              &results->front(), why);
   }
-  orvoDatasetFile tracker;
-  if (!orvo_dataset_read(orvo_dataset_format(truth.dataset), tracker_file, &tracker, warnings, why))
-    return false;
+  const orvoDatasetFile file = std::move(tracker.file);
   orvoDatasetSequence sequence;
-  if (!sequence.prepare(truth.dataset, {truth.file, truth.path}, {tracker, tracker_file}, truth.length,
-                        why)) {
+  if (!sequence.prepare(truth.dataset, {truth.file, truth.path}, {file, tracker.path}, truth.length, why)) {
     return false;
   }
   return sequence.evaluate(classes, settings, results, why);

@@ -90,3 +90,22 @@ bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string&
                              std::span<const std::string> classes, const orvoMetricsSettings& settings,
                              std::vector<orvoMetricsResult>* results, orvoWarnings* warnings,
                              std::string* why);
+
+// A tracker's file, read apart from its evaluation: while another thread
+// still reads the sequence's GT.
+struct orvoBenchmarkTracker {
+  std::string path;
+  std::vector<orvoMotRow> rows;  // mot
+  orvoDatasetFile file;          // kitti, bdd100k
+};
+
+// Reads the file in the dataset's format, its lines parsed by up to `threads`
+// threads. False with *why naming the file.
+bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker_file,
+                                 orvoBenchmarkTracker* tracker, orvoWarnings* warnings, std::string* why,
+                                 unsigned threads = 1);
+// orvo_benchmark_evaluate on a file read before; its boxes are taken and
+// freed as soon as they are no longer needed.
+bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
+                                  std::span<const std::string> classes, const orvoMetricsSettings& settings,
+                                  std::vector<orvoMetricsResult>* results, std::string* why);

@@ -21,6 +21,14 @@ bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const st
                                    std::string* why) {
   std::vector<orvoMotRow> rows;
   if (!orvo_mot_read(tracker, &rows, why, settings.threads)) return false;
+  return orvo_metrics_evaluate_tracker_rows(truth, tracker, std::move(rows), settings, result, why);
+}
+
+bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, const std::string& tracker,
+                                        std::vector<orvoMotRow>&& tracker_rows,
+                                        const orvoMetricsSettings& settings, orvoMetricsResult* result,
+                                        std::string* why) {
+  std::vector<orvoMotRow> rows = std::move(tracker_rows);
   orvoMetricsSequence sequence;
   if (!orvo_metrics_prepare({truth.rows, truth.path}, {rows, tracker}, truth.length, settings.preprocessing,
                             &sequence, why, nullptr, settings.threads)) {

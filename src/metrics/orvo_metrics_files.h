@@ -33,6 +33,12 @@ bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& se
 bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                    const orvoMetricsSettings& settings, orvoMetricsResult* result,
                                    std::string* why);
+// The same for a tracker file already read into rows, which are taken and
+// freed once the sequence is prepared (before the families, which need the
+// memory).
+bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, const std::string& tracker,
+                                        std::vector<orvoMotRow>&& rows, const orvoMetricsSettings& settings,
+                                        orvoMetricsResult* result, std::string* why);
 
 // GT_FOLDER/BENCH-SPLIT/<seq>/gt/gt.txt and seqinfo.ini, the sequence list
 // GT_FOLDER/seqmaps/BENCH-SPLIT.txt, and

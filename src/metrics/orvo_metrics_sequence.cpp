@@ -53,38 +53,45 @@ bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {
   }
 }
 
+// Runs side(0) for the GT and side(1) for the tracker, on two threads when
+// given them: the passes over both files' rows are as long as each other.
+template <class Side>
+void both_sides(unsigned threads, const Side& side) {
+  orvo_parallel_for(2, 1, threads, [&](size_t begin, size_t end, unsigned) {
+    for (size_t s = begin; s < end; ++s) side(s);
+  });
+}
+
 // The distinct frames that either side names, ascending, and the place of
 // a frame among them. Frames are usually a dense run: a table then replaces
 // the search.
 class FrameRanks {
  public:
-  FrameRanks(const std::vector<orvoMotRow>& gt, const std::vector<orvoMotRow>& tracker) {
-    const size_t rows = gt.size() + tracker.size();
+  // lows and highs: each side's first and last frame.
+  FrameRanks(const std::vector<orvoMotRow>* const sides[2], const int64_t lows[2], const int64_t highs[2],
+             unsigned threads) {
+    const size_t rows = sides[0]->size() + sides[1]->size();
     if (rows == 0) return;
-    int64_t high = INT64_MIN;
-    low_ = INT64_MAX;
-    for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
-      for (const orvoMotRow& row : *side) {
-        low_ = std::min<int64_t>(low_, row.frame);
-        high = std::max<int64_t>(high, row.frame);
-      }
-    }
+    low_ = std::min(lows[0], lows[1]);
+    const int64_t high = std::max(highs[0], highs[1]);
     const uint64_t span = static_cast<uint64_t>(high - low_) + 1;
     if (span <= 4 * rows + 1024) {
+      std::vector<char> named[2];
+      both_sides(threads, [&](size_t s) {
+        named[s].assign(span, 0);
+        for (const orvoMotRow& row : *sides[s]) named[s][row.frame - low_] = 1;
+      });
       table_.assign(span, 0);
-      for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
-        for (const orvoMotRow& row : *side) table_[row.frame - low_] = 1;
-      }
       for (uint64_t k = 0; k < span; ++k) {
-        if (!table_[k]) continue;
+        if (!named[0][k] && !named[1][k]) continue;
         table_[k] = static_cast<uint32_t>(frames.size());
         frames.push_back(static_cast<int32_t>(low_ + static_cast<int64_t>(k)));
       }
       return;
     }
     frames.reserve(rows);
-    for (const std::vector<orvoMotRow>* side : {&gt, &tracker}) {
-      for (const orvoMotRow& row : *side) frames.push_back(row.frame);
+    for (size_t s = 0; s < 2; ++s) {
+      for (const orvoMotRow& row : *sides[s]) frames.push_back(row.frame);
     }
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
@@ -183,9 +190,10 @@ class DuplicateCheck {
 };
 
 // The IDs that remain after preprocessing, numbered densely in file-ID order;
-// the boxes' ranks become their dense IDs in place.
-void renumber(const IdRanks& ranks, const std::vector<char>& kept, std::vector<uint32_t>& kept_ranks,
-              std::vector<uint32_t>& dense_ids, std::vector<int32_t>& file_ids) {
+// the boxes' ranks become their dense IDs in place. Returns each rank's dense ID.
+std::vector<uint32_t> renumber(const IdRanks& ranks, const std::vector<char>& kept,
+                               std::vector<uint32_t>& kept_ranks, std::vector<uint32_t>& dense_ids,
+                               std::vector<int32_t>& file_ids) {
   std::vector<uint32_t> dense(ranks.ids.size(), 0);
   for (size_t r = 0; r < ranks.ids.size(); ++r) {
     if (!kept[r]) continue;
@@ -194,6 +202,7 @@ void renumber(const IdRanks& ranks, const std::vector<char>& kept, std::vector<u
   }
   for (uint32_t& id : kept_ranks) id = dense[id];
   dense_ids.swap(kept_ranks);
+  return dense;
 }
 
 // The boxes of a frame, for the overlap test of all pairs.
@@ -365,9 +374,13 @@ struct Inputs {
 
 // A run of frames prepared by one worker: its boxes that remain (their ID
 // ranks), its pairs, each frame's end within them, and where its boxes went.
+// A pair's ids numbers its (GT rank, tracker rank) among the run's own, in the
+// order they first come; joining the runs in order numbers them for the whole
+// sequence, as one pass over all frames would.
 struct Part {
   std::vector<uint32_t> gt_kept, tracker_kept;
-  std::vector<orvoMetricsPair> pairs;
+  orvoMetricsPairs pairs;
+  orvoKeyIndex id_pairs;
   std::vector<uint64_t> gt_end, tracker_end, pair_end;
   orvoMetricsTrace trace;
   std::string why;
@@ -457,8 +470,11 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   }
   for (const orvoFrameMatcher::Edge& e : edges) {
     if (w.gt_local[e.row] >= 0 && w.tracker_local[e.col] >= 0) {
+      const uint64_t ranks = uint64_t{in.gt_ranks.of_row[gt_first[e.row]]} << 32 |
+                             in.tracker_ranks.of_row[tr_first[e.col]];
       part.pairs.push_back({static_cast<uint32_t>(w.gt_local[e.row]),
-                            static_cast<uint32_t>(w.tracker_local[e.col]), 0, e.score});
+                            static_cast<uint32_t>(w.tracker_local[e.col]), part.id_pairs.find_or_add(ranks),
+                            e.score});
     }
   }
   part.gt_end.push_back(part.gt_kept.size());
@@ -489,26 +505,40 @@ void append(std::vector<T>& to, std::vector<T>& from) {
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
                           orvoMetricsTrace* trace, unsigned threads) {
-  if (length > 0) {
-    for (const orvoMetricsSource* side : {&gt, &tracker}) {
-      for (const orvoMotRow& row : side->rows) {
-        if (row.frame < 1 || row.frame > length) {
-          if (why) {
-            *why = orvo_file_message(side->name, "frame " + std::to_string(row.frame) +
-                                                     " is outside the sequence's frames 1 to " +
-                                                     std::to_string(length));
-          }
-          return false;
-        }
+  const orvoMetricsSource* const sources[2] = {&gt, &tracker};
+  const std::vector<orvoMotRow>* const sides[2] = {&gt.rows, &tracker.rows};
+  int64_t lows[2] = {INT64_MAX, INT64_MAX}, highs[2] = {INT64_MIN, INT64_MIN};
+  both_sides(threads, [&](size_t s) {
+    for (const orvoMotRow& row : *sides[s]) {
+      lows[s] = std::min<int64_t>(lows[s], row.frame);
+      highs[s] = std::max<int64_t>(highs[s], row.frame);
+    }
+  });
+  for (size_t s = 0; length > 0 && s < 2; ++s) {
+    if (lows[s] >= 1 && highs[s] <= length) continue;
+    for (const orvoMotRow& row : *sides[s]) {
+      if (row.frame >= 1 && row.frame <= length) continue;
+      if (why) {
+        *why = orvo_file_message(sources[s]->name, "frame " + std::to_string(row.frame) +
+                                                       " is outside the sequence's frames 1 to " +
+                                                       std::to_string(length));
       }
+      return false;
     }
   }
   // Only the frames that hold boxes are visited; seqLength is a number.
-  const FrameRanks frame_ranks(gt.rows, tracker.rows);
+  const FrameRanks frame_ranks(sides, lows, highs, threads);
   const size_t steps = frame_ranks.frames.size();
-  Grouped gt_rows = group_rows(gt.rows, frame_ranks);
-  Grouped tracker_rows = group_rows(tracker.rows, frame_ranks);
-  IdRanks gt_ranks = rank_ids(gt.rows), tracker_ranks = rank_ids(tracker.rows);
+  Grouped grouped[2];
+  IdRanks ranks[2];
+  both_sides(threads, [&](size_t s) {
+    grouped[s] = group_rows(*sides[s], frame_ranks);
+    ranks[s] = rank_ids(*sides[s]);
+  });
+  Grouped& gt_rows = grouped[0];
+  Grouped& tracker_rows = grouped[1];
+  IdRanks& gt_ranks = ranks[0];
+  IdRanks& tracker_ranks = ranks[1];
   const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,         tracker_rows,
                   gt_ranks, tracker_ranks, preprocessing, trace != nullptr};
 
@@ -565,25 +595,58 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     trace->frames = frame_ranks.frames;
   }
   std::vector<uint32_t> gt_kept, tracker_kept;  // ranks of the boxes that remain
+  // Each run's ID pairs numbered for the whole sequence, in the order they
+  // first come: the runs' own orders, run after run.
+  orvoKeyIndex pair_index;
+  std::vector<uint64_t> pair_keys;  // (GT rank, tracker rank) by number
+  std::vector<std::vector<uint32_t>> pair_numbers(parts.size());
+  std::vector<uint64_t> pair_base(parts.size() + 1, 0);
+  for (size_t p = 0; p < parts.size(); ++p) {
+    const Part& part = parts[p];
+    std::vector<uint32_t>& numbers = pair_numbers[p];
+    numbers.resize(part.id_pairs.size());
+    for (uint32_t k = 0; k < numbers.size(); ++k) {
+      const uint64_t key = part.id_pairs.key(k);
+      numbers[k] = pair_index.find_or_add(key);
+      if (numbers[k] == pair_keys.size()) pair_keys.push_back(key);
+    }
+    pair_base[p + 1] = pair_base[p] + part.pairs.size();
+  }
   if (parts.size() > 1) {
-    size_t gt_total = 0, tracker_total = 0, pair_total = 0;
+    size_t gt_total = 0, tracker_total = 0;
     for (const Part& part : parts) {
       gt_total += part.gt_kept.size();
       tracker_total += part.tracker_kept.size();
-      pair_total += part.pairs.size();
     }
     gt_kept.reserve(gt_total);
     tracker_kept.reserve(tracker_total);
-    seq.pairs.reserve(pair_total);
   }
-  for (Part& part : parts) {
-    const uint64_t gt_base = gt_kept.size(), tracker_base = tracker_kept.size(), pair_base = seq.pairs.size();
+  // The pairs, most of the memory, are copied by the workers, each run's
+  // buffer freed as soon as it is copied; a single run is numbered as it
+  // stands and keeps its buffer.
+  if (parts.size() == 1) {
+    seq.pairs.swap(parts[0].pairs);
+  } else {
+    seq.pairs.resize(pair_base.back());
+    orvo_parallel_for(parts.size(), 1, threads, [&](size_t begin, size_t end, unsigned) {
+      for (size_t p = begin; p < end; ++p) {
+        const std::vector<uint32_t>& numbers = pair_numbers[p];
+        orvoMetricsPair* out = seq.pairs.data() + pair_base[p];
+        for (const orvoMetricsPair& pair : parts[p].pairs) *out++ = {pair.gt, pair.tracker, numbers[pair.ids],
+                                                                     pair.similarity};
+        orvoMetricsPairs().swap(parts[p].pairs);
+      }
+    });
+  }
+  pair_numbers.clear();
+  for (size_t p = 0; p < parts.size(); ++p) {
+    Part& part = parts[p];
+    const uint64_t gt_base = gt_kept.size(), tracker_base = tracker_kept.size();
     for (uint64_t end : part.gt_end) seq.gt_start.push_back(gt_base + end);
     for (uint64_t end : part.tracker_end) seq.tracker_start.push_back(tracker_base + end);
-    for (uint64_t end : part.pair_end) seq.pair_start.push_back(pair_base + end);
+    for (uint64_t end : part.pair_end) seq.pair_start.push_back(pair_base[p] + end);
     append(gt_kept, part.gt_kept);
     append(tracker_kept, part.tracker_kept);
-    append(seq.pairs, part.pairs);
     if (trace) {
       append(trace->gt_rows, part.trace.gt_rows);
       append(trace->tracker_rows, part.trace.tracker_rows);
@@ -596,22 +659,15 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   for (uint32_t r : gt_kept) gt_id_kept[r] = 1;
   for (uint32_t r : tracker_kept) tracker_id_kept[r] = 1;
 
-  renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
-  renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);
+  const std::vector<uint32_t> gt_dense =
+      renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
+  const std::vector<uint32_t> tracker_dense =
+      renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);
   seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());
   seq.tracker_id_count = static_cast<uint32_t>(seq.tracker_file_ids.size());
-
-  // Each (GT ID, tracker ID) pair that overlaps somewhere, numbered in order
-  // of first appearance.
-  orvoKeyIndex pair_index;
-  for (uint32_t t = 0; t < seq.box_frame_count(); ++t) {
-    for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
-      orvoMetricsPair& p = seq.pairs[k];
-      const uint32_t g = seq.gt_ids[seq.gt_start[t] + p.gt];
-      const uint32_t d = seq.tracker_ids[seq.tracker_start[t] + p.tracker];
-      p.ids = pair_index.find_or_add(uint64_t{g} << 32 | d);
-      if (p.ids == seq.id_pairs.size()) seq.id_pairs.emplace_back(g, d);
-    }
+  seq.id_pairs.reserve(pair_keys.size());
+  for (uint64_t key : pair_keys) {
+    seq.id_pairs.emplace_back(gt_dense[key >> 32], tracker_dense[static_cast<uint32_t>(key)]);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/orvo_default_init.h"
 #include "events/orvo_event_mot.h"
 
 struct orvoMetricsTrace;
@@ -33,6 +34,9 @@ struct orvoMetricsPair {
 #pragma pack(pop)
 static_assert(sizeof(orvoMetricsPair) == 20);
 
+// Filled by several threads at once: resizing leaves the pairs unwritten.
+using orvoMetricsPairs = std::vector<orvoMetricsPair, orvoDefaultInitAllocator<orvoMetricsPair>>;
+
 struct orvoMetricsFrame {
   std::span<const uint32_t> gt_ids;        // dense GT IDs, file order
   std::span<const uint32_t> tracker_ids;   // dense tracker IDs, file order
@@ -49,7 +53,7 @@ struct orvoMetricsSequence {
   // Per frame with boxes, and one past the last.
   std::vector<uint64_t> gt_start{0}, tracker_start{0}, pair_start{0};
   std::vector<uint32_t> gt_ids, tracker_ids;
-  std::vector<orvoMetricsPair> pairs;
+  orvoMetricsPairs pairs;
   std::vector<std::pair<uint32_t, uint32_t>> id_pairs;  // (GT ID, tracker ID) that ever overlap
   std::vector<int32_t> gt_file_ids, tracker_file_ids;   // dense ID -> ID in the file
 

@@ -1,6 +1,7 @@
 #include "session/orvo_benchmark_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -120,37 +121,83 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
     if (!options.keep_going) stop = true;
     return true;
   };
-  // Fewer files or evaluations than jobs: each shares its lines and frames
-  // among the threads left over.
+  // One loop reads the GT files and then takes the items, which are handed
+  // out after every GT read has begun: an item reads its tracker's file while
+  // its GT is still being read, then waits for it. Fewer files or evaluations
+  // than jobs: each shares its lines and frames among the threads left over.
   auto threads_each = [&](size_t items) {
     return std::max<unsigned>(1, jobs / static_cast<unsigned>(std::clamp<size_t>(items, 1, jobs)));
   };
-  const unsigned truth_threads =
-      threads_each(static_cast<size_t>(std::count(needed.begin(), needed.end(), char{1})));
-  run_parallel(sequences.size(), jobs, [&](size_t s) {
-    if (!needed[s]) return;
-    guarded(outcome->truth_errors[s], [&] {
-      return orvo_benchmark_load_truth(layout, sequences[s], &truths[s], &truth_warnings[s],
-                                       &outcome->truth_errors[s], truth_threads);
-    });
-  });
+  std::vector<size_t> truth_order;
+  for (size_t s = 0; s < sequences.size(); ++s) {
+    if (needed[s]) truth_order.push_back(s);
+  }
+  const size_t truth_tasks = truth_order.size();
+  const unsigned read_threads = threads_each(truth_tasks + (last - first));
+  std::mutex truth_mutex;
+  std::condition_variable truth_read;
+  std::vector<char> truth_done(sequences.size(), 0);
+  // Set however the GT task ends, so that no item waits for ever.
+  struct TruthDone {
+    std::mutex& mutex;
+    std::condition_variable& read;
+    char& done;
+    ~TruthDone() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = 1;
+      }
+      read.notify_all();
+    }
+  };
 
   orvoMetricsSettings settings = options.settings;
   settings.threads = threads_each(last - first);
   std::mutex progress_mutex;
   size_t done = 0;
-  run_parallel(last - first, jobs, [&](size_t i) {
-    const size_t k = first + i;
+  run_parallel(truth_tasks + (last - first), jobs, [&](size_t task) {
+    if (task < truth_tasks) {
+      const size_t s = truth_order[task];
+      TruthDone mark{truth_mutex, truth_read, truth_done[s]};
+      guarded(outcome->truth_errors[s], [&] {
+        return orvo_benchmark_load_truth(layout, sequences[s], &truths[s], &truth_warnings[s],
+                                         &outcome->truth_errors[s], read_threads);
+      });
+      return;
+    }
+    const size_t k = first + (task - truth_tasks);
     const size_t s = k % sequences.size();
     std::string& error = outcome->errors[k];
+    if (stop || cancelled()) return;
+    orvoBenchmarkTracker tracker;
+    std::string read_error;
+    bool read = false;
+    try {
+      read = orvo_benchmark_read_tracker(layout.dataset,
+                                         layout.tracker_file(plan.trackers[k / sequences.size()], sequences[s].name),
+                                         &tracker, &warnings[k], &read_error, read_threads);
+    } catch (const std::bad_alloc&) {
+      read_error = "out of memory";
+    } catch (const std::exception& e) {
+      read_error = e.what();
+    }
+    {
+      std::unique_lock<std::mutex> lock(truth_mutex);
+      truth_read.wait(lock, [&] { return truth_done[s] != 0; });
+    }
+    // A GT left unread by a stop or a cancel: guarded passes the item over.
     const bool ran = guarded(error, [&] {
+      // The GT's error first, as when the tracker was read after it.
       if (!outcome->truth_errors[s].empty()) {
         error = outcome->truth_errors[s];
         return false;
       }
-      const bool ok = orvo_benchmark_evaluate(
-          truths[s], layout.tracker_file(plan.trackers[k / sequences.size()], sequences[s].name),
-          options.classes, settings, &outcome->results[k], &warnings[k], &error);
+      if (!read) {
+        error = read_error;
+        return false;
+      }
+      const bool ok = orvo_benchmark_evaluate_read(truths[s], std::move(tracker), options.classes, settings,
+                                                   &outcome->results[k], &error);
       outcome->evaluated[k] = ok ? 1 : 0;
       return ok;
     });

@@ -146,6 +146,16 @@ TEST(BenchmarkRunTest, AFileThatCannotBeReadIsThatItemsError) {
   EXPECT_EQ(outcome.errors[1], outcome.truth_errors[1]);
   EXPECT_EQ(outcome.errors[3], outcome.truth_errors[1]);
   EXPECT_EQ(outcome.first_error(), outcome.truth_errors[1]);
+
+  // Its tracker's file is read while the GT is: when both fail, the GT's
+  // error is the item's, however many jobs.
+  fs::remove(root + "/trackers/mot_challenge/MOT17-train/good/data/REF11-02.txt");
+  for (unsigned jobs : {1u, 2u, 4u}) {
+    options.jobs = jobs;
+    orvo_benchmark_run(plan, options, &outcome);
+    EXPECT_EQ(outcome.errors[3], outcome.truth_errors[1]) << jobs << " jobs";
+    EXPECT_EQ(outcome.evaluated, (std::vector<char>{1, 0, 0, 0})) << jobs << " jobs";
+  }
 }
 
 TEST(BenchmarkRunTest, AFolderThatIsNoBenchmarkSaysWhatIsMissing) {
