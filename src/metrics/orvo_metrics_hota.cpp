@@ -40,16 +40,29 @@ orvoHotaResult empty_side(double fn, double fp) {
   return r;
 }
 
+double alpha_of(int a) { return 0.05 + static_cast<double>(a) * 0.05; }
+
+// The lowest IoU that passes each threshold, found once: millions of
+// matches are held against them.
+const std::array<double, kHotaAlphas>& lowest_passing() {
+  static const std::array<double, kHotaAlphas> limits = [] {
+    std::array<double, kHotaAlphas> l{};
+    for (int a = 0; a < kHotaAlphas; ++a) l[a] = alpha_of(a) - kEps;
+    return l;
+  }();
+  return limits;
+}
+
 // How many thresholds, from the lowest, a match of this IoU passes.
-int thresholds_passed(double similarity) {
+int thresholds_passed(double similarity, const std::array<double, kHotaAlphas>& limits) {
   int passed = 0;
-  while (passed < kHotaAlphas && similarity >= orvo_hota_alpha(passed) - kEps) ++passed;
+  while (passed < kHotaAlphas && similarity >= limits[passed]) ++passed;
   return passed;
 }
 
 }  // namespace
 
-double orvo_hota_alpha(int a) { return 0.05 + static_cast<double>(a) * 0.05; }
+double orvo_hota_alpha(int a) { return alpha_of(a); }
 
 double orvo_hota_mean(const orvoHotaCurve& curve) {
   std::vector<orvoSparseTerm> terms;
@@ -66,42 +79,26 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
 
   // Global alignment of each ID pair: the sum over frames of each box pair's
   // IoU normalised by the overlaps of both boxes with all others, as a Jaccard
-  // index against both IDs' box counts. The shares are found frame by frame
-  // in parallel and summed in frame order, as one thread would; a single
-  // worker visits the frames in that order and adds them as it goes, without
-  // a buffer as long as the pairs.
+  // index against both IDs' box counts. One pass in frame order adds each
+  // share as it is found: several threads would need a buffer as long as the
+  // pairs and a pass of one thread to sum it in that order, which costs more.
   const size_t pair_count = sequence.id_pairs.size();
   std::vector<double> potential(pair_count, 0.0);
   {
-    const bool in_order = workers == 1;
-    std::vector<double> share(in_order ? 0 : sequence.pairs.size());
-    std::vector<std::vector<double>> row_sums(workers), col_sums(workers);
-    orvo_parallel_for(steps, kFramesPerRun, threads, [&](size_t begin, size_t end, unsigned worker) {
-      std::vector<double>& row_sum = row_sums[worker];
-      std::vector<double>& col_sum = col_sums[worker];
-      for (size_t t = begin; t < end; ++t) {
-        const orvoMetricsFrame frame = sequence.frame(static_cast<uint32_t>(t));
-        row_sum.assign(frame.gt_ids.size(), 0.0);
-        col_sum.assign(frame.tracker_ids.size(), 0.0);
-        for (const orvoMetricsPair& p : frame.pairs) {
-          row_sum[p.gt] += p.similarity;
-          col_sum[p.tracker] += p.similarity;
-        }
-        double* out = in_order ? nullptr : share.data() + sequence.pair_start[t];
-        for (const orvoMetricsPair& p : frame.pairs) {
-          const double denominator = col_sum[p.tracker] + row_sum[p.gt] - p.similarity;
-          // Adding 0 leaves the sum as skipping would.
-          const double value = denominator > kEps ? p.similarity / denominator : 0.0;
-          if (in_order) {
-            potential[p.ids] += value;
-          } else {
-            *out++ = value;
-          }
-        }
+    std::vector<double> row_sum, col_sum;
+    for (uint32_t t = 0; t < steps; ++t) {
+      const orvoMetricsFrame frame = sequence.frame(t);
+      row_sum.assign(frame.gt_ids.size(), 0.0);
+      col_sum.assign(frame.tracker_ids.size(), 0.0);
+      for (const orvoMetricsPair& p : frame.pairs) {
+        row_sum[p.gt] += p.similarity;
+        col_sum[p.tracker] += p.similarity;
       }
-    });
-    if (!in_order) {
-      for (size_t k = 0; k < sequence.pairs.size(); ++k) potential[sequence.pairs[k].ids] += share[k];
+      for (const orvoMetricsPair& p : frame.pairs) {
+        const double denominator = col_sum[p.tracker] + row_sum[p.gt] - p.similarity;
+        // Adding 0 leaves the sum as skipping would.
+        potential[p.ids] += denominator > kEps ? p.similarity / denominator : 0.0;
+      }
     }
   }
   std::vector<double> gt_count(sequence.gt_id_count, 0.0), tracker_count(sequence.tracker_id_count, 0.0);
@@ -148,47 +145,64 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
     });
   }
 
-  // Then counted per threshold in frame order. Per ID pair and threshold,
-  // the frames in which the pair was matched, held only for the pairs that
-  // were: matches are far fewer than pairs.
+  // Then counted per threshold: the detection counts and LocA's sums in
+  // frame order, and beside them, on a second thread when there is one, the
+  // frames in which each ID pair was matched, per threshold, held only for
+  // the pairs that were (matches are far fewer than pairs). Counts are whole
+  // numbers, the same in any order.
   constexpr uint32_t kNever = UINT32_MAX;
   std::vector<uint32_t> matched_at(pair_count, kNever);
   std::vector<std::array<uint32_t, kHotaAlphas>> matched;
-  matched.reserve(std::min<uint64_t>(pair_count, std::min(sequence.gt_dets(), sequence.tracker_dets())));
-  for (uint32_t t = 0; t < steps; ++t) {
-    const orvoMetricsFrame frame = sequence.frame(t);
-    const double gt_boxes = static_cast<double>(frame.gt_ids.size());
-    const double tracker_boxes = static_cast<double>(frame.tracker_ids.size());
-    if (frame.gt_ids.empty() || frame.tracker_ids.empty()) {
+  const std::array<double, kHotaAlphas>& limits = lowest_passing();
+  auto count_detections = [&] {
+    for (uint32_t t = 0; t < steps; ++t) {
+      const orvoMetricsFrame frame = sequence.frame(t);
+      const double gt_boxes = static_cast<double>(frame.gt_ids.size());
+      const double tracker_boxes = static_cast<double>(frame.tracker_ids.size());
+      if (frame.gt_ids.empty() || frame.tracker_ids.empty()) {
+        for (int a = 0; a < kHotaAlphas; ++a) {
+          r.hota_fp[a] += tracker_boxes;
+          r.hota_fn[a] += gt_boxes;
+        }
+        continue;
+      }
+      std::array<double, kHotaAlphas> matches{}, similarity_sum{};
+      for (uint32_t c = 0; c < chosen_count[t]; ++c) {
+        const double similarity = frame.pairs[chosen[slot[t] + c]].similarity;
+        const int passed = thresholds_passed(similarity, limits);
+        for (int a = 0; a < passed; ++a) {
+          matches[a] += 1.0;
+          similarity_sum[a] += similarity;
+        }
+      }
       for (int a = 0; a < kHotaAlphas; ++a) {
-        r.hota_fp[a] += tracker_boxes;
-        r.hota_fn[a] += gt_boxes;
-      }
-      continue;
-    }
-    std::array<double, kHotaAlphas> matches{}, similarity_sum{};
-    for (uint32_t c = 0; c < chosen_count[t]; ++c) {
-      const orvoMetricsPair& p = frame.pairs[chosen[slot[t] + c]];
-      const int passed = thresholds_passed(p.similarity);
-      if (passed == 0) continue;
-      uint32_t& at = matched_at[p.ids];
-      if (at == kNever) {
-        at = static_cast<uint32_t>(matched.size());
-        matched.emplace_back();
-      }
-      for (int a = 0; a < passed; ++a) {
-        matches[a] += 1.0;
-        similarity_sum[a] += p.similarity;
-        ++matched[at][a];
+        r.hota_tp[a] += matches[a];
+        r.hota_fn[a] += gt_boxes - matches[a];
+        r.hota_fp[a] += tracker_boxes - matches[a];
+        if (matches[a] > 0) r.loca[a] += similarity_sum[a];
       }
     }
-    for (int a = 0; a < kHotaAlphas; ++a) {
-      r.hota_tp[a] += matches[a];
-      r.hota_fn[a] += gt_boxes - matches[a];
-      r.hota_fp[a] += tracker_boxes - matches[a];
-      if (matches[a] > 0) r.loca[a] += similarity_sum[a];
+  };
+  auto count_id_pairs = [&] {
+    matched.reserve(std::min<uint64_t>(pair_count, std::min(sequence.gt_dets(), sequence.tracker_dets())));
+    for (uint32_t t = 0; t < steps; ++t) {
+      const orvoMetricsFrame frame = sequence.frame(t);
+      for (uint32_t c = 0; c < chosen_count[t]; ++c) {
+        const orvoMetricsPair& p = frame.pairs[chosen[slot[t] + c]];
+        const int passed = thresholds_passed(p.similarity, limits);
+        if (passed == 0) continue;
+        uint32_t& at = matched_at[p.ids];
+        if (at == kNever) {
+          at = static_cast<uint32_t>(matched.size());
+          matched.emplace_back();
+        }
+        for (int a = 0; a < passed; ++a) ++matched[at][a];
+      }
     }
-  }
+  };
+  orvo_parallel_for(2, 1, threads, [&](size_t begin, size_t end, unsigned) {
+    for (size_t task = begin; task < end; ++task) task == 0 ? count_detections() : count_id_pairs();
+  });
   std::vector<uint32_t>().swap(chosen);
 
   // Association: for each match, how well its GT ID and tracker ID agree over
@@ -204,25 +218,31 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
   };
   std::sort(by_cell.begin(), by_cell.end(), [&](uint32_t a, uint32_t b) { return cell(a) < cell(b); });
   const uint64_t cells = uint64_t{sequence.gt_id_count} * tracker_ids;
-  std::vector<orvoSparseTerm> assa, assre, asspr;
-  for (int a = 0; a < kHotaAlphas; ++a) {
-    assa.clear();
-    assre.clear();
-    asspr.clear();
-    for (uint32_t k : by_cell) {
-      const double count = matched[matched_at[k]][a];
-      if (count == 0) continue;
-      const double g = gt_count[sequence.id_pairs[k].first], d = tracker_count[sequence.id_pairs[k].second];
-      assa.push_back({cell(k), count * (count / std::max(1.0, g + d - count))});
-      assre.push_back({cell(k), count * (count / std::max(1.0, g))});
-      asspr.push_back({cell(k), count * (count / std::max(1.0, d))});
+  // The thresholds are independent of each other: shared among the threads.
+  const unsigned workers_a = orvo_parallel_workers(kHotaAlphas, 1, threads);
+  std::vector<std::array<std::vector<orvoSparseTerm>, 3>> terms(workers_a);
+  orvo_parallel_for(kHotaAlphas, 1, threads, [&](size_t begin, size_t end, unsigned worker) {
+    auto& [assa, assre, asspr] = terms[worker];
+    for (size_t at = begin; at < end; ++at) {
+      const int a = static_cast<int>(at);
+      assa.clear();
+      assre.clear();
+      asspr.clear();
+      for (uint32_t k : by_cell) {
+        const double count = matched[matched_at[k]][a];
+        if (count == 0) continue;
+        const double g = gt_count[sequence.id_pairs[k].first], d = tracker_count[sequence.id_pairs[k].second];
+        assa.push_back({cell(k), count * (count / std::max(1.0, g + d - count))});
+        assre.push_back({cell(k), count * (count / std::max(1.0, g))});
+        asspr.push_back({cell(k), count * (count / std::max(1.0, d))});
+      }
+      const double tp = std::max(1.0, r.hota_tp[a]);
+      r.assa[a] = orvo_pairwise_sum(assa.data(), assa.data() + assa.size(), 0, cells) / tp;
+      r.assre[a] = orvo_pairwise_sum(assre.data(), assre.data() + assre.size(), 0, cells) / tp;
+      r.asspr[a] = orvo_pairwise_sum(asspr.data(), asspr.data() + asspr.size(), 0, cells) / tp;
+      r.loca[a] = std::max(1e-10, r.loca[a]) / std::max(1e-10, r.hota_tp[a]);
     }
-    const double tp = std::max(1.0, r.hota_tp[a]);
-    r.assa[a] = orvo_pairwise_sum(assa.data(), assa.data() + assa.size(), 0, cells) / tp;
-    r.assre[a] = orvo_pairwise_sum(assre.data(), assre.data() + assre.size(), 0, cells) / tp;
-    r.asspr[a] = orvo_pairwise_sum(asspr.data(), asspr.data() + asspr.size(), 0, cells) / tp;
-    r.loca[a] = std::max(1e-10, r.loca[a]) / std::max(1e-10, r.hota_tp[a]);
-  }
+  });
   derive(r);
   return r;
 }

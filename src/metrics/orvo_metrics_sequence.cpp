@@ -370,13 +370,14 @@ struct Inputs {
   const IdRanks& tracker_ranks;
   orvoPreprocessing preprocessing;
   bool traced;
+  bool number_pairs;  // several runs: each numbers its ID pairs as it goes
 };
 
 // A run of frames prepared by one worker: its boxes that remain (their ID
 // ranks), its pairs, each frame's end within them, and where its boxes went.
-// A pair's ids numbers its (GT rank, tracker rank) among the run's own, in the
-// order they first come; joining the runs in order numbers them for the whole
-// sequence, as one pass over all frames would.
+// With several runs, a pair's ids numbers its (GT rank, tracker rank) among
+// the run's own, in the order they first come; joining the runs in order
+// numbers them for the whole sequence, as one pass over all frames would.
 struct Part {
   std::vector<uint32_t> gt_kept, tracker_kept;
   orvoMetricsPairs pairs;
@@ -473,8 +474,8 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
       const uint64_t ranks = uint64_t{in.gt_ranks.of_row[gt_first[e.row]]} << 32 |
                              in.tracker_ranks.of_row[tr_first[e.col]];
       part.pairs.push_back({static_cast<uint32_t>(w.gt_local[e.row]),
-                            static_cast<uint32_t>(w.tracker_local[e.col]), part.id_pairs.find_or_add(ranks),
-                            e.score});
+                            static_cast<uint32_t>(w.tracker_local[e.col]),
+                            in.number_pairs ? part.id_pairs.find_or_add(ranks) : 0, e.score});
     }
   }
   part.gt_end.push_back(part.gt_kept.size());
@@ -509,10 +510,14 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   const std::vector<orvoMotRow>* const sides[2] = {&gt.rows, &tracker.rows};
   int64_t lows[2] = {INT64_MAX, INT64_MAX}, highs[2] = {INT64_MIN, INT64_MIN};
   both_sides(threads, [&](size_t s) {
+    // Kept apart until the end: the two sides' results share a cache line.
+    int64_t low = INT64_MAX, high = INT64_MIN;
     for (const orvoMotRow& row : *sides[s]) {
-      lows[s] = std::min<int64_t>(lows[s], row.frame);
-      highs[s] = std::max<int64_t>(highs[s], row.frame);
+      low = std::min<int64_t>(low, row.frame);
+      high = std::max<int64_t>(high, row.frame);
     }
+    lows[s] = low;
+    highs[s] = high;
   });
   for (size_t s = 0; length > 0 && s < 2; ++s) {
     if (lows[s] >= 1 && highs[s] <= length) continue;
@@ -539,14 +544,13 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   Grouped& tracker_rows = grouped[1];
   IdRanks& gt_ranks = ranks[0];
   IdRanks& tracker_ranks = ranks[1];
-  const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,         tracker_rows,
-                  gt_ranks, tracker_ranks, preprocessing, trace != nullptr};
-
   // The frames in runs, each run's boxes and pairs gathered apart and then
   // joined in frame order, so that any number of workers gives the same
   // sequence; the first frame in error is the one reported.
   const size_t run = threads <= 1 ? std::max<size_t>(steps, 1) : std::max<size_t>(64, steps / (16 * threads));
   std::vector<Part> parts(std::max<size_t>(1, (steps + run - 1) / run));
+  const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,          tracker_rows,
+                  gt_ranks, tracker_ranks, preprocessing, trace != nullptr, parts.size() > 1};
   std::vector<std::unique_ptr<FrameWork>> work(orvo_parallel_workers(steps, run, threads));
   std::atomic<size_t> first_failed{parts.size()};
   orvo_parallel_for(steps, run, threads, [&](size_t begin, size_t end, unsigned worker) {
@@ -665,9 +669,23 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
       renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);
   seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());
   seq.tracker_id_count = static_cast<uint32_t>(seq.tracker_file_ids.size());
-  seq.id_pairs.reserve(pair_keys.size());
-  for (uint64_t key : pair_keys) {
-    seq.id_pairs.emplace_back(gt_dense[key >> 32], tracker_dense[static_cast<uint32_t>(key)]);
+  if (in.number_pairs) {
+    seq.id_pairs.reserve(pair_keys.size());
+    for (uint64_t key : pair_keys) {
+      seq.id_pairs.emplace_back(gt_dense[key >> 32], tracker_dense[static_cast<uint32_t>(key)]);
+    }
+    return true;
+  }
+  // One run: numbered in a pass of their own, which costs one thread less
+  // than numbering them among the frames' work.
+  for (uint32_t t = 0; t < seq.box_frame_count(); ++t) {
+    for (uint64_t k = seq.pair_start[t]; k < seq.pair_start[t + 1]; ++k) {
+      orvoMetricsPair& p = seq.pairs[k];
+      const uint32_t g = seq.gt_ids[seq.gt_start[t] + p.gt];
+      const uint32_t d = seq.tracker_ids[seq.tracker_start[t] + p.tracker];
+      p.ids = pair_index.find_or_add(uint64_t{g} << 32 | d);
+      if (p.ids == seq.id_pairs.size()) seq.id_pairs.emplace_back(g, d);
+    }
   }
   return true;
 }
