@@ -547,6 +547,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   // The frames in runs, each run's boxes and pairs gathered apart and then
   // joined in frame order, so that any number of workers gives the same
   // sequence; the first frame in error is the one reported.
+  // 0 asks for one thread per core.
+  threads = orvo_parallel_workers(SIZE_MAX, 1, threads);
   const size_t run = threads <= 1 ? std::max<size_t>(steps, 1) : std::max<size_t>(64, steps / (16 * threads));
   std::vector<Part> parts(std::max<size_t>(1, (steps + run - 1) / run));
   const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,          tracker_rows,

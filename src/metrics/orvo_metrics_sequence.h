@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/orvo_default_init.h"
+#include "base/orvo_bulk_allocator.h"
 #include "events/orvo_event_mot.h"
 
 struct orvoMetricsTrace;
@@ -34,8 +34,8 @@ struct orvoMetricsPair {
 #pragma pack(pop)
 static_assert(sizeof(orvoMetricsPair) == 20);
 
-// Filled by several threads at once: resizing leaves the pairs unwritten.
-using orvoMetricsPairs = std::vector<orvoMetricsPair, orvoDefaultInitAllocator<orvoMetricsPair>>;
+// Filled by several threads at once (base/orvo_bulk_allocator.h).
+using orvoMetricsPairs = std::vector<orvoMetricsPair, orvoBulkAllocator<orvoMetricsPair>>;
 
 struct orvoMetricsFrame {
   std::span<const uint32_t> gt_ids;        // dense GT IDs, file order
