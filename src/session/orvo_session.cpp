@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "base/orvo_files.h"
+#include "base/orvo_parallel.h"
 #include "base/orvo_require.h"
 #include "metrics/orvo_metrics.h"
 
@@ -27,8 +28,19 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
 
 orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,
                                               const orvoEventSet& e_set, const orvoSetFiles& e) {
-  return {orvo_session_metric_rows(context, context.gt, gt), orvo_session_metric_rows(context, e_set, e),
-          gt.has_mot_boxes()};
+  // The two sides read only their own set and files: a core each.
+  orvoStandardBoxes boxes;
+  boxes.mot_gt = gt.has_mot_boxes();
+  orvo_parallel_for(2, 1, 0, [&](size_t begin, size_t end, unsigned) {
+    for (size_t side = begin; side < end; ++side) {
+      if (side == 0) {
+        boxes.gt = orvo_session_metric_rows(context, context.gt, gt);
+      } else {
+        boxes.e = orvo_session_metric_rows(context, e_set, e);
+      }
+    }
+  });
+  return boxes;
 }
 
 namespace {
