@@ -7,14 +7,14 @@
 // megabytes from its free lists), and room never written takes none.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include <sys/mman.h>
 
 template <class T>
 class orvoBulkAllocator {

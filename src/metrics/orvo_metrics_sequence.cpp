@@ -471,8 +471,8 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   }
   for (const orvoFrameMatcher::Edge& e : edges) {
     if (w.gt_local[e.row] >= 0 && w.tracker_local[e.col] >= 0) {
-      const uint64_t ranks = uint64_t{in.gt_ranks.of_row[gt_first[e.row]]} << 32 |
-                             in.tracker_ranks.of_row[tr_first[e.col]];
+      const uint64_t ranks =
+          uint64_t{in.gt_ranks.of_row[gt_first[e.row]]} << 32 | in.tracker_ranks.of_row[tr_first[e.col]];
       part.pairs.push_back({static_cast<uint32_t>(w.gt_local[e.row]),
                             static_cast<uint32_t>(w.tracker_local[e.col]),
                             in.number_pairs ? part.id_pairs.find_or_add(ranks) : 0, e.score});
@@ -506,6 +506,8 @@ void append(std::vector<T>& to, std::vector<T>& from) {
 bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& tracker, int32_t length,
                           orvoPreprocessing preprocessing, orvoMetricsSequence* sequence, std::string* why,
                           orvoMetricsTrace* trace, unsigned threads) {
+  // 0 asks for one thread per core: the runs of frames are sized by the count.
+  threads = orvo_parallel_workers(SIZE_MAX, 1, threads);
   const orvoMetricsSource* const sources[2] = {&gt, &tracker};
   const std::vector<orvoMotRow>* const sides[2] = {&gt.rows, &tracker.rows};
   int64_t lows[2] = {INT64_MAX, INT64_MAX}, highs[2] = {INT64_MIN, INT64_MIN};
@@ -547,8 +549,6 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   // The frames in runs, each run's boxes and pairs gathered apart and then
   // joined in frame order, so that any number of workers gives the same
   // sequence; the first frame in error is the one reported.
-  // 0 asks for one thread per core.
-  threads = orvo_parallel_workers(SIZE_MAX, 1, threads);
   const size_t run = threads <= 1 ? std::max<size_t>(steps, 1) : std::max<size_t>(64, steps / (16 * threads));
   std::vector<Part> parts(std::max<size_t>(1, (steps + run - 1) / run));
   const Inputs in{gt,       tracker,       frame_ranks,   gt_rows,          tracker_rows,
@@ -627,9 +627,9 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     gt_kept.reserve(gt_total);
     tracker_kept.reserve(tracker_total);
   }
-  // The pairs, most of the memory, are copied by the workers, each run's
-  // buffer freed as soon as it is copied; a single run is numbered as it
-  // stands and keeps its buffer.
+  // The pairs, most of the memory, are copied and numbered by the workers,
+  // each run's buffer freed as soon as it is copied; a single run's buffer
+  // becomes the sequence's.
   if (parts.size() == 1) {
     seq.pairs.swap(parts[0].pairs);
   } else {
@@ -638,8 +638,9 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
       for (size_t p = begin; p < end; ++p) {
         const std::vector<uint32_t>& numbers = pair_numbers[p];
         orvoMetricsPair* out = seq.pairs.data() + pair_base[p];
-        for (const orvoMetricsPair& pair : parts[p].pairs) *out++ = {pair.gt, pair.tracker, numbers[pair.ids],
-                                                                     pair.similarity};
+        for (const orvoMetricsPair& pair : parts[p].pairs) {
+          *out++ = {pair.gt, pair.tracker, numbers[pair.ids], pair.similarity};
+        }
         orvoMetricsPairs().swap(parts[p].pairs);
       }
     });
@@ -665,8 +666,7 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   for (uint32_t r : gt_kept) gt_id_kept[r] = 1;
   for (uint32_t r : tracker_kept) tracker_id_kept[r] = 1;
 
-  const std::vector<uint32_t> gt_dense =
-      renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
+  const std::vector<uint32_t> gt_dense = renumber(gt_ranks, gt_id_kept, gt_kept, seq.gt_ids, seq.gt_file_ids);
   const std::vector<uint32_t> tracker_dense =
       renumber(tracker_ranks, tracker_id_kept, tracker_kept, seq.tracker_ids, seq.tracker_file_ids);
   seq.gt_id_count = static_cast<uint32_t>(seq.gt_file_ids.size());

@@ -173,9 +173,9 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
     std::string read_error;
     bool read = false;
     try {
-      read = orvo_benchmark_read_tracker(layout.dataset,
-                                         layout.tracker_file(plan.trackers[k / sequences.size()], sequences[s].name),
-                                         &tracker, &warnings[k], &read_error, read_threads);
+      read = orvo_benchmark_read_tracker(
+          layout.dataset, layout.tracker_file(plan.trackers[k / sequences.size()], sequences[s].name),
+          &tracker, &warnings[k], &read_error, read_threads);
     } catch (const std::bad_alloc&) {
       read_error = "out of memory";
     } catch (const std::exception& e) {

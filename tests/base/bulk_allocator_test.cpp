@@ -1,9 +1,9 @@
-#include "base/orvo_bulk_allocator.h"
+#include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
+#include "base/orvo_bulk_allocator.h"
 
 namespace {
 
