@@ -29,6 +29,7 @@
 #include "app/addform.h"
 #include "app/frame_overlay.h"
 #include "app/picture_files.h"
+#include "app/standard_job.h"
 #include "eval/orvo_events_eval.h"
 #include "events/orvo_event_files.h"
 #include "imaging/pixowners.h"
@@ -64,13 +65,6 @@ struct TBenchmarkItem;
 struct TStartOptions;
 struct TListedEvent;
 struct orvoTrackerDifference;
-
-// What a background run of the standard metrics gives back.
-struct TStandardOutcome {
-    std::shared_ptr<const TStandardAnalysis> analysis;
-    std::string why; // when there is none
-    uint64_t generation = 0; // the run's: a later run, or a change of the sets, makes it stale
-};
 
 // The release of the evaluation context the window owns.
 struct TEvalContextFree {
@@ -207,10 +201,10 @@ public:
     // Standard metrics dialog starts), and the overlay, the event list, the
     // timelines and the standard curves show them once they are there. Null
     // while there are none.
-    std::shared_ptr<const TStandardAnalysis> StandardAnalysis() const { return standard_; }
-    bool StandardPending() const { return standard_running_; }
+    std::shared_ptr<const TStandardAnalysis> StandardAnalysis() const { return standard_.Analysis(); }
+    bool StandardPending() const { return standard_.Running(); }
     // Why the views show no events (computing, not evaluated, the reason).
-    QString StandardState() const { return standard_why_; }
+    QString StandardState() const { return standard_.Why(); }
     // Runs the event loop until the run going has ended.
     void WaitForStandard();
     // The overlay of the standard metrics (true) or of the frame errors.
@@ -247,8 +241,8 @@ public:
     void CloseComparison();
     bool HasComparison() const;
     // E2's standard metrics and events; null while there are none.
-    std::shared_ptr<const TStandardAnalysis> ComparisonAnalysis() const { return compare_; }
-    bool ComparisonPending() const { return compare_running_; }
+    std::shared_ptr<const TStandardAnalysis> ComparisonAnalysis() const { return compare_.Analysis(); }
+    bool ComparisonPending() const { return compare_.Running(); }
     void WaitForComparison();
     const orvoSetFiles& ComparisonFiles() const { return compare_files_; }
     TDifferenceListPanel& Differences() const { return *diffs_; }
@@ -382,9 +376,6 @@ private:
     // The preprocessing of MOTChallenge Ground Truth: MOT17's, or the
     // benchmark's its sequence was opened from.
     orvoPreprocessing mot_preprocessing_ = orvoPreprocessing::mot17;
-    // One run on a worker thread; nothing thrown leaves it.
-    static TStandardOutcome ComputeStandard(std::shared_ptr<orvoStandardBoxes> boxes,
-        orvoStandardRun run, std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation);
     void StandardComputed();
     // Drops the events: the sets or the evaluation's types changed.
     void ClearStandard(const QString& why);
@@ -434,11 +425,7 @@ private:
     TGraphsPanel* graphs_panel_ = nullptr;
     TEventListPanel* events_ = nullptr;
     TTimelinesPanel* timelines_ = nullptr;
-    std::shared_ptr<const TStandardAnalysis> standard_;
-    QString standard_why_;
-    uint64_t standard_generation_ = 0;
-    bool standard_running_ = false;
-    QFutureWatcher<TStandardOutcome>* standard_watcher_ = nullptr;
+    TStandardJob standard_; // the tracker's standard metrics and events
     class QLabel* standard_busy_lbl_ = nullptr;
     class QProgressBar* standard_busy_pb_ = nullptr;
     // The overlay the user chose; none: the standard metrics' once there.
@@ -450,12 +437,8 @@ private:
 
     orvoEventSet compare_set_;
     orvoSetFiles compare_files_;
-    std::shared_ptr<const TStandardAnalysis> compare_;
-    QString compare_why_;
-    uint64_t compare_generation_ = 0;
-    bool compare_running_ = false;
+    TStandardJob compare_; // the second tracker's
     bool compare_replaced_ = false; // the dialog replaced E2
-    QFutureWatcher<TStandardOutcome>* compare_watcher_ = nullptr;
     TDifferenceListPanel* diffs_ = nullptr;
     std::vector<TOverlayRef> compare_refs_;
 

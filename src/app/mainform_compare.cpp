@@ -12,8 +12,6 @@
 #include <QSplitter>
 #include <stdexcept>
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include "app/difference_list.h"
 #include "app/event_list.h"
 #include "app/frame_browser.h"
@@ -94,9 +92,7 @@ void TFormMain::BuildComparison()
         mm_views_differences->setChecked(middle_split_->sizes().value(middle_split_->indexOf(diffs_)) > 0);
     });
 
-    compare_watcher_ = new QFutureWatcher<TStandardOutcome>(this);
-    connect(compare_watcher_, &QFutureWatcher<TStandardOutcome>::finished, this,
-        [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); });
+    compare_.Bind(this, [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); });
     connect(diffs_, &TDifferenceListPanel::differenceChosen, this,
         [this](const orvoTrackerDifference& d) { RunHandler(ui_, [this, d] { GoToDifference(d); }); });
     // A click on the second pane picks a GT box as a click on the first does.
@@ -189,42 +185,25 @@ void TFormMain::CloseComparison()
 
 void TFormMain::StartComparison()
 {
-    ++compare_generation_;
-    compare_.reset();
-    compare_running_ = false;
     if (!HasComparison() || orvo_event_set_is_empty(&EvalContext->gt)) {
         ClearComparison(QLatin1String(kNotEvaluated));
         return;
     }
     orvoStandardRun run = StandardRun();
     run.e_name = compare_files_.files().front().path;
-    auto boxes = std::make_shared<orvoStandardBoxes>(
-        orvo_session_standard_boxes(*EvalContext, gt_files_, compare_set_, compare_files_));
-    auto frames = std::make_shared<const std::vector<int32_t>>(EvalContext->gt.frames);
-    const uint64_t generation = compare_generation_;
-    compare_running_ = true;
-    compare_why_ = QLatin1String(kComputing);
+    compare_.Start(orvo_session_standard_boxes(*EvalContext, gt_files_, compare_set_, compare_files_), run,
+        EvalContext->gt.frames, QLatin1String(kComputing));
     ShowComparisonState();
-    compare_watcher_->setFuture(
-        QtConcurrent::run([boxes = std::move(boxes), frames, run, generation]() mutable {
-            return ComputeStandard(std::move(boxes), run, frames, generation);
-        }));
 }
 
 void TFormMain::ComparisonComputed()
 {
-    const TStandardOutcome outcome = compare_watcher_->result();
-    if (outcome.generation != compare_generation_) return;
-    compare_running_ = false;
+    if (!compare_.Settle(QStringLiteral("The second tracker's standard metrics could not be computed: ")))
+        return;
     if (!EvalContext || !evaluated) {
         ClearComparison(QLatin1String(kNotEvaluated));
         return;
     }
-    compare_ = outcome.analysis;
-    compare_why_ = compare_
-        ? QString()
-        : QStringLiteral("The second tracker's standard metrics could not be computed: ") +
-            QString::fromStdString(outcome.why);
     ShowComparisonState();
     const size_t index = static_cast<size_t>(browser_->Position());
     if (!params_changed && index < EvalContext->frames.size()) DrawFrameBoxes(&EvalContext->frames[index]);
@@ -233,17 +212,14 @@ void TFormMain::ComparisonComputed()
 
 void TFormMain::ClearComparison(const QString& why)
 {
-    ++compare_generation_;
-    compare_.reset();
-    compare_running_ = false;
-    compare_why_ = why;
+    compare_.Clear(why);
     ShowComparisonState();
     emit comparisonSettled();
 }
 
 void TFormMain::WaitForComparison()
 {
-    if (!compare_running_) return;
+    if (!compare_.Running()) return;
     QEventLoop loop;
     connect(this, &TFormMain::comparisonSettled, &loop, &QEventLoop::quit);
     loop.exec();
@@ -256,14 +232,15 @@ void TFormMain::ShowComparisonState()
     video_->SetComparison(on, TrackerName(false), TrackerName(true));
     if (!on) {
         diffs_->Clear(QLatin1String(kNoComparison));
-    } else if (!compare_ || !standard_) {
-        const QString why = !compare_why_.isEmpty() ? compare_why_
-            : !standard_why_.isEmpty()              ? standard_why_
-                                                    : QLatin1String(kNotEvaluated);
+    } else if (!compare_.Analysis() || !standard_.Analysis()) {
+        const QString why = !compare_.Why().isEmpty() ? compare_.Why()
+            : !standard_.Why().isEmpty()              ? standard_.Why()
+                                                      : QLatin1String(kNotEvaluated);
         diffs_->Clear(why);
     } else {
         try {
-            diffs_->SetDifferences(orvo_tracker_differences(standard_->Events(), compare_->Events()),
+            diffs_->SetDifferences(
+                orvo_tracker_differences(standard_.Analysis()->Events(), compare_.Analysis()->Events()),
                 {TrackerName(false), TrackerName(true)});
         } catch (const std::exception& error) {
             diffs_->Clear(
@@ -282,23 +259,24 @@ void TFormMain::DrawComparisonBoxes(const orvoFrameEval* record)
     compare_refs_.clear();
     uint32_t count = 0;
     const int32_t* types = orvo_events_eval_types(EvalContext.get(), &count);
-    if (!record || !evaluated || !compare_ || count == 0) {
+    if (!record || !evaluated || !compare_.Analysis() || count == 0) {
         overlay->SetBoxes({});
         return;
     }
     orvoEventSelection boxes;
     orvo_event_set_select(&boxes, &compare_set_, record->frame, types, count);
     overlay->SetBoxes(
-        StandardBoxes(record->frame, record->gt, boxes, *compare_, overlay_options_, pick_, &compare_refs_));
+        StandardBoxes(record->frame, record->gt, boxes, *compare_.Analysis(), overlay_options_, pick_,
+        &compare_refs_));
 }
 
 void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
 {
-    if (!standard_ || !evaluated) return;
+    if (!standard_.Analysis() || !evaluated) return;
     const std::vector<int32_t>& frames = EvalContext->gt.frames;
     if (frames.empty()) return;
     const int32_t index = std::min<int32_t>(
-        standard_->IndexAtOrAfter(difference.frame), static_cast<int32_t>(frames.size()) - 1);
+        standard_.Analysis()->IndexAtOrAfter(difference.frame), static_cast<int32_t>(frames.size()) - 1);
     if (difference.kind != orvoDifferenceKind::false_positives)
         pick_ = TTrackPick{true, true, difference.gt_id};
     if (browser_->Position() != index)

@@ -21,9 +21,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
-#include <new>
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/error_graphs.h"
 #include "app/event_list.h"
@@ -173,7 +170,6 @@ void TFormMain::BuildStandardViews()
     graphs_panel_->SetFrameNumber(frame_number);
     timelines_->SetFrameNumber(frame_number);
 
-    standard_watcher_ = new QFutureWatcher<TStandardOutcome>(this);
     standard_busy_lbl_ = new QLabel(statusBar());
     standard_busy_lbl_->setObjectName(QStringLiteral("standard_busy_lbl"));
     standard_busy_pb_ = new QProgressBar(statusBar());
@@ -188,8 +184,7 @@ void TFormMain::BuildStandardViews()
 
 void TFormMain::BindStandardViews()
 {
-    connect(standard_watcher_, &QFutureWatcher<TStandardOutcome>::finished, this,
-        [this] { RunHandler(ui_, [this] { StandardComputed(); }); });
+    standard_.Bind(this, [this] { RunHandler(ui_, [this] { StandardComputed(); }); });
     connect(browser_->overlay_cb, &QComboBox::activated, this,
         [this](int item) { RunHandler(ui_, [this, item] { ShowOverlay(item == 1); }); });
     connect(video_->vid_overlay, &TBoxOverlay::boxClicked, this,
@@ -257,73 +252,32 @@ orvoStandardRun TFormMain::StandardRun() const
     return run;
 }
 
-TStandardOutcome TFormMain::ComputeStandard(std::shared_ptr<orvoStandardBoxes> boxes, orvoStandardRun run,
-    std::shared_ptr<const std::vector<int32_t>> frames, uint64_t generation)
-{
-    TStandardOutcome outcome;
-    outcome.generation = generation;
-    try {
-        orvoMetricsResult result;
-        orvoMetricsEvents events;
-        std::string why;
-        // The worker holds the only copy of the boxes: freed once prepared.
-        if (orvo_session_run_standard(std::move(*boxes), run, &result, &why, nullptr, &events)) {
-            boxes.reset();
-            outcome.analysis = std::make_shared<const TStandardAnalysis>(
-                run, std::move(result), std::move(events), std::vector<int32_t>(*frames));
-        } else {
-            outcome.why = why;
-        }
-    } catch (const std::bad_alloc&) {
-        outcome.why = "there is not enough memory";
-    } catch (const std::exception& error) {
-        outcome.why = error.what();
-    }
-    return outcome;
-}
-
 void TFormMain::StartStandard()
 {
-    ++standard_generation_;
-    standard_.reset();
     if (orvo_event_set_is_empty(&EvalContext->gt) || orvo_event_set_is_empty(&EvalContext->e)) {
         ClearStandard(QLatin1String(kNotEvaluated));
         return;
     }
-    const orvoStandardRun run = StandardRun();
     // What the sets hold now: the worker reads only its own copies.
-    auto boxes =
-        std::make_shared<orvoStandardBoxes>(orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_));
-    auto frames = std::make_shared<const std::vector<int32_t>>(EvalContext->gt.frames);
-    const uint64_t generation = standard_generation_;
-    standard_running_ = true;
-    standard_why_ = QLatin1String(kComputing);
+    standard_.Start(orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_), StandardRun(),
+        EvalContext->gt.frames, QLatin1String(kComputing));
     ShowStandardState();
-    standard_watcher_->setFuture(
-        QtConcurrent::run([boxes = std::move(boxes), frames, run, generation]() mutable {
-            return ComputeStandard(std::move(boxes), run, frames, generation);
-        }));
     StartComparison();
 }
 
 void TFormMain::StandardComputed()
 {
-    const TStandardOutcome outcome = standard_watcher_->result();
-    // A run for sets or an evaluation that have changed since.
-    if (outcome.generation != standard_generation_) return;
-    standard_running_ = false;
+    // A run for sets or an evaluation that have changed since is dropped.
+    if (!standard_.Settle(QStringLiteral("The standard metrics could not be computed: "))) return;
     if (!EvalContext || !evaluated) {
         ClearStandard(QLatin1String(kNotEvaluated));
         emit standardSettled();
         return;
     }
-    standard_ = outcome.analysis;
-    standard_why_ = standard_ ? QString()
-                              : QStringLiteral("The standard metrics could not be computed: ") +
-            QString::fromStdString(outcome.why);
     ShowStandardState();
     ShowComparisonState();
-    if (standard_ && overlay_choice_ == TOverlayChoice::Auto) overlay_choice_ = TOverlayChoice::Standard;
+    if (standard_.Analysis() && overlay_choice_ == TOverlayChoice::Auto)
+        overlay_choice_ = TOverlayChoice::Standard;
     const int index = browser_->Position();
     if (!params_changed && index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
         ShowFrame(EvalContext.get(), index);
@@ -334,10 +288,7 @@ void TFormMain::StandardComputed()
 
 void TFormMain::ClearStandard(const QString& why)
 {
-    ++standard_generation_;
-    standard_.reset();
-    standard_running_ = false;
-    standard_why_ = why;
+    standard_.Clear(why);
     if (overlay_choice_ == TOverlayChoice::Standard) overlay_choice_ = TOverlayChoice::Auto;
     ShowStandardState();
     timelines_->Pairs()->SetPairs({});
@@ -347,16 +298,17 @@ void TFormMain::ClearStandard(const QString& why)
 
 void TFormMain::ShowStandardState()
 {
-    events_->SetAnalysis(standard_, standard_why_);
-    timelines_->SetAnalysis(standard_, standard_why_);
-    graphs_panel_->SetStandard(standard_, standard_why_);
-    standard_busy_lbl_->setText(standard_running_ ? QStringLiteral("Standard metrics ...") : QString());
-    standard_busy_lbl_->setVisible(standard_running_);
-    standard_busy_pb_->setVisible(standard_running_);
+    const std::shared_ptr<const TStandardAnalysis>& analysis = standard_.Analysis();
+    events_->SetAnalysis(analysis, standard_.Why());
+    timelines_->SetAnalysis(analysis, standard_.Why());
+    graphs_panel_->SetStandard(analysis, standard_.Why());
+    standard_busy_lbl_->setText(standard_.Running() ? QStringLiteral("Standard metrics ...") : QString());
+    standard_busy_lbl_->setVisible(standard_.Running());
+    standard_busy_pb_->setVisible(standard_.Running());
     // The standard overlay can be chosen while there is one to show.
     if (auto* items = qobject_cast<QStandardItemModel*>(browser_->overlay_cb->model()))
-        items->item(1)->setEnabled(standard_ != nullptr);
-    mm_views_standard->setEnabled(standard_ != nullptr);
+        items->item(1)->setEnabled(analysis != nullptr);
+    mm_views_standard->setEnabled(analysis != nullptr);
     const bool standard = ShowsStandardOverlay();
     browser_->overlay_cb->setCurrentIndex(standard ? 1 : 0);
     (standard ? mm_views_standard : mm_views_errors)->setChecked(true);
@@ -367,7 +319,7 @@ void TFormMain::ShowStandardState()
 
 void TFormMain::WaitForStandard()
 {
-    if (!standard_running_) return;
+    if (!standard_.Running()) return;
     QEventLoop loop;
     connect(this, &TFormMain::standardSettled, &loop, &QEventLoop::quit);
     loop.exec();
@@ -375,7 +327,7 @@ void TFormMain::WaitForStandard()
 
 bool TFormMain::ShowsStandardOverlay() const
 {
-    return standard_ && overlay_choice_ == TOverlayChoice::Standard;
+    return standard_.Analysis() && overlay_choice_ == TOverlayChoice::Standard;
 }
 
 void TFormMain::ShowOverlay(bool standard)
@@ -394,7 +346,7 @@ void TFormMain::DrawOverlay(const orvoFrameEval* record)
     if (standard && record && evaluated) {
         video_->vid_overlay->SetLegend(StandardLegend(overlay_options_));
         video_->vid_overlay->SetBoxes(
-            StandardBoxes(*record, *standard_, overlay_options_, pick_, &overlay_refs_));
+            StandardBoxes(*record, *standard_.Analysis(), overlay_options_, pick_, &overlay_refs_));
     } else {
         video_->vid_overlay->SetLegend(
             standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
@@ -437,11 +389,11 @@ void TFormMain::SelectPickedRows(const orvoFrameEval* record)
 
 void TFormMain::GoToEvent(const TListedEvent& event)
 {
-    if (!standard_ || !evaluated) return;
+    if (!standard_.Analysis() || !evaluated) return;
     const std::vector<int32_t>& frames = EvalContext->gt.frames;
     if (frames.empty()) return;
     const int32_t index =
-        std::min<int32_t>(standard_->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
+        std::min<int32_t>(standard_.Analysis()->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
     pick_ = event.has_gt ? TTrackPick{true, true, event.gt_id} : TTrackPick{true, false, event.tracker_id};
     if (browser_->Position() != index)
         browser_->tb_frame->setValue(index);
@@ -465,7 +417,7 @@ void TFormMain::PreviousEventClick()
 
 void TFormMain::StepToEvent(bool forward)
 {
-    if (!standard_ || !evaluated || EvalContext->gt.frames.empty()) return;
+    if (!standard_.Analysis() || !evaluated || EvalContext->gt.frames.empty()) return;
     const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
     if (const std::optional<TListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
         GoToEvent(*e);
