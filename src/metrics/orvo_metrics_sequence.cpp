@@ -67,6 +67,10 @@ void both_sides(unsigned threads, const Side& side) {
 // the search.
 class FrameRanks {
  public:
+  FrameRanks() = default;
+  // A table already made: table[frame - low] is the frame's place.
+  FrameRanks(int64_t low, std::vector<uint32_t> table, std::vector<int32_t> named)
+      : frames(std::move(named)), low_(low), table_(std::move(table)) {}
   // lows and highs: each side's first and last frame.
   FrameRanks(const std::vector<orvoMotRow>* const sides[2], const int64_t lows[2], const int64_t highs[2],
              unsigned threads) {
@@ -162,6 +166,73 @@ IdRanks rank_ids(const std::vector<orvoMotRow>& rows) {
                                             ranks.ids.begin());
   }
   return ranks;
+}
+
+// The first and last frame and ID of one side.
+struct SideLimits {
+  int64_t frame_low = INT64_MAX, frame_high = INT64_MIN, id_low = INT64_MAX, id_high = INT64_MIN;
+};
+
+// The frame ranks, each side's grouping by frame and its ID ranks at once,
+// as the functions above make them, when the frames and each side's IDs are
+// dense runs (the usual files): three passes over a side's rows instead of
+// seven, its rows being far larger than what each pass reads of them. False,
+// with nothing made, for other files.
+bool index_dense(const std::vector<orvoMotRow>* const sides[2], const SideLimits limits[2], unsigned threads,
+                 FrameRanks* frame_ranks, Grouped grouped[2], IdRanks ranks[2]) {
+  const size_t rows = sides[0]->size() + sides[1]->size();
+  if (sides[0]->empty() || sides[1]->empty()) return false;
+  const int64_t low = std::min(limits[0].frame_low, limits[1].frame_low);
+  const uint64_t span = static_cast<uint64_t>(std::max(limits[0].frame_high, limits[1].frame_high) - low) + 1;
+  if (span > rows + 1024) return false;
+  uint64_t id_span[2];
+  for (size_t s = 0; s < 2; ++s) {
+    id_span[s] = static_cast<uint64_t>(limits[s].id_high - limits[s].id_low) + 1;
+    if (id_span[s] > sides[s]->size() + 1024) return false;
+  }
+  std::vector<uint32_t> counts[2];  // rows per frame
+  std::vector<uint32_t> id_table[2];
+  both_sides(threads, [&](size_t s) {
+    counts[s].assign(span, 0);
+    id_table[s].assign(id_span[s], 0);
+    const int64_t id_low = limits[s].id_low;
+    for (const orvoMotRow& row : *sides[s]) {
+      ++counts[s][row.frame - low];
+      id_table[s][row.id - id_low] = 1;
+    }
+  });
+  std::vector<uint32_t> table(span, 0);
+  std::vector<int32_t> frames;
+  for (uint64_t k = 0; k < span; ++k) {
+    if (!counts[0][k] && !counts[1][k]) continue;
+    table[k] = static_cast<uint32_t>(frames.size());
+    frames.push_back(static_cast<int32_t>(low + static_cast<int64_t>(k)));
+  }
+  both_sides(threads, [&](size_t s) {
+    const std::vector<orvoMotRow>& side = *sides[s];
+    Grouped& g = grouped[s];
+    g.start.assign(frames.size() + 1, 0);
+    for (uint64_t k = 0; k < span; ++k) {
+      if (counts[0][k] || counts[1][k]) g.start[table[k] + 1] = counts[s][k];
+    }
+    for (size_t t = 0; t < frames.size(); ++t) g.start[t + 1] += g.start[t];
+    IdRanks& r = ranks[s];
+    const int64_t id_low = limits[s].id_low;
+    for (uint64_t k = 0; k < id_span[s]; ++k) {
+      if (!id_table[s][k]) continue;
+      id_table[s][k] = static_cast<uint32_t>(r.ids.size());
+      r.ids.push_back(static_cast<int32_t>(id_low + static_cast<int64_t>(k)));
+    }
+    g.rows.resize(side.size());
+    r.of_row.resize(side.size());
+    std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
+    for (uint32_t k = 0; k < side.size(); ++k) {
+      g.rows[fill[table[side[k].frame - low]]++] = k;
+      r.of_row[k] = id_table[s][side[k].id - id_low];
+    }
+  });
+  *frame_ranks = FrameRanks(low, std::move(table), std::move(frames));
+  return true;
 }
 
 // One side's rows of a frame: the same ID twice is an error naming the file.
@@ -510,19 +581,20 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   threads = orvo_parallel_workers(SIZE_MAX, 1, threads);
   const orvoMetricsSource* const sources[2] = {&gt, &tracker};
   const std::vector<orvoMotRow>* const sides[2] = {&gt.rows, &tracker.rows};
-  int64_t lows[2] = {INT64_MAX, INT64_MAX}, highs[2] = {INT64_MIN, INT64_MIN};
+  SideLimits limits[2];
   both_sides(threads, [&](size_t s) {
     // Kept apart until the end: the two sides' results share a cache line.
-    int64_t low = INT64_MAX, high = INT64_MIN;
+    SideLimits own;
     for (const orvoMotRow& row : *sides[s]) {
-      low = std::min<int64_t>(low, row.frame);
-      high = std::max<int64_t>(high, row.frame);
+      own.frame_low = std::min<int64_t>(own.frame_low, row.frame);
+      own.frame_high = std::max<int64_t>(own.frame_high, row.frame);
+      own.id_low = std::min<int64_t>(own.id_low, row.id);
+      own.id_high = std::max<int64_t>(own.id_high, row.id);
     }
-    lows[s] = low;
-    highs[s] = high;
+    limits[s] = own;
   });
   for (size_t s = 0; length > 0 && s < 2; ++s) {
-    if (lows[s] >= 1 && highs[s] <= length) continue;
+    if (limits[s].frame_low >= 1 && limits[s].frame_high <= length) continue;
     for (const orvoMotRow& row : *sides[s]) {
       if (row.frame >= 1 && row.frame <= length) continue;
       if (why) {
@@ -534,14 +606,19 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     }
   }
   // Only the frames that hold boxes are visited; seqLength is a number.
-  const FrameRanks frame_ranks(sides, lows, highs, threads);
-  const size_t steps = frame_ranks.frames.size();
+  FrameRanks frame_ranks;
   Grouped grouped[2];
   IdRanks ranks[2];
-  both_sides(threads, [&](size_t s) {
-    grouped[s] = group_rows(*sides[s], frame_ranks);
-    ranks[s] = rank_ids(*sides[s]);
-  });
+  if (!index_dense(sides, limits, threads, &frame_ranks, grouped, ranks)) {
+    const int64_t lows[2] = {limits[0].frame_low, limits[1].frame_low};
+    const int64_t highs[2] = {limits[0].frame_high, limits[1].frame_high};
+    frame_ranks = FrameRanks(sides, lows, highs, threads);
+    both_sides(threads, [&](size_t s) {
+      grouped[s] = group_rows(*sides[s], frame_ranks);
+      ranks[s] = rank_ids(*sides[s]);
+    });
+  }
+  const size_t steps = frame_ranks.frames.size();
   Grouped& gt_rows = grouped[0];
   Grouped& tracker_rows = grouped[1];
   IdRanks& gt_ranks = ranks[0];

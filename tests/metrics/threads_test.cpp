@@ -154,3 +154,43 @@ TEST(MetricsThreads, FirstErrorInFrameOrder) {
     EXPECT_NE(why.find("frame 300 has ID"), std::string::npos) << why;
   }
 }
+
+// Files whose frames or IDs are far apart are indexed by sorting, the usual
+// dense ones by tables: spread out, the same boxes make the same sequence.
+TEST(MetricsThreads, SparseFramesAndIdsMakeTheSameSequence) {
+  Rows gt, tracker;
+  synthetic(&gt, &tracker);
+  orvoMetricsSequence dense;
+  std::string why;
+  ASSERT_TRUE(orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, orvoPreprocessing::mot17, &dense, &why,
+                                   nullptr, 2))
+      << why;
+  for (int spread : {0, 1, 2}) {
+    SCOPED_TRACE("spread " + std::to_string(spread));
+    Rows sparse_gt = gt, sparse_tracker = tracker;
+    for (Rows* side : {&sparse_gt, &sparse_tracker}) {
+      for (orvoMotRow& row : *side) {
+        if (spread != 1) row.id *= 100003;  // IDs far apart
+        if (spread != 0) row.frame *= 1000;  // frames far apart
+      }
+    }
+    orvoMetricsSequence sparse;
+    ASSERT_TRUE(orvo_metrics_prepare({sparse_gt, "gt"}, {sparse_tracker, "tr"}, 0, orvoPreprocessing::mot17,
+                                     &sparse, &why, nullptr, 2))
+        << why;
+    EXPECT_EQ(sparse.gt_start, dense.gt_start);
+    EXPECT_EQ(sparse.tracker_start, dense.tracker_start);
+    EXPECT_EQ(sparse.pair_start, dense.pair_start);
+    EXPECT_EQ(sparse.gt_ids, dense.gt_ids);
+    EXPECT_EQ(sparse.tracker_ids, dense.tracker_ids);
+    EXPECT_EQ(sparse.id_pairs, dense.id_pairs);
+    ASSERT_EQ(sparse.pairs.size(), dense.pairs.size());
+    for (size_t k = 0; k < dense.pairs.size(); ++k) {
+      const orvoMetricsPair &a = sparse.pairs[k], &b = dense.pairs[k];
+      ASSERT_TRUE(a.gt == b.gt && a.tracker == b.tracker && a.ids == b.ids && same_bits(a.similarity, b.similarity))
+          << "pair " << k;
+    }
+    ASSERT_EQ(sparse.gt_file_ids.size(), dense.gt_file_ids.size());
+    EXPECT_EQ(sparse.gt_file_ids.back(), dense.gt_file_ids.back() * (spread != 1 ? 100003 : 1));
+  }
+}
