@@ -62,6 +62,19 @@ void both_sides(unsigned threads, const Side& side) {
   });
 }
 
+// Numbers in order the places k of a dense run of values low + k that
+// present(k) says are there: table[k] (span long) becomes the place's number,
+// and its value is appended to values. present may read table[k].
+template <class Present>
+void number_present(uint64_t span, int64_t low, const Present& present, std::vector<uint32_t>& table,
+                    std::vector<int32_t>& values) {
+  for (uint64_t k = 0; k < span; ++k) {
+    if (!present(k)) continue;
+    table[k] = static_cast<uint32_t>(values.size());
+    values.push_back(static_cast<int32_t>(low + static_cast<int64_t>(k)));
+  }
+}
+
 // The distinct frames that either side names, ascending, and the place of
 // a frame among them. Frames are usually a dense run: a table then replaces
 // the search.
@@ -86,11 +99,7 @@ class FrameRanks {
         for (const orvoMotRow& row : *sides[s]) named[s][row.frame - low_] = 1;
       });
       table_.assign(span, 0);
-      for (uint64_t k = 0; k < span; ++k) {
-        if (!named[0][k] && !named[1][k]) continue;
-        table_[k] = static_cast<uint32_t>(frames.size());
-        frames.push_back(static_cast<int32_t>(low_ + static_cast<int64_t>(k)));
-      }
+      number_present(span, low_, [&](uint64_t k) { return named[0][k] || named[1][k]; }, table_, frames);
       return;
     }
     frames.reserve(rows);
@@ -149,11 +158,7 @@ IdRanks rank_ids(const std::vector<orvoMotRow>& rows) {
   if (span <= 4 * rows.size() + 1024) {
     std::vector<uint32_t> table(span, 0);
     for (const orvoMotRow& row : rows) table[row.id - low->id] = 1;
-    for (uint64_t k = 0; k < span; ++k) {
-      if (!table[k]) continue;
-      table[k] = static_cast<uint32_t>(ranks.ids.size());
-      ranks.ids.push_back(static_cast<int32_t>(low->id + static_cast<int64_t>(k)));
-    }
+    number_present(span, low->id, [&](uint64_t k) { return table[k] != 0; }, table, ranks.ids);
     for (size_t k = 0; k < rows.size(); ++k) ranks.of_row[k] = table[rows[k].id - low->id];
     return ranks;
   }
@@ -203,11 +208,7 @@ bool index_dense(const std::vector<orvoMotRow>* const sides[2], const SideLimits
   });
   std::vector<uint32_t> table(span, 0);
   std::vector<int32_t> frames;
-  for (uint64_t k = 0; k < span; ++k) {
-    if (!counts[0][k] && !counts[1][k]) continue;
-    table[k] = static_cast<uint32_t>(frames.size());
-    frames.push_back(static_cast<int32_t>(low + static_cast<int64_t>(k)));
-  }
+  number_present(span, low, [&](uint64_t k) { return counts[0][k] || counts[1][k]; }, table, frames);
   both_sides(threads, [&](size_t s) {
     const std::vector<orvoMotRow>& side = *sides[s];
     Grouped& g = grouped[s];
@@ -218,11 +219,7 @@ bool index_dense(const std::vector<orvoMotRow>* const sides[2], const SideLimits
     for (size_t t = 0; t < frames.size(); ++t) g.start[t + 1] += g.start[t];
     IdRanks& r = ranks[s];
     const int64_t id_low = limits[s].id_low;
-    for (uint64_t k = 0; k < id_span[s]; ++k) {
-      if (!id_table[s][k]) continue;
-      id_table[s][k] = static_cast<uint32_t>(r.ids.size());
-      r.ids.push_back(static_cast<int32_t>(id_low + static_cast<int64_t>(k)));
-    }
+    number_present(id_span[s], id_low, [&](uint64_t k) { return id_table[s][k] != 0; }, id_table[s], r.ids);
     g.rows.resize(side.size());
     r.of_row.resize(side.size());
     std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);

@@ -66,6 +66,22 @@ std::string events_csv(const orvoMetricsEvents& events) {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The same frames, dense IDs and pairs, bit for bit (the file IDs aside).
+void expect_same_sequence(const orvoMetricsSequence& a, const orvoMetricsSequence& b) {
+  EXPECT_EQ(a.gt_start, b.gt_start);
+  EXPECT_EQ(a.tracker_start, b.tracker_start);
+  EXPECT_EQ(a.pair_start, b.pair_start);
+  EXPECT_EQ(a.gt_ids, b.gt_ids);
+  EXPECT_EQ(a.tracker_ids, b.tracker_ids);
+  EXPECT_EQ(a.id_pairs, b.id_pairs);
+  ASSERT_EQ(a.pairs.size(), b.pairs.size());
+  for (size_t k = 0; k < b.pairs.size(); ++k) {
+    const orvoMetricsPair &p = a.pairs[k], &q = b.pairs[k];
+    ASSERT_TRUE(p.gt == q.gt && p.tracker == q.tracker && p.ids == q.ids && same_bits(p.similarity, q.similarity))
+        << "pair " << k;
+  }
+}
+
 }  // namespace
 
 TEST(MetricsThreads, SameSequenceResultsAndEvents) {
@@ -88,21 +104,9 @@ TEST(MetricsThreads, SameSequenceResultsAndEvents) {
       ASSERT_TRUE(orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, preprocessing, &many, &why,
                                        &many_trace, threads))
           << why;
-      EXPECT_EQ(many.gt_start, one.gt_start);
-      EXPECT_EQ(many.tracker_start, one.tracker_start);
-      EXPECT_EQ(many.pair_start, one.pair_start);
-      EXPECT_EQ(many.gt_ids, one.gt_ids);
-      EXPECT_EQ(many.tracker_ids, one.tracker_ids);
-      EXPECT_EQ(many.id_pairs, one.id_pairs);
+      ASSERT_NO_FATAL_FAILURE(expect_same_sequence(many, one));
       EXPECT_EQ(many.gt_file_ids, one.gt_file_ids);
       EXPECT_EQ(many.tracker_file_ids, one.tracker_file_ids);
-      ASSERT_EQ(many.pairs.size(), one.pairs.size());
-      for (size_t k = 0; k < one.pairs.size(); ++k) {
-        const orvoMetricsPair &a = many.pairs[k], &b = one.pairs[k];
-        ASSERT_TRUE(a.gt == b.gt && a.tracker == b.tracker && a.ids == b.ids &&
-                    same_bits(a.similarity, b.similarity))
-            << "pair " << k;
-      }
       EXPECT_EQ(many_trace.frames, one_trace.frames);
       EXPECT_EQ(many_trace.gt_rows, one_trace.gt_rows);
       EXPECT_EQ(many_trace.tracker_rows, one_trace.tracker_rows);
@@ -178,18 +182,7 @@ TEST(MetricsThreads, SparseFramesAndIdsMakeTheSameSequence) {
     ASSERT_TRUE(orvo_metrics_prepare({sparse_gt, "gt"}, {sparse_tracker, "tr"}, 0, orvoPreprocessing::mot17,
                                      &sparse, &why, nullptr, 2))
         << why;
-    EXPECT_EQ(sparse.gt_start, dense.gt_start);
-    EXPECT_EQ(sparse.tracker_start, dense.tracker_start);
-    EXPECT_EQ(sparse.pair_start, dense.pair_start);
-    EXPECT_EQ(sparse.gt_ids, dense.gt_ids);
-    EXPECT_EQ(sparse.tracker_ids, dense.tracker_ids);
-    EXPECT_EQ(sparse.id_pairs, dense.id_pairs);
-    ASSERT_EQ(sparse.pairs.size(), dense.pairs.size());
-    for (size_t k = 0; k < dense.pairs.size(); ++k) {
-      const orvoMetricsPair &a = sparse.pairs[k], &b = dense.pairs[k];
-      ASSERT_TRUE(a.gt == b.gt && a.tracker == b.tracker && a.ids == b.ids && same_bits(a.similarity, b.similarity))
-          << "pair " << k;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_same_sequence(sparse, dense));
     ASSERT_EQ(sparse.gt_file_ids.size(), dense.gt_file_ids.size());
     EXPECT_EQ(sparse.gt_file_ids.back(), dense.gt_file_ids.back() * (spread != 1 ? 100003 : 1));
   }
