@@ -8,7 +8,7 @@ the reference evaluator's numbers, on MOTChallenge, KITTI and BDD100K files
 >>> r = orvo.evaluate("gt.txt", "tracker.txt", preproc="none")
 >>> r.hota.HOTA, r.clear.MOTA, r.identity.IDF1
 
-Entry points: :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
+Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
 :func:`evaluate`, :func:`evaluate_benchmark`,
 :func:`evaluate_seed`, :func:`combine` and :class:`Accumulator`;
 :mod:`orvo.compat.trackeval` runs scripts written for TrackEval.
@@ -17,7 +17,7 @@ Entry points: :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
 from ._orvo import OrvoError
 from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
 from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, SeedResult, dataset_classes, dataset_types, evaluate,
-                        evaluate_seed, read_bdd100k, read_dataset, read_kitti, read_mot)
+                        evaluate_seed, read_bdd100k, read_dataset, read_events, read_kitti, read_mot)
 from ._benchmark import evaluate_benchmark
 from ._accumulator import Accumulator
 
@@ -42,6 +42,7 @@ __all__ = [
     "families",
     "read_bdd100k",
     "read_dataset",
+    "read_events",
     "read_kitti",
     "read_mot",
 ]

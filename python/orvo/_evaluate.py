@@ -27,6 +27,32 @@ def read_mot(path: PathLike) -> np.ndarray:
     return _orvo.read_mot(os.fspath(path))
 
 
+FORMATS = ("auto", "text", "xml", "mot")
+
+
+def _formats(format: Union[str, Sequence[str]]) -> tuple:
+    """One reader for both files, or a (Ground Truth, tracker) pair."""
+    pair = (format, format) if isinstance(format, str) else tuple(format)
+    if len(pair) != 2 or not all(isinstance(f, str) for f in pair):
+        raise _orvo.OrvoError(f"format: {format!r} is not one of {FORMATS} or a pair of them")
+    return pair
+
+
+def read_events(path: PathLike, format: str = "auto", type: int = 0) -> np.ndarray:
+    """The events of an event file as the evaluator reads them, as an N x 7
+    int32 array: frame, id, type, x0, y0, x1, y1 (whole pixels). ``format``
+    chooses the reader: ``"auto"`` (an ``.xml`` name is XML; comma-separated
+    boxes, and white-space-separated lines that make sense only as
+    MOTChallenge boxes, are MOTChallenge; the rest is the text format),
+    ``"text"``, ``"xml"`` or ``"mot"``. ``type`` is given to the events of a
+    text or MOTChallenge file. The reader's warnings are issued as Python
+    warnings; a file that cannot be read raises :class:`orvo.OrvoError`."""
+    events, _, messages = _orvo.read_events(os.fspath(path), format, int(type))
+    for message in messages:
+        warnings.warn(message, stacklevel=2)
+    return events
+
+
 DATASET_COLUMNS = ("frame", "id", "type", "x1", "y1", "x2", "y2", "score", "truncated", "occluded", "crowd")
 
 
@@ -109,7 +135,8 @@ def _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, typ
 def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Sequence[str]] = DEFAULT_METRICS,
              iou: float = 0.5, preproc: str = "mot17", seq_length: Optional[int] = None,
              types: Optional[Sequence[int]] = None, name: Optional[str] = None, dataset: str = "mot",
-             classes: Optional[Sequence[str]] = None, events: bool = False) -> Union[Result, ClassResults]:
+             classes: Optional[Sequence[str]] = None, events: bool = False,
+             format: Union[str, Sequence[str]] = "auto") -> Union[Result, ClassResults]:
     """The standard metrics of one sequence.
 
     ``gt`` and ``tracker`` are files (read as ``orvo-console`` reads them:
@@ -125,7 +152,9 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     for files, the event types whose boxes count (the console's ``--types``;
     default: the Ground Truth's own). ``events``: also compute the per-frame
     events and track summaries of the same pass (``r.events``, ``r.tracks``;
-    MOTChallenge data only).
+    MOTChallenge data only). ``format``: how files are read, as
+    :func:`read_events` reads them (``"auto"``, ``"text"``, ``"xml"``,
+    ``"mot"``), or a (Ground Truth, tracker) pair.
 
     ``dataset="kitti"`` or ``"bdd100k"``: the files are of that dataset (or
     arrays of :data:`DATASET_COLUMNS`), evaluated per class with its
@@ -136,6 +165,9 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     type of the dataset.
     """
     names = _metric_names(metrics)
+    gt_format, tracker_format = _formats(format)
+    if dataset != "mot" and (gt_format, tracker_format) != ("auto", "auto"):
+        raise _orvo.OrvoError(f"format: {dataset} files are read as the dataset's")
     if dataset != "mot":
         if events:
             raise _orvo.OrvoError("events: computed for MOTChallenge data only")
@@ -148,13 +180,15 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     if _is_path(gt) and _is_path(tracker):
         record, messages = _orvo.evaluate_files(os.fspath(gt), os.fspath(tracker), names, float(iou), preproc,
                                                 seq_length, None if types is None else [int(t) for t in types],
-                                                bool(events))
+                                                bool(events), gt_format, tracker_format)
         for message in messages:
             warnings.warn(message, stacklevel=2)
         label = name if name is not None else os.path.splitext(os.path.basename(os.fspath(tracker)))[0]
         return Result(record, label, settings)
     if types is not None:
         raise _orvo.OrvoError("types: event types apply to files; arrays hold the boxes to evaluate")
+    if any(_is_path(f) and r not in ("auto", "mot") for f, r in ((gt, gt_format), (tracker, tracker_format))):
+        raise _orvo.OrvoError("format: a file evaluated beside an array is read as MOTChallenge")
     gt_array = read_mot(gt) if _is_path(gt) else gt
     tracker_array = read_mot(tracker) if _is_path(tracker) else tracker
     record = _orvo.evaluate_arrays(gt_array, tracker_array, names, float(iou), preproc, seq_length, bool(events))
@@ -190,14 +224,18 @@ class SeedResult:
 
 def evaluate_seed(gt: PathLike, e: PathLike, coverage: float = 0.33, occlusion: float = 0.1, *,
                   types: Optional[Sequence[int]] = None, gt_type: int = 0, e_type: int = 0, gt_offset: int = 0,
-                  e_offset: int = 0, gt_interpolate: bool = False, e_interpolate: bool = False) -> SeedResult:
+                  e_offset: int = 0, gt_interpolate: bool = False, e_interpolate: bool = False,
+                  format: Union[str, Sequence[str]] = "auto") -> SeedResult:
     """The evaluator's own evaluation of two event files (text, XML or
     MOTChallenge), with the console's options: coverage and occlusion
     thresholds, event types, the type given to a text file's events, ID
-    offsets and interpolation."""
+    offsets, interpolation and the readers (``format``, as for
+    :func:`evaluate`)."""
+    gt_format, e_format = _formats(format)
     out = _orvo.evaluate_seed(os.fspath(gt), os.fspath(e), float(coverage), float(occlusion),
                               None if types is None else [int(t) for t in types], int(gt_type), int(e_type),
-                              int(gt_offset), int(e_offset), bool(gt_interpolate), bool(e_interpolate))
+                              int(gt_offset), int(e_offset), bool(gt_interpolate), bool(e_interpolate),
+                              gt_format, e_format)
     for message in out["warnings"]:
         warnings.warn(message, stacklevel=2)
     return SeedResult(out["brief"], out["frames"], out["objects"], out["coverage"], out["occlusion"],

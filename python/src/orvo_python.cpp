@@ -87,11 +87,19 @@ Metrics evaluate_arrays(const orvoPyArray& gt, const orvoPyArray& tracker, const
   return m;
 }
 
-orvoAddOptions add_options(int32_t type, int32_t offset, bool interpolate) {
+orvoFileFormat format_of(const std::string& word, const char* side) {
+  orvoFileFormat format{};
+  if (!orvo_file_format_parse(word, &format))
+    throw orvoPythonError(std::string("format: \"") + word + "\" (" + side + ") is not auto, text, xml or mot");
+  return format;
+}
+
+orvoAddOptions add_options(int32_t type, int32_t offset, bool interpolate, orvoFileFormat format) {
   orvoAddOptions options;
   options.type = type;
   options.offset = offset;
   options.interpolate = interpolate;
+  options.format = format;
   return options;
 }
 
@@ -116,10 +124,12 @@ void load_session(orvoSession& session, const std::string& gt, const std::string
 }
 
 Metrics evaluate_files(const std::string& gt, const std::string& tracker, const Settings& s,
-                       std::optional<std::vector<int32_t>> types, bool events, std::vector<std::string>* warnings) {
+                       std::optional<std::vector<int32_t>> types, bool events, orvoFileFormat gt_format,
+                       orvoFileFormat tracker_format, std::vector<std::string>* warnings) {
   py::gil_scoped_release unlocked;
   orvoSession session;
-  load_session(session, gt, tracker, {}, {}, warnings);
+  load_session(session, gt, tracker, add_options(0, 0, false, gt_format), add_options(0, 0, false, tracker_format),
+               warnings);
   session.init(0.33f, 0.1f, types ? std::span<const int32_t>(*types) : std::span<const int32_t>());
   Metrics m;
   std::string why;
@@ -332,7 +342,10 @@ py::array_t<T> array_of(const Values& values) {
 // brief line give it.
 py::dict evaluate_seed(const std::string& gt, const std::string& e, float coverage, float occlusion,
                        std::optional<std::vector<int32_t>> types, int32_t gt_type, int32_t e_type,
-                       int32_t gt_offset, int32_t e_offset, bool gt_interpolate, bool e_interpolate) {
+                       int32_t gt_offset, int32_t e_offset, bool gt_interpolate, bool e_interpolate,
+                       const std::string& gt_format, const std::string& e_format) {
+  const orvoFileFormat gt_reader = format_of(gt_format, "Ground Truth");
+  const orvoFileFormat e_reader = format_of(e_format, "Estimation");
   if (!(coverage >= 0.0f && coverage <= 1.0f)) throw orvoPythonError("coverage: not between 0 and 1");
   if (!(occlusion >= 0.0f && occlusion <= 1.0f)) throw orvoPythonError("occlusion: not between 0 and 1");
   if (types && types->empty()) throw orvoPythonError("types: an empty list evaluates nothing");
@@ -340,8 +353,8 @@ py::dict evaluate_seed(const std::string& gt, const std::string& e, float covera
   std::vector<std::string> warnings;
   {
     py::gil_scoped_release unlocked;
-    load_session(session, gt, e, add_options(gt_type, gt_offset, gt_interpolate),
-                 add_options(e_type, e_offset, e_interpolate), &warnings);
+    load_session(session, gt, e, add_options(gt_type, gt_offset, gt_interpolate, gt_reader),
+                 add_options(e_type, e_offset, e_interpolate, e_reader), &warnings);
     session.init(coverage, occlusion, types ? std::span<const int32_t>(*types) : std::span<const int32_t>());
     if (session.evaluate() != 1) {
       throw orvoPythonError("Ground Truth file \"" + gt + "\" has no frames to evaluate");
@@ -510,14 +523,44 @@ PYBIND11_MODULE(_orvo, m) {
       "evaluate_files",
       [](const std::string& gt, const std::string& tracker, const std::vector<std::string>& metrics,
          double iou, const std::string& preproc, std::optional<int64_t> seq_length,
-         std::optional<std::vector<int32_t>> types, bool events) {
+         std::optional<std::vector<int32_t>> types, bool events, const std::string& gt_format,
+         const std::string& tracker_format) {
         std::vector<std::string> warnings;
+        const orvoFileFormat gt_reader = format_of(gt_format, "Ground Truth");
+        const orvoFileFormat tracker_reader = format_of(tracker_format, "tracker");
         Metrics result = evaluate_files(gt, tracker, settings_of(metrics, iou, preproc, seq_length), types,
-                                        events, &warnings);
+                                        events, gt_reader, tracker_reader, &warnings);
         return py::make_tuple(result, warnings);
       },
       py::arg("gt"), py::arg("tracker"), py::arg("metrics"), py::arg("iou"), py::arg("preproc"),
-      py::arg("seq_length"), py::arg("types"), py::arg("events") = false);
+      py::arg("seq_length"), py::arg("types"), py::arg("events") = false, py::arg("gt_format") = "auto",
+      py::arg("tracker_format") = "auto");
+  m.def(
+      "read_events",
+      [](const std::string& path, const std::string& format, int32_t type) {
+        const orvoFileFormat reader = format_of(format, "file");
+        orvoEventSet set;
+        set.default_type = type;
+        std::string why;
+        orvoWarnings warnings;
+        {
+          py::gil_scoped_release unlocked;
+          if (orvo_is_standard_stream(path))
+            throw orvoPythonError("file \"-\": standard input is not read here");
+          if (orvo_event_set_load(&set, path, &why, &warnings, nullptr, reader) != 1) throw orvoPythonError(why);
+        }
+        py::array_t<int32_t> events({static_cast<py::ssize_t>(set.events.size()), py::ssize_t{7}});
+        auto out = events.mutable_unchecked<2>();
+        for (size_t i = 0; i < set.events.size(); ++i) {
+          const _orvoEvent& e = set.events[i];
+          const int32_t values[7] = {e.frame, e.id, e.type, e.x0, e.y0, e.x1, e.y1};
+          for (py::ssize_t k = 0; k < 7; ++k) out(static_cast<py::ssize_t>(i), k) = values[k];
+        }
+        py::array_t<int32_t> frames(static_cast<py::ssize_t>(set.frames.size()));
+        std::copy(set.frames.begin(), set.frames.end(), frames.mutable_data());
+        return py::make_tuple(events, frames, warnings);
+      },
+      py::arg("path"), py::arg("format"), py::arg("type"));
   m.def(
       "evaluate_sequence",
       [](const std::string& gt, const std::string& seqinfo, const std::vector<std::string>& trackers,
@@ -552,7 +595,8 @@ PYBIND11_MODULE(_orvo, m) {
   orvo_python_add_datasets(m);
   m.def("evaluate_seed", &evaluate_seed, py::arg("gt"), py::arg("e"), py::arg("coverage"),
         py::arg("occlusion"), py::arg("types"), py::arg("gt_type"), py::arg("e_type"), py::arg("gt_offset"),
-        py::arg("e_offset"), py::arg("gt_interpolate"), py::arg("e_interpolate"));
+        py::arg("e_offset"), py::arg("gt_interpolate"), py::arg("e_interpolate"), py::arg("gt_format") = "auto",
+        py::arg("e_format") = "auto");
 
   py::class_<Accumulator>(m, "Accumulator")
       .def(py::init<const std::vector<std::string>&, double, const std::string&, bool>(), py::arg("metrics"),

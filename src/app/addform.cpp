@@ -1,7 +1,9 @@
 #include "app/addform.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +52,7 @@ TAdd_frm::TAdd_frm(TAddHost& host, TUiServices& ui, QWidget* parent)
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
-    setFixedSize(492, 301);
+    setFixedSize(492, 329);
 
     offset_gb = new QGroupBox(QStringLiteral("Offset of object IDs"), this);
     offset_gb->setObjectName(QStringLiteral("offset_gb"));
@@ -78,7 +80,7 @@ TAdd_frm::TAdd_frm(TAddHost& host, TUiServices& ui, QWidget* parent)
 
     load_gb = new QGroupBox(QStringLiteral("Load and Add objects"), this);
     load_gb->setObjectName(QStringLiteral("load_gb"));
-    load_gb->setGeometry(8, 180, 476, 72);
+    load_gb->setGeometry(8, 180, 476, 100);
     load_bt = new QPushButton(QStringLiteral("Load"), load_gb);
     load_bt->setObjectName(QStringLiteral("load_bt"));
     load_bt->setGeometry(12, 26, 75, 25);
@@ -88,10 +90,24 @@ TAdd_frm::TAdd_frm(TAddHost& host, TUiServices& ui, QWidget* parent)
             QStringLiteral("offset, interpolate each object separately "),
             QStringLiteral("and add the set into main set.")});
     load_mm->setGeometry(160, 16, 308, 50);
+    // Automatic reads every file the way its content says; a white-space-
+    // separated file that could be either text or MOTChallenge is read as
+    // the user picks here.
+    format_lbl = new QLabel(QStringLiteral("Read as:"), load_gb);
+    format_lbl->setObjectName(QStringLiteral("format_lbl"));
+    format_lbl->setGeometry(12, 68, 60, 21);
+    format_cb = new QComboBox(load_gb);
+    format_cb->setObjectName(QStringLiteral("format_cb"));
+    format_cb->addItem(QStringLiteral("Automatic"), static_cast<int>(orvoFileFormat::automatic));
+    format_cb->addItem(QStringLiteral("Text event file"), static_cast<int>(orvoFileFormat::text));
+    format_cb->addItem(QStringLiteral("XML event file"), static_cast<int>(orvoFileFormat::xml));
+    format_cb->addItem(QStringLiteral("MOTChallenge"), static_cast<int>(orvoFileFormat::mot));
+    format_cb->setGeometry(76, 66, 140, 23);
+    format_lbl->setBuddy(format_cb);
 
     cancel_bt = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_bt->setObjectName(QStringLiteral("cancel_bt"));
-    cancel_bt->setGeometry(409, 264, 75, 25);
+    cancel_bt->setGeometry(409, 292, 75, 25);
     cancel_bt->setAutoDefault(false);
 
     ConnectHandler(load_bt, &QPushButton::clicked, this, ui_, [this] { load_btClick(); });
@@ -118,13 +134,16 @@ void TAdd_frm::AddFile(const QString& file, std::optional<int32_t> type)
 {
     if (!target_set) throw std::logic_error("The dialog was shown without a set to add to.");
     const std::string path = file.toStdString();
-    const bool xml = orvo_event_set_is_xml_name(path);
+    const auto reader = static_cast<orvoFileFormat>(format_cb->currentData().toInt());
+    const bool automatic = reader == orvoFileFormat::automatic;
+    const bool xml = reader == orvoFileFormat::xml || (automatic && orvo_event_set_is_xml_name(path));
     // A KITTI or BDD100K box's event type is its class's index: nothing to ask.
     orvoDatasetFormat format{};
-    const bool dataset = !xml && orvo_dataset_format_of_file(path, &format);
+    const bool dataset = automatic && !xml && orvo_dataset_format_of_file(path, &format);
     if (!type && !xml && !dataset) type = host_.AskEventType();
     orvoAddOptions options;
     options.type = xml || dataset ? -1 : *type;
+    options.format = reader;
     options.offset = StrToIntDef(offset_ed->text(), 0);
     options.interpolate = interpolate_chb->isChecked();
     host_.ShowLoading();

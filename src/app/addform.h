@@ -13,6 +13,8 @@ struct orvoEventSet;
 class orvoSetFiles;
 class TUiServices;
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -80,5 +82,7 @@ private:
     QGroupBox* load_gb;
     QPushButton* load_bt;
     QPlainTextEdit* load_mm;
+    QLabel* format_lbl;
+    QComboBox* format_cb;
     QPushButton* cancel_bt;
 };

@@ -38,6 +38,7 @@ orvoAddOptions add_options(const SetSource& source, const Options& run) {
   options.type = source.type;
   options.offset = source.offset;
   options.interpolate = source.interpolate;
+  options.format = source.format;
   options.max_gap = run.max_gap;
   options.max_boxes = run.max_boxes;
   return options;

@@ -446,6 +446,14 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
     }
   }
   const DatasetChoice dataset = parse_dataset_choice(metrics);
+  if (dataset.dataset != orvoDataset::mot) {
+    for (const auto& [option, source] : {std::pair<const char*, const SetSource&>{"--gt-format", options.gt},
+                                         {"--e-format", options.e}}) {
+      if (source.format != orvoFileFormat::automatic)
+        throw UsageError{std::string(option) + " chooses among text, XML and MOTChallenge files; a dataset's "
+                         "files are read as the dataset's"};
+    }
+  }
   if (!metrics.seqinfo.empty() && !metrics.seq_length.empty()) {
     throw UsageError{"--seqinfo and --seq-length both give the frames: give one"};
   }

@@ -111,6 +111,21 @@ void add_set_options(CLI::App& app, const std::string& prefix, const std::string
   app.add_flag("--" + prefix + "-interpolate", source.interpolate,
                "interpolate the boxes of each " + which + " object to every frame of its span")
       ->disable_flag_override();
+  app.add_option_function<std::string>(
+         "--" + prefix + "-format",
+         [&source](const std::string& word) { orvo_file_format_parse(word, &source.format); },
+         "how the " + which + " file is read: auto (\".xml\" names XML, comma-separated boxes and "
+         "white-space-separated lines that make sense only as boxes of left, top, width and height name "
+         "MOTChallenge, the rest is text), text, xml or mot")
+      ->check(CLI::Validator(
+          [](const std::string& word) {
+            orvoFileFormat format{};
+            return orvo_file_format_parse(word, &format) ? std::string()
+                                                          : "\"" + word + "\" is not auto, text, xml or mot";
+          },
+          ""))
+      ->type_name("auto|text|xml|mot")
+      ->default_str("auto");
 }
 
 }  // namespace

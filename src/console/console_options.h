@@ -23,6 +23,7 @@ struct SetSource {
   int32_t type = 0;
   int32_t offset = 0;
   bool interpolate = false;
+  orvoFileFormat format = orvoFileFormat::automatic;
 };
 
 struct Options {

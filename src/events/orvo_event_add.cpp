@@ -156,7 +156,8 @@ int orvo_event_set_add_file(orvoEventSet* target, const std::string& path, const
   orvoEventSet fresh;
   fresh.default_type = options.type;
   std::vector<orvoMotRow> rows;
-  if (orvo_event_set_load(&fresh, path, why, warnings, mot_rows ? &rows : nullptr) != 1) return -1;
+  if (orvo_event_set_load(&fresh, path, why, warnings, mot_rows ? &rows : nullptr, options.format) != 1)
+    return -1;
   // Interpolated before the IDs shift, so that a refusal names the file's IDs;
   // the order changes nothing else.
   std::string refused;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events/orvo_event_files.h"
 #include "events/orvo_event_set.h"
 
 struct orvoMotRow;  // events/orvo_event_mot.h
@@ -38,6 +39,7 @@ struct orvoAddOptions {
   int32_t type = 0;    // given to the events of a text file
   int32_t offset = 0;  // added to every ID when above 0
   bool interpolate = false;
+  orvoFileFormat format = orvoFileFormat::automatic;  // the reader the file goes to
   int64_t max_gap = kOrvoMaxInterpolationGap;      // the widest gap that interpolation fills
   uint64_t max_boxes = kOrvoMaxInterpolatedBoxes;  // the most boxes that it makes
 };

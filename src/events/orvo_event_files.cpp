@@ -2,6 +2,7 @@
 // that the set never calls its readers.
 #include "events/orvo_event_files.h"
 
+#include "base/orvo_files.h"
 #include "base/orvo_require.h"
 #include "events/orvo_event_lines.h"
 #include "events/orvo_event_mot.h"
@@ -14,25 +15,60 @@ bool orvo_event_set_is_xml_name(const std::string& path) {
   return path.compare(from, 3, "xml") == 0;
 }
 
+const char* orvo_file_format_name(orvoFileFormat format) {
+  switch (format) {
+    case orvoFileFormat::automatic:
+      return "auto";
+    case orvoFileFormat::text:
+      return "text";
+    case orvoFileFormat::xml:
+      return "xml";
+    case orvoFileFormat::mot:
+      return "mot";
+  }
+  return "auto";
+}
+
+bool orvo_file_format_parse(std::string_view word, orvoFileFormat* format) {
+  for (orvoFileFormat f : {orvoFileFormat::automatic, orvoFileFormat::text, orvoFileFormat::xml, orvoFileFormat::mot}) {
+    if (word == orvo_file_format_name(f)) {
+      *format = f;
+      return true;
+    }
+  }
+  return false;
+}
+
 int orvo_event_set_load(orvoEventSet* set, const std::string& path, std::string* why, orvoWarnings* warnings,
-                        std::vector<orvoMotRow>* mot_rows) {
+                        std::vector<orvoMotRow>* mot_rows, orvoFileFormat format) {
   ORVO_REQUIRE(set);
   if (mot_rows) mot_rows->clear();
-  if (orvo_event_set_is_xml_name(path)) return orvo_event_set_load_xml(set, path, why, warnings);
+  if (format == orvoFileFormat::xml || (format == orvoFileFormat::automatic && orvo_event_set_is_xml_name(path)))
+    return orvo_event_set_load_xml(set, path, why, warnings);
+  orvoLineReader lines;
+  if (!lines.open(path, why)) return -1;
+  if (format == orvoFileFormat::text) return orvo_event_set_read_txt(set, lines, path, why, warnings);
+  if (format == orvoFileFormat::mot) return orvo_event_set_read_mot(set, lines, path, why, warnings, mot_rows);
   // MOTChallenge files are told apart by their first lines, as their names
   // are .txt too; the lines read for that are read again from memory, so a
   // pipe is read once.
-  orvoLineReader lines;
-  if (!lines.open(path, why)) return -1;
   lines.keep();
-  const bool mot = orvo_mot_is_mot_start(lines);
+  const orvoMotStart start = orvo_mot_start(lines);
   if (lines.failed()) {
     if (why) *why = lines.error();
     return -1;
   }
   lines.rewind();
-  if (mot) return orvo_event_set_read_mot(set, lines, path, why, warnings, mot_rows);
-  return orvo_event_set_read_txt(set, lines, path, why, warnings);
+  if (start == orvoMotStart::no) return orvo_event_set_read_txt(set, lines, path, why, warnings);
+  const int read = orvo_event_set_read_mot(set, lines, path, why, warnings, mot_rows);
+  if (read == 1 && start == orvoMotStart::whitespace && warnings) {
+    // The one guess that could be wrong: say it, and how to overrule it.
+    warnings->push_back(orvo_file_message(
+        path, "read as a MOTChallenge file (frame, id, left, top, width, height, ...), since as the text "
+              "format's numeric lines (frame, id, confidence, x0, y0, x1, y1) most of its boxes would be "
+              "inverted or incomplete; choose the format \"text\" to read it as such"));
+  }
+  return read;
 }
 
 int orvo_event_set_save(const orvoEventSet* set, const std::string& base_name, int save_type,

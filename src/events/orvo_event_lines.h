@@ -10,12 +10,19 @@
 #include "base/orvo_lines.h"
 #include "events/orvo_event_files.h"
 
-// True when the lines begin as a MOTChallenge file does: the first line that
-// is not empty holds six or more numbers separated by commas, or six or more
-// than seven separated by white space (seven are the text files' numeric
-// form); or it is a header (six or more fields, none a number) and the next
-// such line holds the numbers. Reads only as far as it needs.
-bool orvo_mot_is_mot_start(orvoLineReader& lines);
+// What the first lines say of a file that may be a MOTChallenge file.
+enum class orvoMotStart {
+  no,          // the text format's, or a header without boxes
+  commas,      // the first line that is not empty or a header holds six or
+               // more comma-separated numbers
+  whitespace,  // up to 1,000 lines of six or more white-space-separated
+               // numbers, each a box as MOTChallenge reads it (whole frame
+               // and ID, no negative size), most of them no event or an
+               // inverted box as the text format's numeric line
+};
+// Reads only as far as it needs; a header (six or more fields, none a number)
+// may come first.
+orvoMotStart orvo_mot_start(orvoLineReader& lines);
 
 // orvo_event_set_load_mot and orvo_event_set_load_txt on the rest of lines.
 int orvo_event_set_read_mot(orvoEventSet* set, orvoLineReader& lines, const std::string& path,

@@ -76,14 +76,11 @@ bool is_number(std::string_view text) {
   return parse_number(text, value) != Number::no;
 }
 
-// A box line's form: six or more numbers separated by commas, or by white
-// space when there are six or more than seven of them, since seven numbers
-// separated by white space are the text files' own numeric form.
+// A box line's form: six or more numbers separated by commas or by white
+// space.
 bool box_form(std::string_view line, std::vector<std::string_view>& fields) {
   split_fields(line, fields);
-  const bool commas = line.find(',') != std::string_view::npos;
-  return fields.size() >= 6 && (commas || fields.size() != 7) &&
-         std::all_of(fields.begin(), fields.end(), is_number);
+  return fields.size() >= 6 && std::all_of(fields.begin(), fields.end(), is_number);
 }
 
 // A header line: six or more fields, not one of them a number.
@@ -335,25 +332,67 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
   return read_rows(lines, path, rows, why, threads);
 }
 
-bool orvo_mot_is_mot_start(orvoLineReader& lines) {
+namespace {
+
+// A whole decimal as the text format's "%d" reads it, to its end.
+bool plain_integer(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// How one white-space-separated box line reads in each format: as the text
+// format's numeric line (frame, id, confidence, x0, y0, x1, y1) it should
+// give an event whose box is not inverted; as a MOTChallenge box its frame
+// and ID should be whole and its size not negative.
+struct Plausible {
+  bool text = false;
+  bool mot = false;
+};
+
+Plausible plausible(const std::vector<std::string_view>& fields) {
+  double v[7] = {};
+  for (size_t i = 0; i < std::min<size_t>(fields.size(), 7); ++i) parse_number(fields[i], v[i]);
+  int32_t whole = 0;
+  Plausible p;
+  p.text = fields.size() >= 7 && plain_integer(fields[0]) && plain_integer(fields[1]) && v[5] >= v[3] &&
+           v[6] >= v[4];
+  p.mot = whole_number(v[0], whole) && whole_number(v[1], whole) && v[4] >= 0 && v[5] >= 0;
+  return p;
+}
+
+}  // namespace
+
+orvoMotStart orvo_mot_start(orvoLineReader& lines) {
+  // The lines looked at for a white-space-separated file: enough to see its
+  // form, few enough to keep.
+  constexpr size_t kSample = 1000;
   std::string_view text;
   size_t number = 0;
   std::vector<std::string_view> fields;
   bool after_header = false;
-  while (lines.next(text, number)) {
+  size_t boxes = 0, text_implausible = 0;
+  while (boxes < kSample && lines.next(text, number)) {
     if (trim(text).empty()) continue;
-    if (box_form(text, fields)) return true;
-    if (after_header || !header_form(text, fields)) return false;
-    after_header = true;
+    if (!box_form(text, fields)) {
+      // Past the first box, a line of another form is the text format's.
+      if (boxes > 0 || after_header || !header_form(text, fields)) return orvoMotStart::no;
+      after_header = true;
+      continue;
+    }
+    if (text.find(',') != std::string_view::npos) return boxes == 0 ? orvoMotStart::commas : orvoMotStart::no;
+    const Plausible p = plausible(fields);
+    if (!p.mot) return orvoMotStart::no;
+    text_implausible += !p.text;
+    ++boxes;
   }
-  return false;
+  return boxes > 0 && text_implausible * 2 > boxes ? orvoMotStart::whitespace : orvoMotStart::no;
 }
 
 bool orvo_mot_is_mot_file(const std::string& path) {
   // A look at the first lines would take them from a pipe or standard input.
   if (!orvo_can_read_twice(path)) return false;
   orvoLineReader lines;
-  return lines.open(path, nullptr) && orvo_mot_is_mot_start(lines);
+  return lines.open(path, nullptr) && orvo_mot_start(lines) != orvoMotStart::no;
 }
 
 int orvo_event_set_read_mot(orvoEventSet* set, orvoLineReader& lines, const std::string& path,

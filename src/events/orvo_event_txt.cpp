@@ -150,19 +150,14 @@ class TxtReader {
                   .real(y1_)
                   .result() == 7;
     }
-    const bool matched = event || (frame_written && begins_with(p, end, "frame"));
-    if (!matched && !blank(p, whole_end)) {
-      // A line of no form names no frame, though its scan may have changed
-      // the current one.
-      skipped(p, whole_end, number);
-      return;
-    }
+    // Every line that is not dropped registers the current frame, so a bare
+    // frame number or a numeric line that stops early names its frame too.
     frame_known_ = frame_known_ || frame_written;
-
     if (!(confidence >= 0.5f)) return;  // also NaN
     if (frame_ < 0) return;
     // Before any line named a frame, only an event registers (frame 0).
-    if (frame_known_ || event) register_frame(frame_);
+    const bool registered = (frame_known_ || event) && register_frame(frame_);
+    if (!event && !frame_written && !registered && !blank(p, whole_end)) skipped(p, whole_end, number);
     if (event) {
       events_.push_back({frame_, id_, type_, orvo_real_to_int(x0_), orvo_real_to_int(y0_),
                          orvo_real_to_int(x1_), orvo_real_to_int(y1_)});
@@ -194,11 +189,14 @@ class TxtReader {
   }
 
  private:
-  void register_frame(int32_t frame) {
-    if (has_registered_ && frame == last_registered_) return;
+  // True when the frame is new to the file.
+  bool register_frame(int32_t frame) {
+    if (has_registered_ && frame == last_registered_) return false;
     has_registered_ = true;
     last_registered_ = frame;
-    if (seen_.insert(frame).second) frames_.push_back(frame);
+    if (!seen_.insert(frame).second) return false;
+    frames_.push_back(frame);
+    return true;
   }
   static bool blank(const char* p, const char* end) {
     orvo_skip_space(p, end);
@@ -222,7 +220,7 @@ class TxtReader {
   std::unordered_set<int32_t> seen_;
   std::vector<_orvoEvent> events_;
   std::vector<int32_t> frames_;
-  uint64_t skipped_ = 0;  // lines, not blank, that matched no form
+  uint64_t skipped_ = 0;  // lines, not blank, that gave nothing: no event, no frame
   uint64_t first_skipped_ = 0;
   std::string first_skipped_text_;
 };

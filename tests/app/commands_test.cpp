@@ -303,9 +303,9 @@ TEST_F(AppTest, WarningsOfTheAddedFileStayInTheStatusBar)
     EXPECT_EQ(Main().StatusText(), QStringLiteral("Ground Truth data from file was added to the GT set."));
 
     // What the text reader itself says of a file with a line in no known form.
-    const QString odd = QString::fromStdString(dir_.write("odd.txt", std::string(kHandGt) + "1,2,oops\n"));
+    const QString odd = QString::fromStdString(dir_.write("odd.txt", std::string(kHandGt) + "oops, a note\n"));
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", odd));
     EXPECT_TRUE(Main().StatusText().contains(QStringLiteral("Warning: ")) &&
-        Main().StatusText().contains(QStringLiteral("1,2,oops")))
+        Main().StatusText().contains(QStringLiteral("oops, a note")))
         << Main().StatusText().toStdString();
 }

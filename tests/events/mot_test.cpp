@@ -1,5 +1,6 @@
 // MOTChallenge files: the line parser, the event-set reader behind
 // orvo_event_set_load, and the seqinfo.ini and seqmap readers.
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <random>
@@ -213,6 +214,16 @@ TEST(MotEventSet, RecognisedByTheFormOfTheirLines) {
       {"tabs, ten values", "1\t2\t10\t20\t30\t40\t0.9\t-1\t-1\t-1\n", 1, ""},
       {"white space, six values", "1 2 10 20 30 40\n", 1, ""},
       {"white space, seven values: the text form", "1 2 0.9 10 20 30 40\n", 0, ""},
+      {"white space, eight values that make sense as text",
+       "1000 1 0.727 536.16 344.5362 641.58 475.5361 0\n1001 1 0.7 445.9 252.90 560.3425 402.6\n", 0, ""},
+      {"white space, seven values whose text box is inverted", "1 2 10 20 30 40 1\n", 1, ""},
+      {"white space, mostly inverted as text",
+       "1 2 10 20 30 40 1 1 1\n2 2 0.5 20 30 40 50 1 1\n3 2 10 20 30 40 1 1 1\n", 3, ""},
+      {"white space, half inverted as text", "1 2 10 20 30 40 1 1 1\n2 2 0.5 20 30 40 50 1 1\n", 0, ""},
+      {"white space, a negative size", "1 2 10 20 30 40 1 1 1\n2 2 10 20 -30 40 1 1 1\n", 0, ""},
+      {"white space, a frame that is no whole number", "1 2 10 20 30 40 1 1 1\n2.5 2 10 20 30 40 1 1 1\n", 0,
+       ""},
+      {"white space, a text line among the boxes", "1 2 10 20 30 40 1 1 1\nframe 3\n", 0, ""},
       {"a header first", "frame,id,bb_left,bb_top,bb_width,bb_height,conf\n1,2,10,20,30,40,1\n", 1, ""},
       {"a header of words, then text lines", "# frame id conf x0 y0 x1 y1\n1 2 0.9 10 20 30 40\n", 0, ""},
       {"empty lines and a byte-order mark first", "\xEF\xBB\xBF\n \t\n1,2,10,20,30,40\n", 1, ""},
@@ -235,12 +246,65 @@ TEST(MotEventSet, RecognisedByTheFormOfTheirLines) {
     }
     ASSERT_EQ(loaded, 1) << c.name << ": " << why;
     EXPECT_EQ(rows.size(), c.rows) << c.name;
-    EXPECT_EQ(set.events.size(), std::max<size_t>(c.rows, 1)) << c.name;
+    if (c.rows > 0) EXPECT_EQ(set.events.size(), c.rows) << c.name;
+    else EXPECT_GE(set.events.size(), 1u) << c.name;
     EXPECT_EQ(orvo_mot_is_mot_file(path), c.rows > 0) << c.name;
     if (c.rows > 0) {
       EXPECT_EQ(rows[0].width, 30.0) << c.name;
     }
   }
+}
+
+TEST(MotEventSet, AGuessIsToldAndTheUserChooses) {
+  TempDir dir;
+  // A MOTChallenge Ground Truth with its commas replaced by spaces.
+  const std::string spaced = dir.write("spaced.txt", "1 1 912 484 97 109 0 7 1\n1 2 1338 418 167 379 1 1 1\n");
+  const std::string text = dir.write("text.txt", "1 2 10 20 30 40 1 1 1\n2 2 10 20 30 40 1 1 1\n");
+  const std::string commas = dir.write("commas.txt", "1,2,10,20,30,40\n");
+  const std::string xml_named = dir.write("frames.xml", "frame 1\nobject 2 5 5 1 1\n");
+  const struct {
+    std::string path;
+    orvoFileFormat format;
+    Events events;
+    bool rows;
+    bool warned;
+  } cases[] = {
+      {spaced, orvoFileFormat::automatic, {{1, 1, 0, 912, 484, 1009, 593}, {1, 2, 0, 1338, 418, 1505, 797}}, true,
+       true},
+      {spaced, orvoFileFormat::text, {{1, 1, 0, 484, 97, 109, 0}, {1, 2, 0, 418, 167, 379, 1}}, false, false},
+      {spaced, orvoFileFormat::mot, {{1, 1, 0, 912, 484, 1009, 593}, {1, 2, 0, 1338, 418, 1505, 797}}, true, false},
+      {text, orvoFileFormat::text, {{1, 2, 0, 20, 30, 40, 1}, {2, 2, 0, 20, 30, 40, 1}}, false, false},
+      {commas, orvoFileFormat::automatic, {{1, 2, 0, 10, 20, 40, 60}}, true, false},
+      {commas, orvoFileFormat::text, {}, false, false},
+      {xml_named, orvoFileFormat::text, {{1, 2, 0, 8, 8, 12, 12}}, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.path + " as " + orvo_file_format_name(c.format);
+    orvoEventSet set;
+    std::string why;
+    orvoWarnings warnings;
+    std::vector<orvoMotRow> rows;
+    ASSERT_EQ(orvo_event_set_load(&set, c.path, &why, &warnings, &rows, c.format), 1) << name << ": " << why;
+    expect_events(set.events, c.events, name.c_str());
+    EXPECT_EQ(!rows.empty(), c.rows) << name;
+    const bool warned = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+      return w.find("read as a MOTChallenge file") != std::string::npos &&
+             w.find("choose the format \"text\"") != std::string::npos;
+    });
+    EXPECT_EQ(warned, c.warned) << name;
+  }
+  // XML asked for a text file: the XML reader's refusal, naming the file.
+  orvoEventSet set;
+  std::string why;
+  EXPECT_EQ(orvo_event_set_load(&set, text, &why, nullptr, nullptr, orvoFileFormat::xml), -1);
+  EXPECT_NE(why.find(text), std::string::npos) << why;
+
+  orvoFileFormat format{};
+  for (const char* word : {"auto", "text", "xml", "mot"}) {
+    ASSERT_TRUE(orvo_file_format_parse(word, &format)) << word;
+    EXPECT_STREQ(orvo_file_format_name(format), word);
+  }
+  EXPECT_FALSE(orvo_file_format_parse("MOT", &format));
 }
 
 TEST(MotEventSet, APipeIsReadOnceWhateverItsForm) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_mot.h"
 #include "support/event_asserts.h"
 #include "support/temp_dir.h"
 
@@ -68,13 +69,25 @@ TEST(TxtRead, LineForms) {
       {"event before any frame belongs to frame 0", "object 1 5 5 1 1\n", {{0, 1, 0, 8, 8, 12, 12}}, {0}},
       {"line before any frame registers nothing", "# comment\n\nframe 4\n", {}, {4}},
       {"frame 0 is registered when named", "frame 0\n", {}, {0}},
-      {"partial numeric line matches no form and names no frame", "15 3\n", {}, {}},
-      {"a line of no form between frame lines", "frame 2\n15 3\nframe 4\n", {}, {2, 4}},
-      {"a frame set by a line of no form is named by the next event",
-       "frame 2\n15 3\nobject 1 5 5 1 1\n",
+      {"a numeric line that stops early names its frame", "15 3\n", {}, {15}},
+      {"a bare frame number names its frame", "frame 2\n  42\nframe 4\n", {}, {2, 4, 42}},
+      {"objects after a bare frame number belong to it",
+       "frame 2\n15\nobject 1 5 5 1 1\n",
        {{15, 1, 0, 8, 8, 12, 12}},
        {2, 15}},
-      {"lines of no form alone name no frame", "1;2;3;4\n7,5,6\n", {}, {}},
+      {"a partial numeric line keeps what it filled for the next line",
+       "frame 1\n9 4 0.9 100 200\nimage\n",
+       {{9, 4, 0, 100, 200, 0, 0}},
+       {1, 9}},
+      {"numbers stopped by other separators still name their frames", "1;2;3;4\n7,5,6\n", {}, {1, 7}},
+      {"trailing numbers and words after the seven fields are ignored",
+       "3 1 0.7 10 20 30 40 0 extra\n4 2 1.0 1 2 3.0e0 4 word 9\n",
+       {{3, 1, 0, 10, 20, 30, 40}, {4, 2, 0, 1, 2, 3, 4}},
+       {3, 4}},
+      {"a negative bare frame number drops the lines after it",
+       "frame 1\n-5\nobject 1 5 5 1 1\n",
+       {},
+       {1}},
       {"dropped line sets the frame for the next line", "15 3 0.2 1 2 3 4\n\n", {}, {15}},
       {"dropped line alone registers nothing", "15 3 0.2 1 2 3 4\n", {}, {}},
       {"NaN confidence is dropped", "1 1 nan 1 2 3 4\n", {}, {}},
@@ -118,13 +131,13 @@ TEST(TxtRead, WarnsAboutLinesAndIdsThatLookWrong) {
        {"1 line matches no line form and was skipped (line 2: \"# note\")"}},
       {"lines that no form reads",
        "frame 1\nobject 1 5 5 1 1\nframes are\n15 3\nobject\t\x01\xC3\xA9\xFF\n",
-       {"3 lines match no line form and were skipped (the first is line 3: \"frames are\")"}},
+       {"2 lines match no line form and were skipped (the first is line 3: \"frames are\")"}},
       {"a long line is shown in part",
        "1 1 1 0 0 1 1\n" + std::string(100, 'x') + "\n",
        {"1 line matches no line form and was skipped (line 2: \"" + std::string(60, 'x') + "...\")"}},
       {"a CSV file gives no event",
        "frame,id,x0,y0,x1,y1\n1,2,3,4,5,6\n",
-       {"no events read; 2 lines match no line form (the first is line 1: \"frame,id,x0,y0,x1,y1\")"}},
+       {"no events read; 1 line matches no line form (line 1: \"frame,id,x0,y0,x1,y1\")"}},
       {"a UTF-16 file gives no event",
        "\xFF\xFE"
        "f\0r\0a\0m\0e\0 \0001\0\n\0"s,
@@ -158,6 +171,49 @@ TEST(TxtRead, WarnsAboutLinesAndIdsThatLookWrong) {
   }
 }
 
+TEST(TxtRead, NumericLinesOfAnyLengthReadAsTextWhenChosenAutomatically) {
+  // Bare frame numbers, partial lines and lines of more than seven fields are
+  // text lines, whatever reader choice they go through.
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<int32_t> frames;
+    Events events;
+  } cases[] = {
+      {"a bare frame number",
+       "frame 1000\nobject 235 170.5 140.75 17 39.25\n  42\nobject 235 174.75 143.5 16.75 39\n",
+       {42, 1000},
+       {{1000, 235, 0, 307, 203, 375, 360}, {42, 235, 0, 316, 209, 383, 365}}},
+      {"a numeric line that stops early",
+       "13 5\n0 3 1 240 250 353 330 0\n0 1 1 130 66 242 126\n",
+       {0, 13},
+       {{0, 3, 0, 240, 250, 353, 330}, {0, 1, 0, 130, 66, 242, 126}}},
+      {"an eighth number",
+       "1000 1 0.727 536.16 344.5362 641.58 475.5361 0\n1001 1 0.7 445.9 252.90 560.3425 402.6\n"
+       "1001 4 0.8 490.1419 48.5 505.9 195.9\n",
+       {1000, 1001},
+       {{1000, 1, 0, 536, 344, 641, 475}, {1001, 1, 0, 445, 252, 560, 402}, {1001, 4, 0, 490, 48, 505, 195}}},
+      {"a trailing word",
+       "100 3 1 333 372.0 377 406.000000 0\n100 8 1.0 392 478 451.0e0 526 extra\nframe 101\n"
+       "object 2 87.25 139.5 22.25 37\n",
+       {100, 101},
+       {{100, 3, 0, 333, 372, 377, 406}, {100, 8, 0, 392, 478, 451, 526}, {101, 2, 0, 130, 205, 219, 353}}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    orvoEventSet set;
+    std::string why;
+    orvoWarnings warnings;
+    std::vector<orvoMotRow> rows;
+    ASSERT_EQ(orvo_event_set_load(&set, dir.write("in.txt", c.content), &why, &warnings, &rows), 1)
+        << c.name << ": " << why;
+    EXPECT_TRUE(rows.empty()) << c.name << ": not read as MOTChallenge";
+    EXPECT_EQ(set.frames, c.frames) << c.name;
+    expect_events(set.events, c.events, c.name);
+    EXPECT_TRUE(warnings.empty()) << c.name << ": " << (warnings.empty() ? "" : warnings[0]);
+  }
+}
+
 TEST(TxtRead, GivesEveryEventTheDefaultType) {
   TempDir dir;
   orvoEventSet set = load_text(dir, "frame 1\nobject 1 5 5 1 1\n1 2 1 0 0 4 4\n", 7);
@@ -173,15 +229,15 @@ TEST(TxtRead, ReadsLinesOfAnyLengthAsOneLine) {
   const std::string padding(3 << 20, ' ');
   const std::string long_name = "image00042." + std::string(100000, 'j');
   orvoEventSet set = load_text(
-      dir, "frame" + padding + "9\n" + long_name + " 4 10 20 30 40\n" + std::string(5000, '7') + "\n");
+      dir, "frame" + padding + "9\n" + long_name + " 4 10 20 30 40\n#" + std::string(5000, '7') + "\n");
   expect_events(set.events, {{42, 4, 0, 10, 20, 30, 40}}, "long lines");
-  // The run of sevens is one line (one numeric field, no line form), not
-  // several.
+  // The comment is one line, not several whose runs of sevens would name
+  // frames.
   EXPECT_EQ(set.frames, (std::vector<int32_t>{9, 42}));
   orvoWarnings warnings;
   ASSERT_EQ(orvo_event_set_load_txt(&set, dir.path("in.txt"), nullptr, &warnings), 1);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("1 line matches no line form and was skipped (line 3: \"777"), std::string::npos)
+  EXPECT_NE(warnings[0].find("1 line matches no line form and was skipped (line 3: \"#777"), std::string::npos)
       << warnings[0];
 }
 
