@@ -11,16 +11,27 @@
 #include "fuzz/fuzz_input.h"
 #include "metrics/orvo_dataset.h"
 
+// The readers' messages name the file and quote what they read with its
+// control characters (a carriage return, a NUL) escaped.
+inline void fuzz_check_dataset_messages(const std::vector<std::string>& messages, const std::string& path) {
+  fuzz_check_messages(messages, path);
+  for (const std::string& message : messages) {
+    for (const char c : message.substr(path.size() + 2)) {
+      if (static_cast<unsigned char>(c) < 0x20) std::abort();
+    }
+  }
+}
+
 inline void fuzz_dataset_file(orvoDataset dataset, const std::string& input) {
   const orvoDatasetFormat format = orvo_dataset_format(dataset);
   orvoDatasetFile file;
   orvoWarnings warnings;
   std::string why;
   if (!orvo_dataset_read(format, input, &file, &warnings, &why)) {
-    fuzz_check_messages(std::vector<std::string>{why}, input);
+    fuzz_check_dataset_messages(std::vector<std::string>{why}, input);
     return;
   }
-  fuzz_check_messages(warnings, input);
+  fuzz_check_dataset_messages(warnings, input);
   orvoEventSet set;
   if (orvo_event_set_load_dataset(&set, input, format, &why) != 1 || set.event_count() != file.boxes.size()) {
     std::abort();

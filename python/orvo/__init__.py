@@ -16,8 +16,8 @@ Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`
 
 from ._orvo import OrvoError
 from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
-from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, SeedResult, dataset_classes, dataset_types, evaluate,
-                        evaluate_seed, read_bdd100k, read_dataset, read_events, read_kitti, read_mot)
+from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, SeedResult, dataset_classes, dataset_types,
+                        evaluate, evaluate_seed, read_bdd100k, read_dataset, read_events, read_kitti, read_mot)
 from ._benchmark import evaluate_benchmark
 from ._accumulator import Accumulator
 
@@ -28,6 +28,7 @@ __all__ = [
     "BenchmarkResult",
     "ClassResults",
     "DATASET_COLUMNS",
+    "DatasetArray",
     "DEFAULT_METRICS",
     "FamilyResult",
     "OrvoError",

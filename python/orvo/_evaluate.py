@@ -56,7 +56,26 @@ def read_events(path: PathLike, format: str = "auto", type: int = 0) -> np.ndarr
 DATASET_COLUMNS = ("frame", "id", "type", "x1", "y1", "x2", "y2", "score", "truncated", "occluded", "crowd")
 
 
-def read_dataset(path: PathLike, format: str) -> np.ndarray:
+class DatasetArray(np.ndarray):
+    """The boxes of a KITTI or BDD100K file as :func:`read_dataset` gives
+    them: an N x 11 float64 array of :data:`DATASET_COLUMNS` that also keeps
+    ``frames``, the indices of every frame a BDD100K file lists, labels or
+    not (``None`` for KITTI). Evaluating the array then counts the frames
+    the file has, as evaluating the file does; views and row selections
+    keep them (the video's frames stay its frames)."""
+
+    frames: Optional[np.ndarray]
+
+    def __new__(cls, array: Any, frames: Optional[Any] = None) -> "DatasetArray":
+        obj = np.asarray(array, dtype=np.float64).view(cls)
+        obj.frames = None if frames is None else np.asarray(frames, dtype=np.int32)
+        return obj
+
+    def __array_finalize__(self, obj: Any) -> None:
+        self.frames = getattr(obj, "frames", None)
+
+
+def read_dataset(path: PathLike, format: str) -> DatasetArray:
     """Every box of a KITTI (``format="kitti"``) or BDD100K (``"bdd100k"``)
     file, in file order, as an N x 11 float64 array of
     :data:`DATASET_COLUMNS`: frame (KITTI: from 0; BDD100K: the frame's
@@ -64,22 +83,25 @@ def read_dataset(path: PathLike, format: str) -> np.ndarray:
     y1, x2, y2, score (1 when the file gives none), truncated and occluded
     (KITTI, cut to integers), crowd (BDD100K's Crowd attribute, 0 or 1). The
     reader's warnings (rows skipped) are issued as Python warnings; errors
-    raise :class:`orvo.OrvoError` naming the file and the line or frame."""
-    array, _, messages = _orvo.read_dataset(os.fspath(path), format)
+    raise :class:`orvo.OrvoError` naming the file and the line or frame.
+    A BDD100K file's frames, labels or not, are the array's ``frames``
+    (:class:`DatasetArray`)."""
+    array, frames, messages = _orvo.read_dataset(os.fspath(path), format)
     for message in messages:
         warnings.warn(message, stacklevel=3)
-    return array
+    return DatasetArray(array, frames if format == "bdd100k" else None)
 
 
-def read_kitti(path: PathLike) -> np.ndarray:
+def read_kitti(path: PathLike) -> DatasetArray:
     """A KITTI 2D-box tracking file (``label_02/<seq>.txt``) as
     :func:`read_dataset` gives it."""
     return read_dataset(path, "kitti")
 
 
-def read_bdd100k(path: PathLike) -> np.ndarray:
+def read_bdd100k(path: PathLike) -> DatasetArray:
     """A BDD100K box-tracking file (one video's JSON list of frames) as
-    :func:`read_dataset` gives it. Frames without labels have no row."""
+    :func:`read_dataset` gives it. Frames without labels have no row; they
+    are among the array's ``frames``."""
     return read_dataset(path, "bdd100k")
 
 
@@ -121,8 +143,10 @@ def _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, typ
             raise _orvo.OrvoError("types: event types apply to files; arrays hold the boxes to evaluate")
         gt_array = read_dataset(gt, dataset) if _is_path(gt) else gt
         tracker_array = read_dataset(tracker, dataset) if _is_path(tracker) else tracker
-        classes_out, records = _orvo.evaluate_dataset_arrays(gt_array, tracker_array, dataset, class_list, names,
-                                                             float(iou), seq_length)
+        gt_frames = getattr(gt_array, "frames", None) if dataset == "bdd100k" else None
+        classes_out, records = _orvo.evaluate_dataset_arrays(
+            gt_array, tracker_array, dataset, class_list, names, float(iou), seq_length,
+            None if gt_frames is None else [int(f) for f in gt_frames])
         label = name
     settings = {"metrics": tuple(names), "iou": float(iou), "dataset": dataset, "classes": tuple(classes_out)}
     per_class = {c: Result(r, label, settings) for c, r in zip(classes_out, records)}
@@ -161,7 +185,9 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     preprocessing (``preproc`` does not apply): a :class:`ClassResults` of
     ``classes`` (default: the dataset's) and the combined classes. KITTI's
     frames are 0 to ``seq_length`` - 1 (default: to the last either names);
-    BDD100K's those of the Ground Truth file. ``types`` defaults to every
+    BDD100K's those of the Ground Truth file (an array of
+    :func:`read_bdd100k` keeps them; of another array, those either array
+    has boxes in), which ``seq_length`` cannot change. ``types`` defaults to every
     type of the dataset.
     """
     names = _metric_names(metrics)

@@ -409,11 +409,16 @@ py::dict evaluate_seed(const std::string& gt, const std::string& e, float covera
   return out;
 }
 
-// Boxes fed frame by frame, kept as the rows the metrics read.
+// Boxes fed frame by frame, kept as the rows the metrics read. result()
+// evaluates without the GIL while other threads may update: it works on the
+// rows it was given, shared with the accumulator until the next update,
+// which then appends to a copy of its own. The rows are only touched, and
+// the sharing only changes, under the GIL.
 class Accumulator {
  public:
   Accumulator(const std::vector<std::string>& metrics, double iou, const std::string& preproc, bool xyxy)
-      : settings_(settings_of(metrics, iou, preproc, std::nullopt)), xyxy_(xyxy) {}
+      : settings_(settings_of(metrics, iou, preproc, std::nullopt)), xyxy_(xyxy),
+        boxes_(std::make_shared<orvoStandardBoxes>()) {}
 
   int32_t update(const orvoPyArray& gt_ids, const orvoPyArray& gt_boxes, const orvoPyArray& tracker_ids,
                  const orvoPyArray& tracker_boxes, std::optional<int64_t> frame, std::optional<bool> xyxy) {
@@ -422,15 +427,18 @@ class Accumulator {
       throw orvoPythonError("frame: " + std::to_string(number) + " is not a frame number from 1");
     }
     const bool corners = xyxy.value_or(xyxy_);
-    const size_t gt_size = boxes_.gt.size(), tracker_size = boxes_.e.size();
+    // A result in progress holds the rows: they stay as it was given them.
+    if (boxes_.use_count() > 1) boxes_ = std::make_shared<orvoStandardBoxes>(*boxes_);
+    orvoStandardBoxes& boxes = *boxes_;
+    const size_t gt_size = boxes.gt.size(), tracker_size = boxes.e.size();
     try {
       orvo_python_frame_rows(gt_ids, gt_boxes, corners, static_cast<int32_t>(number), "Ground Truth",
-                             &boxes_.gt);
+                             &boxes.gt);
       orvo_python_frame_rows(tracker_ids, tracker_boxes, corners, static_cast<int32_t>(number), "tracker",
-                             &boxes_.e);
+                             &boxes.e);
     } catch (...) {
-      boxes_.gt.resize(gt_size);  // a rejected frame adds nothing
-      boxes_.e.resize(tracker_size);
+      boxes.gt.resize(gt_size);  // a rejected frame adds nothing
+      boxes.e.resize(tracker_size);
       throw;
     }
     frame_ = std::max(frame_, static_cast<int32_t>(number));
@@ -440,28 +448,33 @@ class Accumulator {
   Metrics result(bool events) const {
     Settings s = settings_;
     s.length = frame_;
-    py::gil_scoped_release unlocked;
+    // Released only once the GIL is held again, so that an update that sees
+    // the rows unshared never races this call's last reads.
+    const std::shared_ptr<const orvoStandardBoxes> boxes = boxes_;
     Metrics m;
     std::string why;
     auto recorded = events ? std::make_shared<orvoMetricsEvents>() : nullptr;
-    if (!orvo_session_run_standard(boxes_,
-                                   run_of(s, "Ground Truth of the accumulator", "tracker of the accumulator"),
-                                   &m.result, &why, nullptr, recorded.get())) {
-      throw orvoPythonError(why);
+    bool evaluated = false;
+    {
+      py::gil_scoped_release unlocked;
+      evaluated = orvo_session_run_standard(
+          *boxes, run_of(s, "Ground Truth of the accumulator", "tracker of the accumulator"), &m.result, &why,
+          nullptr, recorded.get());
     }
+    if (!evaluated) throw orvoPythonError(why);
     m.events = std::move(recorded);
     return m;
   }
 
   int32_t frames() const { return frame_; }
-  size_t gt_boxes() const { return boxes_.gt.size(); }
-  size_t tracker_boxes() const { return boxes_.e.size(); }
+  size_t gt_boxes() const { return boxes_->gt.size(); }
+  size_t tracker_boxes() const { return boxes_->e.size(); }
 
  private:
   Settings settings_;
   bool xyxy_;
   int32_t frame_ = 0;
-  orvoStandardBoxes boxes_;
+  std::shared_ptr<orvoStandardBoxes> boxes_;
 };
 
 Metrics from_record(const std::string& text, bool combined) {

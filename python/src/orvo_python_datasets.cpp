@@ -93,7 +93,8 @@ orvoDatasetFile file_of(const orvoPyArray& array, orvoDatasetFormat format, cons
       }
     }
     orvoDatasetBox box;
-    box.frame = whole(row[0], r, "frame", 0, INT32_MAX);
+    // KITTI's frames are evaluated as timesteps from 1.
+    box.frame = whole(row[0], r, "frame", 0, format == orvoDatasetFormat::kitti ? INT32_MAX - 1 : INT32_MAX);
     box.id = whole(row[1], r, "id", INT32_MIN, INT32_MAX);
     box.type = whole(row[2], r, "type", 0, types - 1);
     box.x1 = row[3];
@@ -107,6 +108,13 @@ orvoDatasetFile file_of(const orvoPyArray& array, orvoDatasetFormat format, cons
     file.boxes.push_back(box);
   }
   return file;
+}
+
+// A BDD100K Ground Truth lists its frames: a length would be left unused.
+void refuse_bdd100k_length(orvoDataset dataset, std::optional<int64_t> length) {
+  if (dataset == orvoDataset::bdd100k && length) {
+    throw orvoPythonError("seq_length: a BDD100K Ground Truth lists its frames");
+  }
 }
 
 std::vector<Metrics> metrics_of(const std::vector<orvoMetricsResult>& results) {
@@ -184,6 +192,7 @@ void orvo_python_add_datasets(py::module_& m) {
           throw orvoPythonError("dataset: \"mot\" files go through evaluate_files");
         const std::vector<std::string> classes = classes_of(dataset, class_names);
         const Settings s = settings_of(metrics, iou, "none", length);
+        refuse_bdd100k_length(dataset, length);
         if (types && types->empty()) throw orvoPythonError("types: an empty list evaluates nothing");
         std::vector<std::string> warnings;
         std::vector<orvoMetricsResult> results;
@@ -226,19 +235,26 @@ void orvo_python_add_datasets(py::module_& m) {
       "evaluate_dataset_arrays",
       [](const orvoPyArray& gt, const orvoPyArray& tracker, const std::string& dataset_name,
          std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics,
-         double iou, std::optional<int64_t> length) {
+         double iou, std::optional<int64_t> length, std::optional<std::vector<int32_t>> gt_frames) {
         const orvoDataset dataset = dataset_of(dataset_name);
         if (dataset == orvoDataset::mot)
           throw orvoPythonError("dataset: \"mot\" arrays go through evaluate_arrays");
         const std::vector<std::string> classes = classes_of(dataset, class_names);
         const Settings s = settings_of(metrics, iou, "none", length);
+        refuse_bdd100k_length(dataset, length);
         const orvoDatasetFormat format = orvo_dataset_format(dataset);
         orvoDatasetFile gt_file = file_of(gt, format, "Ground Truth");
         const orvoDatasetFile tracker_file = file_of(tracker, format, "tracker");
-        for (const orvoDatasetFile* f : {static_cast<const orvoDatasetFile*>(&gt_file), &tracker_file}) {
-          for (const orvoDatasetBox& b : f->boxes) gt_file.frames.push_back(b.frame);
+        if (dataset == orvoDataset::bdd100k) {
+          // The frames of the Ground Truth's file when known (labels or not),
+          // as its file gives them; else those either array has boxes in.
+          if (gt_frames) {
+            gt_file.frames = std::move(*gt_frames);
+          } else {
+            for (const orvoDatasetBox& b : tracker_file.boxes) gt_file.frames.push_back(b.frame);
+          }
+          for (const orvoDatasetBox& b : gt_file.boxes) gt_file.frames.push_back(b.frame);
         }
-        for (int32_t t = 0; t < s.length; ++t) gt_file.frames.push_back(t);
         std::vector<orvoMetricsResult> results;
         {
           py::gil_scoped_release unlocked;
@@ -253,7 +269,7 @@ void orvo_python_add_datasets(py::module_& m) {
         return py::make_tuple(classes, metrics_of(results));
       },
       py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
-      py::arg("iou"), py::arg("length"));
+      py::arg("iou"), py::arg("length"), py::arg("gt_frames") = py::none());
   m.def(
       "benchmark_sequences",
       [](const std::string& dataset, const std::string& gt_folder, const std::string& benchmark,

@@ -51,3 +51,51 @@ def test_a_refused_frame_adds_nothing():
     r = acc.result()
     assert acc.frames == 4
     assert (r.clear.CLR_TP, r.clear.CLR_FP, r.clear.CLR_Frames) == (1, 0, 4)
+
+
+def test_result_on_one_thread_while_another_updates():
+    # result() evaluates without the GIL: updates going on meanwhile must
+    # neither corrupt it nor change what it was given. Each result is that of
+    # the frames updated when it was asked for, as a sequential run gives it.
+    import threading
+
+    rng = np.random.default_rng(38)
+    length, per_frame = 300, 24
+    frames = []
+    for _ in range(length):
+        boxes = rng.uniform(0, 500, (per_frame, 4))
+        boxes[:, 2:] = rng.uniform(20, 60, (per_frame, 2))
+        moved = boxes + rng.normal(0, 3, boxes.shape)
+        frames.append((np.arange(per_frame, dtype=float), boxes, np.arange(per_frame, dtype=float) + 100, moved))
+    acc = orvo.Accumulator(metrics=("clear", "identity", "count"))
+    started, done = threading.Event(), threading.Event()
+    results, failures = [], []
+
+    def ask():
+        started.set()
+        try:
+            while not done.is_set():
+                results.append(acc.result().values())
+        except Exception as e:  # pragma: no cover - what the test reports
+            failures.append(e)
+
+    acc.update(*frames[0])  # an accumulator without boxes has no result
+    asker = threading.Thread(target=ask)
+    asker.start()
+    started.wait()
+    for frame in frames[1:]:
+        acc.update(*frame)
+    done.set()
+    asker.join()
+    assert not failures
+    results.append(acc.result().values())
+    expected = {}
+    for got in results:
+        count = got["CLR_Frames"]
+        if count not in expected:
+            sequential = orvo.Accumulator(metrics=("clear", "identity", "count"))
+            for frame in frames[:count]:
+                sequential.update(*frame)
+            expected[count] = sequential.result().values()
+        assert got == expected[count], count
+    assert results[-1]["CLR_Frames"] == length

@@ -178,3 +178,44 @@ def test_a_flat_motchallenge_layout_with_lengths(tmp_path):
     with pytest.raises(orvo.OrvoError, match="seqinfo.ini\": cannot be opened"):
         orvo.evaluate_benchmark(tmp_path / "gt", tmp_path / "trackers", skip_split_folder=True, tracker_sub_folder="",
                                 seq_lengths=list(lengths))
+
+
+def test_bdd100k_arrays_keep_the_frames_of_their_files(tmp_path):
+    # Frames without labels count as the file's frames whether the file or
+    # the array of read_bdd100k is evaluated; a length is refused, as the
+    # Ground Truth lists its frames.
+    box = '"box2d": {"x1": 10, "y1": 10, "x2": 60, "y2": 90}'
+    gt = tmp_path / "gt.json"
+    gt.write_text("[" + ", ".join(
+        f'{{"index": {i}, "labels": [{{"id": "1", "category": "car", {box}}}]}}' if i in (0, 3)
+        else f'{{"index": {i}, "labels": []}}' for i in range(6)) + "]")
+    tracker = tmp_path / "tracker.json"
+    tracker.write_text(f'[{{"index": 0, "labels": [{{"id": "4", "category": "car", {box}}}]}}, {{"index": 5}}]')
+    gt_array, tracker_array = orvo.read_bdd100k(gt), orvo.read_bdd100k(tracker)
+    assert len(gt_array) == 2 and list(gt_array.frames) == [0, 1, 2, 3, 4, 5]
+    assert list(gt_array[gt_array[:, 0] == 3].frames) == list(gt_array.frames)
+    from_files = orvo.evaluate(gt, tracker, dataset="bdd100k", classes=["car"])
+    for g, t in ((gt_array, tracker_array), (gt, tracker_array), (gt_array, tracker)):
+        from_arrays = orvo.evaluate(g, t, dataset="bdd100k", classes=["car"])
+        assert from_arrays["car"].values() == from_files["car"].values()
+    assert from_files["car"].values()["CLR_Frames"] == 6
+    # Plain arrays: the frames either has boxes in.
+    plain = orvo.evaluate(np.asarray(gt_array), np.asarray(tracker_array), dataset="bdd100k", classes=["car"])
+    assert plain["car"].values()["CLR_Frames"] == 2
+    for g in (gt, gt_array):
+        with pytest.raises(orvo.OrvoError, match="seq_length: a BDD100K Ground Truth lists its frames"):
+            orvo.evaluate(g, tracker, dataset="bdd100k", seq_length=10**9)
+
+
+def test_bdd100k_nul_byte_is_refused_with_its_place(tmp_path):
+    broken = tmp_path / "v.json"
+    broken.write_bytes(b'[{"index": 0},\n {"index": 1},\x00\n {"index": 2}]')
+    with pytest.raises(orvo.OrvoError, match=r'v.json": not JSON: a NUL byte at line 2, column 15'):
+        orvo.read_bdd100k(broken)
+
+
+def test_kitti_frames_far_apart_take_no_memory_for_the_frames_between(tmp_path):
+    gt = np.array([[0, 1, 0, 10, 10, 60, 90], [1999999999, 1, 0, 10, 10, 60, 90]], dtype=float)
+    r = orvo.evaluate(gt, gt[1:], dataset="kitti", classes=["car"], seq_length=2000000000)
+    assert r["car"].values()["CLR_Frames"] == 2000000000
+    assert r["car"].values()["CLR_TP"] == 1

@@ -1,7 +1,11 @@
 #include "app/start_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
 #include <QMenu>
 #include <exception>
 #include <string>
@@ -117,6 +121,15 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     o.benchmark = parser.value(benchmark);
     o.evaluate = parser.isSet(evaluate);
     o.grab = parser.value(grab);
+    if (!o.grab.isEmpty()) {
+        // A name's own format, or PNG for a name without one; a format that
+        // cannot be written is refused before anything is done.
+        const QString suffix = QFileInfo(o.grab).suffix().toLower();
+        o.grab_format = suffix.isEmpty() ? QByteArray("png") : suffix.toLatin1();
+        if (!QImageWriter::supportedImageFormats().contains(o.grab_format))
+            return usage_error(QStringLiteral("--grab: \"%1\": .%2 pictures cannot be written (write a .png).")
+                                   .arg(o.grab, suffix));
+    }
     if (o.evaluate && (o.gt_file.isEmpty() || o.e_file.isEmpty()))
         return usage_error(QStringLiteral("--evaluate needs both --gt and --e."));
     if (parser.isSet(frame)) {
@@ -158,4 +171,100 @@ void TFormMain::StartWith(const TStartOptions& options)
                 .arg(frames.empty() ? 0 : frames.back()));
     }
     if (!options.benchmark.isEmpty()) OpenBenchmark(options.benchmark);
+}
+
+bool PlatformHasNoDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+void TUnattendedUiServices::Tell(const QString& text)
+{
+    std::fprintf(out_, "orvo-evaluator: %s\n", text.toLocal8Bit().constData());
+    std::fflush(out_);
+}
+
+bool TUnattendedUiServices::Unanswered(const QString& what)
+{
+    Tell(QStringLiteral("%1: nobody can answer without a display.").arg(what));
+    ++errors_;
+    QCoreApplication::exit(1);
+    return false;
+}
+
+bool TUnattendedUiServices::OpenFile(const QString& title, const QString&, int*, QString*)
+{
+    return Unanswered(title);
+}
+
+bool TUnattendedUiServices::SaveFile(const QString& title, const QString&, int*, QString*)
+{
+    return Unanswered(title);
+}
+
+bool TUnattendedUiServices::ChooseFolder(const QString& title, QString*)
+{
+    return Unanswered(title);
+}
+
+bool TUnattendedUiServices::InputQuery(const QString& caption, const QString& prompt, QString*)
+{
+    return Unanswered(caption + QStringLiteral(": ") + prompt);
+}
+
+void TUnattendedUiServices::ShowMessage(const QString& caption, const QString& text)
+{
+    Tell(caption + QStringLiteral(": ") + text);
+}
+
+int TUnattendedUiServices::Choose(const QString& caption, const QString& text, const QStringList& choices)
+{
+    Unanswered(QStringLiteral("%1: %2 (%3)").arg(caption, text, choices.join(QStringLiteral(", "))));
+    return -1;
+}
+
+void TUnattendedUiServices::ShowException(const QString& message)
+{
+    Tell(message);
+    ++errors_;
+    QCoreApplication::exit(1);
+}
+
+bool TUnattendedUiServices::ChooseVideoCompression(
+    const QList<TVideoEncoderEntry>&, bool, bool, TVideoCompressionChoice*)
+{
+    return Unanswered(QStringLiteral("The video's compression"));
+}
+
+bool TUnattendedUiServices::ChooseAudioCompression(const QList<TAudioFormatEntry>&, int*)
+{
+    return Unanswered(QStringLiteral("The audio's format"));
+}
+
+bool SavePicture(const QImage& picture, const QString& path, const QByteArray& format, QString* why)
+{
+    if (picture.isNull()) {
+        *why = QStringLiteral("the window gave no picture");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *why = QStringLiteral("cannot be written: %1").arg(file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    if (!writer.write(picture)) {
+        *why = QStringLiteral("the %1 picture could not be written: %2")
+                   .arg(QString::fromLatin1(format.toUpper()), writer.errorString());
+        file.remove();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("could not be written to its end: %1").arg(file.errorString());
+        file.remove();
+        return false;
+    }
+    return true;
 }

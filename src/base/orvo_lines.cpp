@@ -15,9 +15,11 @@ bool blank(std::string_view text) {
 
 }  // namespace
 
-bool orvoLineReader::open(const std::string& path, std::string* why) {
+bool orvoLineReader::open(const std::string& path, std::string* why, orvoLineEnds ends) {
   *this = orvoLineReader();
   path_ = path;
+  // The old Macintosh form already takes every kind of line end.
+  if (ends == orvoLineEnds::any) ends_ = Ends::cr;
   file_ = orvo_open_for_reading(path, why);
   return file_ != nullptr;
 }
@@ -177,9 +179,10 @@ void orvoLineReader::rewind() {
 }
 
 bool orvo_read_lines(const std::string& path, std::string* why,
-                     const std::function<bool(std::string_view text, size_t number)>& line) {
+                     const std::function<bool(std::string_view text, size_t number)>& line,
+                     orvoLineEnds ends) {
   orvoLineReader lines;
-  if (!lines.open(path, why)) return false;
+  if (!lines.open(path, why, ends)) return false;
   std::string_view text;
   size_t number = 0;
   while (lines.next(text, number)) {

@@ -10,19 +10,25 @@
 
 #include "base/orvo_files.h"
 
+// Where lines end. first_line: at "\n" (a "\r" before it stays), unless the
+// first line ends with a lone "\r" (the old Macintosh form), which makes
+// "\r", "\r\n" and "\n" each end a line; the text event formats read lines
+// so. any: "\r", "\r\n" and "\n" each end a line from the start, as
+// Python's universal newlines do, for the formats whose fields never hold a
+// line end.
+enum class orvoLineEnds { first_line, any };
+
 // Longer lines are an error: a file without line ends (/dev/zero) must not
 // take all memory.
 inline constexpr size_t kOrvoMaxLineBytes = size_t{256} << 20;
 
 // The lines of a file one at a time, numbered from 1, without their line end
-// and, on the first line, without a UTF-8 byte-order mark. A line ends at
-// "\n" (a "\r" before it stays); in a file whose first line ends with a lone
-// "\r" (the old Macintosh form) "\r", "\r\n" and "\n" each end a line. Lines
-// may be up to kOrvoMaxLineBytes long. "-" is standard input; pipes and
+// (orvoLineEnds) and, on the first line, without a UTF-8 byte-order mark.
+// Lines may be up to kOrvoMaxLineBytes long. "-" is standard input; pipes and
 // FIFOs are read as they come, once.
 class orvoLineReader {
  public:
-  bool open(const std::string& path, std::string* why);
+  bool open(const std::string& path, std::string* why, orvoLineEnds ends = orvoLineEnds::first_line);
   // The next line, valid until the next call. False at the end of the file
   // and on an error, which error() then gives, naming the file.
   bool next(std::string_view& text, size_t& number);
@@ -73,4 +79,5 @@ class orvoLineReader {
 // the file, when it cannot be opened or read to its end, or holds a longer
 // line.
 bool orvo_read_lines(const std::string& path, std::string* why,
-                     const std::function<bool(std::string_view text, size_t number)>& line);
+                     const std::function<bool(std::string_view text, size_t number)>& line,
+                     orvoLineEnds ends = orvoLineEnds::first_line);

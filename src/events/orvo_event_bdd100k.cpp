@@ -5,7 +5,9 @@
 // line and column of a syntax error.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <unordered_set>
@@ -58,7 +60,17 @@ enum class Place : uint8_t {
 
 class Reader : public nlohmann::json_sax<json> {
  public:
-  explicit Reader(orvoDatasetFile* file) : file_(file) {}
+  Reader(orvoDatasetFile* file, std::string_view text) : file_(file), text_(text) {}
+
+  // "line L, column C" of a byte of the text, both from 1.
+  std::string place_of(size_t byte) const {
+    byte = std::min(byte, text_.size());
+    const std::string_view before = text_.substr(0, byte);
+    const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const size_t start = before.rfind('\n');
+    const size_t column = byte - (start == std::string_view::npos ? 0 : start + 1) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
 
   std::string error;   // what is wrong, without the file's name
   size_t unboxed = 0;  // labels without box2d
@@ -67,16 +79,18 @@ class Reader : public nlohmann::json_sax<json> {
   bool null() override { return scalar(Kind::null, 0.0, nullptr, false); }
   bool boolean(bool value) override { return scalar(Kind::boolean, value ? 1.0 : 0.0, nullptr, value); }
   bool number_integer(number_integer_t value) override {
-    return scalar(Kind::integer, static_cast<double>(value), nullptr, false, value);
+    const std::string written = std::to_string(value);
+    return scalar(Kind::integer, static_cast<double>(value), &written, false, value);
   }
   bool number_unsigned(number_unsigned_t value) override {
     const int64_t whole = value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                               ? std::numeric_limits<int64_t>::max()
                               : static_cast<int64_t>(value);
-    return scalar(Kind::integer, static_cast<double>(value), nullptr, false, whole);
+    const std::string written = std::to_string(value);
+    return scalar(Kind::integer, static_cast<double>(value), &written, false, whole);
   }
-  bool number_float(number_float_t value, const string_t&) override {
-    return scalar(Kind::real, value, nullptr, false);
+  bool number_float(number_float_t value, const string_t& written) override {
+    return scalar(Kind::real, value, &written, false);
   }
   bool string(string_t& value) override { return scalar(Kind::text, 0.0, &value, false); }
   bool binary(binary_t&) override { return scalar(Kind::null, 0.0, nullptr, false); }
@@ -91,7 +105,19 @@ class Reader : public nlohmann::json_sax<json> {
     Place next = Place::skipped;
     if (at == Place::frame) {
       if (name == "index") next = Place::index;
-      if (name == "labels") next = Place::labels;
+      if (name == "labels") {
+        next = Place::labels;
+        // A key given twice takes its last value, as JSON readers do: the
+        // labels of an earlier list go.
+        if (has_labels_) {
+          file_->boxes.resize(frame_start_);
+          label_count_ = 0;
+          label_error_.clear();
+          unboxed = frame_unboxed_;
+          first_unboxed = frame_first_unboxed_;
+        }
+        has_labels_ = true;
+      }
     } else if (at == Place::label) {
       if (name == "id") next = Place::id;
       if (name == "category") next = Place::category;
@@ -112,7 +138,16 @@ class Reader : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+  size_t error_byte = 0;  // where a syntax error was found: the bytes read up to it
+
+  bool parse_error(std::size_t byte, const std::string& token, const nlohmann::detail::exception& e) override {
+    error_byte = byte;
+    if (e.id == 406) {
+      // A number too large for a double, which the parser names without its place.
+      error = "not JSON: the number " + orvo_excerpt(token) + " at " + place_of(byte - token.size()) +
+              " is too large";
+      return false;
+    }
     std::string what = e.what();
     // "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
     const size_t bracket = what.find("] ");
@@ -173,6 +208,9 @@ class Reader : public nlohmann::json_sax<json> {
         label_count_ = 0;
         frame_start_ = file_->boxes.size();
         label_error_.clear();
+        has_labels_ = false;
+        frame_unboxed_ = unboxed;
+        frame_first_unboxed_ = first_unboxed;
         break;
       case Place::labels:
         if (object) return fail(where() + ": \"labels\" is not a list");
@@ -249,8 +287,9 @@ class Reader : public nlohmann::json_sax<json> {
         return true;
       case Place::index: {
         int32_t value = 0;
-        if (!whole_number(kind, number, whole, &value))
-          return fail(where() + ": the index is not a whole number");
+        if (!whole_number(kind, number, whole, &value)) {
+          return fail(where() + ": the index " + why_not_whole(kind, number, text, "is not a whole number"));
+        }
         if (has_index_) return fail(where() + ": a second index");
         index_ = value;
         has_index_ = true;
@@ -259,10 +298,15 @@ class Reader : public nlohmann::json_sax<json> {
       case Place::id:
         has_id_ = true;
         if (kind == Kind::text) {
-          if (!parse_decimal_id(*text, &label_.id))
-            fail_label("the id " + orvo_excerpt(*text) + " is not a whole number of 32 bits");
+          if (!parse_decimal_id(*text, &label_.id)) {
+            double value = 0.0;
+            fail_label("the id " + orvo_excerpt(*text) + " " +
+                       (decimal_digits(*text, &value)
+                            ? why_not_whole(Kind::integer, value, nullptr, "")
+                            : std::string("is not a whole number of 32 bits")));
+          }
         } else if (!whole_number(kind, number, whole, &label_.id)) {
-          fail_label("the id is not a whole number of 32 bits");
+          fail_label("the id " + why_not_whole(kind, number, text, "is not a whole number of 32 bits"));
         }
         return true;
       case Place::category:
@@ -317,6 +361,30 @@ class Reader : public nlohmann::json_sax<json> {
     }
   }
 
+  // Why a value is not a whole number of 32 bits: a whole number beyond
+  // them (written, when given, is its text) is too large or too small.
+  static std::string why_not_whole(Kind kind, double number, const std::string* written, const char* otherwise) {
+    const std::string value = kind != Kind::text && written ? orvo_excerpt(*written) + " " : std::string();
+    if ((kind == Kind::integer || kind == Kind::real) && number == std::trunc(number)) {
+      if (number > std::numeric_limits<int32_t>::max()) {
+        return value + "is too large (the largest is " + std::to_string(std::numeric_limits<int32_t>::max()) + ")";
+      }
+      if (number < std::numeric_limits<int32_t>::min()) {
+        return value + "is too small (the smallest is " + std::to_string(std::numeric_limits<int32_t>::min()) +
+               ")";
+      }
+    }
+    return otherwise;
+  }
+
+  // Whether text is decimal digits with an optional sign, and their value.
+  static bool decimal_digits(std::string_view text, double* value) {
+    const size_t p = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (p == text.size() || text.find_first_not_of("0123456789", p) != std::string_view::npos) return false;
+    *value = std::strtod(std::string(text).c_str(), nullptr);
+    return true;
+  }
+
   static bool whole_number(Kind kind, double number, int64_t whole, int32_t* out) {
     if (kind == Kind::integer) {
       if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max())
@@ -356,12 +424,14 @@ class Reader : public nlohmann::json_sax<json> {
   }
 
   orvoDatasetFile* file_;
+  std::string_view text_;
   std::vector<Place> stack_{Place::top};
   Place next_ = Place::skipped;
   int corner_ = 0;
   size_t frame_count_ = 0, label_count_ = 0, frame_start_ = 0;
   int32_t index_ = 0;
-  bool has_index_ = false, has_id_ = false, has_category_ = false, has_box_ = false;
+  bool has_index_ = false, has_id_ = false, has_category_ = false, has_box_ = false, has_labels_ = false;
+  size_t frame_unboxed_ = 0, frame_first_unboxed_ = 0;
   unsigned corners_seen_ = 0;
   orvoDatasetBox label_;
   std::string label_error_;
@@ -555,7 +625,10 @@ bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJs
   file->frames.clear();
   size_t unboxed = 0, first_unboxed = 0;
   bool read = false;
-  if (reader == orvoJsonReader::fast) {
+  // The JSON parsers take a NUL byte for the end of the text: the bytes after
+  // it would go unread, so a text that holds one is the careful reader's.
+  const size_t nul = text.find('\0');
+  if (reader == orvoJsonReader::fast && nul == std::string::npos) {
     FastReader fast(file);
     read = fast.read(text);
     unboxed = fast.unboxed;
@@ -566,9 +639,14 @@ bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJs
     }
   }
   if (!read) {
-    Reader careful(file);
-    const bool parsed =
-        json::sax_parse(text.begin(), text.end(), &careful, json::input_format_t::json, true, false);
+    Reader careful(file, text);
+    // Up to the NUL: a fault before it is the first, else the NUL is.
+    const auto end = nul == std::string::npos ? text.end() : text.begin() + static_cast<std::ptrdiff_t>(nul);
+    bool parsed = json::sax_parse(text.begin(), end, &careful, json::input_format_t::json, true, false);
+    if (nul != std::string::npos && (careful.error.empty() || careful.error_byte > nul)) {
+      careful.error = "not JSON: a NUL byte at " + careful.place_of(nul);
+      parsed = false;
+    }
     if (!parsed || !careful.error.empty()) {
       if (why) *why = orvo_file_message(name, careful.error.empty() ? "not JSON" : careful.error);
       file->boxes.clear();

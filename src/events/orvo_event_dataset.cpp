@@ -71,7 +71,7 @@ bool orvo_dataset_format_of_file(const std::string& path, orvoDatasetFormat* for
   head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   size_t begin = 0;
   while (begin < head.size()) {
-    size_t end = head.find('\n', begin);
+    size_t end = head.find_first_of("\r\n", begin);  // any line end, as the reader takes them
     if (end == std::string::npos) end = head.size();
     std::vector<std::string_view> fields;
     const std::string_view line(head.data() + begin, end - begin);

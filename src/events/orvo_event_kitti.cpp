@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kFields = 10;  // frame id type truncated occluded alpha left top right bottom
 constexpr size_t kScoreField = 17;
+// Frames count from 0 and are evaluated as timesteps from 1, which must fit
+// 32 bits.
+constexpr int32_t kLastFrame = std::numeric_limits<int32_t>::max() - 1;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -34,10 +37,19 @@ bool parse_real(std::string_view text, double& value) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-bool parse_whole(std::string_view text, int32_t& value) {
+// A whole number from low to high; false with *what saying why not.
+bool parse_whole(std::string_view text, int32_t low, int32_t high, int32_t& value, std::string* what) {
   double real = 0.0;
-  if (!parse_real(text, real) || real != std::trunc(real) || real < std::numeric_limits<int32_t>::min() ||
-      real > std::numeric_limits<int32_t>::max()) {
+  if (!parse_real(text, real) || real != std::trunc(real)) {
+    *what = low == 0 ? "is not a whole number from 0" : "is not a whole number";
+    return false;
+  }
+  if (real < low) {
+    *what = low == 0 ? "is not a whole number from 0" : "is too small (the smallest is " + std::to_string(low) + ")";
+    return false;
+  }
+  if (real > high) {
+    *what = "is too large (the largest is " + std::to_string(high) + ")";
     return false;
   }
   value = static_cast<int32_t>(real);
@@ -63,12 +75,14 @@ bool parse_line(const std::vector<std::string_view>& fields, orvoDatasetBox* box
       return false;
     }
   }
-  if (!parse_whole(fields[0], box->frame) || box->frame < 0) {
-    *reason = "the frame (" + orvo_excerpt(fields[0]) + ") is not a whole number from 0";
+  std::string what;
+  if (!parse_whole(fields[0], 0, kLastFrame, box->frame, &what)) {
+    *reason = "the frame (" + orvo_excerpt(fields[0]) + ") " + what;
     return false;
   }
-  if (!parse_whole(fields[1], box->id)) {
-    *reason = "the id (" + orvo_excerpt(fields[1]) + ") is not a whole number";
+  if (!parse_whole(fields[1], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), box->id,
+                   &what)) {
+    *reason = "the id (" + orvo_excerpt(fields[1]) + ") " + what;
     return false;
   }
   box->type = orvo_dataset_type(orvoDatasetFormat::kitti, fields[2]);
@@ -121,7 +135,7 @@ bool orvo_kitti_read(const std::string& path, orvoDatasetFile* file, orvoWarning
     }
     file->boxes.push_back(box);
     return true;
-  });
+  }, orvoLineEnds::any);
   if (!read) return false;
   if (!error.empty()) {
     if (why) *why = orvo_file_message(path, error);

@@ -178,22 +178,22 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
     double value = 0.0;
     const Number number = parse_number(fields[i], value);
     if (number != Number::ok) {
-      *reason = "value " + std::to_string(i + 1) + " (\"" + std::string(fields[i]) +
-                (number == Number::no ? "\") is not a number" : "\") is too large");
+      *reason = "value " + std::to_string(i + 1) + " (" + orvo_excerpt(fields[i]) +
+                (number == Number::no ? ") is not a number" : ") is too large");
       return false;
     }
     if (!std::isfinite(value)) {
-      *reason = "value " + std::to_string(i + 1) + " (\"" + std::string(fields[i]) + "\") is not finite";
+      *reason = "value " + std::to_string(i + 1) + " (" + orvo_excerpt(fields[i]) + ") is not finite";
       return false;
     }
     if (i < 9) values[i] = value;
   }
   if (!whole_number(values[0], row->frame)) {
-    *reason = "the frame (\"" + std::string(fields[0]) + "\") is not a whole number";
+    *reason = "the frame (" + orvo_excerpt(fields[0]) + ") is not a whole number";
     return false;
   }
   if (!whole_number(values[1], row->id)) {
-    *reason = "the id (\"" + std::string(fields[1]) + "\") is not a whole number";
+    *reason = "the id (" + orvo_excerpt(fields[1]) + ") is not a whole number";
     return false;
   }
   fill_row(values, row);
@@ -277,33 +277,66 @@ bool parse_lines(std::string_view text, size_t first_number, unsigned threads, s
   return true;
 }
 
+// Whether text holds a "\r" that does not start a "\r\n".
+bool has_lone_cr(std::string_view text) {
+  for (size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') return true;
+  }
+  return false;
+}
+
 // Every box of the lines; a header as the first line that is not empty is
 // skipped. After it, the lines are taken in runs that up to `threads`
-// threads parse.
+// threads parse. The reader ends lines at "\n" as the event formats need;
+// here a lone "\r" ends one too, as in Python's universal newlines, and the
+// lines it adds move the numbers of those after it.
 bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<orvoMotRow>* rows,
                std::string* why, unsigned threads = 1) {
   std::string_view text;
-  size_t number = 0;
+  size_t number = 0, added = 0;
   bool first = true;
   std::vector<std::string_view> fields;
   std::string reason;
   std::vector<LinesPart> parts(std::max(1u, orvo_parallel_workers(SIZE_MAX, 1, threads)));
-  while (true) {
-    size_t first_number = 0;
-    if (!first && lines.next_lines(text, first_number)) {
-      if (!parse_lines(text, first_number, threads, parts, path, rows, why)) return false;
-      continue;
-    }
-    if (!lines.next(text, number)) break;
+  const auto take_line = [&](std::string_view line, size_t at) {
     orvoMotRow row;
     bool blank = false;
-    if (orvo_mot_parse_line(text, &row, &blank, &reason)) {
+    if (orvo_mot_parse_line(line, &row, &blank, &reason)) {
       rows->push_back(row);
-    } else if (!blank && !(first && header_form(text, fields))) {
-      if (why) *why = orvo_file_message(path, line_message(number, reason));
+    } else if (!blank && !(first && header_form(line, fields))) {
+      if (why) *why = orvo_file_message(path, line_message(at, reason));
       return false;
     }
     first = first && blank;
+    return true;
+  };
+  // One line as the reader gave it, cut at its lone carriage returns.
+  const auto take = [&](std::string_view line, size_t at) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a "\r\n"
+    while (true) {
+      const size_t cr = line.find('\r');
+      if (!take_line(line.substr(0, cr), at + added)) return false;
+      if (cr == std::string_view::npos) return true;
+      line.remove_prefix(cr + 1);
+      ++added;
+    }
+  };
+  while (true) {
+    size_t first_number = 0;
+    if (!first && lines.next_lines(text, first_number)) {
+      if (has_lone_cr(text)) {
+        for (size_t at = first_number; !text.empty(); ++at) {
+          const size_t end = text.find('\n');
+          if (!take(text.substr(0, end), at)) return false;
+          text.remove_prefix(end + 1);
+        }
+      } else if (!parse_lines(text, first_number + added, threads, parts, path, rows, why)) {
+        return false;
+      }
+      continue;
+    }
+    if (!lines.next(text, number)) break;
+    if (!take(text, number)) return false;
   }
   if (lines.failed()) {
     if (why) *why = lines.error();
@@ -466,7 +499,7 @@ bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string
     }
     if (section == "Sequence" && key == "seqlength") value = std::string(trim(text.substr(equals + 1)));
     return true;
-  });
+  }, orvoLineEnds::any);
   if (!read) return false;
   if (warnings && repeats > 0) {
     warnings->push_back(orvo_file_message(
@@ -481,7 +514,7 @@ bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string
     if (why) {
       *why = orvo_file_message(path, value.empty()
                                          ? "has no seqLength in its [Sequence] section"
-                                         : "seqLength \"" + value + "\" is not a positive whole number");
+                                         : "seqLength " + orvo_excerpt(value) + " is not a positive whole number");
     }
     return false;
   }
@@ -495,5 +528,5 @@ bool orvo_mot_read_seqmap(const std::string& path, std::vector<std::string>* nam
     const std::string_view name = trim(text.substr(0, text.find(',')));
     if (number > 1 && !name.empty()) names->emplace_back(name);
     return true;
-  });
+  }, orvoLineEnds::any);
 }

@@ -104,7 +104,7 @@ bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>
       }
     }
     return list.add(std::move(sequence), number, &error);
-  });
+  }, orvoLineEnds::any);
   if (read && !error.empty()) {
     if (why) *why = orvo_file_message(path, error);
     return false;
@@ -140,7 +140,7 @@ bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequenc
       return false;
     }
     return list.add(std::move(sequence), number, &error);
-  });
+  }, orvoLineEnds::any);
   if (read && !error.empty()) {
     if (why) *why = orvo_file_message(path, error);
     return false;

@@ -196,6 +196,10 @@ orvoDatasetCounts& orvoDatasetCounts::operator+=(const orvoDatasetCounts& o) {
   return *this;
 }
 
+int32_t orvoDatasetSequence::frame_of(uint32_t timestep) const {
+  return dataset_ == orvoDataset::kitti ? static_cast<int32_t>(timestep) : frames_[timestep];
+}
+
 bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt,
                                   const orvoDatasetSide& tracker, int32_t length, std::string* why) {
   dataset_ = dataset;
@@ -204,20 +208,28 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
   gt_name_ = gt.name;
   tracker_name_ = tracker.name;
   frames_.clear();
+  steps_.clear();
+  frame_count_ = 0;
   const bool kitti = dataset == orvoDataset::kitti;
 
   // The timesteps and each box's.
   if (kitti) {
     int64_t count = length;
+    const orvoDatasetSide* last = &gt;  // the side that names the last frame
     if (length <= 0) {
       count = 0;
-      for (const orvoDatasetFile* side : {gt_, tracker_}) {
-        for (const orvoDatasetBox& b : side->boxes) count = std::max<int64_t>(count, int64_t{b.frame} + 1);
+      for (const orvoDatasetSide* side : {&gt, &tracker}) {
+        for (const orvoDatasetBox& b : side->file.boxes) {
+          if (int64_t{b.frame} + 1 > count) {
+            count = int64_t{b.frame} + 1;
+            last = side;
+          }
+        }
       }
     }
     for (const orvoDatasetSide* side : {&gt, &tracker}) {
       for (const orvoDatasetBox& b : side->file.boxes) {
-        if (b.frame >= count) {
+        if (b.frame < 0 || b.frame >= count) {
           if (why) {
             *why = orvo_file_message(side->name, "frame " + std::to_string(b.frame) +
                                                      " is outside the sequence's frames 0 to " +
@@ -227,8 +239,16 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
         }
       }
     }
-    frames_.resize(static_cast<size_t>(count));
-    for (size_t t = 0; t < frames_.size(); ++t) frames_[t] = static_cast<int32_t>(t);
+    // Timesteps are evaluated from 1 as 32-bit frame numbers.
+    if (count > std::numeric_limits<int32_t>::max()) {
+      if (why) {
+        *why = orvo_file_message(last->name, "frame " + std::to_string(count - 1) +
+                                              " is beyond the last frame that can be evaluated (" +
+                                              std::to_string(std::numeric_limits<int32_t>::max() - 1) + ")");
+      }
+      return false;
+    }
+    frame_count_ = static_cast<uint32_t>(count);
   } else {
     frames_ = gt_->frames;
     std::sort(frames_.begin(), frames_.end());
@@ -243,25 +263,38 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
         return false;
       }
     }
+    frame_count_ = static_cast<uint32_t>(frames_.size());
   }
   auto timestep = [&](int32_t frame) -> uint32_t {
     if (kitti) return static_cast<uint32_t>(frame);
     return static_cast<uint32_t>(std::lower_bound(frames_.begin(), frames_.end(), frame) - frames_.begin());
   };
+  for (const orvoDatasetFile* side : {gt_, tracker_}) {
+    for (const orvoDatasetBox& b : side->boxes) steps_.push_back(timestep(b.frame));
+  }
+  std::sort(steps_.begin(), steps_.end());
+  steps_.erase(std::unique(steps_.begin(), steps_.end()), steps_.end());
+  steps_.shrink_to_fit();
+  auto step = [&](int32_t frame) {
+    return static_cast<uint32_t>(std::lower_bound(steps_.begin(), steps_.end(), timestep(frame)) -
+                                 steps_.begin());
+  };
   auto is_ignore = [&](const orvoDatasetBox& b) {
     return kitti ? b.type == kKittiDontCare : (b.crowd || bdd_distractor(b.type));
   };
-  // Counting sort by timestep, file order kept.
+  // Counting sort by the frames that hold boxes, file order kept.
   auto group = [&](const std::vector<orvoDatasetBox>& boxes, auto take, Grouped& out) {
-    out.start.assign(frames_.size() + 1, 0);
-    for (const orvoDatasetBox& b : boxes) {
-      if (take(b)) ++out.start[timestep(b.frame) + 1];
+    out.start.assign(steps_.size() + 1, 0);
+    std::vector<uint32_t> places;
+    for (const orvoDatasetBox& b : boxes) places.push_back(take(b) ? step(b.frame) : UINT32_MAX);
+    for (uint32_t place : places) {
+      if (place != UINT32_MAX) ++out.start[place + 1];
     }
-    for (size_t t = 0; t < frames_.size(); ++t) out.start[t + 1] += out.start[t];
+    for (size_t t = 0; t < steps_.size(); ++t) out.start[t + 1] += out.start[t];
     out.boxes.resize(out.start.back());
     std::vector<uint32_t> fill(out.start.begin(), out.start.end() - 1);
     for (uint32_t k = 0; k < boxes.size(); ++k) {
-      if (take(boxes[k])) out.boxes[fill[timestep(boxes[k].frame)]++] = k;
+      if (places[k] != UINT32_MAX) out.boxes[fill[places[k]]++] = k;
     }
   };
   group(
@@ -308,10 +341,11 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
     return false;
   };
 
-  for (uint32_t t = 0; t < frames_.size(); ++t) {
+  for (uint32_t s = 0; s < steps_.size(); ++s) {
+    const uint32_t t = steps_[s];
     gt.clear();
     tracker.clear();
-    for (uint32_t k = gt_boxes_.start[t]; k < gt_boxes_.start[t + 1]; ++k) {
+    for (uint32_t k = gt_boxes_.start[s]; k < gt_boxes_.start[s + 1]; ++k) {
       const orvoDatasetBox& b = gt_->boxes[gt_boxes_.boxes[k]];
       if (b.type == rule.type) {
         ++n.gt_raw;
@@ -322,7 +356,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       }
       gt.push_back(gt_boxes_.boxes[k]);
     }
-    for (uint32_t k = tracker_boxes_.start[t]; k < tracker_boxes_.start[t + 1]; ++k) {
+    for (uint32_t k = tracker_boxes_.start[s]; k < tracker_boxes_.start[s + 1]; ++k) {
       if (tracker_->boxes[tracker_boxes_.boxes[k]].type == rule.type)
         tracker.push_back(tracker_boxes_.boxes[k]);
     }
@@ -376,7 +410,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
           continue;
         }
         bool inside = false;
-        for (uint32_t k = ignore_regions_.start[t]; k < ignore_regions_.start[t + 1] && !inside; ++k) {
+        for (uint32_t k = ignore_regions_.start[s]; k < ignore_regions_.start[s + 1] && !inside; ++k) {
           inside =
               inside_share(tracker_corners[j], corners_of(gt_->boxes[ignore_regions_.boxes[k]])) > 0.5 + kEps;
         }
@@ -388,8 +422,8 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       tracker_rows->push_back(row_of(b, t, true));
       out->tracker_corners.push_back({b.x1, b.y1, b.x2, b.y2});
     }
-    if (!unique_ids(*tracker_rows, tracker_from, tracker_name_, frames_[t]) ||
-        !unique_ids(*gt_rows, gt_from, gt_name_, frames_[t])) {
+    if (!unique_ids(*tracker_rows, tracker_from, tracker_name_, frame_of(t)) ||
+        !unique_ids(*gt_rows, gt_from, gt_name_, frame_of(t))) {
       return false;
     }
   }
@@ -409,7 +443,7 @@ bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const o
     if (!class_rows(classes[c], &boxes, counts ? &(*counts)[c] : nullptr, why)) return false;
     if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
                               {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
-                              static_cast<int32_t>(frames_.size()), orvoPreprocessing::none, &sequence, why,
+                              static_cast<int32_t>(frame_count_), orvoPreprocessing::none, &sequence, why,
                               nullptr, settings.threads)) {
       return false;
     }

@@ -88,7 +88,9 @@ struct orvoDatasetSide {
 // One sequence of a KITTI or BDD100K benchmark, prepared once for all its
 // classes: the frames (KITTI: 0 to length - 1, or to the last frame either
 // side names when length is 0; BDD100K: the GT file's frames, which the
-// tracker's are paired with by index) and both sides' boxes frame by frame.
+// tracker's are paired with by index) and both sides' boxes by the frames
+// that hold any. Memory and time follow the boxes and, for BDD100K, the
+// frames the GT file lists, never the span of the frame numbers.
 class orvoDatasetSequence {
  public:
   // False, with *why naming the file, for a box outside the frames (a
@@ -97,9 +99,7 @@ class orvoDatasetSequence {
   bool prepare(orvoDataset dataset, const orvoDatasetSide& gt, const orvoDatasetSide& tracker, int32_t length,
                std::string* why);
 
-  uint32_t frame_count() const { return static_cast<uint32_t>(frames_.size()); }
-  // The frame number of each timestep as the files give it.
-  const std::vector<int32_t>& frames() const { return frames_; }
+  uint32_t frame_count() const { return frame_count_; }
 
   // The boxes of one class that reach the metrics, as rows of the matched
   // sequence (frame = timestep + 1, ascending) and their exact corners.
@@ -118,16 +118,22 @@ class orvoDatasetSequence {
                 std::vector<orvoDatasetCounts>* counts = nullptr) const;
 
  private:
-  // One side's boxes grouped by timestep, file order kept within each.
+  // One side's boxes grouped by the frames that hold boxes (steps_), file
+  // order kept within each.
   struct Grouped {
     std::vector<uint32_t> start{0};
     std::vector<uint32_t> boxes;
   };
 
+  // The frame number a timestep stands for, as messages give it.
+  int32_t frame_of(uint32_t timestep) const;
+
   orvoDataset dataset_ = orvoDataset::kitti;
   const orvoDatasetFile* gt_ = nullptr;
   const orvoDatasetFile* tracker_ = nullptr;
   std::string gt_name_, tracker_name_;
-  std::vector<int32_t> frames_;
+  uint32_t frame_count_ = 0;
+  std::vector<int32_t> frames_;  // BDD100K: the GT's frames, ascending (timestep: the place in them)
+  std::vector<uint32_t> steps_;  // the timesteps that hold a box on either side, ascending
   Grouped gt_boxes_, ignore_regions_, tracker_boxes_;
 };

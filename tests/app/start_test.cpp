@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QListWidget>
 #include <QProcess>
 #include <vector>
@@ -59,6 +60,8 @@ TEST(StartCommand, ReadsTheOptionsAndRefusesWhatItCannotUse)
         {{QStringLiteral("gt.txt")}, 2, "Unexpected argument 'gt.txt'."},
         {{QStringLiteral("--evaluate"), QStringLiteral("--gt"), QStringLiteral("g.txt")}, 2,
             "--evaluate needs both --gt and --e."},
+        {{QStringLiteral("--grab"), QStringLiteral("w.xyz")}, 2,
+            "--grab: \"w.xyz\": .xyz pictures cannot be written (write a .png)."},
     };
     for (const Case& c : quits) {
         const TStartCommand command = Parse(c.arguments);
@@ -177,6 +180,67 @@ TEST(StartProgram, StartsWithTheSampleAndQuitsOrRefusesBadArguments)
     ASSERT_TRUE(program.waitForFinished(120000));
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardError().contains("Missing value after '--video'."));
+}
+
+TEST(StartProgram, WithoutAnyoneToAnswerErrorsGoToStandardErrorAndEndTheRun)
+{
+    // Under the offscreen platform an error box would wait for ever: with
+    // --grab, or without it on a platform with no display, the program
+    // tells the error on standard error and ends with 1, without a picture.
+    TempDir dir;
+    const std::string screen = dir.write("screen.json",
+        R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + QString::fromStdString(screen));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.path("config")));
+    const QString picture = QString::fromStdString(dir.path("window.png"));
+    const QString empty = QString::fromStdString(dir.path("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const QString missing = QString::fromStdString(dir.path("missing.txt"));
+    const QString gt = kSample + QStringLiteral("/gt.txt"), e = kSample + QStringLiteral("/tracker.txt");
+    const QString grab = QStringLiteral("--grab");
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString told; // in what the program tells on standard error
+    };
+    const std::vector<Case> cases = {
+        {"an empty benchmark folder", {QStringLiteral("--benchmark"), empty, grab, picture}, empty},
+        {"a missing benchmark folder", {QStringLiteral("--benchmark"), empty + QStringLiteral("/none"), grab, picture},
+            empty + QStringLiteral("/none")},
+        {"an unreadable Ground Truth", {QStringLiteral("--gt"), missing, grab, picture}, missing},
+        {"a missing video", {QStringLiteral("--video"), missing, grab, picture}, missing},
+        {"a frame the Ground Truth lacks",
+            {QStringLiteral("--gt"), gt, QStringLiteral("--e"), e, QStringLiteral("--evaluate"),
+                QStringLiteral("--frame"), QStringLiteral("99999"), grab, picture},
+            QStringLiteral("--frame 99999: the Ground Truth has no frame 99999")},
+        {"no --grab, but no display", {QStringLiteral("--gt"), missing}, missing},
+        {"a picture that cannot be saved", {QStringLiteral("--gt"), gt, grab, empty + QStringLiteral("/none/w.png")},
+            QStringLiteral("\"%1/none/w.png\": cannot be written").arg(empty)},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ORVO_EVALUATOR), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(120000)) << c.name << ": the program did not end";
+        const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(program.exitCode(), 1) << c.name << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(c.told)) << c.name << ": " << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(picture)) << c.name;
+    }
+
+    // A name without a suffix is written as PNG.
+    const QString plain = QString::fromStdString(dir.path("window"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ORVO_EVALUATOR), {QStringLiteral("--gt"), gt, grab, plain});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QImageReader reader(plain);
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_FALSE(reader.read().isNull());
 }
 
 TEST(StartProgram, HelpAndVersionNeedNoDisplay)

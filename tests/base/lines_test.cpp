@@ -69,6 +69,38 @@ TEST(ReadLines, LineEndsAsTheFirstLineEndsIt) {
   }
 }
 
+TEST(ReadLines, AnyLineEndWhenAskedForTheFormatsThatTakeIt) {
+  const std::string block(size_t{1} << 20, 'a');
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a lone carriage return after line feeds", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+      {"empty lines of each kind", "\r\n\r\r\n\n", {"", "", "", ""}},
+      {"a line feed after a carriage return across reads", block.substr(1) + "\r\nb\rc", {block.substr(1), "b", "c"}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.write("in.txt", c.content);
+    std::vector<std::string> lines;
+    std::string why;
+    ASSERT_TRUE(orvo_read_lines(
+        path, &why,
+        [&](std::string_view text, size_t number) {
+          EXPECT_EQ(number, lines.size() + 1) << c.name;
+          lines.emplace_back(text);
+          return true;
+        },
+        orvoLineEnds::any))
+        << why;
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+  // By default a lone carriage return after line feeds stays in its line,
+  // as the text event formats read it.
+  EXPECT_EQ(all_lines(dir.write("in.txt", "a\nb\rc\r\nd")), (std::vector<std::string>{"a", "b\rc\r", "d"}));
+}
+
 TEST(ReadLines, KeptLinesComeAgainBeforeTheRest) {
   TempDir dir;
   const std::string path = dir.write("in.txt", "\xEF\xBB\xBF \t\nfirst\n\n \nsecond\nthird\n\nfourth");

@@ -129,7 +129,7 @@ TEST(Bdd100kFile, ErrorsNameTheFrame) {
       {R"([{"index": 5, "labels": [{"id": "a7", "category": "car"}]}])",
        "frame 1 of the list (index 5), label 1: the id \"a7\" is not a whole number of 32 bits"},
       {R"([{"index": 5, "labels": [{"id": 3000000000, "category": "car"}]}])",
-       "label 1: the id is not a whole number of 32 bits"},
+       "label 1: the id \"3000000000\" is too large (the largest is 2147483647)"},
       {R"([{"index": 5, "labels": [{"id": 1, "category": "van", "box2d": null}]}])",
        "label 1: the category \"van\" is none of pedestrian, rider"},
       {R"([{"index": 5, "labels": [{"id": 1, "box2d": {"x1": 0, "y1": 0, "x2": 1, "y2": 1}}]}])",
@@ -149,6 +149,98 @@ TEST(Bdd100kFile, ErrorsNameTheFrame) {
     EXPECT_FALSE(orvo_bdd100k_read(path, &file, nullptr, &why)) << text;
     EXPECT_NE(why.find("\"" + path + "\": "), std::string::npos) << why;
     EXPECT_NE(why.find(message), std::string::npos) << text << ": " << why;
+  }
+}
+
+TEST(KittiFile, EveryKindOfLineEndEndsALine) {
+  // A lone carriage return after a first line that ends with a line feed,
+  // and one before a line feed: four boxes, each line counted.
+  const std::string box = "0 1 Car 0 0 0 1 2 30 40 1 1 1 1 1 1 1";
+  TempDir dir;
+  orvoDatasetFile file;
+  std::string why;
+  ASSERT_TRUE(orvo_kitti_read(dir.write("0000.txt", box + "\n1 1 Car 0 0 0 1 2 30 40\r2 1 Car 0 0 0 1 2 30 40\r\n" +
+                                                          "3 1 Car 0 0 0 1 2 30 40"),
+                              &file, nullptr, &why))
+      << why;
+  ASSERT_EQ(file.boxes.size(), 4u);
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(file.boxes[static_cast<size_t>(k)].frame, k);
+  EXPECT_FALSE(orvo_kitti_read(dir.write("0000.txt", box + "\n" + box + "\rx 1 Car 0 0 0 1 2 30 40\n"), &file,
+                               nullptr, &why));
+  EXPECT_NE(why.find("line 3: the frame (\"x\") is not a finite number"), std::string::npos) << why;
+}
+
+TEST(KittiFile, NumbersBeyondTheirRangeAreTooLarge) {
+  const std::pair<std::string, const char*> cases[] = {
+      {kitti_line("0 4294967296 Car 0 0 0 1 2 3 4"),
+       "line 1: the id (\"4294967296\") is too large (the largest is 2147483647)"},
+      {kitti_line("0 -4294967296 Car 0 0 0 1 2 3 4"),
+       "line 1: the id (\"-4294967296\") is too small (the smallest is -2147483648)"},
+      {kitti_line("2147483647 1 Car 0 0 0 1 2 3 4"),
+       "line 1: the frame (\"2147483647\") is too large (the largest is 2147483646)"},
+  };
+  TempDir dir;
+  for (const auto& [text, message] : cases) {
+    orvoDatasetFile file;
+    std::string why;
+    EXPECT_FALSE(orvo_kitti_read(dir.write("bad.txt", text), &file, nullptr, &why)) << text;
+    EXPECT_NE(why.find(message), std::string::npos) << text << ": " << why;
+  }
+}
+
+TEST(Bdd100kFile, ANulByteIsNoEndButAFaultWithItsPlace) {
+  const std::string frame = R"({"index": 0, "labels": [{"id": "1", "category": "car", "box2d": {"x1": 0, "y1": 0, "x2": 9, "y2": 9}}]})";
+  const std::pair<std::string, const char*> cases[] = {
+      {"[" + frame + ",\n" + std::string(1, '\0') + "{\"index\": 1}]", "not JSON: a NUL byte at line 2, column 1"},
+      {"[" + frame + "]\n  " + std::string(1, '\0'), "not JSON: a NUL byte at line 2, column 3"},
+      {std::string("[\"a") + '\0' + "\"]", "not JSON: a NUL byte at line 1, column 4"},
+      // A fault before the NUL is the first one.
+      {"[{\"index\": x}]" + std::string(1, '\0'), "not JSON: parse error at line 1, column 12"},
+  };
+  TempDir dir;
+  for (const auto& [text, message] : cases) {
+    for (const orvoJsonReader reader : {orvoJsonReader::fast, orvoJsonReader::careful}) {
+      orvoDatasetFile file;
+      std::string why;
+      EXPECT_FALSE(orvo_bdd100k_parse(text, "v.json", reader, &file, nullptr, &why)) << message;
+      EXPECT_NE(why.find(message), std::string::npos) << why;
+      EXPECT_TRUE(file.boxes.empty() && file.frames.empty());
+    }
+  }
+}
+
+TEST(Bdd100kFile, NumbersBeyondTheirRangeNameTheirPlaceOrSayTooLarge) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[{\"index\": 0,\n  \"labels\": [{\"id\": 1, \"score\": 1e400}]}]",
+       "not JSON: the number \"1e400\" at line 2, column 33 is too large"},
+      {R"([{"index": 1e10}])", "frame 1 of the list: the index \"1e10\" is too large (the largest is 2147483647)"},
+      {R"([{"index": -3000000000}])",
+       "frame 1 of the list: the index \"-3000000000\" is too small (the smallest is -2147483648)"},
+      {R"([{"index": 5, "labels": [{"id": "4294967296", "category": "car"}]}])",
+       "label 1: the id \"4294967296\" is too large (the largest is 2147483647)"},
+  };
+  for (const auto& [text, message] : cases) {
+    orvoDatasetFile file;
+    std::string why;
+    EXPECT_FALSE(orvo_bdd100k_parse(text, "v.json", orvoJsonReader::fast, &file, nullptr, &why)) << text;
+    EXPECT_NE(why.find(message), std::string::npos) << text << ": " << why;
+  }
+}
+
+TEST(Bdd100kFile, ALabelsKeyGivenTwiceKeepsTheLastList) {
+  const std::string box = R"("box2d": {"x1": 0, "y1": 0, "x2": 9, "y2": 9})";
+  const std::string text = R"([{"index": 3, "labels": [{"id": 1, "category": "car", )" + box +
+                           R"(}, {"id": 2, "category": "lorry"}], "labels": [{"id": 7, "category": "bus", )" + box +
+                           R"(}]}, {"index": 4, "labels": [{"id": 8, "category": "car", )" + box +
+                           R"(}], "labels": null}])";
+  for (const orvoJsonReader reader : {orvoJsonReader::fast, orvoJsonReader::careful}) {
+    orvoDatasetFile file;
+    std::string why;
+    ASSERT_TRUE(orvo_bdd100k_parse(text, "v.json", reader, &file, nullptr, &why)) << why;
+    ASSERT_EQ(file.boxes.size(), 1u);
+    EXPECT_EQ(file.boxes[0].id, 7);
+    EXPECT_EQ(file.boxes[0].frame, 3);
+    EXPECT_EQ(file.frames, (std::vector<int32_t>{3, 4}));
   }
 }
 

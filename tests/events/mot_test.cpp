@@ -375,4 +375,37 @@ TEST(MotLayoutFiles, SeqinfoAndSeqmap) {
   ASSERT_TRUE(
       orvo_mot_read_seqmap(dir.write("s.txt", "name\r\nMOT17-02\r\n\r\nMOT17-04,x\nMOT17-05"), &names, &why));
   EXPECT_EQ(names, (std::vector<std::string>{"MOT17-02", "MOT17-04", "MOT17-05"}));
+  // A lone carriage return after line feeds ends a line too.
+  ASSERT_TRUE(orvo_mot_read_seqmap(dir.write("s.txt", "name\nMOT17-02\rMOT17-04\r\nMOT17-05\r"), &names, &why));
+  EXPECT_EQ(names, (std::vector<std::string>{"MOT17-02", "MOT17-04", "MOT17-05"}));
+  ASSERT_TRUE(orvo_mot_read_seqinfo(dir.write("c.ini", "[Sequence]\nname=A\rseqLength=9\r[Other]\rseqLength=3\n"),
+                                    &length, &why))
+      << why;
+  EXPECT_EQ(length, 9);
+}
+
+TEST(MotRead, ALoneCarriageReturnEndsALineAfterLineFeeds) {
+  // Each way in: the box reader, and the event-set loader that tells the
+  // format first. A lone "\r" is a line end, "\r\n" one line end, and the
+  // lines it adds count in the numbers of later lines.
+  const std::string good = "1,1,0,0,5,5,1\n2,1,0,0,5,5,1\r3,1,0,0,5,5,1\r\n4,1,0,0,5,5,1\r\r5,1,0,0,5,5";
+  const std::string bad = "1,1,0,0,5,5,1\n2,1,0,0,5,5,1\r3,1,0,0,5,5,1\r\n4,1,zero,0,5,5\n";
+  TempDir dir;
+  const std::string good_path = dir.write("good.txt", good), bad_path = dir.write("bad.txt", bad);
+  std::vector<orvoMotRow> rows;
+  std::string why;
+  ASSERT_TRUE(orvo_mot_read(good_path, &rows, &why)) << why;
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].frame, static_cast<int32_t>(k + 1));
+  orvoEventSet set;
+  std::vector<orvoMotRow> loaded;
+  ASSERT_EQ(orvo_event_set_load(&set, good_path, &why, nullptr, &loaded), 1) << why;
+  EXPECT_EQ(loaded.size(), 5u);
+  EXPECT_EQ(set.events.size(), 5u);
+
+  const std::string message = "\"" + bad_path + "\": line 4: value 3 (\"zero\") is not a number";
+  EXPECT_FALSE(orvo_mot_read(bad_path, &rows, &why));
+  EXPECT_EQ(why, message);
+  EXPECT_EQ(orvo_event_set_load(&set, bad_path, &why, nullptr, &loaded), -1);
+  EXPECT_EQ(why, message);
 }

@@ -3,6 +3,7 @@
 // and combined class, the summaries byte for byte, and the preprocessing's
 // counts box for box.
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -122,3 +123,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Benchmark>& b) {
       return std::string(orvo_dataset_name(b.param.dataset));
     });
+
+TEST(DatasetSequence, KittiMemoryFollowsTheBoxesNotTheFrameNumbers) {
+  // Two billion frames, by the length given or by the last frame a file
+  // names: only the frames with boxes are held, the others counted.
+  auto car = [](int32_t frame, int32_t id) {
+    orvoDatasetBox box;
+    box.frame = frame;
+    box.id = id;
+    box.x1 = 10;
+    box.y1 = 10;
+    box.x2 = 60;
+    box.y2 = 90;
+    return box;
+  };
+  orvoDatasetFile gt, tracker;
+  gt.boxes = {car(0, 1), car(1999999999, 1)};
+  tracker.boxes = {car(1999999999, 5)};
+  orvoMetricsSettings settings;
+  settings.families = ORVO_METRICS_STANDARD;
+  for (const int32_t length : {2000000000, 0}) {
+    orvoDatasetSequence sequence;
+    std::string why;
+    ASSERT_TRUE(sequence.prepare(orvoDataset::kitti, {gt, "gt"}, {tracker, "tracker"}, length, &why)) << why;
+    EXPECT_EQ(sequence.frame_count(), 2000000000u);
+    std::vector<orvoMetricsResult> results;
+    ASSERT_TRUE(sequence.evaluate(std::vector<std::string>{"car"}, settings, &results, &why)) << why;
+    EXPECT_EQ(results[0].clear.clr_frames, 2000000000);
+    EXPECT_EQ(results[0].clear.clr_tp, 1);
+    EXPECT_EQ(results[0].clear.clr_fn, 1);
+  }
+  // A frame whose timestep would pass 32 bits.
+  tracker.boxes = {car(std::numeric_limits<int32_t>::max(), 5)};
+  orvoDatasetSequence sequence;
+  std::string why;
+  EXPECT_FALSE(sequence.prepare(orvoDataset::kitti, {gt, "gt"}, {tracker, "tracker"}, 0, &why));
+  EXPECT_NE(why.find("frame 2147483647 is beyond the last frame that can be evaluated (2147483646)"),
+            std::string::npos)
+      << why;
+}
