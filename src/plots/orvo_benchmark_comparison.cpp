@@ -1,3 +1,6 @@
+// A benchmark's tracker comparisons: one score of every tracker against
+// another, with the contours of the score they combine into and the Pareto
+// front.
 #include "plots/orvo_benchmark_plots.h"
 
 #include <QFont>
