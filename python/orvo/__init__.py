@@ -14,14 +14,12 @@ Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`
 :mod:`orvo.compat.trackeval` runs scripts written for TrackEval.
 """
 
-from ._orvo import OrvoError
+from ._orvo import OrvoError, __version__
 from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
 from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, SeedResult, dataset_classes, dataset_types,
                         evaluate, evaluate_seed, read_bdd100k, read_dataset, read_events, read_kitti, read_mot)
 from ._benchmark import evaluate_benchmark
 from ._accumulator import Accumulator
-
-__version__ = "1.3"
 
 __all__ = [
     "Accumulator",

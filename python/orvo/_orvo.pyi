@@ -7,6 +7,8 @@ import numpy.typing as npt
 
 ArrayLike = Union[npt.ArrayLike, np.ndarray]
 
+__version__: str
+
 class OrvoError(ValueError): ...
 
 class Metrics:

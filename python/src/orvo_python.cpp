@@ -489,6 +489,7 @@ Metrics from_record(const std::string& text, bool combined) {
 
 PYBIND11_MODULE(_orvo, m) {
   m.doc() = "The compiled part of orvo: the metrics library and the session library.";
+  m.attr("__version__") = ORVO_VERSION;
   py::register_exception<orvoPythonError>(m, "OrvoError", PyExc_ValueError);
 
   py::class_<Metrics>(m, "Metrics", "The record of one sequence's result, or of sequences combined.")

@@ -16,11 +16,12 @@ trap 'rm -rf "$work"' EXIT
   "$source/data/sample/tracker.txt" >/dev/null
 cd "$work"  # away from the source tree: the installed package is imported
 "$work/venv/bin/python3" - "$source" "$work/sample.json" <<'PY'
-import json, sys
+import importlib.metadata, json, sys
 import orvo
 source, expected = sys.argv[1], json.load(open(sys.argv[2]))["standard"]["HOTA___AUC"]
 got = orvo.evaluate(f"{source}/data/sample/gt.txt", f"{source}/data/sample/tracker.txt", preproc="none").hota.HOTA
 assert orvo.__file__.startswith(sys.prefix), orvo.__file__
 assert got == expected, (got, expected)
-print(f"1 passed, 0 failed: installed orvo gives HOTA {got}, the console's value")
+assert importlib.metadata.version("orvo") == orvo.__version__, (importlib.metadata.version("orvo"), orvo.__version__)
+print(f"1 passed, 0 failed: installed orvo {orvo.__version__} gives HOTA {got}, the console's value")
 PY

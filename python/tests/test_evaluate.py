@@ -3,6 +3,7 @@ from files and from arrays; the console's values; errors."""
 
 import json
 import pickle
+import re
 import subprocess
 
 import numpy as np
@@ -84,6 +85,13 @@ def test_the_consoles_values_on_the_sample(console, tmp_path):
                       metrics=("hota", "clear", "identity", "vace", "count"))
     for column, value in r.values().items():
         assert console_values[column] == value, column
+
+
+def test_the_version_is_the_cmake_projects():
+    project = re.search(r"^project\([^)]*\bVERSION\s+([0-9.]+)", (ROOT / "CMakeLists.txt").read_text(), re.MULTILINE)
+    assert project, "CMakeLists.txt: no project() VERSION"
+    assert orvo.__version__ == project.group(1)
+    assert orvo._orvo.__version__ is orvo.__version__
 
 
 @pytest.mark.parametrize("gt,tracker,kwargs,message", [

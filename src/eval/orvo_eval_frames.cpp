@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <utility>
 
 #include "events/orvo_frame_index.h"
@@ -269,13 +268,6 @@ int orvo_events_eval_frame(orvoEventsEval* EE, uint32_t index) {
   orvoFrameEval* frame = &EE->frames[index];
   orvo_events_eval_frame_prepare(frame, EE, EE->gt.frames[index]);
   return orvo_events_eval_frame_compute(frame, EE->coverage_threshold, EE->occlusion_threshold);
-}
-
-orvoFrameEval* orvo_events_eval_frame_new() { return new (std::nothrow) orvoFrameEval(); }
-
-int orvo_events_eval_frame_free(orvoFrameEval* frame) {
-  delete frame;
-  return 0;
 }
 
 int orvo_events_eval_frame_prepare(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number) {

@@ -119,8 +119,6 @@ float orvo_events_eval_mean_fmeasure(const orvoEventsEval* EE, uint32_t row, uin
 // same index (plain selections). The compute step's result; -1 for a null
 // context or an index beyond the frame records.
 int orvo_events_eval_frame(orvoEventsEval* EE, uint32_t index);
-orvoFrameEval* orvo_events_eval_frame_new();
-int orvo_events_eval_frame_free(orvoFrameEval* frame);
 // Selects the frame's GT and E boxes with the context's filter (the GT set's
 // own types when there is none), zeroes the counts and sizes the matrix.
 // 1, or -1 when a pointer is null.
@@ -131,13 +129,10 @@ int orvo_events_eval_frame_prepare(orvoFrameEval* frame, orvoEventsEval* EE, int
 // 0) pass too. 0, or -1 for a null record.
 int orvo_events_eval_frame_compute(orvoFrameEval* frame, float coverage_threshold, float occlusion_threshold);
 
-orvoIdMatrix* orvo_events_eval_matrix_new();
 // Sizes to gt_count columns and e_count rows, every cell 0 and every ID 0.
 // -1 when the matrix is null or ends without cells (either count 0); the
 // sizes are set in any case.
 int orvo_events_eval_matrix_resize(orvoIdMatrix* matrix, uint32_t gt_count, uint32_t e_count);
-orvoIdMatrix* orvo_events_eval_matrix_clone(const orvoIdMatrix* matrix);
-int orvo_events_eval_matrix_free(orvoIdMatrix* matrix);
 // First column (row) whose ID equals `id`, or -1.
 int orvo_events_eval_matrix_find_gt(const orvoIdMatrix* matrix, int32_t id);
 int orvo_events_eval_matrix_find_e(const orvoIdMatrix* matrix, int32_t id);

@@ -28,8 +28,6 @@ void orvoIdMatrix::set(uint32_t row, uint32_t col, float value) {
   }
 }
 
-orvoIdMatrix* orvo_events_eval_matrix_new() { return new orvoIdMatrix(); }
-
 int orvo_events_eval_matrix_resize(orvoIdMatrix* matrix, uint32_t gt_count, uint32_t e_count) {
   if (matrix == nullptr) return -1;
   // Fresh arrays rather than resized ones: a smaller matrix gives its memory back.
@@ -37,16 +35,6 @@ int orvo_events_eval_matrix_resize(orvoIdMatrix* matrix, uint32_t gt_count, uint
   matrix->gt_ids = orvoSmallVector<int32_t>(gt_count, 0);
   matrix->e_ids = orvoSmallVector<int32_t>(e_count, 0);
   return matrix->cell_count() == 0 ? -1 : 0;
-}
-
-orvoIdMatrix* orvo_events_eval_matrix_clone(const orvoIdMatrix* matrix) {
-  ORVO_REQUIRE(matrix);
-  return new orvoIdMatrix(*matrix);
-}
-
-int orvo_events_eval_matrix_free(orvoIdMatrix* matrix) {
-  delete matrix;
-  return 0;
 }
 
 int orvo_events_eval_matrix_find_gt(const orvoIdMatrix* matrix, int32_t id) {

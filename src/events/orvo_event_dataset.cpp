@@ -48,10 +48,6 @@ int32_t orvo_dataset_type(orvoDatasetFormat format, std::string_view name) {
   return -1;
 }
 
-const char* orvo_dataset_format_name(orvoDatasetFormat format) {
-  return format == orvoDatasetFormat::kitti ? "kitti" : "bdd100k";
-}
-
 bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDatasetFile* file,
                        orvoWarnings* warnings, std::string* why) {
   if (format == orvoDatasetFormat::kitti) return orvo_kitti_read(path, file, warnings, why);

@@ -24,8 +24,6 @@ std::span<const char* const> orvo_dataset_types(orvoDatasetFormat format);
 // case and reads "Car_2" as Car and "Person_sitting" as Person; BDD100K's
 // categories are compared as written.
 int32_t orvo_dataset_type(orvoDatasetFormat format, std::string_view name);
-// "kitti", "bdd100k".
-const char* orvo_dataset_format_name(orvoDatasetFormat format);
 
 // One box of a file.
 struct orvoDatasetBox {

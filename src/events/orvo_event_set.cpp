@@ -6,13 +6,6 @@
 
 #include "base/orvo_require.h"
 
-orvoEventSet* orvo_event_set_new() { return new orvoEventSet(); }
-
-int orvo_event_set_free(orvoEventSet* set) {
-  delete set;
-  return 1;
-}
-
 int orvo_event_set_reset(orvoEventSet* set, uint32_t n) {
   ORVO_REQUIRE(set);
   set->events.assign(n, _orvoEvent{});
@@ -60,13 +53,6 @@ int orvo_event_set_sort_frames(orvoEventSet* set) {
   // Stable, so equal values keep their order as a pairwise-swap sort would.
   std::stable_sort(set->frames.begin(), set->frames.end(),
                    [](int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
-  return 1;
-}
-
-orvoEventSelection* orvo_event_set_selection_new() { return new orvoEventSelection(); }
-
-int orvo_event_set_selection_free(orvoEventSelection* selection) {
-  delete selection;
   return 1;
 }
 

@@ -42,8 +42,6 @@ struct orvoEventSelection {
   uint32_t count() const { return static_cast<uint32_t>(events.size()); }
 };
 
-orvoEventSet* orvo_event_set_new();
-int orvo_event_set_free(orvoEventSet* set);
 // Resizes the event array to n zeroed records and clears frames and types;
 // keeps default_type.
 int orvo_event_set_reset(orvoEventSet* set, uint32_t n);
@@ -54,8 +52,6 @@ bool orvo_event_set_is_empty(const orvoEventSet* set);
 int orvo_event_set_merge(orvoEventSet* EDst, const orvoEventSet* ESrc);
 int orvo_event_set_sort_frames(orvoEventSet* set);
 
-orvoEventSelection* orvo_event_set_selection_new();
-int orvo_event_set_selection_free(orvoEventSelection* selection);
 // Takes, in set order, the events of `frame` whose type is among the first
 // type_count entries of `types`; types == nullptr takes every type (mind that
 // data() of an empty vector may be nullptr: it then means every type, not none).

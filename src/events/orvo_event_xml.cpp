@@ -1,8 +1,7 @@
-// XML event files. The reader streams the document through libxml2's SAX2
-// interface, so that memory follows the events and not the document: the
-// root element, its first "File" child and every "Event" child of that "File"
-// give exactly what a walk of the document's tree gives. The writer produces
-// the same shape.
+// The XML event files' reader. It streams the document through libxml2's
+// SAX2 interface, so that memory follows the events and not the document:
+// the root element, its first "File" child and every "Event" child of that
+// "File" give exactly what a walk of the document's tree gives.
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -12,7 +11,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +26,7 @@
 #include "base/orvo_require.h"
 #include "events/orvo_event_files.h"
 #include "events/orvo_event_warnings.h"
+#include "events/orvo_event_xml_attributes.h"
 
 namespace {
 
@@ -35,240 +34,11 @@ namespace {
 // nothing but itself, and the parser's default limits stay in force.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-// libxml2 compares each attribute of an element with all the others before
-// any callback sees the element, so an element with a hundred thousand
-// attributes takes minutes. An Event's Parameters need a handful.
-constexpr size_t kMaxAttributes = 1000;
-
-// Counts the attributes of each start tag in a document's bytes as they are
-// read, so that the parse stops before an element with too many reaches
-// libxml2. A lexical look: comments, CDATA sections, processing
-// instructions and declarations are passed over (the document type's quoted
-// values too). NUL bytes are passed over as well, so that UTF-16 text is
-// seen as its ASCII characters.
-class AttributeCounter {
- public:
-  // The bytes of [p, p + n) that come before the first start tag with too
-  // many attributes: all n while there is none.
-  size_t feed(const char* p, size_t n) {
-    tag_start_ = kNoTag;
-    size_t k = 0;
-    bool too_many = false;
-    while (k < n && !too_many) {
-      // Text, end tags and start tags, most of a document, in loops of their
-      // own; lines are counted only for a message.
-      if (state_ == State::text || state_ == State::end_tag) {
-        const char until = state_ == State::text ? '<' : '>';
-        const void* found = std::memchr(p + k, until, n - k);
-        if (!found) break;
-        k = static_cast<size_t>(static_cast<const char*>(found) - p) + 1;
-        state_ = state_ == State::text ? State::open : State::text;
-        last_[0] = last_[1] = 0;
-        last_[2] = until;
-      } else if (state_ == State::start_tag) {
-        too_many = !tag(p, n, k);
-      } else {
-        const char c = p[k++];
-        if (c == '\0') continue;
-        step(c, k - 1);
-        last_[0] = last_[1];
-        last_[1] = last_[2];
-        last_[2] = c;
-      }
-    }
-    // The line and name of a tag that began in these bytes, while they are
-    // at hand.
-    if (tag_start_ != kNoTag && (too_many || state_ == State::start_tag)) {
-      tag_line_ = lines_before_ + 1 + newlines(p, tag_start_);
-      name_length_ = 0;
-      for (size_t at = tag_start_; at < n && name_length_ < sizeof name_; ++at) {
-        const char c = p[at];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') break;
-        if (c != '\0') name_[name_length_++] = c;
-      }
-    }
-    if (too_many) return k;
-    lines_before_ += newlines(p, n);
-    return n;
-  }
-  bool too_many() const { return count_ > kMaxAttributes; }
-  size_t line() const { return tag_line_; }
-  std::string element() const { return std::string(name_, name_length_); }
-
- private:
-  enum class State { text, open, bang, start_tag, end_tag, comment, cdata, instruction, declaration };
-  static constexpr size_t kNoTag = SIZE_MAX;
-
-  static size_t newlines(const char* p, size_t n) {
-    size_t count = 0;
-    for (const char* end = p + n; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++count;
-    return count;
-  }
-
-  // The last characters and this one end with `marker`.
-  bool ends(const char* marker, char c) const {
-    const size_t n = std::strlen(marker);
-    if (marker[n - 1] != c) return false;
-    for (size_t k = 1; k < n; ++k) {
-      if (last_[3 - k] != marker[n - 1 - k]) return false;
-    }
-    return true;
-  }
-
-  // One character, at position `at` of the bytes, in the states that are rare.
-  void step(char c, size_t at) {
-    switch (state_) {
-      case State::open:
-        if (c == '!') {
-          state_ = State::bang;
-          marker_.clear();
-        } else if (c == '?') {
-          state_ = State::instruction;
-          resume_ = State::text;
-        } else if (c == '/') {
-          state_ = State::end_tag;
-        } else {
-          state_ = State::start_tag;
-          count_ = 0;
-          quote_ = 0;
-          tag_start_ = at;
-        }
-        break;
-      case State::bang: {
-        marker_ += c;
-        constexpr std::string_view kCdata = "[CDATA[";
-        if (marker_ == "--") {
-          state_ = State::comment;
-          resume_ = State::text;
-        } else if (marker_ == kCdata) {
-          state_ = State::cdata;
-        } else if (marker_ != "-" && kCdata.substr(0, marker_.size()) != marker_) {
-          state_ = State::declaration;
-          quote_ = 0;
-          depth_ = 0;
-          declaration(c);
-        }
-        break;
-      }
-      case State::comment:
-        if (ends("-->", c)) state_ = resume_;
-        break;
-      case State::cdata:
-        if (ends("]]>", c)) state_ = State::text;
-        break;
-      case State::instruction:
-        if (ends("?>", c)) state_ = resume_;
-        break;
-      case State::declaration:
-        declaration(c);
-        break;
-      case State::text:  // read by feed()
-      case State::end_tag:
-      case State::start_tag:
-        break;
-    }
-  }
-
-  // A start tag from k on, up to its end or the end of the bytes; false with
-  // k at the attribute that is one too many.
-  bool tag(const char* p, size_t n, size_t& k) {
-    // The bytes that matter (a name holds none of them).
-    static constexpr auto kMarks = [] {
-      std::array<bool, 256> marks{};
-      for (unsigned char c : {'"', '\'', '=', '>'}) marks[c] = true;
-      return marks;
-    }();
-    // Locals, which the compiler keeps in registers: the bytes may alias the
-    // members.
-    char quote = quote_;
-    size_t count = count_;
-    bool ended = false, too_many = false;
-    while (k < n && !ended && !too_many) {
-      if (quote != 0) {
-        const void* found = std::memchr(p + k, quote, n - k);
-        if (!found) {
-          k = n;
-          break;
-        }
-        k = static_cast<size_t>(static_cast<const char*>(found) - p) + 1;
-        quote = 0;
-        continue;
-      }
-      while (k < n && !kMarks[static_cast<unsigned char>(p[k])]) ++k;
-      if (k == n) break;
-      const char c = p[k];
-      if (c == '=') {
-        too_many = ++count > kMaxAttributes;
-        if (too_many) break;
-      } else if (c == '>') {
-        ended = true;
-      } else {
-        quote = c;
-      }
-      ++k;
-    }
-    quote_ = quote;
-    count_ = ended ? 0 : count;
-    if (ended) state_ = State::text;
-    return !too_many;
-  }
-
-  // A declaration such as the document type, whose internal subset holds
-  // further declarations, comments and instructions between brackets.
-  void declaration(char c) {
-    if (quote_ != 0) {
-      if (c == quote_) quote_ = 0;
-    } else if (c == '"' || c == '\'') {
-      quote_ = c;
-    } else if (c == '[') {
-      ++depth_;
-    } else if (c == ']') {
-      depth_ = std::max(0, depth_ - 1);
-    } else if (c == '>' && depth_ == 0) {
-      state_ = State::text;
-    } else if (depth_ > 0 && ends("<!--", c)) {
-      state_ = State::comment;
-      resume_ = State::declaration;
-    } else if (depth_ > 0 && ends("<?", c)) {
-      state_ = State::instruction;
-      resume_ = State::declaration;
-    }
-  }
-
-  State state_ = State::text, resume_ = State::text;
-  char last_[3] = {};
-  char quote_ = 0;
-  int depth_ = 0;
-  size_t count_ = 0;
-  size_t lines_before_ = 0;    // line ends in the bytes before these
-  size_t tag_start_ = kNoTag;  // where the tag in progress began in these bytes
-  size_t tag_line_ = 0;
-  std::string marker_;
-  char name_[64] = {};  // the start of the tag's name
-  size_t name_length_ = 0;
-};
-
-std::string shortened(std::string name) {
-  if (name.size() > 64) {
-    // Cut before a whole UTF-8 character.
-    size_t cut = 64;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name = name.substr(0, cut) + "...";
-  }
-  return name;
-}
-
-// "element <NAME> WHERE has more than ... attributes"
-std::string too_many_attributes(const std::string& element, const std::string& where) {
-  return "element <" + element + "> " + where + "has more than " + std::to_string(kMaxAttributes) +
-         " attributes, the most that one element may have";
-}
-
 struct Source {
   FILE* file;
   size_t bytes = 0;
   bool failed = false;
-  AttributeCounter attributes{};
+  orvoXmlAttributeCounter attributes{};
 };
 
 int read_source(void* context, char* buffer, int len) {
@@ -594,10 +364,10 @@ void attribute_declaration(void* context, const xmlChar* element, const xmlChar*
   if (walk && walk->too_many.empty()) {
     try {
       const std::string element_name = reinterpret_cast<const char*>(element);
-      if (++walk->declared_attributes[element_name] > kMaxAttributes) {
+      if (++walk->declared_attributes[element_name] > kOrvoXmlMaxAttributes) {
         xmlFreeEnumeration(tree);
-        stop_for(*walk, "the document type gives element <" + shortened(element_name) + "> more than " +
-                            std::to_string(kMaxAttributes) +
+        stop_for(*walk, "the document type gives element <" + orvo_xml_shortened(element_name) +
+                            "> more than " + std::to_string(kOrvoXmlMaxAttributes) +
                             " attributes, the most that one element may have");
         return;
       }
@@ -619,13 +389,13 @@ xmlEntityPtr entity(void* context, const xmlChar* name) {
   if (!walk || !found || found->etype != XML_INTERNAL_GENERAL_ENTITY || !found->content) return found;
   try {
     if (!walk->entities_seen.insert(found).second) return found;
-    AttributeCounter counter;
+    orvoXmlAttributeCounter counter;
     const auto* text = reinterpret_cast<const char*>(found->content);
     counter.feed(text, std::strlen(text));
     if (!counter.too_many()) return found;
-    stop_for(*walk,
-             too_many_attributes(shortened(counter.element()),
-                                 "in entity \"" + shortened(reinterpret_cast<const char*>(name)) + "\" "));
+    stop_for(*walk, orvo_xml_too_many_attributes(
+                        orvo_xml_shortened(counter.element()),
+                        "in entity \"" + orvo_xml_shortened(reinterpret_cast<const char*>(name)) + "\" "));
   } catch (const std::bad_alloc&) {
     walk->out_of_memory = true;
     xmlStopParser(walk->main);
@@ -713,7 +483,8 @@ void warn(const std::string& path, const Walk& walk, orvoWarnings* warnings) {
         path,
         orvo_count(walk.other_elements, "element", "elements") + " inside <File> " +
             (one ? "is no <Event> and was skipped (" : "are no <Event> and were skipped (the first is ") +
-            "<" + shortened(walk.first_other) + "> at line " + std::to_string(walk.first_other_line) + ")"));
+            "<" + orvo_xml_shortened(walk.first_other) + "> at line " +
+            std::to_string(walk.first_other_line) + ")"));
   }
   if (walk.events.empty())
     warnings->push_back(orvo_file_message(path, "no events read: <File> holds no <Event>"));
@@ -754,8 +525,8 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
   }
   if (walk.out_of_memory) return fail("could not be read: out of memory");
   if (source.attributes.too_many()) {
-    return fail(too_many_attributes(shortened(source.attributes.element()),
-                                    "at line " + std::to_string(source.attributes.line()) + " "));
+    return fail(orvo_xml_too_many_attributes(orvo_xml_shortened(source.attributes.element()),
+                                             "at line " + std::to_string(source.attributes.line()) + " "));
   }
   if (!walk.too_many.empty()) return fail(walk.too_many);
   if (walk.huge_text_line > 0) {
@@ -769,7 +540,7 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
   }
   if (!walk.has_root) return fail("has no XML root element, not an XML event file");
   if (walk.file == Walk::before_file) {
-    return fail("not an XML event file: the root element <" + shortened(walk.root_name) +
+    return fail("not an XML event file: the root element <" + orvo_xml_shortened(walk.root_name) +
                 "> has no <File> element");
   }
 
@@ -779,34 +550,4 @@ int orvo_event_set_load_xml(orvoEventSet* set, const std::string& path, std::str
   set->types = std::move(walk.types);
   orvo_event_set_sort_frames(set);
   return 1;
-}
-
-int orvo_event_set_save_xml(const orvoEventSet* set, const std::string& base_name, std::string* why) {
-  ORVO_REQUIRE(set);
-  const std::string path = base_name + ".xml";
-  orvoReplacingFile out;
-  if (!out.open(path, why)) return -1;
-  FILE* file = out.file();
-
-  // Every value is an integer, so plain fprintf needs no escaping. One event
-  // per line keeps the tree that a reader builds small.
-  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvoEvents>\n<File>\n", file);
-  for (const _orvoEvent& e : set->events) {
-    int written;
-    if (e.type == 4) {
-      written = std::fprintf(file,
-                             "<Event><Time>%d</Time><ID>%d</ID><Parameters Object=\"%d\" X1=\"%d\" "
-                             "Y1=\"%d\" X2=\"%d\" Y2=\"%d\" X3=\"%d\" Y3=\"%d\" X4=\"%d\" Y4=\"%d\"/>"
-                             "</Event>\n",
-                             e.frame, e.type, e.id, e.x0, e.y0, e.x1, e.y0, e.x1, e.y1, e.x0, e.y1);
-    } else {
-      written = std::fprintf(file,
-                             "<Event><Time>%d</Time><ID>%d</ID><Parameters Object=\"%d\" MinX=\"%d\" "
-                             "MinY=\"%d\" MaxX=\"%d\" MaxY=\"%d\"/></Event>\n",
-                             e.frame, e.type, e.id, e.x0, e.y0, e.x1, e.y1);
-    }
-    if (written < 0) break;  // commit() reports the error
-  }
-  std::fputs("</File>\n</OrvoEvents>\n", file);
-  return out.commit(why) ? 1 : -1;
 }

@@ -1,3 +1,5 @@
+// A sequence's preparation: both sides' boxes checked, indexed, filtered as
+// the preprocessing says and paired by overlap, frame by frame on workers.
 #include "metrics/orvo_metrics_sequence.h"
 
 #include <algorithm>
@@ -10,29 +12,13 @@
 #include "base/orvo_numbers.h"
 #include "base/orvo_parallel.h"
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_index.h"
+#include "metrics/orvo_metrics_overlap.h"
 #include "metrics/orvo_metrics_trace.h"
 
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-
-struct Box {
-  double x1, y1, x2, y2, area;
-};
-
-Box box_of(const orvoMotRow& row) {
-  const double x2 = row.left + row.width, y2 = row.top + row.height;
-  return {row.left, row.top, x2, y2, (x2 - row.left) * (y2 - row.top)};
-}
-
-double box_iou(const Box& a, const Box& b) {
-  const double width = std::min(a.x2, b.x2) - std::max(a.x1, b.x1);
-  const double height = std::min(a.y2, b.y2) - std::max(a.y1, b.y1);
-  if (!(width > 0.0) || !(height > 0.0) || a.area <= kEps || b.area <= kEps) return 0.0;
-  const double intersection = width * height;
-  const double union_area = a.area + b.area - intersection;
-  return union_area <= kEps ? 0.0 : intersection / union_area;
-}
 
 // A file's name as messages give it.
 std::string quoted(const std::string& name) {
@@ -53,190 +39,11 @@ bool is_distractor(int32_t object_class, orvoPreprocessing preprocessing) {
   }
 }
 
-// Runs side(0) for the GT and side(1) for the tracker, on two threads when
-// given them: the passes over both files' rows are as long as each other.
-template <class Side>
-void both_sides(unsigned threads, const Side& side) {
-  orvo_parallel_for(2, 1, threads, [&](size_t begin, size_t end, unsigned) {
-    for (size_t s = begin; s < end; ++s) side(s);
-  });
-}
-
-// Numbers in order the places k of a dense run of values low + k that
-// present(k) says are there: table[k] (span long) becomes the place's number,
-// and its value is appended to values. present may read table[k].
-template <class Present>
-void number_present(uint64_t span, int64_t low, const Present& present, std::vector<uint32_t>& table,
-                    std::vector<int32_t>& values) {
-  for (uint64_t k = 0; k < span; ++k) {
-    if (!present(k)) continue;
-    table[k] = static_cast<uint32_t>(values.size());
-    values.push_back(static_cast<int32_t>(low + static_cast<int64_t>(k)));
-  }
-}
-
-// The distinct frames that either side names, ascending, and the place of
-// a frame among them. Frames are usually a dense run: a table then replaces
-// the search.
-class FrameRanks {
- public:
-  FrameRanks() = default;
-  // A table already made: table[frame - low] is the frame's place.
-  FrameRanks(int64_t low, std::vector<uint32_t> table, std::vector<int32_t> named)
-      : frames(std::move(named)), low_(low), table_(std::move(table)) {}
-  // lows and highs: each side's first and last frame.
-  FrameRanks(const std::vector<orvoMotRow>* const sides[2], const int64_t lows[2], const int64_t highs[2],
-             unsigned threads) {
-    const size_t rows = sides[0]->size() + sides[1]->size();
-    if (rows == 0) return;
-    low_ = std::min(lows[0], lows[1]);
-    const int64_t high = std::max(highs[0], highs[1]);
-    const uint64_t span = static_cast<uint64_t>(high - low_) + 1;
-    if (span <= 4 * rows + 1024) {
-      std::vector<char> named[2];
-      both_sides(threads, [&](size_t s) {
-        named[s].assign(span, 0);
-        for (const orvoMotRow& row : *sides[s]) named[s][row.frame - low_] = 1;
-      });
-      table_.assign(span, 0);
-      number_present(span, low_, [&](uint64_t k) { return named[0][k] || named[1][k]; }, table_, frames);
-      return;
-    }
-    frames.reserve(rows);
-    for (size_t s = 0; s < 2; ++s) {
-      for (const orvoMotRow& row : *sides[s]) frames.push_back(row.frame);
-    }
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    frames.shrink_to_fit();
-  }
-
-  uint32_t rank(int32_t frame) const {
-    if (!table_.empty()) return table_[frame - low_];
-    return static_cast<uint32_t>(std::lower_bound(frames.begin(), frames.end(), frame) - frames.begin());
-  }
-
-  std::vector<int32_t> frames;
-
- private:
-  int64_t low_ = 0;
-  std::vector<uint32_t> table_;
-};
-
-// The rows of one side grouped by frame, file order kept within each.
-struct Grouped {
-  std::vector<uint32_t> start;  // per frame, and one past the last
-  std::vector<uint32_t> rows;
-};
-
-Grouped group_rows(const std::vector<orvoMotRow>& rows, const FrameRanks& ranks) {
-  Grouped grouped;
-  const size_t count = ranks.frames.size();
-  grouped.start.assign(count + 1, 0);
-  for (const orvoMotRow& row : rows) ++grouped.start[ranks.rank(row.frame) + 1];
-  for (size_t t = 0; t < count; ++t) grouped.start[t + 1] += grouped.start[t];
-  grouped.rows.resize(rows.size());
-  std::vector<uint32_t> fill(grouped.start.begin(), grouped.start.end() - 1);
-  for (uint32_t k = 0; k < rows.size(); ++k) grouped.rows[fill[ranks.rank(rows[k].frame)]++] = k;
-  return grouped;
-}
-
-// The distinct IDs of one side in ascending order, and each row's rank among
-// them. IDs are usually small numbers from 1 up: a table then replaces the sort.
-struct IdRanks {
-  std::vector<int32_t> ids;
-  std::vector<uint32_t> of_row;
-};
-
-IdRanks rank_ids(const std::vector<orvoMotRow>& rows) {
-  IdRanks ranks;
-  ranks.of_row.resize(rows.size());
-  if (rows.empty()) return ranks;
-  const auto [low, high] = std::minmax_element(
-      rows.begin(), rows.end(), [](const orvoMotRow& a, const orvoMotRow& b) { return a.id < b.id; });
-  const uint64_t span = static_cast<uint64_t>(int64_t{high->id} - low->id) + 1;
-  if (span <= 4 * rows.size() + 1024) {
-    std::vector<uint32_t> table(span, 0);
-    for (const orvoMotRow& row : rows) table[row.id - low->id] = 1;
-    number_present(span, low->id, [&](uint64_t k) { return table[k] != 0; }, table, ranks.ids);
-    for (size_t k = 0; k < rows.size(); ++k) ranks.of_row[k] = table[rows[k].id - low->id];
-    return ranks;
-  }
-  ranks.ids.reserve(rows.size());
-  for (const orvoMotRow& row : rows) ranks.ids.push_back(row.id);
-  std::sort(ranks.ids.begin(), ranks.ids.end());
-  ranks.ids.erase(std::unique(ranks.ids.begin(), ranks.ids.end()), ranks.ids.end());
-  for (size_t k = 0; k < rows.size(); ++k) {
-    ranks.of_row[k] = static_cast<uint32_t>(std::lower_bound(ranks.ids.begin(), ranks.ids.end(), rows[k].id) -
-                                            ranks.ids.begin());
-  }
-  return ranks;
-}
-
-// The first and last frame and ID of one side.
-struct SideLimits {
-  int64_t frame_low = INT64_MAX, frame_high = INT64_MIN, id_low = INT64_MAX, id_high = INT64_MIN;
-};
-
-// The frame ranks, each side's grouping by frame and its ID ranks at once,
-// as the functions above make them, when the frames and each side's IDs are
-// dense runs (the usual files): three passes over a side's rows instead of
-// seven, its rows being far larger than what each pass reads of them. False,
-// with nothing made, for other files.
-bool index_dense(const std::vector<orvoMotRow>* const sides[2], const SideLimits limits[2], unsigned threads,
-                 FrameRanks* frame_ranks, Grouped grouped[2], IdRanks ranks[2]) {
-  const size_t rows = sides[0]->size() + sides[1]->size();
-  if (sides[0]->empty() || sides[1]->empty()) return false;
-  const int64_t low = std::min(limits[0].frame_low, limits[1].frame_low);
-  const uint64_t span = static_cast<uint64_t>(std::max(limits[0].frame_high, limits[1].frame_high) - low) + 1;
-  if (span > rows + 1024) return false;
-  uint64_t id_span[2];
-  for (size_t s = 0; s < 2; ++s) {
-    id_span[s] = static_cast<uint64_t>(limits[s].id_high - limits[s].id_low) + 1;
-    if (id_span[s] > sides[s]->size() + 1024) return false;
-  }
-  std::vector<uint32_t> counts[2];  // rows per frame
-  std::vector<uint32_t> id_table[2];
-  both_sides(threads, [&](size_t s) {
-    counts[s].assign(span, 0);
-    id_table[s].assign(id_span[s], 0);
-    const int64_t id_low = limits[s].id_low;
-    for (const orvoMotRow& row : *sides[s]) {
-      ++counts[s][row.frame - low];
-      id_table[s][row.id - id_low] = 1;
-    }
-  });
-  std::vector<uint32_t> table(span, 0);
-  std::vector<int32_t> frames;
-  number_present(span, low, [&](uint64_t k) { return counts[0][k] || counts[1][k]; }, table, frames);
-  both_sides(threads, [&](size_t s) {
-    const std::vector<orvoMotRow>& side = *sides[s];
-    Grouped& g = grouped[s];
-    g.start.assign(frames.size() + 1, 0);
-    for (uint64_t k = 0; k < span; ++k) {
-      if (counts[0][k] || counts[1][k]) g.start[table[k] + 1] = counts[s][k];
-    }
-    for (size_t t = 0; t < frames.size(); ++t) g.start[t + 1] += g.start[t];
-    IdRanks& r = ranks[s];
-    const int64_t id_low = limits[s].id_low;
-    number_present(id_span[s], id_low, [&](uint64_t k) { return id_table[s][k] != 0; }, id_table[s], r.ids);
-    g.rows.resize(side.size());
-    r.of_row.resize(side.size());
-    std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-    for (uint32_t k = 0; k < side.size(); ++k) {
-      g.rows[fill[table[side[k].frame - low]]++] = k;
-      r.of_row[k] = id_table[s][side[k].id - id_low];
-    }
-  });
-  *frame_ranks = FrameRanks(low, std::move(table), std::move(frames));
-  return true;
-}
-
 // One side's rows of a frame: the same ID twice is an error naming the file.
 class DuplicateCheck {
  public:
   explicit DuplicateCheck(size_t ids) : stamp_(ids, 0) {}
-  bool unique(const orvoMetricsSource& side, const IdRanks& ranks, const uint32_t* first,
+  bool unique(const orvoMetricsSource& side, const orvoIdRanks& ranks, const uint32_t* first,
               const uint32_t* last, uint32_t frame_number, std::string* why) {
     for (const uint32_t* k = first; k != last; ++k) {
       uint32_t& stamp = stamp_[ranks.of_row[*k]];
@@ -259,7 +66,7 @@ class DuplicateCheck {
 
 // The IDs that remain after preprocessing, numbered densely in file-ID order;
 // the boxes' ranks become their dense IDs in place. Returns each rank's dense ID.
-std::vector<uint32_t> renumber(const IdRanks& ranks, const std::vector<char>& kept,
+std::vector<uint32_t> renumber(const orvoIdRanks& ranks, const std::vector<char>& kept,
                                std::vector<uint32_t>& kept_ranks, std::vector<uint32_t>& dense_ids,
                                std::vector<int32_t>& file_ids) {
   std::vector<uint32_t> dense(ranks.ids.size(), 0);
@@ -272,87 +79,6 @@ std::vector<uint32_t> renumber(const IdRanks& ranks, const std::vector<char>& ke
   dense_ids.swap(kept_ranks);
   return dense;
 }
-
-// The boxes of a frame, for the overlap test of all pairs.
-struct FrameBoxes {
-  std::vector<Box> boxes;
-  void fill(const orvoMetricsSource& side, const uint32_t* first, const uint32_t* last) {
-    boxes.clear();
-    for (const uint32_t* k = first; k != last; ++k) {
-      if (side.corners) {
-        const orvoMetricsCorners& c = (*side.corners)[*k];
-        boxes.push_back({c.x1, c.y1, c.x2, c.y2, (c.x2 - c.x1) * (c.y2 - c.y1)});
-      } else {
-        boxes.push_back(box_of(side.rows[*k]));
-      }
-    }
-  }
-};
-
-// Every pair of a GT and a tracker box that overlap, score = IoU, by GT then
-// tracker. With the tracker boxes sorted by their left edge, each GT box is
-// tested only against those whose left edge lies within the widest tracker
-// box's width to its left, up to its own right edge; the test is free of
-// branches, since about one candidate in ten overlaps.
-// False, with the pairs found so far, once there are more than limit.
-class OverlapFinder {
- public:
-  bool find(const FrameBoxes& gt, const FrameBoxes& tracker, std::vector<orvoFrameMatcher::Edge>& edges,
-            uint64_t limit) {
-    edges.clear();
-    order_.clear();
-    double widest = 0.0;
-    const std::vector<Box>& t = tracker.boxes;
-    for (uint32_t j = 0; j < t.size(); ++j) {
-      // A box without width or height overlaps nothing.
-      if (!(t[j].x2 > t[j].x1 && t[j].y2 > t[j].y1)) continue;
-      order_.push_back(j);
-      widest = std::max(widest, t[j].x2 - t[j].x1);
-    }
-    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return t[a].x1 < t[b].x1; });
-    const size_t n = order_.size();
-    left_.resize(n);
-    sorted_.resize(n);
-    for (size_t k = 0; k < n; ++k) {
-      const Box& box = t[order_[k]];
-      left_[k] = box.x1;
-      sorted_[k] = {box.x1, box.y1, box.x2, box.y2, order_[k]};
-    }
-    columns_.resize(n);
-    for (uint32_t i = 0; i < gt.boxes.size(); ++i) {
-      const double gx1 = gt.boxes[i].x1, gy1 = gt.boxes[i].y1, gx2 = gt.boxes[i].x2, gy2 = gt.boxes[i].y2;
-      if (!(gx2 > gx1 && gy2 > gy1)) continue;
-      // Widened a little, so that rounding in x1 + width never hides a pair.
-      const double reach = gx1 - widest - 1e-9 * (std::abs(gx1) + widest + 1.0);
-      size_t found = 0;
-      for (size_t k = std::lower_bound(left_.begin(), left_.end(), reach) - left_.begin();
-           k < n && left_[k] < gx2; ++k) {
-        const Sorted& c = sorted_[k];
-        const size_t across = std::min(gx2, c.x2) > std::max(gx1, c.x1);
-        const size_t down = std::min(gy2, c.y2) > std::max(gy1, c.y1);
-        columns_[found] = c.j;
-        found += across & down;
-      }
-      if (edges.size() + found > limit) return false;
-      std::sort(columns_.begin(), columns_.begin() + static_cast<ptrdiff_t>(found));
-      for (size_t c = 0; c < found; ++c) {
-        const uint32_t j = columns_[c];
-        const double iou = box_iou(gt.boxes[i], t[j]);
-        if (iou > 0.0) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
-      }
-    }
-    return true;
-  }
-
- private:
-  struct Sorted {
-    double x1, y1, x2, y2;
-    uint32_t j;
-  };
-  std::vector<uint32_t> order_, columns_;
-  std::vector<double> left_;
-  std::vector<Sorted> sorted_;
-};
 
 // Why a GT box that does not reach the metrics was dropped.
 orvoRemovalReason gt_removal_reason(const orvoMotRow& row, orvoPreprocessing preprocessing) {
@@ -423,19 +149,17 @@ bool orvo_metrics_check_file_boxes(const std::string& path, uint64_t boxes, std:
   return false;
 }
 
-double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }
-
 namespace {
 
 // What prepare shares with the workers: both sides and their indexes.
 struct Inputs {
   const orvoMetricsSource& gt;
   const orvoMetricsSource& tracker;
-  const FrameRanks& frame_ranks;
-  const Grouped& gt_rows;
-  const Grouped& tracker_rows;
-  const IdRanks& gt_ranks;
-  const IdRanks& tracker_ranks;
+  const orvoFrameRanks& frame_ranks;
+  const orvoRowsByFrame& gt_rows;
+  const orvoRowsByFrame& tracker_rows;
+  const orvoIdRanks& gt_ranks;
+  const orvoIdRanks& tracker_ranks;
   orvoPreprocessing preprocessing;
   bool traced;
   bool number_pairs;  // several runs: each numbers its ID pairs as it goes
@@ -461,11 +185,11 @@ struct FrameWork {
   FrameWork(const Inputs& in)
       : gt_duplicates(in.gt_ranks.ids.size()), tracker_duplicates(in.tracker_ranks.ids.size()) {}
   DuplicateCheck gt_duplicates, tracker_duplicates;
-  FrameBoxes gt_boxes, tracker_boxes;
+  orvoFrameBoxes gt_boxes, tracker_boxes;
   std::vector<orvoFrameMatcher::Edge> edges, candidates;
   std::vector<orvoFrameMatcher::Edge> on_distractors;  // the matches that removed tracker boxes, when traced
   std::vector<char> removed;
-  OverlapFinder overlaps;
+  orvoOverlapFinder overlaps;
   std::vector<int32_t> gt_local, tracker_local;
   orvoFrameMatcher matcher;
 };
@@ -578,10 +302,10 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   threads = orvo_parallel_workers(SIZE_MAX, 1, threads);
   const orvoMetricsSource* const sources[2] = {&gt, &tracker};
   const std::vector<orvoMotRow>* const sides[2] = {&gt.rows, &tracker.rows};
-  SideLimits limits[2];
-  both_sides(threads, [&](size_t s) {
+  orvoSideLimits limits[2];
+  orvo_metrics_both_sides(threads, [&](size_t s) {
     // Kept apart until the end: the two sides' results share a cache line.
-    SideLimits own;
+    orvoSideLimits own;
     for (const orvoMotRow& row : *sides[s]) {
       own.frame_low = std::min<int64_t>(own.frame_low, row.frame);
       own.frame_high = std::max<int64_t>(own.frame_high, row.frame);
@@ -603,23 +327,23 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     }
   }
   // Only the frames that hold boxes are visited; seqLength is a number.
-  FrameRanks frame_ranks;
-  Grouped grouped[2];
-  IdRanks ranks[2];
-  if (!index_dense(sides, limits, threads, &frame_ranks, grouped, ranks)) {
+  orvoFrameRanks frame_ranks;
+  orvoRowsByFrame grouped[2];
+  orvoIdRanks ranks[2];
+  if (!orvo_metrics_index_dense(sides, limits, threads, &frame_ranks, grouped, ranks)) {
     const int64_t lows[2] = {limits[0].frame_low, limits[1].frame_low};
     const int64_t highs[2] = {limits[0].frame_high, limits[1].frame_high};
-    frame_ranks = FrameRanks(sides, lows, highs, threads);
-    both_sides(threads, [&](size_t s) {
-      grouped[s] = group_rows(*sides[s], frame_ranks);
-      ranks[s] = rank_ids(*sides[s]);
+    frame_ranks = orvoFrameRanks(sides, lows, highs, threads);
+    orvo_metrics_both_sides(threads, [&](size_t s) {
+      grouped[s] = orvo_metrics_group_rows(*sides[s], frame_ranks);
+      ranks[s] = orvo_metrics_rank_ids(*sides[s]);
     });
   }
   const size_t steps = frame_ranks.frames.size();
-  Grouped& gt_rows = grouped[0];
-  Grouped& tracker_rows = grouped[1];
-  IdRanks& gt_ranks = ranks[0];
-  IdRanks& tracker_ranks = ranks[1];
+  orvoRowsByFrame& gt_rows = grouped[0];
+  orvoRowsByFrame& tracker_rows = grouped[1];
+  orvoIdRanks& gt_ranks = ranks[0];
+  orvoIdRanks& tracker_ranks = ranks[1];
   // The frames in runs, each run's boxes and pairs gathered apart and then
   // joined in frame order, so that any number of workers gives the same
   // sequence; the first frame in error is the one reported.
@@ -659,8 +383,8 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     }
   }
   // The rows' indexes go back before the parts are joined, the peak of memory.
-  gt_rows = Grouped{};
-  tracker_rows = Grouped{};
+  gt_rows = orvoRowsByFrame{};
+  tracker_rows = orvoRowsByFrame{};
   std::vector<uint32_t>().swap(gt_ranks.of_row);
   std::vector<uint32_t>().swap(tracker_ranks.of_row);
 

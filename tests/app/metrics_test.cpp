@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
+#include <latch>
 
 #include "app/app_fixture.h"
 #include "app/metricsform.h"
@@ -221,14 +221,25 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
 
 // The values come from a worker thread: the dialog shows that it is busy,
 // the window's thread stays free, and a cancelled run ends on its own with
-// its own copy of the boxes, touching no dialog.
+// its own copy of the boxes, touching no dialog. The pool's threads are held
+// until the dialog is gone, so the run is still to come when it closes.
 TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
 {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    std::latch holding(threads);
+    std::latch release(1);
+    for (int t = 0; t < threads; ++t)
+        pool->start([&] {
+            holding.count_down();
+            release.wait();
+        });
+    holding.wait();
     TMetricsInput input;
     input.boxes = [] {
         orvoStandardBoxes boxes;
-        for (int f = 1; f <= 4000; ++f)
-            for (int id = 1; id <= 40; ++id) {
+        for (int f = 1; f <= 40; ++f)
+            for (int id = 1; id <= 10; ++id) {
                 orvoMotRow row;
                 row.frame = f;
                 row.id = id;
@@ -237,7 +248,7 @@ TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
                 row.width = 20;
                 row.height = 40;
                 boxes.gt.push_back(row);
-                row.id = 1000 + (id + f / 100) % 40;
+                row.id = 1000 + (id + f / 10) % 10;
                 row.left += 2;
                 boxes.e.push_back(row);
             }
@@ -250,14 +261,16 @@ TEST_F(MetricsTest, ValuesAreComputedOffTheWindowsThreadAndCanBeCancelled)
     EXPECT_FALSE(form->cancel_bt->isHidden());
     EXPECT_TRUE(form->state_lbl->text().startsWith(QStringLiteral("Computing ... IoU threshold 0.5,")))
         << form->state_lbl->text().toStdString();
-    QElapsedTimer waited;
-    waited.start();
+    // The window's events go on while the run waits for a thread.
     QApplication::processEvents();
-    EXPECT_LT(waited.elapsed(), 200) << "the window's thread is not held";
+    EXPECT_TRUE(form->Busy());
+    EXPECT_FALSE(form->HasValues());
     form->cancel_bt->click();
     EXPECT_FALSE(form->HasValues());
     form.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    release.count_down();
+    pool->waitForDone();
+    QApplication::processEvents();
 }
 
 // KITTI and BDD100K sequences load into the sets with their types' names;

@@ -1,6 +1,7 @@
 // The window as a researcher works in it: it follows its size, shows every
 // number whole, draws boxes on a canvas of the sequence's picture size,
 // keeps video and annotation aligned, and says one thing per action.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -274,7 +275,15 @@ TEST_F(WindowTest, OneMessageBoxForOnePressOnTheTrackBarsGroove)
     QMouseEvent press(QEvent::MouseButtonPress, groove, track->mapToGlobal(groove), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(track, &press);
-    QTest::qWait(1200);
+    // The button stays down: whatever timers the track bar keeps fire, as
+    // the first repeat (after its delay) and a few more would.
+    for (int tick = 0; tick < 5; ++tick)
+        for (const QAbstractEventDispatcher::TimerInfo& timer :
+            QAbstractEventDispatcher::instance()->registeredTimers(track)) {
+            QTimerEvent fired(timer.timerId);
+            QApplication::sendEvent(track, &fired);
+        }
+    QApplication::processEvents();
     EXPECT_EQ(TakeMessages(), QStringList{kEvaluate});
     EXPECT_EQ(track->value(), track->pageStep()) << "the handle does not walk on";
     QMouseEvent release(QEvent::MouseButtonRelease, groove, track->mapToGlobal(groove), Qt::LeftButton,

@@ -1,4 +1,5 @@
 // The file owners: what they replace, append, refuse and clean up.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,13 +197,22 @@ TEST(ReplacingFile, SignalsRemoveTheTemporaryFile) {
 TEST(AppendingFile, RunsTakeTurnsAndWriteTheHeaderOnce) {
   TempDir dir;
   const std::string path = dir.path("brief.txt");
-  int go[2];
+  int go[2], blocked[2];
   ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(blocked), 0);
   // Forked before the first run opens, so that it shares no lock with it.
   const pid_t pid = fork();
   if (pid == 0) {
+    close(go[1]);
+    close(blocked[0]);
     char byte = 0;
     if (read(go[0], &byte, 1) != 1) _exit(3);
+    // Whether the first run's lock is held now: the second run's open()
+    // then cannot return before the first run has appended.
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (probe >= 0) close(probe);
+    if (write(blocked[1], held ? "b" : "f", 1) != 1) _exit(3);
     orvoAppendingFile second;  // waits for the first run's lock
     if (!second.open(path, nullptr)) _exit(1);
     const bool header = second.was_empty();
@@ -212,14 +223,15 @@ TEST(AppendingFile, RunsTakeTurnsAndWriteTheHeaderOnce) {
   ASSERT_TRUE(first.open(path, nullptr));
   ASSERT_TRUE(first.was_empty());
   ASSERT_EQ(write(go[1], "x", 1), 1);
-  usleep(200 * 1000);  // the second run is now at its open()
+  char reported = 0;
+  ASSERT_EQ(read(blocked[0], &reported, 1), 1);
+  EXPECT_EQ(reported, 'b') << "the second run found the file unlocked while the first had it open";
   ASSERT_TRUE(first.append("header\nfirst\n", nullptr));
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the second run saw an empty file";
   EXPECT_EQ(TempDir::read(path), "header\nfirst\nsecond\n");
-  close(go[0]);
-  close(go[1]);
+  for (int fd : {go[0], go[1], blocked[0], blocked[1]}) close(fd);
 }
 
 TEST(AppendingFile, AFailedAppendTakesBackOnlyItsOwnBytes) {

@@ -12,13 +12,15 @@
 #include <QWidget>
 #include <memory>
 
-// Lets queued updates reach the screen.
+// Lets queued updates reach the screen: the offscreen platform delivers
+// them as posted events, so no waiting is needed, only rounds of delivery
+// (an update request can post another).
 inline void Settle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QTest::qWait(5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -656,7 +657,8 @@ TEST(EvalContext, IdsInOrderOfFirstAppearanceWhateverTheirRange) {
 }
 
 TEST(EvalContext, FrameAndMatrixOperations) {
-  orvoIdMatrix* m = orvo_events_eval_matrix_new();
+  orvoIdMatrix matrix;
+  orvoIdMatrix* m = &matrix;
   struct Case {
     uint32_t gt, e;
     int result;
@@ -684,15 +686,10 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   EXPECT_EQ(m->at(1, 1), 0.0f);
   EXPECT_EQ(m->at(7, 7), 0.0f);  // outside the table
   EXPECT_EQ(m->cell_count(), 6u);
-  orvoIdMatrix* copy = orvo_events_eval_matrix_clone(m);
-  EXPECT_EQ(copy->entries, m->entries);
-  EXPECT_EQ(copy->at(2, 1), 2.5f);
-  EXPECT_EQ(orvo_events_eval_matrix_find_gt(copy, 8), 1);
-  EXPECT_EQ(orvo_events_eval_matrix_find_gt(copy, 5), -1);
-  EXPECT_EQ(orvo_events_eval_matrix_find_e(copy, 5), 0);  // the first of two
-  EXPECT_EQ(orvo_events_eval_matrix_find_e(copy, 9), 1);
-  EXPECT_EQ(orvo_events_eval_matrix_free(copy), 0);
-  EXPECT_EQ(orvo_events_eval_matrix_free(m), 0);
+  EXPECT_EQ(orvo_events_eval_matrix_find_gt(m, 8), 1);
+  EXPECT_EQ(orvo_events_eval_matrix_find_gt(m, 5), -1);
+  EXPECT_EQ(orvo_events_eval_matrix_find_e(m, 5), 0);  // the first of two
+  EXPECT_EQ(orvo_events_eval_matrix_find_e(m, 9), 1);
 
   EvalPtr EE = make_eval();
   fill(EE->gt, {box(4, 1, 0, 0, 10, 10)}, {4});
@@ -704,7 +701,8 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   EXPECT_EQ(orvo_events_eval_frame(EE.get(), 1), -1);
   EXPECT_EQ(orvo_events_eval_frame(nullptr, 0), -1);
 
-  orvoFrameEval* f = orvo_events_eval_frame_new();
+  orvoFrameEval record;
+  orvoFrameEval* f = &record;
   EXPECT_EQ(orvo_events_eval_frame_prepare(f, nullptr, 4), -1);
   EXPECT_EQ(orvo_events_eval_frame_prepare(nullptr, EE.get(), 4), -1);
   EXPECT_EQ(orvo_events_eval_frame_compute(nullptr, 0.33f, 0.1f), -1);
@@ -713,8 +711,6 @@ TEST(EvalContext, FrameAndMatrixOperations) {
   f->fmeasure = orvoIdMatrix();
   EXPECT_EQ(orvo_events_eval_frame_compute(f, 0.33f, 0.1f), 0);
   EXPECT_EQ(dense(f->fmeasure), (std::vector<float>{1.0f}));
-  EXPECT_EQ(orvo_events_eval_frame_free(f), 0);
-  EXPECT_EQ(orvo_events_eval_frame_free(nullptr), 0);
 }
 
 namespace {
@@ -778,7 +774,7 @@ void random_sequence(uint32_t seed, orvoEventSet& gt, orvoEventSet& e) {
 // made by the plain per-frame operations and IDs found by linear search;
 // sums in double and counts in 64 bits, stored in 32 bits at the end.
 struct Reference {
-  std::vector<orvoFrameEval*> frames;
+  std::vector<std::unique_ptr<orvoFrameEval>> frames;
   orvoIdMatrix id_map;  // the IDs only
   std::vector<float> id_cells, fsum_cells;
   std::vector<int32_t> gt_frames, e_frames, tracker, object;
@@ -797,10 +793,9 @@ struct Reference {
     e_frames.assign(E, 0);
     const float cov = EE->coverage_threshold;
     for (uint32_t t = 0; t < EE->frame_count(); ++t) {
-      orvoFrameEval* f = orvo_events_eval_frame_new();
+      orvoFrameEval* f = frames.emplace_back(std::make_unique<orvoFrameEval>()).get();
       orvo_events_eval_frame_prepare(f, EE, EE->gt.frames[t]);
       orvo_events_eval_frame_compute(f, cov, EE->occlusion_threshold);
-      frames.push_back(f);
       for (const _orvoEvent* g : f->gt.events) ++gt_frames[orvo_events_eval_matrix_find_gt(&id_map, g->id)];
       for (const _orvoEvent* k : f->e.events) ++e_frames[orvo_events_eval_matrix_find_e(&id_map, k->id)];
       for (uint32_t j = 0; j < f->gt.count(); ++j) {
@@ -837,7 +832,7 @@ struct Reference {
         if (count[size_t{i} * G + j] > best) best = count[size_t{i} * G + j], object[i] = int32_t(j);
       }
     }
-    for (orvoFrameEval* f : frames) {
+    for (const std::unique_ptr<orvoFrameEval>& f : frames) {
       int32_t frame_fit = 0, frame_fio = 0;
       for (uint32_t j = 0; j < f->gt.count(); ++j) {
         if (f->occluded[j]) continue;
@@ -883,9 +878,6 @@ struct Reference {
     fmeasure = float(f_sum / G);
     opbar = float(op_sum / op_count);
     tpbar = float(tp_sum / tp_count);
-  }
-  ~Reference() {
-    for (orvoFrameEval* f : frames) orvo_events_eval_frame_free(f);
   }
   // A normalised sum as the sequence stores it.
   float mean(double sum) const { return float(sum / double(frames.size())); }
