@@ -122,3 +122,51 @@ def test_read_mot_names_the_file_and_line(tmp_path):
     assert rows.shape == (2, 9) and rows.dtype == np.float64
     assert rows[1].tolist() == [2, 4, 1.5, 2, 3, 4, 0.5, 7, 1]
     assert rows[0, 6:].tolist() == [1, 1, 1]
+
+
+@pytest.mark.parametrize("mode,preproc,families", MODES[:1])
+def test_the_reference_separated_by_spaces_gives_the_reference_values(mode, preproc, families, tmp_path):
+    # Both files with their commas replaced by spaces: recognised, said, and
+    # read as the comma-separated files are.
+    expected = reference_rows(mode, "fair")
+    results = []
+    for seq in SEQUENCES:
+        gt, tr, length = sequence_files(seq, "fair")
+        spaced = []
+        for original in (gt, tr):
+            copy = tmp_path / f"{seq}-{original.name}"
+            copy.write_text(original.read_text().replace(",", " "))
+            spaced.append(copy)
+        with pytest.warns(UserWarning, match="read as a MOTChallenge file"):
+            r = orvo.evaluate(*spaced, metrics=families, preproc=preproc, seq_length=length)
+        assert_same_values(r.values(), expected[seq], f"{mode} spaced {seq}")
+        results.append(r)
+    assert_same_values(orvo.combine(results).values(), expected["COMBINED"], f"{mode} spaced COMBINED")
+
+
+def test_format_chooses_the_reader(tmp_path):
+    spaced = tmp_path / "spaced.txt"
+    spaced.write_text("1 1 10 10 20 20 1 1 1\n2 1 12 10 20 20 1 1 1\n")
+    with pytest.warns(UserWarning, match="choose the format \"text\""):
+        auto = orvo.read_events(spaced)
+    assert auto.tolist() == [[1, 1, 0, 10, 10, 30, 30], [2, 1, 0, 12, 10, 32, 30]]
+    assert orvo.read_events(spaced, format="mot", type=3)[:, 2].tolist() == [3, 3]
+    # As the text format: frame, id, confidence, then the box corners.
+    assert orvo.read_events(spaced, format="text").tolist() == [[1, 1, 0, 10, 20, 20, 1],
+                                                                [2, 1, 0, 10, 20, 20, 1]]
+    bare = tmp_path / "bare.txt"
+    bare.write_text("frame 1000\nobject 235 170.5 140.75 17 39.25\n  42\nobject 235 174.75 143.5 16.75 39\n")
+    assert orvo.read_events(bare).tolist() == [[1000, 235, 0, 307, 203, 375, 360], [42, 235, 0, 316, 209, 383, 365]]
+
+    tracker = tmp_path / "tracker.txt"
+    tracker.write_text("1 7 0.9 10 10 30 30\n2 7 0.9 12 10 32 30\n")
+    assert orvo.evaluate(spaced, tracker, format=("mot", "text"), preproc="none").clear.MOTA == 1.0
+    assert orvo.evaluate(spaced, tracker, format=("text", "auto"), preproc="none").clear.MOTA < 1.0
+    assert orvo.evaluate_seed(spaced, tracker, format=("mot", "auto")).fmeasure == pytest.approx(1.0)
+    assert orvo.evaluate_seed(spaced, tracker, format="text").fmeasure == 0.0
+    with pytest.raises(orvo.OrvoError, match="format: \"csv\""):
+        orvo.read_events(spaced, format="csv")
+    with pytest.raises(orvo.OrvoError, match="format"):
+        orvo.evaluate(spaced, tracker, format=("mot",))
+    with pytest.raises(orvo.OrvoError, match="format"):
+        orvo.evaluate(spaced, tracker, format="text", dataset="kitti")

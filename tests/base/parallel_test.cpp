@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 TEST(ParallelFor, VisitsEveryIndexOnceWithWorkerState) {
-  for (const auto& [count, chunk, threads] : {std::tuple<size_t, size_t, unsigned>{0, 4, 3}, {1, 4, 3},
-                                              {1000, 7, 3}, {1000, 1, 0}, {10, 100, 8}}) {
+  for (const auto& run : {std::tuple<size_t, size_t, unsigned>{0, 4, 3}, {1, 4, 3}, {1000, 7, 3}, {1000, 1, 0},
+                          {10, 100, 8}}) {
+    // Plain names, not a structured binding: the lambda below captures them.
+    const size_t count = std::get<0>(run), chunk = std::get<1>(run);
+    const unsigned threads = std::get<2>(run);
     std::vector<std::atomic<int>> seen(count);
     const unsigned workers = orvo_parallel_workers(count, chunk, threads);
     ASSERT_GE(workers, 1u);

@@ -106,6 +106,8 @@ TEST_F(ConsoleTest, UsageErrorsExitWithTwo) {
                                   "--gt-offset 99999999999" + files,
                                   "--gt-interpolate=5" + files,
                                   "--e-interpolate=no" + files,
+                                  "--gt-format csv" + files,
+                                  "--e-format" + files,
                                   gt_,
                                   std::string(""),
                                   std::string("- -"),
@@ -120,7 +122,8 @@ TEST_F(ConsoleTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(help.status, 0);
   for (const char* shown :
        {"-c,--coverage NUMBER", "-o,--occlusion NUMBER", "-t,--types LIST", "--gt-type NUMBER",
-        "--e-offset NUMBER", "-r,--report FILE", "-b,--brief FILE", "an Estimation text file"}) {
+        "--e-offset NUMBER", "-r,--report FILE", "-b,--brief FILE", "an Estimation text file",
+        "--gt-format auto|text|xml|mot"}) {
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown << " in\n" << help.out;
   }
   EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << help.out;
@@ -192,6 +195,51 @@ TEST_F(ConsoleTest, WarnsAboutFilesThatGiveNoEventsAndGoesOn) {
   EXPECT_EQ(r.err.rfind("orvo-console: warning: Estimation file \"" + utf16 + "\": no events read; ", 0), 0u)
       << r.err;
   EXPECT_NE(r.out.find("---  FN:  1.000000 | 2\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ConsoleTest, FormatOptionsChooseTheReader) {
+  // A MOTChallenge Ground Truth separated by spaces: as the text format's
+  // numeric lines its boxes would be inverted, so it is taken for what it is,
+  // and the run says so; --gt-format text reads it as text.
+  const std::string spaced = dir_.write("spaced.txt", "1 1 10 10 20 20 1 1 1\n2 1 12 10 20 20 1 1 1\n");
+  const std::string tracker = dir_.write("tracker.txt", "1 7 0.9 10 10 30 30\n2 7 0.9 12 10 32 30\n");
+  const struct {
+    std::string options;
+    const char* fmeasure;
+    bool warned;
+  } cases[] = {
+      {"", "1.000000", true},
+      {"--gt-format auto", "1.000000", true},
+      {"--gt-format mot", "1.000000", false},
+      {"--gt-format text", "0.000000", false},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run(c.options + " " + spaced + " " + tracker);
+    ASSERT_EQ(r.status, 0) << c.options << ": " << r.err;
+    EXPECT_NE(r.out.find("---  F-measure : " + std::string(c.fmeasure) + "\n"), std::string::npos)
+        << c.options << "\n" << r.out;
+    const std::string warning = "orvo-console: warning: Ground Truth file \"" + spaced +
+                                "\": read as a MOTChallenge file (frame, id, left, top, width, height, ...)";
+    EXPECT_EQ(r.err.rfind(warning, 0) == 0, c.warned) << c.options << ": " << r.err;
+  }
+  // The tracker's file read as XML: the XML reader's refusal names it.
+  RunResult xml = run("--e-format xml " + spaced + " " + tracker);
+  EXPECT_EQ(xml.status, 1);
+  EXPECT_NE(xml.err.find(tracker), std::string::npos) << xml.err;
+  // A dataset's files are read as the dataset's: the choice is refused.
+  RunResult dataset = run("--metrics hota --dataset kitti --gt-format text " + spaced + " " + tracker);
+  EXPECT_EQ(dataset.status, 2) << dataset.err;
+  EXPECT_NE(dataset.err.find("--gt-format"), std::string::npos) << dataset.err;
+}
+
+TEST_F(ConsoleTest, AGroundTruthWithoutBoxesIsRefusedByTheStandardMetricsOnly) {
+  const std::string frames_only = dir_.write("frames.txt", "frame 1\n  2\nframe 3\n");
+  RunResult seed = run(frames_only + " " + e_);
+  EXPECT_EQ(seed.status, 0) << seed.err;
+  EXPECT_NE(seed.out.find("(    3 frames)"), std::string::npos) << seed.out;
+  RunResult standard = run("--metrics hota " + frames_only + " " + e_);
+  EXPECT_EQ(standard.status, 1);
+  EXPECT_NE(standard.err.find("no boxes read from"), std::string::npos) << standard.err;
 }
 
 TEST_F(ConsoleTest, BriefNameKeepsToItsColumn) {
