@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -116,7 +117,8 @@ void load_session(orvoSession& session, const std::string& gt, const std::string
 }
 
 Metrics evaluate_files(const std::string& gt, const std::string& tracker, const Settings& s,
-                       std::optional<std::vector<int32_t>> types, bool events, std::vector<std::string>* warnings) {
+                       std::optional<std::vector<int32_t>> types, bool events,
+                       std::vector<std::string>* warnings) {
   py::gil_scoped_release unlocked;
   orvoSession session;
   load_session(session, gt, tracker, {}, {}, warnings);
@@ -203,12 +205,12 @@ py::list track_summaries(const Metrics& m) {
         matched += (matched.empty() ? "" : ";") + std::to_string(c.id) + ":" + std::to_string(c.frames);
       }
       const py::object none = py::none();
-      out.append(py::make_tuple(gt ? "gt" : "tracker", t.id, t.frames, t.first_frame, t.last_frame, t.matched,
-                                t.not_evaluated, gt ? py::object(py::str(orvo_track_class_name(t.track_class))) : none,
-                                gt ? py::object(py::int_(t.id_switches)) : none,
-                                gt ? py::object(py::int_(t.fragmentations)) : none, matched,
-                                t.has_partner ? py::object(py::int_(t.partner)) : none,
-                                t.has_partner ? py::object(py::int_(t.partner_frames)) : none));
+      out.append(py::make_tuple(
+          gt ? "gt" : "tracker", t.id, t.frames, t.first_frame, t.last_frame, t.matched, t.not_evaluated,
+          gt ? py::object(py::str(orvo_track_class_name(t.track_class))) : none,
+          gt ? py::object(py::int_(t.id_switches)) : none, gt ? py::object(py::int_(t.fragmentations)) : none,
+          matched, t.has_partner ? py::object(py::int_(t.partner)) : none,
+          t.has_partner ? py::object(py::int_(t.partner_frames)) : none));
     }
   }
   return out;
@@ -242,6 +244,11 @@ std::pair<std::string, std::vector<std::variant<Metrics, std::string>>> evaluate
 }
 
 Metrics combine(const std::vector<const Metrics*>& parts) {
+  // More could overflow the sums of the counts.
+  if (parts.size() > kOrvoRecordMaxCombined) {
+    throw orvoPythonError("combine: " + std::to_string(parts.size()) + " results, more than " +
+                          std::to_string(kOrvoRecordMaxCombined));
+  }
   std::vector<orvoMetricsResult> results;
   for (const Metrics* m : parts) results.push_back(m->result);
   Metrics m;
@@ -538,6 +545,25 @@ PYBIND11_MODULE(_orvo, m) {
       },
       py::arg("path"));
   m.def("combine", &combine, py::arg("results"), "The results of sequences combined.");
+  m.def(
+      "plain_name",
+      [](const std::string& name) -> std::optional<std::string> {
+        std::string why;
+        if (orvo_plain_name(name, &why)) return std::nullopt;
+        return why;
+      },
+      py::arg("name"), "None when the name can be one component of a path, else why it cannot.");
+  m.def(
+      "file_clash",
+      [](const std::vector<std::string>& inputs,
+         const std::vector<std::string>& outputs) -> std::optional<std::tuple<size_t, bool, size_t>> {
+        const auto clash = orvo_session_file_clash(inputs, outputs);
+        if (!clash) return std::nullopt;
+        return std::tuple(clash->output, clash->with_input, clash->other);
+      },
+      py::arg("inputs"), py::arg("outputs"),
+      "None, or (output, whether it is an input, the input or earlier output) for an output that is an input "
+      "or another output under any name.");
   m.def(
       "detailed_csv",
       [](const std::vector<std::pair<std::string, const Metrics*>>& rows, const Metrics& combined) {
