@@ -203,7 +203,7 @@ TEST_F(CombineConsoleTest, FilesGoToTheTrackersFoldersThatBatchReadWhereverCombi
 
 TEST_F(CombineConsoleTest, NamesThatLeaveTheirFolderAreRefusedWhereTheyBecomePaths) {
   const std::string saved = dir_.path("deep/saved");
-  for (const std::string& name : {"../../ESCAPED", "a/b", "..", "."}) {
+  for (const std::string name : {"../../ESCAPED", "a/b", "..", "."}) {
     for (const char* shard : {"", " --shard 1/2"}) {
       const Outcome r =
           run("batch" + folders() + " --seq-lengths '" + name + "=10' --save-sequences " + saved + shard);
@@ -254,7 +254,7 @@ TEST_F(CombineConsoleTest, ADashMeansStandardOutputAndThenItCarriesNothingElse) 
       " " + (sequence / "gt/gt.txt").string() + " " + (trackers_ / "good/data/REF11-01.txt").string();
   const std::string in_dir = "cd " + dir_.path("") + " && ";
   const std::pair<const char*, const char*> outputs[] = {
-      {"--json", "{"}, {"--csv", "seq,"}, {"--events", "frame,"}, {"--tracks", "kind,"}};
+      {"--json", "{"}, {"--csv", "seq,"}, {"--events", "frame,"}, {"--tracks", "side,"}};
   for (const auto& [option, start] : outputs) {
     const Outcome r = run(std::string("--metrics clear ") + option + " -" + files, in_dir);
     EXPECT_EQ(r.status, 0) << option << ": " << r.err;
