@@ -68,8 +68,10 @@ def test_a_missing_file_stops_or_is_skipped(tmp_path):
 def test_combine_counts_each_sequence_once_and_ignores_the_order_of_families():
     b = orvo.evaluate_benchmark(GT_FOLDER, TRACKERS_FOLDER, trackers=["good"])
     r = b["good"]["REF11-01"]
-    for parts, message in (([r, r], "a result is given twice"),
-                           ([r, pickle.loads(pickle.dumps(r))], 'sequence "REF11-01" is given twice')):
+    nameless = orvo.Result(r.metrics)
+    for parts, message in (([r, r], 'sequence "REF11-01" is given twice'),
+                           ([r, pickle.loads(pickle.dumps(r))], 'sequence "REF11-01" is given twice'),
+                           ([nameless, nameless], "a result is given twice")):
         with pytest.raises(orvo.OrvoError, match=message):
             orvo.combine(parts)
     # The same families named in another order are the same settings.
