@@ -117,8 +117,7 @@ void load_session(orvoSession& session, const std::string& gt, const std::string
 }
 
 Metrics evaluate_files(const std::string& gt, const std::string& tracker, const Settings& s,
-                       std::optional<std::vector<int32_t>> types, bool events,
-                       std::vector<std::string>* warnings) {
+                       std::optional<std::vector<int32_t>> types, bool events, std::vector<std::string>* warnings) {
   py::gil_scoped_release unlocked;
   orvoSession session;
   load_session(session, gt, tracker, {}, {}, warnings);
@@ -205,12 +204,12 @@ py::list track_summaries(const Metrics& m) {
         matched += (matched.empty() ? "" : ";") + std::to_string(c.id) + ":" + std::to_string(c.frames);
       }
       const py::object none = py::none();
-      out.append(py::make_tuple(
-          gt ? "gt" : "tracker", t.id, t.frames, t.first_frame, t.last_frame, t.matched, t.not_evaluated,
-          gt ? py::object(py::str(orvo_track_class_name(t.track_class))) : none,
-          gt ? py::object(py::int_(t.id_switches)) : none, gt ? py::object(py::int_(t.fragmentations)) : none,
-          matched, t.has_partner ? py::object(py::int_(t.partner)) : none,
-          t.has_partner ? py::object(py::int_(t.partner_frames)) : none));
+      out.append(py::make_tuple(gt ? "gt" : "tracker", t.id, t.frames, t.first_frame, t.last_frame, t.matched,
+                                t.not_evaluated, gt ? py::object(py::str(orvo_track_class_name(t.track_class))) : none,
+                                gt ? py::object(py::int_(t.id_switches)) : none,
+                                gt ? py::object(py::int_(t.fragmentations)) : none, matched,
+                                t.has_partner ? py::object(py::int_(t.partner)) : none,
+                                t.has_partner ? py::object(py::int_(t.partner_frames)) : none));
     }
   }
   return out;
