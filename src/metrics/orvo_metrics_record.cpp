@@ -139,8 +139,6 @@ class Fields {
     if (v.is_null()) return std::numeric_limits<double>::quiet_NaN();
     if (!v.is_number()) throw std::invalid_argument(std::string("\"") + name + "\" is not a number");
     const double value = v.get<double>();
-    if (std::isinf(value))
-      throw std::invalid_argument(std::string("\"") + name + "\" is too large for a number");
     if (!in_range(value, range)) {
       throw std::invalid_argument(std::string("\"") + name + "\" is " + v.dump() + ", not " +
                                   range_text(range));

@@ -425,7 +425,7 @@ TEST(MetricsRecord, SavedResultsCombineExactly) {
        "\"IDF1\" is 1.5, not a fraction from 0 to 1"},
       {"{\"identity\": {\"IDF1\": 1e400, \"IDR\": 1, \"IDP\": 1, \"IDTP\": 1, \"IDFN\": 0, \"IDFP\": 0, "
        "\"shortcut\": false}}",
-       "\"IDF1\" is too large for a number"},
+       "number overflow parsing '1e400'"},
   };
   for (const auto& [text, message] : broken) {
     EXPECT_FALSE(orvo_metrics_record_read(text, &read[0], &why)) << text;
