@@ -135,6 +135,8 @@ def _given_sequences(seq_lengths) -> List[Tuple[str, int]]:
         name, length = (item, None) if isinstance(item, str) else item
         if length is not None and (int(length) != length or int(length) < 1):
             raise _orvo.OrvoError(f"seq_lengths: {name}: {length!r} is not a positive number of frames")
+        if any(str(name) == before for before, _ in given):
+            raise _orvo.OrvoError(f'seq_lengths: sequence "{name}" is given twice')
         given.append((str(name), int(length) if length is not None else 0))
     if not given:
         raise _orvo.OrvoError("seq_lengths: no sequence given")
@@ -207,6 +209,9 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
         tracker_names = [t for t in (trackers.split(",") if isinstance(trackers, str) else trackers) if t]
     if not tracker_names:
         raise _orvo.OrvoError("no trackers to evaluate")
+    for k, tracker in enumerate(tracker_names):
+        if tracker in tracker_names[:k]:
+            raise _orvo.OrvoError(f'trackers: tracker "{tracker}" is given twice')
     preproc = (preproc or default_preprocessing(benchmark)) if dataset == "mot" else "none"
 
     def gt_file(seq: str) -> str:
@@ -227,10 +232,23 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
     def tracker_file(tracker: str, sequence: str) -> str:
         return os.path.join(trackers_root, tracker, tracker_sub_folder, sequence + extension)
 
+    # What the run reads, which its result files must not replace.
+    inputs: List[Tuple[str, str]] = []
+    if dataset != "bdd100k" and not given:
+        inputs.append((seqmap_file, "the sequence list"))
+    for source in sources:
+        inputs.append((source.gt, f'the GT file of sequence "{source.name}"'))
+        if source.seqinfo:
+            inputs.append((source.seqinfo, f'the seqinfo.ini of sequence "{source.name}"'))
+    for tracker in tracker_names:
+        for source in sources:
+            inputs.append((tracker_file(tracker, source.name),
+                           f'the file of tracker "{tracker}" on sequence "{source.name}"'))
+
     results, errors = run_units(sources, tracker_names, tracker_file, names, iou, preproc, jobs, executor,
                                 keep_going, dataset, class_list)
     settings = {"benchmark": benchmark, "split": split, "metrics": tuple(names), "iou": float(iou), "preproc": preproc}
     if dataset != "mot":
         settings = {"dataset": dataset, "split": split, "metrics": tuple(names), "iou": float(iou),
                     "classes": tuple(class_list)}
-    return BenchmarkResult(tracker_names, sequences, results, errors, settings)
+    return BenchmarkResult(tracker_names, sequences, results, errors, settings, inputs)

@@ -338,6 +338,15 @@ def combine_classes(results: Mapping[str, Result], settings: Mapping[str, Any],
     return ClassResults(out, name, settings)
 
 
+def _settings_key(settings: Mapping[str, Any]) -> Dict[str, Any]:
+    """Settings as compared: the order in which the families were named
+    does not matter."""
+    key = dict(settings)
+    if "metrics" in key:
+        key["metrics"] = tuple(sorted(key["metrics"]))
+    return key
+
+
 def combine(results, name: str = "COMBINED"):
     """The results of sequences combined as the reference combines them
     (counts summed, ratios derived from the sums), in the order of their
@@ -351,9 +360,15 @@ def combine(results, name: str = "COMBINED"):
     results = sorted(results, key=lambda r: (r.name is None, r.name or ""))
     if not results:
         raise _orvo.OrvoError("combine: no results")
+    # A sequence given twice would count twice.
+    for before, result in zip(results, results[1:]):
+        if result.name is not None and result.name == before.name:
+            raise _orvo.OrvoError(f'combine: sequence "{result.name}" is given twice: each sequence counts once')
+    if len({id(r) for r in results}) != len(results):
+        raise _orvo.OrvoError("combine: a result is given twice: each sequence counts once")
     if isinstance(results[0], ClassResults):
         settings = [r.settings for r in results]
-        if any(s != settings[0] for s in settings[1:]):
+        if any(_settings_key(s) != _settings_key(settings[0]) for s in settings[1:]):
             raise _orvo.OrvoError("combine: the results were computed with different settings: "
                                   + ", ".join(sorted({repr(s) for s in settings})))
         per_class = {}
@@ -361,7 +376,7 @@ def combine(results, name: str = "COMBINED"):
             per_class[cls] = Result(_orvo.combine([r[cls].metrics for r in results]), name, settings[0])
         return combine_classes(per_class, settings[0], name)
     settings = [r.settings for r in results if r.settings]
-    if any(s != settings[0] for s in settings[1:]):
+    if any(_settings_key(s) != _settings_key(settings[0]) for s in settings[1:]):
         raise _orvo.OrvoError("combine: the results were computed with different settings: "
                               + ", ".join(sorted({repr(s) for s in settings})))
     return Result(_orvo.combine([r.metrics for r in results]), name, settings[0] if settings else None)
@@ -375,8 +390,11 @@ class BenchmarkResult:
     :attr:`errors`."""
 
     def __init__(self, trackers: List[str], sequences: List[str], results: Dict[Tuple[str, str], Result],
-                 errors: Dict[Tuple[str, str], str], settings: Mapping[str, Any]):
+                 errors: Dict[Tuple[str, str], str], settings: Mapping[str, Any],
+                 inputs: Sequence[Tuple[str, str]] = ()):
         self.trackers = list(trackers)
+        # (path, what it is) of every file the run read: write() replaces none.
+        self.inputs = [(str(path), str(what)) for path, what in inputs]
         self.sequences = list(sequences)
         self.errors = dict(errors)
         self.settings = dict(settings)
@@ -435,13 +453,15 @@ class BenchmarkResult:
         ``<class>_detailed.csv`` for every class (and combined class) as the
         reference and ``orvo-console batch`` write them (MOTChallenge:
         ``class_name``, pedestrian); returns the files written."""
-        written = []
+        planned: List[Tuple[str, str, str]] = []  # path, text, what it is
         for tracker in self.trackers:
             rows = self._results[tracker]
             if not rows:
                 continue
+            why = _orvo.plain_name(tracker)
+            if why is not None:
+                raise _orvo.OrvoError(f'tracker "{tracker}" {why}: it cannot name a result folder')
             out = os.path.join(os.fspath(folder), tracker)
-            os.makedirs(out, exist_ok=True)
             combined = rows["COMBINED"]
             if isinstance(combined, ClassResults):
                 files = []
@@ -453,11 +473,28 @@ class BenchmarkResult:
                 sequences = [(seq, r.metrics) for seq, r in rows.items() if seq != "COMBINED"]
                 files = [(class_name, sequences, combined.metrics)]
             for cls, sequences, metrics in files:
+                why = _orvo.plain_name(cls)
+                if why is not None:
+                    raise _orvo.OrvoError(f'class_name "{cls}" {why}: it cannot name a result file')
                 for file, text in ((f"{cls}_detailed.csv", _orvo.detailed_csv(sequences, metrics)),
                                    (f"{cls}_summary.txt", _orvo.summary_text(metrics))):
-                    path = os.path.join(out, file)
-                    _write_text(path, text)
-                    written.append(path)
+                    planned.append((os.path.join(out, file), text, f'a result file of tracker "{tracker}"'))
+        # Nothing is written when one file would replace an input of the run
+        # or another of its result files, under any name.
+        inputs = getattr(self, "inputs", [])
+        clash = _orvo.file_clash([path for path, _ in inputs], [path for path, _, _ in planned])
+        if clash is not None:
+            output, with_input, other = clash
+            path, _, what = planned[output]
+            other_path, other_what = inputs[other] if with_input else planned[other][::2]
+            named = "" if other_path == path else f' ("{other_path}")'
+            verb = "replace it" if with_input else "write it twice"
+            raise _orvo.OrvoError(f'{what}, "{path}", is {other_what}{named}: refusing to {verb}')
+        written = []
+        for path, text, _ in planned:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            _write_text(path, text)
+            written.append(path)
         return written
 
     def __repr__(self) -> str:

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -252,6 +253,11 @@ std::pair<std::string, std::vector<std::variant<Metrics, std::string>>> evaluate
 }
 
 Metrics combine(const std::vector<const Metrics*>& parts) {
+  // More could overflow the sums of the counts.
+  if (parts.size() > kOrvoRecordMaxCombined) {
+    throw orvoPythonError("combine: " + std::to_string(parts.size()) + " results, more than " +
+                          std::to_string(kOrvoRecordMaxCombined));
+  }
   std::vector<orvoMetricsResult> results;
   for (const Metrics* m : parts) results.push_back(m->result);
   Metrics m;
@@ -595,6 +601,25 @@ PYBIND11_MODULE(_orvo, m) {
       },
       py::arg("path"));
   m.def("combine", &combine, py::arg("results"), "The results of sequences combined.");
+  m.def(
+      "plain_name",
+      [](const std::string& name) -> std::optional<std::string> {
+        std::string why;
+        if (orvo_plain_name(name, &why)) return std::nullopt;
+        return why;
+      },
+      py::arg("name"), "None when the name can be one component of a path, else why it cannot.");
+  m.def(
+      "file_clash",
+      [](const std::vector<std::string>& inputs,
+         const std::vector<std::string>& outputs) -> std::optional<std::tuple<size_t, bool, size_t>> {
+        const auto clash = orvo_session_file_clash(inputs, outputs);
+        if (!clash) return std::nullopt;
+        return std::tuple(clash->output, clash->with_input, clash->other);
+      },
+      py::arg("inputs"), py::arg("outputs"),
+      "None, or (output, whether it is an input, the input or earlier output) for an output that is an input "
+      "or another output under any name.");
   m.def(
       "detailed_csv",
       [](const std::vector<std::pair<std::string, const Metrics*>>& rows, const Metrics& combined) {

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,24 @@ bool identity(const std::string& path, struct stat& st) {
 std::string orvo_file_message(const std::string& path, const std::string& reason) {
   if (orvo_is_standard_stream(path)) return "standard input: " + reason;
   return orvo_quoted(path) + ": " + reason;
+}
+
+bool orvo_plain_name(const std::string& name, std::string* why) {
+  const char* reason = nullptr;
+  if (name.empty()) {
+    reason = "is empty";
+  } else if (name == "." || name == "..") {
+    reason = "is a folder's own or parent's name";
+  } else if (name.find_first_of("/\\") != std::string::npos) {
+    reason = "holds a path separator";
+  } else if (std::any_of(name.begin(), name.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 0x20 || byte == 0x7f;
+             })) {
+    reason = "holds a control character";
+  }
+  if (reason && why) *why = reason;
+  return reason == nullptr;
 }
 
 std::string orvo_quoted(const std::string& name) {

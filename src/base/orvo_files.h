@@ -32,6 +32,12 @@ std::string orvo_file_message(const std::string& path, const std::string& reason
 // in the name gets a backslash.
 std::string orvo_quoted(const std::string& name);
 
+// Whether a tracker or sequence name can be one component of a path that a
+// run writes: not empty, not "." or "..", no "/" or "\\", no control byte. A
+// name that is not says why ("holds a path separator"), for the message that
+// refuses it.
+bool orvo_plain_name(const std::string& name, std::string* why = nullptr);
+
 // True when the path names a regular file, which can be read again from its
 // start; false for standard input ("-"), pipes, FIFOs and devices, whose
 // bytes are gone once read, and for what does not exist.

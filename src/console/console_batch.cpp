@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/orvo_files.h"
+#include "console/console_batch_report.h"
 #include "console/console_evaluate.h"
 #include "console/console_metrics.h"
 #include "console/console_plots.h"
@@ -41,16 +42,6 @@ struct BatchOptions {
   MetricsOptions metrics;
 };
 
-// How the tables and files of a run are made.
-struct ReportOptions {
-  orvoDataset dataset = orvoDataset::mot;
-  std::string title;  // "MOT17-train", "KITTI training", "BDD100K"
-  std::vector<std::string> classes;
-  std::string output_folder;
-  bool print_combined = false;
-  bool plot = false;
-};
-
 // The K-th (from 1) of N parts of count evaluations: [begin, end).
 std::pair<size_t, size_t> shard_range(const std::string& shard, size_t count) {
   size_t k = 0, n = 0;
@@ -66,16 +57,6 @@ std::pair<size_t, size_t> shard_range(const std::string& shard, size_t count) {
     throw UsageError{"--shard: \"" + shard + "\" is not K/N with 1 <= K <= N"};
   }
   return {count * (k - 1) / n, count * k / n};
-}
-
-// The summary values that the printed tables show; the files hold every value.
-bool is_table_column(const std::string& name) {
-  for (const orvoMetricFamily& family : orvo_metric_families()) {
-    for (const orvoSummaryField& field : family.summary) {
-      if (field.headline && name == field.name) return true;
-    }
-  }
-  return false;
 }
 
 // A bar on standard error while the evaluations run, only on a terminal.
@@ -112,203 +93,6 @@ std::vector<std::string> split_list(const std::string& text) {
   std::vector<std::string> items = split_comma_list(text);
   std::erase(items, std::string());
   return items;
-}
-
-std::string table_cell(const std::string& text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-// One table: a row per sequence (or why it was skipped) and COMBINED. Without
-// sequences, the COMBINED row alone.
-void print_table(const std::string& heading, const std::vector<std::string>& sequences,
-                 const std::vector<const orvoMetricsResult*>& results, const std::vector<std::string>& errors,
-                 const orvoMetricsResult* combined) {
-  std::vector<std::string> names{"sequence"};
-  std::vector<std::vector<std::string>> cells;
-  auto add_row = [&](const std::string& name, const orvoMetricsResult& result) {
-    std::vector<std::string> row{name};
-    for (const auto& [column, text] : orvo_metrics_summary(result)) {
-      if (!is_table_column(column)) continue;
-      if (cells.empty() && names.size() < row.size() + 1) names.push_back(column);
-      row.push_back(text);
-    }
-    cells.push_back(row);
-  };
-  for (size_t s = 0; s < sequences.size(); ++s) {
-    if (results[s]) add_row(sequences[s], *results[s]);
-  }
-  if (combined) add_row("COMBINED", *combined);
-  if (cells.empty()) names.resize(1);
-
-  std::vector<size_t> width(names.size(), 0);
-  for (size_t c = 0; c < names.size(); ++c) width[c] = names[c].size();
-  for (const auto& row : cells) {
-    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
-  }
-  for (const std::string& s : sequences) width[0] = std::max(width[0], s.size());
-
-  std::printf("\n%s\n", heading.c_str());
-  std::string line = names[0] + std::string(width[0] - names[0].size(), ' ');
-  for (size_t c = 1; c < names.size(); ++c) line += "  " + table_cell(names[c], width[c]);
-  std::printf("%s\n", line.c_str());
-  size_t next = 0;
-  for (size_t s = 0; s <= sequences.size(); ++s) {
-    if (s < sequences.size() && !results[s]) {
-      std::printf("%-*s  skipped: %s\n", static_cast<int>(width[0]), sequences[s].c_str(), errors[s].c_str());
-      continue;
-    }
-    if (s == sequences.size() && !combined) break;
-    const auto& row = cells[next++];
-    line = row[0] + std::string(width[0] - row[0].size(), ' ');
-    for (size_t c = 1; c < row.size(); ++c) line += "  " + table_cell(row[c], width[c]);
-    std::printf("%s\n", line.c_str());
-  }
-}
-
-// What a table's heading says of the run.
-std::string heading(const std::string& tracker, const ReportOptions& report, const MetricsChoice& choice,
-                    const std::string& class_name) {
-  char iou[32];
-  std::snprintf(iou, sizeof iou, "%g", choice.settings.iou);
-  if (report.dataset == orvoDataset::mot) {
-    return tracker + ": " + report.title + ", preprocessing " +
-           preprocessing_name(choice.settings.preprocessing) + ", IoU threshold " + iou + ", fractions in %";
-  }
-  return tracker + ": " + report.title + ", class " + class_name + ", preprocessing " +
-         orvo_dataset_title(report.dataset) + ", IoU threshold " + iou + ", fractions in %";
-}
-
-// Every tracker on every sequence, k = tracker * sequences + sequence: its
-// result per class, or why it failed.
-struct Outcomes {
-  std::vector<std::string> trackers, sequences;
-  std::vector<std::vector<orvoMetricsResult>> results;
-  std::vector<std::string> errors;           // empty: results[k] holds the result
-  std::vector<std::string> tracker_folders;  // where each tracker's files go by default
-};
-
-// The result files of one class or combined class of a tracker, as
-// write_class_files names them; the plots only where they are drawn.
-std::vector<std::string> class_file_names(const std::filesystem::path& folder, const std::string& name,
-                                          bool plot) {
-  std::vector<std::string> names = {(folder / (name + "_detailed.csv")).string(),
-                                    (folder / (name + "_summary.txt")).string()};
-  if (plot) {
-    for (const char* suffix : {"_plot.pdf", "_plot.png"})
-      names.push_back((folder / (name + suffix)).string());
-  }
-  return names;
-}
-
-// The result files of one class or combined class of a tracker.
-bool write_class_files(const std::filesystem::path& folder, const std::string& name,
-                       std::span<const orvoMetricsRow> rows, const orvoMetricsResult& combined, bool plot,
-                       const std::string& tracker, std::string* why) {
-  const std::vector<std::string> files = class_file_names(folder, name, false);
-  if (!write_text_file(files[0], orvo_metrics_detailed_csv(rows, combined), why) ||
-      !write_text_file(files[1], orvo_metrics_summary_text(combined), why)) {
-    return false;
-  }
-  return !plot || write_result_plots(folder.string(), name, tracker, combined, why);
-}
-
-// Removes a tracker's result files of every class and combined class (an
-// earlier run's), saying so; false when one cannot be removed.
-bool remove_result_files(const std::filesystem::path& folder, const ReportOptions& options,
-                         std::span<const orvoCombinedClass> combined_classes, const std::string& tracker) {
-  std::vector<std::string> names = options.classes;
-  for (const orvoCombinedClass& cc : combined_classes) names.push_back(cc.name);
-  bool removed_all = true;
-  size_t removed = 0;
-  for (const std::string& name : names) {
-    for (const std::string& file : class_file_names(folder, name, true)) {
-      std::error_code error;
-      if (std::filesystem::remove(file, error)) {
-        ++removed;
-      } else if (error && error != std::errc::no_such_file_or_directory) {
-        fail("result file " +
-             orvo_file_message(file, "an earlier run's, cannot be removed: " + error.message()));
-        removed_all = false;
-      }
-    }
-  }
-  std::fprintf(stderr,
-               "orvo-console: warning: tracker %s: no sequence was evaluated, so it has no result files%s\n",
-               orvo_quoted(tracker).c_str(), removed > 0 ? " (those of an earlier run were removed)" : "");
-  return removed_all;
-}
-
-// The tables and the result files of every tracker, as one batch run gives
-// them; status is the run's so far.
-int report(const Outcomes& outcomes, const MetricsChoice& choice, const ReportOptions& options, int status) {
-  const std::vector<std::string>& trackers = outcomes.trackers;
-  const std::vector<std::string>& sequences = outcomes.sequences;
-  const std::vector<orvoCombinedClass> combined_classes =
-      orvo_dataset_combined_classes(options.dataset, options.classes);
-  // With combined classes, --print-combined shows only them.
-  const bool print_classes = !options.print_combined || combined_classes.empty();
-  std::string why;
-  for (size_t t = 0; t < trackers.size(); ++t) {
-    const std::vector<std::string> row_errors(outcomes.errors.begin() + t * sequences.size(),
-                                              outcomes.errors.begin() + (t + 1) * sequences.size());
-    const std::filesystem::path folder = options.output_folder.empty()
-                                             ? std::filesystem::path(outcomes.tracker_folders[t])
-                                             : std::filesystem::path(options.output_folder) / trackers[t];
-    bool any = false, folder_made = false, folder_failed = false;
-    std::vector<orvoMetricsResult> class_results;
-    for (size_t c = 0; c < options.classes.size(); ++c) {
-      std::vector<orvoMetricsRow> rows;
-      std::vector<orvoMetricsResult> evaluated;
-      std::vector<const orvoMetricsResult*> row_results(sequences.size(), nullptr);
-      for (size_t s = 0; s < sequences.size(); ++s) {
-        if (!row_errors[s].empty()) continue;
-        row_results[s] = &outcomes.results[t * sequences.size() + s][c];
-        rows.push_back({sequences[s], *row_results[s]});
-        evaluated.push_back(*row_results[s]);
-      }
-      const orvoMetricsResult combined = orvo_metrics_combine(evaluated);
-      class_results.push_back(combined);
-      const std::string title = heading(trackers[t], options, choice, options.classes[c]);
-      if (print_classes && options.print_combined) {
-        print_table(title, {}, {}, {}, rows.empty() ? nullptr : &combined);
-      } else if (print_classes) {
-        print_table(title, sequences, row_results, row_errors, rows.empty() ? nullptr : &combined);
-      }
-      if (rows.empty()) continue;
-      any = true;
-      if (!folder_made && !folder_failed) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        folder_made = !error;
-        folder_failed = !folder_made;
-        if (error) {
-          status = fail("result folder " +
-                        orvo_file_message(folder.string(), "cannot be created: " + error.message()));
-        }
-      }
-      if (folder_made &&
-          !write_class_files(folder, options.classes[c], rows, combined, options.plot, trackers[t], &why)) {
-        status = fail("result file " + why);
-      }
-    }
-    if (!any) {
-      // Every sequence failed (--keep-going): the files of an earlier run
-      // must not stay to look like this run's.
-      if (!remove_result_files(folder, options, combined_classes, trackers[t])) status = kExitFailure;
-      continue;
-    }
-    for (const orvoCombinedClass& cc : combined_classes) {
-      std::vector<orvoMetricsResult> members;
-      for (size_t m : cc.members) members.push_back(class_results[m]);
-      const orvoMetricsResult combined = orvo_metrics_combine_classes(members, cc.how);
-      print_table(heading(trackers[t], options, choice, cc.name), {}, {}, {}, &combined);
-      if (folder_made && !write_class_files(folder, cc.name, {}, combined, options.plot, trackers[t], &why)) {
-        status = fail("result file " + why);
-      }
-    }
-  }
-  if (std::fflush(stdout) != 0) return fail("the tables could not be written to standard output");
-  return status;
 }
 
 // "SEQ=N,SEQ2,..." of --seq-lengths: the sequences and their lengths (none:
@@ -490,6 +274,20 @@ int run_batch(const BatchOptions& options) {
     if (std::find(trackers.begin(), it, *it) != it)
       throw UsageError{"--trackers: tracker \"" + *it + "\" is given twice"};
   }
+  // A tracker's name is a folder of its result files, a sequence's the name
+  // of its per-sequence file: neither may lead out of its folder.
+  for (const std::string& tracker : trackers) {
+    if (!orvo_plain_name(tracker, &why))
+      return fail("tracker " + orvo_quoted(tracker) + " " + why + ": it cannot name its result folder");
+  }
+  if (!options.save_sequences.empty()) {
+    for (const std::string& sequence : sequences) {
+      if (!orvo_plain_name(sequence, &why)) {
+        return fail("sequence " + orvo_quoted(sequence) + " " + why +
+                    ": it cannot name a per-sequence result file in " + orvo_quoted(options.save_sequences));
+      }
+    }
+  }
   for (const std::string& tracker : trackers)
     outcomes.tracker_folders.push_back(layout.tracker_folder(tracker));
 
@@ -525,10 +323,15 @@ int run_batch(const BatchOptions& options) {
   if (!options.save_sequences.empty()) {
     orvoSequenceFile file;
     file.run = {dataset, layout.benchmark, layout.split, choice.settings, classes, trackers, sequences};
+    // Absolute, so that combine places the files wherever it runs.
+    std::error_code error;
+    std::filesystem::path root = std::filesystem::absolute(layout.trackers_root(), error).lexically_normal();
+    if (error) return fail("trackers folder " + orvo_file_message(layout.trackers_root(), error.message()));
+    if (root.filename().empty()) root = root.parent_path();
+    file.trackers_folder = root.string();
     for (size_t k = first; k < last; ++k) {
       file.tracker = trackers[k / sequences.size()];
       file.sequence = sequences[k % sequences.size()];
-      file.tracker_folder = outcomes.tracker_folders[k / sequences.size()];
       file.error = errors[k];
       file.results = outcomes.results[k];
       if (!orvo_write_sequence_file(options.save_sequences, file, &why))
@@ -540,89 +343,7 @@ int run_batch(const BatchOptions& options) {
   return report(outcomes, choice, report_options, status);
 }
 
-int run_combine(const std::vector<std::string>& folders, ReportOptions report_options) {
-  if (report_options.plot) check_plots_available();
-  std::vector<orvoSequenceFile> files;
-  std::string why;
-  orvoWarnings warnings;
-  const bool read = orvo_read_sequence_files(folders, &files, &warnings, &why);
-  for (const std::string& warning : warnings)
-    std::fprintf(stderr, "orvo-console: warning: %s\n", warning.c_str());
-  if (!read) return fail(why);
-  if (files.empty()) {
-    std::string names;
-    for (const std::string& folder : folders) names += (names.empty() ? "" : ", ") + orvo_quoted(folder);
-    return fail("no per-sequence result files (<tracker>/<sequence>.json) in " + names);
-  }
-  const orvoBatchRun& run = files.front().run;
-  Outcomes outcomes;
-  outcomes.trackers = run.trackers;
-  outcomes.sequences = run.sequences;
-  const size_t count = run.trackers.size() * run.sequences.size();
-  outcomes.results.assign(count, {});
-  outcomes.errors.assign(count, std::string());
-  outcomes.tracker_folders.assign(run.trackers.size(), std::string());
-  std::vector<char> present(count, 0);
-  auto index = [](const std::vector<std::string>& list, const std::string& name) {
-    return static_cast<size_t>(std::find(list.begin(), list.end(), name) - list.begin());
-  };
-  for (const orvoSequenceFile& file : files) {
-    const size_t t = index(run.trackers, file.tracker), s = index(run.sequences, file.sequence);
-    const size_t k = t * run.sequences.size() + s;
-    present[k] = 1;
-    outcomes.results[k] = file.results;
-    outcomes.errors[k] = file.error;
-    outcomes.tracker_folders[t] = file.tracker_folder;
-  }
-  for (size_t k = 0; k < count; ++k) {
-    if (present[k]) continue;
-    return fail("no result for tracker " + orvo_quoted(run.trackers[k / run.sequences.size()]) +
-                " on sequence " + orvo_quoted(run.sequences[k % run.sequences.size()]) +
-                ": a shard did not run, failed or wrote elsewhere");
-  }
-  MetricsChoice choice;
-  choice.settings = run.settings;
-  orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(run.dataset);
-  layout.benchmark = run.benchmark;
-  layout.split = run.split;
-  report_options.dataset = run.dataset;
-  report_options.title = layout.title();
-  report_options.classes = run.classes;
-  const bool failed = std::any_of(outcomes.errors.begin(), outcomes.errors.end(),
-                                  [](const std::string& e) { return !e.empty(); });
-  return report(outcomes, choice, report_options, failed ? kExitFailure : 0);
-}
-
-void add_report_options(CLI::App& app, bool& print_combined, bool& plot) {
-  app.add_flag("--print-combined", print_combined,
-               "print only the COMBINED rows (of the combined classes, when the dataset has them)");
-  app.add_flag(
-      "--plot", plot,
-      "also draw <class>_plot.png and <class>_plot.pdf: HOTA, DetA, AssA, DetRe, DetPr, AssRe, AssPr and "
-      "LocA over the 19 thresholds");
-}
-
 }  // namespace
-
-int combine_main(int argc, char** argv) {
-  CLI::App app{
-      "Combines the per-sequence result files that `orvo-console batch --save-sequences` wrote (one folder, "
-      "or "
-      "one per shard) into the tables and files of one batch run; every tracker must have a result on every "
-      "sequence.",
-      "orvo-console combine"};
-  std::vector<std::string> folders;
-  ReportOptions report_options;
-  app.add_option("FOLDER", folders, "folders of <tracker>/<sequence>.json files")
-      ->required()
-      ->type_name("FOLDER");
-  app.add_option("--output-folder", report_options.output_folder,
-                 "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder, as batch)")
-      ->type_name("FOLDER");
-  add_report_options(app, report_options.print_combined, report_options.plot);
-  use_console_style(app);
-  return run_command(app, argc, argv, [&] { return run_combine(folders, report_options); });
-}
 
 int batch_main(int argc, char** argv) {
   CLI::App app{
@@ -701,5 +422,12 @@ int batch_main(int argc, char** argv) {
       "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator; KITTI and "
       "BDD100K have their own");
   use_console_style(app);
-  return run_command(app, argc, argv, [&] { return run_batch(options); });
+  return run_command(app, argc, argv, [&] {
+    for (const auto& [option, value] :
+         {std::pair("--shard", &options.shard), std::pair("--save-sequences", &options.save_sequences)}) {
+      if (app.count(option) > 0 && value->empty())
+        throw UsageError{std::string(option) + ": the value is empty"};
+    }
+    return run_batch(options);
+  });
 }

@@ -8,7 +8,8 @@
 #include "base/orvo_files.h"
 #include "eval/orvo_events_eval_report.h"
 
-void check_files(const Options& options, const std::vector<OutputFile>& more_outputs) {
+void check_files(const Options& options, const std::vector<OutputFile>& more_outputs,
+                 const std::vector<OutputFile>& more_inputs) {
   if (orvo_is_standard_stream(options.gt.path) && orvo_is_standard_stream(options.e.path)) {
     throw UsageError{"only one of GT_FILE and E_FILE can be \"-\" (standard input)"};
   }
@@ -18,8 +19,9 @@ void check_files(const Options& options, const std::vector<OutputFile>& more_out
   std::vector<OutputFile> outputs = {{options.report, "the report file", "replace"},
                                      {options.brief, "the brief result file", "append to"}};
   outputs.insert(outputs.end(), more_outputs.begin(), more_outputs.end());
-  const std::vector<OutputFile> inputs = {{options.gt.path, "the Ground Truth file", ""},
-                                          {options.e.path, "the Estimation file", ""}};
+  std::vector<OutputFile> inputs = {{options.gt.path, "the Ground Truth file", ""},
+                                    {options.e.path, "the Estimation file", ""}};
+  inputs.insert(inputs.end(), more_inputs.begin(), more_inputs.end());
   std::vector<std::string> input_paths, output_paths;
   for (const OutputFile& file : inputs) input_paths.push_back(file.path);
   for (const OutputFile& file : outputs) output_paths.push_back(file.path);

@@ -25,9 +25,10 @@ struct OutputFile {
   const char* verb;  // "replace"
 };
 // Throws UsageError, before anything is read or written, for a run that would
-// read standard input twice or write over one of its own files (an input or
-// another output) under any name.
-void check_files(const Options& options, const std::vector<OutputFile>& more_outputs = {});
+// read standard input twice or write over one of its own files (an input,
+// GT_FILE, E_FILE or more_inputs, or another output) under any name.
+void check_files(const Options& options, const std::vector<OutputFile>& more_outputs = {},
+                 const std::vector<OutputFile>& more_inputs = {});
 
 // Loads GT_FILE and E_FILE into the session's sets as adding each to an empty
 // set in the window does (with format, as files of that dataset), printing

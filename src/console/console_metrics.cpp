@@ -77,6 +77,19 @@ nlohmann::ordered_json seed_json(const orvoEventsEval& c) {
   return seed;
 }
 
+// The options whose file is standard output ("-"): that file is then all
+// that standard output carries.
+std::vector<const char*> standard_output_options(const MetricsOptions& metrics) {
+  std::vector<const char*> options;
+  for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--json", metrics.json},
+                                     {"--csv", metrics.csv},
+                                     {"--events", metrics.events},
+                                     {"--tracks", metrics.tracks}}) {
+    if (orvo_is_standard_stream(path)) options.push_back(option);
+  }
+  return options;
+}
+
 int32_t parse_seq_length(const std::string& text) {
   int32_t length = 0;
   if (!parse_decimal(text, length) || length < 1) {
@@ -162,15 +175,16 @@ int class_metrics(const orvoSession& session, const Options& options, const Metr
   std::string why;
   const char* title = orvo_dataset_title(dataset.dataset);
   if (choice.settings.families != 0) {
+    const bool sections = standard_output_options(metrics).empty();
     for (size_t c = 0; c < results.size(); ++c) {
       combined.push_back(orvo_metrics_combine({&results[c], 1}));
-      print_sections(results[c], choice, dataset.classes[c], title);
+      if (sections) print_sections(results[c], choice, dataset.classes[c], title);
     }
     for (const orvoCombinedClass& cc : orvo_dataset_combined_classes(dataset.dataset, dataset.classes)) {
       std::vector<orvoMetricsResult> members;
       for (size_t m : cc.members) members.push_back(combined[m]);
       combined_classes.emplace_back(cc.name, orvo_metrics_combine_classes(members, cc.how));
-      print_sections(combined_classes.back().second, choice, cc.name, title);
+      if (sections) print_sections(combined_classes.back().second, choice, cc.name, title);
     }
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
   }
@@ -269,7 +283,7 @@ int standard_metrics(const orvoSession& session, const Options& options, const M
   const orvoMetricsEvents& events = outcome.events;
   std::string why;
   if (choice.settings.families != 0) {
-    print_sections(result, choice);
+    if (standard_output_options(metrics).empty()) print_sections(result, choice);
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
     if (!metrics.events.empty() && !write_stream_file(metrics.events, &why, [&](std::FILE* out) {
           return orvo_metrics_write_box_events(out, events);
@@ -327,6 +341,13 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
 
 bool write_stream_file(const std::string& path, std::string* why,
                        const std::function<bool(std::FILE*)>& write) {
+  if (orvo_is_standard_stream(path)) {
+    if (!write(stdout) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      *why = "standard output: could not be written";
+      return false;
+    }
+    return true;
+  }
   orvoReplacingFile out;
   if (!out.open(path, why)) return false;
   if (!write(out.file())) {
@@ -372,14 +393,21 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
   app.add_option("--seqinfo", options.seqinfo,
                  "seqinfo.ini of the sequence: the standard metrics count frames 1 to its seqLength")
       ->type_name("FILE");
-  app.add_option("--json", options.json, "write every computed value to FILE as JSON")->type_name("FILE");
-  app.add_option("--csv", options.csv,
-                 "write the standard metrics to FILE as CSV with the reference's columns")
+  app.add_option("--json", options.json,
+                 "write every computed value to FILE as JSON; \"-\": standard output, without the sections")
       ->type_name("FILE");
-  app.add_option("--events", options.events,
-                 "write the standard metrics' per-frame events to FILE as CSV, one row per box per frame")
+  app.add_option(
+         "--csv", options.csv,
+         "write the standard metrics to FILE as CSV with the reference's columns (\"-\" as for --json)")
       ->type_name("FILE");
-  app.add_option("--tracks", options.tracks, "write each track's summary to FILE as CSV")->type_name("FILE");
+  app.add_option(
+         "--events", options.events,
+         "write the standard metrics' per-frame events to FILE as CSV, one row per box per frame (\"-\" as "
+         "for --json)")
+      ->type_name("FILE");
+  app.add_option("--tracks", options.tracks,
+                 "write each track's summary to FILE as CSV (\"-\" as for --json)")
+      ->type_name("FILE");
   app.add_option(
          "--dataset", options.dataset,
          "mot, kitti or bdd100k: the files' format and the standard metrics' preprocessing; kitti and "
@@ -444,6 +472,18 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
       throw UsageError{std::string(option) + " writes the standard metrics: add " +
                        orvo_metric_family_names() + " to --metrics"};
     }
+  }
+  // A file on standard output is all it carries: no sections, no report.
+  const std::vector<const char*> to_output = standard_output_options(metrics);
+  if (to_output.size() > 1) {
+    throw UsageError{std::string(to_output[0]) + " and " + to_output[1] +
+                     " both name standard output (\"-\"): give a file to all but one"};
+  }
+  if (!to_output.empty() && choice.seed &&
+      (options.report.empty() || orvo_is_standard_stream(options.report))) {
+    throw UsageError{std::string(to_output[0]) +
+                     " -: standard output would carry the full report too: give --report FILE, or leave seed "
+                     "out of --metrics"};
   }
   const DatasetChoice dataset = parse_dataset_choice(metrics);
   if (dataset.dataset != orvoDataset::mot) {

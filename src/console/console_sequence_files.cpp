@@ -19,7 +19,9 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr char kFormat[] = "orvo-sequence-result";
-constexpr int kVersion = 1;
+// Version 1 kept the tracker's folder as batch was given it, relative to
+// where it ran; version 2 keeps the absolute folder of the tracker folders.
+constexpr int kVersion = 2;
 
 std::vector<std::string> family_names(unsigned families) {
   std::vector<std::string> names;
@@ -56,6 +58,40 @@ json run_json(const orvoBatchRun& run) {
   return j;
 }
 
+// A list of trackers or sequences: plain names, each once.
+std::vector<std::string> names_of(const json& j, const char* what) {
+  std::vector<std::string> names = j.get<std::vector<std::string>>();
+  if (names.empty()) throw std::invalid_argument(std::string("the run lists no ") + what);
+  std::string why;
+  for (const std::string& name : names) {
+    if (!orvo_plain_name(name, &why))
+      throw std::invalid_argument(std::string(what) + " " + orvo_quoted(name) + " " + why);
+  }
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end())
+    throw std::invalid_argument("the run lists " + std::string(what) + " " + orvo_quoted(*twice) + " twice");
+  return names;
+}
+
+std::string family_list(unsigned families) {
+  std::string text;
+  for (const std::string& name : family_names(families)) text += (text.empty() ? "" : ",") + name;
+  return text.empty() ? "none" : text;
+}
+
+// A record of the run: the run's families, no other.
+orvoMetricsResult result_of(const json& j, const orvoBatchRun& run, const std::string& where) {
+  orvoMetricsResult result;
+  std::string why;
+  if (!orvo_metrics_record_read(j.dump(), &result, &why)) throw std::invalid_argument(where + ": " + why);
+  if (result.families != run.settings.families) {
+    throw std::invalid_argument(where + ": holds the families " + family_list(result.families) +
+                                ", the run computed " + family_list(run.settings.families));
+  }
+  return result;
+}
+
 orvoBatchRun run_of(const json& j) {
   orvoBatchRun run;
   run.classes = {"pedestrian"};
@@ -84,8 +120,16 @@ orvoBatchRun run_of(const json& j) {
                                [&](const auto& entry) { return p == entry.first; });
   if (it == std::end(kPreprocessing)) throw std::invalid_argument("preprocessing \"" + p + "\" is unknown");
   run.settings.preprocessing = it->second;
-  run.trackers = j.at("trackers").get<std::vector<std::string>>();
-  run.sequences = j.at("sequences").get<std::vector<std::string>>();
+  if (!(run.settings.iou > 0.0 && run.settings.iou <= 1.0))
+    throw std::invalid_argument("iou " + j.at("iou").dump() + " is not above 0 and at most 1");
+  if (run.settings.families == 0) throw std::invalid_argument("\"metrics\" names no family");
+  run.trackers = names_of(j.at("trackers"), "tracker");
+  run.sequences = names_of(j.at("sequences"), "sequence");
+  // Combining more sequences could overflow the sums of their counts.
+  if (run.sequences.size() > kOrvoRecordMaxCombined) {
+    throw std::invalid_argument("the run lists " + std::to_string(run.sequences.size()) +
+                                " sequences, more than " + std::to_string(kOrvoRecordMaxCombined));
+  }
   return run;
 }
 
@@ -99,53 +143,22 @@ bool same_run(const orvoBatchRun& a, const orvoBatchRun& b) {
 bool read_file(const fs::path& path, orvoSequenceFile* file, std::string* why) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
+  if (!in) {
+    *why = orvo_file_message(path.string(), "cannot be opened");
+    return false;
+  }
+  // An empty file fails the copy without being unreadable.
+  if (in.peek() == std::char_traits<char>::eof() && !in.bad()) {
+    *why =
+        orvo_file_message(path.string(), "is empty: the shard that writes it did not finish; run it again");
+    return false;
+  }
+  if (!(text << in.rdbuf())) {
     *why = orvo_file_message(path.string(), "cannot be read");
     return false;
   }
-  try {
-    const json j = json::parse(text.str());
-    if (!j.is_object() || j.value("format", "") != kFormat) {
-      throw std::invalid_argument(std::string("not a per-sequence result file (\"format\" is not \"") +
-                                  kFormat + "\")");
-    }
-    if (j.at("version").get<int>() != kVersion) {
-      throw std::invalid_argument("version " + j.at("version").dump() + " is not " +
-                                  std::to_string(kVersion));
-    }
-    file->run = run_of(j.at("run"));
-    file->tracker = j.at("tracker").get<std::string>();
-    file->sequence = j.at("sequence").get<std::string>();
-    file->tracker_folder = j.at("tracker_folder").get<std::string>();
-    if (j.contains("error")) {
-      file->error = j.at("error").get<std::string>();
-      if (file->error.empty()) throw std::invalid_argument("\"error\" is empty");
-    } else if (file->run.dataset == orvoDataset::mot) {
-      file->results.assign(1, orvoMetricsResult{});
-      if (!orvo_metrics_record_read(j.at("result").dump(), &file->results.front(), why)) {
-        throw std::invalid_argument("result: " + *why);
-      }
-    } else {
-      const json& results = j.at("results");
-      for (const std::string& name : file->run.classes) {
-        orvoMetricsResult& result = file->results.emplace_back();
-        if (!orvo_metrics_record_read(results.at(name).dump(), &result, why)) {
-          throw std::invalid_argument("results: " + name + ": " + *why);
-        }
-      }
-    }
-    const auto& trackers = file->run.trackers;
-    const auto& sequences = file->run.sequences;
-    if (std::find(trackers.begin(), trackers.end(), file->tracker) == trackers.end() ||
-        std::find(sequences.begin(), sequences.end(), file->sequence) == sequences.end()) {
-      throw std::invalid_argument("tracker " + orvo_quoted(file->tracker) + " or sequence " +
-                                  orvo_quoted(file->sequence) + " is not one of the run's");
-    }
-  } catch (const json::exception& e) {
-    *why = orvo_file_message(path.string(), std::string("not a per-sequence result file: ") + e.what());
-    return false;
-  } catch (const std::invalid_argument& e) {
-    *why = orvo_file_message(path.string(), e.what());
+  if (!orvo_read_sequence_text(text.str(), file, why)) {
+    *why = orvo_file_message(path.string(), *why);
     return false;
   }
   return true;
@@ -153,14 +166,88 @@ bool read_file(const fs::path& path, orvoSequenceFile* file, std::string* why) {
 
 }  // namespace
 
+bool orvo_read_sequence_text(std::string_view text, orvoSequenceFile* file, std::string* why) {
+  *file = orvoSequenceFile();
+  try {
+    const json j = json::parse(text);
+    if (!j.is_object() || !j.contains("format") || j.at("format") != kFormat) {
+      throw std::invalid_argument(std::string("not a per-sequence result file (\"format\" is not \"") +
+                                  kFormat + "\")");
+    }
+    const json& version = j.at("version");
+    if (!version.is_number_integer() || (version.get<int64_t>() != 1 && version.get<int64_t>() != kVersion)) {
+      throw std::invalid_argument("version " + version.dump() + " is none of 1, " + std::to_string(kVersion) +
+                                  ": written by another version of orvo-console");
+    }
+    file->run = run_of(j.at("run"));
+    file->tracker = j.at("tracker").get<std::string>();
+    file->sequence = j.at("sequence").get<std::string>();
+    const auto& trackers = file->run.trackers;
+    const auto& sequences = file->run.sequences;
+    if (std::find(trackers.begin(), trackers.end(), file->tracker) == trackers.end() ||
+        std::find(sequences.begin(), sequences.end(), file->sequence) == sequences.end()) {
+      throw std::invalid_argument("tracker " + orvo_quoted(file->tracker) + " or sequence " +
+                                  orvo_quoted(file->sequence) + " is not one of the run's");
+    }
+    if (version.get<int64_t>() == kVersion) {
+      file->trackers_folder = j.at("trackers_folder").get<std::string>();
+      if (!fs::path(file->trackers_folder).is_absolute()) {
+        throw std::invalid_argument("\"trackers_folder\" " + orvo_quoted(file->trackers_folder) +
+                                    " is not an absolute folder");
+      }
+    } else {
+      // Version 1: usable from anywhere only when it was absolute and is the
+      // tracker's own folder.
+      const fs::path folder = j.at("tracker_folder").get<std::string>();
+      if (folder.is_absolute() && folder.filename() == file->tracker) {
+        file->trackers_folder = folder.parent_path().string();
+      } else {
+        file->legacy_folder = folder.string();
+      }
+    }
+    const bool has_result = j.contains("result") || j.contains("results");
+    if (j.contains("error")) {
+      file->error = j.at("error").get<std::string>();
+      if (file->error.empty()) throw std::invalid_argument("\"error\" is empty");
+      if (has_result) throw std::invalid_argument("holds both an error and a result");
+    } else if (file->run.dataset == orvoDataset::mot) {
+      file->results.push_back(result_of(j.at("result"), file->run, "result"));
+    } else {
+      const json& results = j.at("results");
+      if (!results.is_object() || results.size() != file->run.classes.size()) {
+        throw std::invalid_argument("results: not one record for each of the run's " +
+                                    std::to_string(file->run.classes.size()) + " classes");
+      }
+      for (const std::string& name : file->run.classes)
+        file->results.push_back(result_of(results.at(name), file->run, "results: " + name));
+    }
+  } catch (const json::exception& e) {
+    *why = std::string("not a per-sequence result file: ") + e.what();
+    return false;
+  } catch (const std::invalid_argument& e) {
+    *why = e.what();
+    return false;
+  }
+  return true;
+}
+
 bool orvo_write_sequence_file(const std::string& folder, const orvoSequenceFile& file, std::string* why) {
+  for (const auto& [what, name] :
+       {std::pair("tracker ", &file.tracker), std::pair("sequence ", &file.sequence)}) {
+    std::string reason;
+    if (!orvo_plain_name(*name, &reason)) {
+      *why = std::string(what) + orvo_quoted(*name) + " " + reason + ": it cannot name a file in " +
+             orvo_quoted(folder);
+      return false;
+    }
+  }
   json j;
   j["format"] = kFormat;
   j["version"] = kVersion;
   j["run"] = run_json(file.run);
   j["tracker"] = file.tracker;
   j["sequence"] = file.sequence;
-  j["tracker_folder"] = file.tracker_folder;
+  j["trackers_folder"] = file.trackers_folder;
   if (!file.error.empty()) {
     j["error"] = file.error;
   } else if (file.run.dataset == orvoDataset::mot) {
@@ -194,6 +281,8 @@ bool orvo_read_sequence_files(const std::vector<std::string>& folders, std::vect
   };
   files->clear();
   std::map<std::pair<std::string, std::string>, fs::path> seen;
+  // Where each tracker's result files go, and the first file that said so.
+  std::map<std::string, std::pair<std::string, fs::path>> placed;
   fs::path first;
   for (const std::string& folder : folders) {
     std::vector<fs::path> paths;
@@ -228,6 +317,16 @@ bool orvo_read_sequence_files(const std::vector<std::string>& folders, std::vect
         *why = orvo_file_message(path.string(), "repeats tracker " + orvo_quoted(file.tracker) +
                                                     " on sequence " + orvo_quoted(file.sequence) + " of " +
                                                     orvo_quoted(it->second.string()));
+        return false;
+      }
+      const std::string place = file.trackers_folder.empty() ? file.legacy_folder : file.trackers_folder;
+      const auto [at, first_of_tracker] = placed.emplace(file.tracker, std::pair(place, path));
+      if (!first_of_tracker && at->second.first != place) {
+        *why = orvo_file_message(path.string(), "places the files of tracker " + orvo_quoted(file.tracker) +
+                                                    " in " + orvo_quoted(place) + ", " +
+                                                    orvo_quoted(at->second.second.string()) + " in " +
+                                                    orvo_quoted(at->second.first) +
+                                                    ": the shards did not run on the same folders");
         return false;
       }
       files->push_back(std::move(file));

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
                 {{metrics.json, "the JSON file", "replace"},
                  {metrics.csv, "the CSV file", "replace"},
                  {metrics.events, "the events file", "replace"},
-                 {metrics.tracks, "the track summaries file", "replace"}});
+                 {metrics.tracks, "the track summaries file", "replace"}},
+                {{metrics.seqinfo, "the sequence information file", ""}});
     return evaluate_with_metrics(options, metrics);
   });
 }

@@ -319,3 +319,26 @@ TEST(AppendingFile, ADanglingLinkIsCreatedThroughAsAReplacedFileIs) {
   EXPECT_FALSE(append(dir.path("loop-a"), "x\n", &why));
   EXPECT_NE(why.find("loop-a\": cannot be"), std::string::npos) << why;
 }
+
+TEST(PlainName, RefusesWhatWouldLeadOutOfItsFolder) {
+  const std::pair<std::string, const char*> refused[] = {
+      {"", "is empty"},
+      {".", "is a folder's own or parent's name"},
+      {"..", "is a folder's own or parent's name"},
+      {"../x", "holds a path separator"},
+      {"a/b", "holds a path separator"},
+      {"/abs", "holds a path separator"},
+      {"a\\b", "holds a path separator"},
+      {"tab\there", "holds a control character"},
+      {"line\n", "holds a control character"},
+      {std::string("nul\0x", 5), "holds a control character"},
+      {"del\x7f", "holds a control character"},
+  };
+  for (const auto& [name, reason] : refused) {
+    std::string why;
+    EXPECT_FALSE(orvo_plain_name(name, &why)) << orvo_quoted(name);
+    EXPECT_EQ(why, reason) << orvo_quoted(name);
+  }
+  for (const std::string name : {"MOT17-02-FRCNN", "...", ".hidden", "a b", "caf\xc3\xa9", "x.."})
+    EXPECT_TRUE(orvo_plain_name(name)) << name;
+}

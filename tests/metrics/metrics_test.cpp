@@ -412,6 +412,20 @@ TEST(MetricsRecord, SavedResultsCombineExactly) {
       {"{\"bogus\": {}}", "\"bogus\" is none of"},
       {"{\"count\": {\"Dets\": 1.5, \"GT_Dets\": 1, \"IDs\": 1, \"GT_IDs\": 1}}", "\"Dets\" is not an integer"},
       {"{\"clear\"", "not a JSON record"},
+      // Counts that would wrap or overflow a sum, values a result cannot hold.
+      {"{\"count\": {\"Dets\": 18446744073709551615, \"GT_Dets\": 1, \"IDs\": 1, \"GT_IDs\": 1}}",
+       "\"Dets\" is 18446744073709551615, more than 1099511627776"},
+      {"{\"count\": {\"Dets\": 9223372036854775807, \"GT_Dets\": 1, \"IDs\": 1, \"GT_IDs\": 1}}",
+       "\"Dets\" is 9223372036854775807, more than 1099511627776"},
+      {"{\"count\": {\"Dets\": 1, \"GT_Dets\": -1, \"IDs\": 1, \"GT_IDs\": 1}}", "\"GT_Dets\" is negative"},
+      {"{\"count\": {\"Dets\": 1, \"GT_Dets\": 1, \"IDs\": 1, \"GT_IDs\": 1, \"Extra\": 1}}",
+       "count: \"Extra\" is no field of the family"},
+      {"{\"identity\": {\"IDF1\": 1.5, \"IDR\": 1, \"IDP\": 1, \"IDTP\": 1, \"IDFN\": 0, \"IDFP\": 0, "
+       "\"shortcut\": false}}",
+       "\"IDF1\" is 1.5, not a fraction from 0 to 1"},
+      {"{\"identity\": {\"IDF1\": 1e400, \"IDR\": 1, \"IDP\": 1, \"IDTP\": 1, \"IDFN\": 0, \"IDFP\": 0, "
+       "\"shortcut\": false}}",
+       "number overflow parsing '1e400'"},
   };
   for (const auto& [text, message] : broken) {
     EXPECT_FALSE(orvo_metrics_record_read(text, &read[0], &why)) << text;
