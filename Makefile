@@ -1,4 +1,4 @@
-# Single entry point: `make run`, `make desktop`, `make test`, `make test-sanitize`, `make fuzz`, `make bench`.
+# Single entry point: `make run`, `make desktop`, `make test`, `make test-sanitize`, `make test-clang`, `make fuzz`, `make bench`.
 BUILD        ?= build
 SAN_BUILD    ?= build-san
 FUZZ_BUILD   ?= build-fuzz
@@ -17,7 +17,7 @@ CMAKE_FLAGS  := -G Ninja -DORVO_WERROR=ON -DPython_EXECUTABLE=$(PYTHON)
 
 PREFIX       ?= /usr/local
 
-.PHONY: configure build run desktop test test-sanitize fuzz bench sample install clean
+.PHONY: configure build run desktop test test-sanitize test-clang fuzz bench sample install clean
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -47,6 +47,16 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/.lsan-suppressions \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# A packager's build with the other compiler: clang, no window, Release, its
+# tests run (GCC and clang accept different code); the package's install
+# test, which builds the extension again, once is enough.
+CLANG_BUILD  ?= build-clang-core
+test-clang:
+	CXX=clang++ CC=clang cmake -S . -B $(CLANG_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_DESKTOP=OFF \
+	  -DORVO_BENCH=OFF
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -E python_pip_install
 
 # Every fuzz target that fuzz/CMakeLists.txt lists runs for FUZZ_SECONDS from
 # its seed corpus fuzz/corpus/NAME (NAME without the fuzz_ prefix); a crash
