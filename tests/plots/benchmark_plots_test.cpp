@@ -234,7 +234,10 @@ TEST(ComparisonPlot, ContoursWhereTheirValuesHold) {
   const orvoComparisonKind& assa_deta = orvo_comparison_kinds()[0];
   const orvoComparisonPlot plot =
       orvo_comparison_plot(assa_deta, {{"t", {{"HOTA", 49.7}, {"DetA", 45.0}, {"AssA", 55.0}}}});
-  const auto [image, layout] = paint_comparison(plot, QSize(1280, 960));
+  // Named members, not a structured binding: the lambda below captures the image.
+  const auto painted = paint_comparison(plot, QSize(1280, 960));
+  const QImage& image = painted.image;
+  const orvoComparisonLayout& layout = painted.layout;
   EXPECT_DOUBLE_EQ(layout.min_x, 44.0);
   EXPECT_DOUBLE_EQ(layout.max_y, 56.0);
   EXPECT_DOUBLE_EQ(layout.x_step, 2.0);
