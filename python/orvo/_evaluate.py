@@ -11,7 +11,7 @@ from typing import Any, Dict, Iterable, Optional, Sequence, Union
 import numpy as np
 
 from . import _orvo
-from ._results import ClassResults, Result, combine_classes
+from ._results import ClassResults, Result, class_totals
 
 DEFAULT_METRICS = ("hota", "clear", "identity", "count")
 
@@ -150,9 +150,8 @@ def _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, typ
         label = name
     settings = {"metrics": tuple(names), "iou": float(iou), "dataset": dataset, "classes": tuple(classes_out)}
     per_class = {c: Result(r, label, settings) for c, r in zip(classes_out, records)}
-    # The combined classes of one sequence: each class's sequence as a combination.
-    combined = {c: Result(_orvo.combine([r.metrics]), label, settings) for c, r in per_class.items()}
-    together = combine_classes(combined, settings, label)
+    # Each class as the sequence evaluated; the combined classes of its combination.
+    together = class_totals({c: [r.metrics] for c, r in per_class.items()}, settings, label)
     return ClassResults({**per_class, **{c: together[c] for c in together.combined_classes}}, label, settings)
 
 

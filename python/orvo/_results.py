@@ -326,15 +326,14 @@ class ClassResults(Mapping[str, Result]):
         return f"<orvo.ClassResults{label}: {', '.join(self._results)}>"
 
 
-def combine_classes(results: Mapping[str, Result], settings: Mapping[str, Any],
-                    name: Optional[str] = None) -> ClassResults:
-    """Each class's combination of sequences with the dataset's combined
-    classes added, as the reference combines classes."""
+def class_totals(by_class: Mapping[str, Sequence[_orvo.Metrics]], settings: Mapping[str, Any],
+                 name: Optional[str] = None) -> ClassResults:
+    """Each class's results over sequences combined, with the dataset's
+    combined classes added, by the one rule every front end uses."""
     classes = list(settings.get("classes", ()))
-    out = dict(results)
-    for cls, how, members in _orvo.combined_classes(settings["dataset"], classes):
-        metrics = _orvo.combine_classes([results[classes[m]].metrics for m in members], how)
-        out[cls] = Result(metrics, name, settings)
+    totals, together = _orvo.class_totals(settings["dataset"], classes, [list(by_class[c]) for c in classes])
+    out = {cls: Result(metrics, name, settings) for cls, metrics in zip(classes, totals)}
+    out.update({cls: Result(metrics, name, settings) for cls, metrics in together})
     return ClassResults(out, name, settings)
 
 
@@ -371,10 +370,8 @@ def combine(results, name: str = "COMBINED"):
         if any(_settings_key(s) != _settings_key(settings[0]) for s in settings[1:]):
             raise _orvo.OrvoError("combine: the results were computed with different settings: "
                                   + ", ".join(sorted({repr(s) for s in settings})))
-        per_class = {}
-        for cls in results[0].classes:
-            per_class[cls] = Result(_orvo.combine([r[cls].metrics for r in results]), name, settings[0])
-        return combine_classes(per_class, settings[0], name)
+        by_class = {cls: [r[cls].metrics for r in results] for cls in results[0].classes}
+        return class_totals(by_class, settings[0], name)
     settings = [r.settings for r in results if r.settings]
     if any(_settings_key(s) != _settings_key(settings[0]) for s in settings[1:]):
         raise _orvo.OrvoError("combine: the results were computed with different settings: "

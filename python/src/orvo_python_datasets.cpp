@@ -13,6 +13,7 @@
 #include "base/orvo_files.h"
 #include "metrics/orvo_benchmark_layout.h"
 #include "orvo_python_rows.h"
+#include "session/orvo_class_totals.h"
 #include "session/orvo_session.h"
 
 namespace py = pybind11;
@@ -167,21 +168,29 @@ void orvo_python_add_datasets(py::module_& m) {
       },
       py::arg("dataset"), py::arg("classes"));
   m.def(
-      "combine_classes",
-      [](const std::vector<const Metrics*>& classes, const std::string& how) {
-        if (how != "classes" && how != "detections") {
-          throw orvoPythonError("how: \"" + how + "\" is none of classes, detections");
+      "class_totals",
+      [](const std::string& dataset, const std::vector<std::string>& classes,
+         const std::vector<std::vector<const Metrics*>>& by_class) {
+        if (by_class.size() != classes.size()) {
+          throw orvoPythonError("class_totals: " + std::to_string(by_class.size()) + " lists of results for " +
+                                std::to_string(classes.size()) + " classes");
         }
-        std::vector<orvoMetricsResult> results;
-        for (const Metrics* part : classes) results.push_back(part->result);
-        Metrics out;
-        out.result = orvo_metrics_combine_classes(
-            results, how == "classes" ? orvoClassCombination::classes : orvoClassCombination::detections);
-        out.combined = true;
-        return out;
+        std::vector<std::vector<orvoMetricsResult>> results(by_class.size());
+        for (size_t c = 0; c < by_class.size(); ++c) {
+          for (const Metrics* part : by_class[c]) {
+            if (!part) throw orvoPythonError("class_totals: class " + classes[c] + " holds None, not a result");
+            results[c].push_back(part->result);
+          }
+        }
+        const orvoClassTotals totals = orvo_class_totals(dataset_of(dataset), classes, results);
+        py::list totals_of_classes, combined;
+        for (const orvoMetricsResult& r : totals.classes) totals_of_classes.append(Metrics{r, true, nullptr});
+        for (const orvoNamedResult& c : totals.combined)
+          combined.append(py::make_tuple(c.name, Metrics{c.result, true, nullptr}));
+        return py::make_tuple(totals_of_classes, combined);
       },
-      py::arg("classes"), py::arg("how"),
-      "Class results combined by classes (means) or by detections (sums).");
+      py::arg("dataset"), py::arg("classes"), py::arg("by_class"),
+      "Each class's results over sequences combined, and the dataset's combined classes of those.");
   m.def(
       "evaluate_dataset_files",
       [](const std::string& gt, const std::string& tracker, const std::string& dataset_name,

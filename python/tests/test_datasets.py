@@ -6,6 +6,7 @@ script drives them, and MOTChallenge files in a flat layout."""
 import csv
 import pickle
 import shutil
+import subprocess
 
 import numpy as np
 import pytest
@@ -64,6 +65,37 @@ def test_evaluate_gives_every_row_of_every_class(tracker):
         assert list(r) == BDD_CLASSES + BDD_COMBINED
         for cls in BDD_CLASSES:
             assert_same_values(r[cls].values(), reference(BDD, tracker, cls)[video], f"{tracker} {video} {cls}")
+
+
+def console_blocks(path):
+    """The console's CSV of one sequence: {class: {row name: {column: text}}}."""
+    blocks, name, header = {}, None, None
+    with open(path, newline="") as f:
+        for row in csv.reader(f):
+            if len(row) == 2 and row[0] == "class":
+                name, header = row[1], None
+            elif row and header is None:
+                header = row
+            elif row:
+                blocks.setdefault(name, {})[row[0]] = dict(zip(header[1:], row[1:]))
+    return blocks
+
+
+@pytest.mark.parametrize("tracker", TRACKERS)
+def test_combined_classes_of_a_sequence_are_the_consoles(tracker, console, tmp_path):
+    # Python and the console (and the window, whose tests compare it with the
+    # console) make the combined classes by one rule: each class's sequence
+    # combined before the classes are.
+    for video in BDD_VIDEOS:
+        gt, e = BDD_GT / f"{video}.json", BDD_TRACKERS / f"{tracker}/data/{video}.json"
+        out = tmp_path / f"{video}.csv"
+        subprocess.run([console, "--dataset", "bdd100k", "--metrics", "hota,clear,identity,count", "--csv", str(out),
+                        str(gt), str(e)],
+                       check=True, capture_output=True)
+        blocks = console_blocks(out)
+        r = orvo.evaluate(gt, e, dataset="bdd100k")
+        for cls in BDD_COMBINED:
+            assert_same_values(r[cls].values(), blocks[cls]["COMBINED"], f"{tracker} {video} {cls}")
 
 
 def test_arrays_and_classes():

@@ -19,17 +19,17 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/benchmark_export.h"
 #include "metrics/orvo_dataset.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {
-
-// The headline columns' names in the summary.
-constexpr const char* kValueNames[] = {"HOTA", "DetA", "AssA", "MOTA", "IDF1", "IDSW"};
 
 // Where a row keeps what it shows: the key its column sorts by, and the item
 // it names (-1: COMBINED).
@@ -117,10 +117,12 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     compare_cb->setToolTip(QStringLiteral("A second tracker loaded beside the row's for comparison"));
     compare_cb->addItem(QStringLiteral("No comparison"));
 
-    model_ = new QStandardItemModel(0, ColCount, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("Tracker"), QStringLiteral("Sequence"),
-        QStringLiteral("HOTA"), QStringLiteral("DetA"), QStringLiteral("AssA"), QStringLiteral("MOTA"),
-        QStringLiteral("IDF1"), QStringLiteral("IDSW"), QStringLiteral("Note")});
+    QStringList headers = {QStringLiteral("Tracker"), QStringLiteral("Sequence")};
+    for (const orvoSummaryField* field : orvo_metric_panel_fields())
+        headers << QString::fromLatin1(field->name);
+    headers << QStringLiteral("Note");
+    model_ = new QStandardItemModel(0, static_cast<int>(headers.size()), this);
+    model_->setHorizontalHeaderLabels(headers);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(model_);
     proxy_->setSortRole(kSortRole);
@@ -337,8 +339,8 @@ void TBenchmarkPanel::FillRows()
         };
         cell(QString::fromStdString(plan.trackers[t]), QString::fromStdString(plan.trackers[t]));
         cell(sequence, sequence);
-        for (const char* name : kValueNames) {
-            const auto found = texts ? texts->find(QLatin1String(name)) : TSummaryTexts::const_iterator();
+        for (const orvoSummaryField* field : orvo_metric_panel_fields()) {
+            const auto found = texts ? texts->find(QLatin1String(field->name)) : TSummaryTexts::const_iterator();
             const bool has = texts && found != texts->end();
             // A row without the value sorts below every row with one.
             const double key = has ? found->second.toDouble() : -std::numeric_limits<double>::infinity();
@@ -386,7 +388,21 @@ void TBenchmarkPanel::FillRows()
     }
     table->resizeColumnsToContents();
     // The note takes the room left; a long one is in its tool tip.
-    table->horizontalHeader()->setSectionResizeMode(ColNote, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(NoteColumn(), QHeaderView::Stretch);
+}
+
+int TBenchmarkPanel::ValueColumn(const char* name)
+{
+    const std::vector<const orvoSummaryField*> fields = orvo_metric_panel_fields();
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (std::string_view(fields[k]->name) == name) return ColFirstValue + static_cast<int>(k);
+    }
+    return -1;
+}
+
+int TBenchmarkPanel::NoteColumn()
+{
+    return ColFirstValue + static_cast<int>(orvo_metric_panel_fields().size());
 }
 
 TBenchmarkValues TBenchmarkPanel::Values() const

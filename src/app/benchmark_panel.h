@@ -64,19 +64,12 @@ public:
     // row or a row out of range.
     bool ItemAt(int row, TBenchmarkItem* item) const;
 
-    // The table's columns.
-    enum TColumn {
-        ColTracker,
-        ColSequence,
-        ColHota,
-        ColDetA,
-        ColAssA,
-        ColMota,
-        ColIdf1,
-        ColIdsw,
-        ColNote,
-        ColCount
-    };
+    // The table's columns: the tracker, the sequence, the values the metrics'
+    // registry gives the panel, then the note.
+    enum TColumn { ColTracker, ColSequence, ColFirstValue };
+    // The column of a value by its summary name ("HOTA"), or -1.
+    static int ValueColumn(const char* name);
+    static int NoteColumn();
 
     QLabel* title_lbl;
     QComboBox* class_cb; // shown when the benchmark has more than one class

@@ -28,6 +28,7 @@
 #include "platform/ui/orvo_string_grid.h"
 #include "platform/ui/orvo_ui_services.h"
 #include "plots/orvo_plot_files.h"
+#include "session/orvo_class_totals.h"
 
 namespace {
 
@@ -379,15 +380,10 @@ TMetricsOutcome TMetricsForm::Evaluate(std::shared_ptr<const orvoStandardBoxes> 
             outcome.ok =
                 orvo_session_run_classes(*class_boxes, run, outcome.classes, &outcome.results, &outcome.why);
             if (outcome.ok) {
-                const std::vector<orvoMetricsResult> evaluated = outcome.results;
-                const std::vector<std::string> evaluated_names = outcome.classes;
-                for (const orvoCombinedClass& combined :
-                    orvo_dataset_combined_classes(run.dataset, evaluated_names)) {
-                    std::vector<orvoMetricsResult> members;
-                    for (size_t m : combined.members)
-                        members.push_back(evaluated[m]);
-                    outcome.classes.push_back(combined.name);
-                    outcome.results.push_back(orvo_metrics_combine_classes(members, combined.how));
+                for (orvoNamedResult& combined :
+                    orvo_class_totals_of_sequence(run.dataset, outcome.classes, outcome.results).combined) {
+                    outcome.classes.push_back(std::move(combined.name));
+                    outcome.results.push_back(std::move(combined.result));
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include "console/console_plots.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
+#include "session/orvo_class_totals.h"
 
 std::vector<std::string> class_file_names(const std::filesystem::path& folder, const std::string& name,
                                           bool plot) {
@@ -154,19 +155,22 @@ int report(const Outcomes& outcomes, const MetricsChoice& choice, const ReportOp
                                              ? std::filesystem::path(outcomes.tracker_folders[t])
                                              : std::filesystem::path(options.output_folder) / trackers[t];
     bool any = false, folder_made = false, folder_failed = false;
-    std::vector<orvoMetricsResult> class_results;
+    std::vector<std::vector<orvoMetricsResult>> evaluated(options.classes.size());
+    for (size_t s = 0; s < sequences.size(); ++s) {
+      if (!row_errors[s].empty()) continue;
+      for (size_t c = 0; c < options.classes.size(); ++c)
+        evaluated[c].push_back(outcomes.results[t * sequences.size() + s][c]);
+    }
+    const orvoClassTotals totals = orvo_class_totals(options.dataset, options.classes, evaluated);
     for (size_t c = 0; c < options.classes.size(); ++c) {
       std::vector<orvoMetricsRow> rows;
-      std::vector<orvoMetricsResult> evaluated;
       std::vector<const orvoMetricsResult*> row_results(sequences.size(), nullptr);
       for (size_t s = 0; s < sequences.size(); ++s) {
         if (!row_errors[s].empty()) continue;
         row_results[s] = &outcomes.results[t * sequences.size() + s][c];
         rows.push_back({sequences[s], *row_results[s]});
-        evaluated.push_back(*row_results[s]);
       }
-      const orvoMetricsResult combined = orvo_metrics_combine(evaluated);
-      class_results.push_back(combined);
+      const orvoMetricsResult& combined = totals.classes[c];
       const std::string title = heading(trackers[t], options, choice, options.classes[c]);
       if (print_classes && options.print_combined) {
         print_table(title, {}, {}, {}, rows.empty() ? nullptr : &combined);
@@ -196,12 +200,9 @@ int report(const Outcomes& outcomes, const MetricsChoice& choice, const ReportOp
       if (!remove_result_files(folder, options, combined_classes, trackers[t])) status = kExitFailure;
       continue;
     }
-    for (const orvoCombinedClass& cc : combined_classes) {
-      std::vector<orvoMetricsResult> members;
-      for (size_t m : cc.members) members.push_back(class_results[m]);
-      const orvoMetricsResult combined = orvo_metrics_combine_classes(members, cc.how);
-      print_table(heading(trackers[t], options, choice, cc.name), {}, {}, {}, &combined);
-      if (folder_made && !write_class_files(folder, cc.name, {}, combined, options.plot, trackers[t], &why)) {
+    for (const orvoNamedResult& cc : totals.combined) {
+      print_table(heading(trackers[t], options, choice, cc.name), {}, {}, {}, &cc.result);
+      if (folder_made && !write_class_files(folder, cc.name, {}, cc.result, options.plot, trackers[t], &why)) {
         status = fail("result file " + why);
       }
     }

@@ -16,6 +16,7 @@
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
+#include "session/orvo_class_totals.h"
 
 namespace {
 
@@ -169,22 +170,19 @@ int class_metrics(const orvoSession& session, const Options& options, const Metr
                   const MetricsChoice& choice, const DatasetChoice& dataset, bool seed,
                   const StandardOutcome& outcome) {
   const std::vector<orvoMetricsResult>& results = outcome.results;
-  std::vector<orvoMetricsResult> combined;  // each class's sequence as a combination
-  std::vector<std::pair<std::string, orvoMetricsResult>> combined_classes;
+  // Each class's sequence as a combination, and the combined classes.
+  orvoClassTotals totals;
   const uint32_t frames = outcome.frames;
   std::string why;
   const char* title = orvo_dataset_title(dataset.dataset);
   if (choice.settings.families != 0) {
     const bool sections = standard_output_options(metrics).empty();
+    totals = orvo_class_totals_of_sequence(dataset.dataset, dataset.classes, results);
     for (size_t c = 0; c < results.size(); ++c) {
-      combined.push_back(orvo_metrics_combine({&results[c], 1}));
       if (sections) print_sections(results[c], choice, dataset.classes[c], title);
     }
-    for (const orvoCombinedClass& cc : orvo_dataset_combined_classes(dataset.dataset, dataset.classes)) {
-      std::vector<orvoMetricsResult> members;
-      for (size_t m : cc.members) members.push_back(combined[m]);
-      combined_classes.emplace_back(cc.name, orvo_metrics_combine_classes(members, cc.how));
-      if (sections) print_sections(combined_classes.back().second, choice, cc.name, title);
+    for (const orvoNamedResult& cc : totals.combined) {
+      if (sections) print_sections(cc.result, choice, cc.name, title);
     }
     if (std::fflush(stdout) != 0) return fail("the metrics could not be written to standard output");
   }
@@ -196,9 +194,9 @@ int class_metrics(const orvoSession& session, const Options& options, const Metr
     for (size_t c = 0; c < results.size(); ++c) {
       const orvoMetricsRow row{row_name.name, results[c]};
       text += (text.empty() ? "" : "\r\n") + std::string("class,") + dataset.classes[c] + "\r\n" +
-              orvo_metrics_detailed_csv({&row, 1}, combined[c]);
+              orvo_metrics_detailed_csv({&row, 1}, totals.classes[c]);
     }
-    for (const auto& [class_name, result] : combined_classes) {
+    for (const auto& [class_name, result] : totals.combined) {
       text += "\r\nclass," + class_name + "\r\n" + orvo_metrics_detailed_csv({}, result);
     }
     if (!write_text_file(metrics.csv, text, &why)) return fail("CSV " + why);
@@ -229,9 +227,9 @@ int class_metrics(const orvoSession& session, const Options& options, const Metr
       nlohmann::ordered_json classes = nlohmann::ordered_json::object();
       for (size_t c = 0; c < results.size(); ++c) classes[dataset.classes[c]] = values(results[c], false);
       standard["classes"] = classes;
-      if (!combined_classes.empty()) {
+      if (!totals.combined.empty()) {
         nlohmann::ordered_json together = nlohmann::ordered_json::object();
-        for (const auto& [class_name, result] : combined_classes) together[class_name] = values(result, true);
+        for (const auto& [class_name, result] : totals.combined) together[class_name] = values(result, true);
         standard["combined_classes"] = together;
       }
       json["standard"] = standard;

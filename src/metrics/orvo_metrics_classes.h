@@ -15,10 +15,3 @@ enum class orvoClassCombination { detections, classes };
 // evaluation (the means and sums are taken in that order).
 orvoMetricsResult orvo_metrics_combine_classes(std::span<const orvoMetricsResult> classes,
                                                orvoClassCombination how);
-
-// Each family's class average, for the registry.
-orvoHotaResult orvo_hota_average_classes(std::span<const orvoHotaResult> classes);
-orvoClearResult orvo_clear_average_classes(std::span<const orvoClearResult> classes);
-orvoIdentityResult orvo_identity_average_classes(std::span<const orvoIdentityResult> classes);
-orvoCountResult orvo_count_average_classes(std::span<const orvoCountResult> classes);
-orvoVaceResult orvo_vace_average_classes(std::span<const orvoVaceResult> classes);

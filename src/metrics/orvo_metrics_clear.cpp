@@ -1,11 +1,13 @@
 #include "metrics/orvo_metrics_clear.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_families.h"
 
 namespace {
 
@@ -173,4 +175,67 @@ orvoClearResult orvo_clear_combine(std::span<const orvoClearResult> sequences) {
   }
   derive(r);
   return r;
+}
+
+// The family ---------------------------------------------------------------
+
+namespace {
+
+template <auto Member>
+auto* clear_at(orvoMetricsResult& r) {
+  return &(r.clear.*Member);
+}
+
+using C = orvoClearResult;
+using Range = orvoFieldRange;
+
+// The reference's early return for an empty side leaves the ratios at integer 0.
+bool zero_shortcut(const orvoMetricsResult& r, bool combined) { return r.clear.shortcut && !combined; }
+// Sums of IoUs and the fragmentation count are reals once any frame was matched.
+bool nothing_matched(const orvoMetricsResult& r, bool) { return r.clear.clr_tp == 0 && !r.clear.averaged; }
+bool shortcut(const orvoMetricsResult& r, bool) { return r.clear.shortcut; }
+
+constexpr orvoMetricField kClearFields[] = {
+    orvo_real_field("MOTA", clear_at<&C::mota>, Range::at_most_one, orvo_headline(0, 3), zero_shortcut),
+    orvo_real_field("MOTP", clear_at<&C::motp>, Range::fraction, orvo_headline(1), zero_shortcut),
+    orvo_real_field("MODA", clear_at<&C::moda>, Range::at_most_one, orvo_in_summary(2), zero_shortcut),
+    orvo_real_field("CLR_Re", clear_at<&C::clr_re>, Range::fraction, orvo_in_summary(3), zero_shortcut),
+    orvo_real_field("CLR_Pr", clear_at<&C::clr_pr>, Range::fraction, orvo_in_summary(4), zero_shortcut),
+    orvo_real_field("MTR", clear_at<&C::mtr>, Range::fraction, orvo_in_summary(5), zero_shortcut),
+    orvo_real_field("PTR", clear_at<&C::ptr>, Range::fraction, orvo_in_summary(6), zero_shortcut),
+    orvo_real_field("MLR", clear_at<&C::mlr>, Range::fraction, orvo_in_summary(7)),  // 1 in a shortcut
+    orvo_real_field("sMOTA", clear_at<&C::smota>, Range::at_most_one, orvo_in_summary(16), zero_shortcut),
+    orvo_real_field("CLR_F1", clear_at<&C::clr_f1>, Range::fraction, {}, zero_shortcut),
+    orvo_real_field("FP_per_frame", clear_at<&C::fp_per_frame>, Range::non_negative, {}, zero_shortcut),
+    orvo_real_field("MOTAL", clear_at<&C::motal>, Range::at_most_one, {}, zero_shortcut),
+    orvo_real_field("MOTP_sum", clear_at<&C::motp_sum>, Range::non_negative, {}, nothing_matched),
+    orvo_count_field("CLR_TP", clear_at<&C::clr_tp>, orvo_in_summary(8)),
+    orvo_count_field("CLR_FN", clear_at<&C::clr_fn>, orvo_in_summary(9)),
+    orvo_count_field("CLR_FP", clear_at<&C::clr_fp>, orvo_in_summary(10)),
+    orvo_count_field("IDSW", clear_at<&C::idsw>, orvo_headline(11, 5)),
+    orvo_count_field("MT", clear_at<&C::mt>, orvo_headline(12)),
+    orvo_count_field("PT", clear_at<&C::pt>, orvo_in_summary(13)),
+    orvo_count_field("ML", clear_at<&C::ml>, orvo_headline(14)),
+    orvo_count_field("Frag", clear_at<&C::frag>, orvo_headline(15), shortcut),
+    orvo_count_field("CLR_Frames", clear_at<&C::clr_frames>),
+};
+constexpr orvoRecordFlag kClearFlags[] = {
+    {"shortcut", clear_at<&C::shortcut>, orvoFlagAverage::all, false},
+    {"averaged", clear_at<&C::averaged>, orvoFlagAverage::set, true},
+};
+static_assert(kOrvoMemberCount<orvoClearResult> == std::size(kClearFields) + std::size(kClearFlags),
+              "every member of orvoClearResult is a field or a flag of the table");
+
+}  // namespace
+
+orvoMetricFamily orvo_clear_family() {
+  return {ORVO_METRICS_CLEAR, "clear", "CLEAR MOT", "CLEAR", orvoFamilyThreshold::iou, kClearFields, kClearFlags,
+          false,
+          [](const orvoMetricsSequence& s, double iou, unsigned, orvoMetricsResult* r) {
+            r->clear = orvo_clear_evaluate(s, iou);
+          },
+          [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+            r->clear = orvo_clear_combine(orvo_family_records(s, &orvoMetricsResult::clear));
+          },
+          {}};
 }

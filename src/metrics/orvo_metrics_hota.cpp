@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "base/orvo_parallel.h"
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_pairwise_sum.h"
 
 namespace {
@@ -270,4 +272,56 @@ orvoHotaResult orvo_hota_combine(std::span<const orvoHotaResult> sequences) {
   }
   derive(r);
   return r;
+}
+
+// The family ---------------------------------------------------------------
+
+namespace {
+
+template <auto Member>
+auto* hota_at(orvoMetricsResult& r) {
+  return &(r.hota.*Member);
+}
+
+using H = orvoHotaResult;
+using Range = orvoFieldRange;
+
+// The reference's early return for an empty side leaves these at integer 0.
+bool zero_shortcut(const orvoMetricsResult& r, bool combined) { return r.hota.shortcut && !combined; }
+
+constexpr orvoMetricField kHotaFields[] = {
+    orvo_real_field("HOTA(0)", hota_at<&H::hota0>, Range::fraction, orvo_in_summary(9), zero_shortcut),
+    orvo_real_field("LocA(0)", hota_at<&H::loca0>, Range::fraction, orvo_in_summary(10)),
+    orvo_real_field("HOTALocA(0)", hota_at<&H::hotaloca0>, Range::fraction, orvo_in_summary(11), zero_shortcut),
+    orvo_curve_field("HOTA", hota_at<&H::hota>, Range::fraction, orvo_headline(0, 0)),
+    orvo_curve_field("DetA", hota_at<&H::deta>, Range::fraction, orvo_headline(1, 1)),
+    orvo_curve_field("AssA", hota_at<&H::assa>, Range::fraction, orvo_headline(2, 2)),
+    orvo_curve_field("DetRe", hota_at<&H::detre>, Range::fraction, orvo_in_summary(3)),
+    orvo_curve_field("DetPr", hota_at<&H::detpr>, Range::fraction, orvo_in_summary(4)),
+    orvo_curve_field("AssRe", hota_at<&H::assre>, Range::fraction, orvo_in_summary(5)),
+    orvo_curve_field("AssPr", hota_at<&H::asspr>, Range::fraction, orvo_in_summary(6)),
+    orvo_curve_field("LocA", hota_at<&H::loca>, Range::fraction, orvo_headline(7)),
+    orvo_curve_field("OWTA", hota_at<&H::owta>, Range::fraction, orvo_in_summary(8)),
+    orvo_count_curve_field("HOTA_TP", hota_at<&H::hota_tp>),
+    orvo_count_curve_field("HOTA_FN", hota_at<&H::hota_fn>),
+    orvo_count_curve_field("HOTA_FP", hota_at<&H::hota_fp>),
+};
+constexpr orvoRecordFlag kHotaFlags[] = {
+    {"shortcut", hota_at<&H::shortcut>, orvoFlagAverage::all, false},
+};
+static_assert(kOrvoMemberCount<orvoHotaResult> == std::size(kHotaFields) + std::size(kHotaFlags),
+              "every member of orvoHotaResult is a field or a flag of the table");
+
+}  // namespace
+
+orvoMetricFamily orvo_hota_family() {
+  return {ORVO_METRICS_HOTA, "hota", "HOTA", "HOTA", orvoFamilyThreshold::hota_alphas, kHotaFields, kHotaFlags,
+          false,
+          [](const orvoMetricsSequence& s, double, unsigned threads, orvoMetricsResult* r) {
+            r->hota = orvo_hota_evaluate(s, threads);
+          },
+          [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+            r->hota = orvo_hota_combine(orvo_family_records(s, &orvoMetricsResult::hota));
+          },
+          {}};
 }

@@ -1,9 +1,11 @@
 #include "metrics/orvo_metrics_identity.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_families.h"
 
 namespace {
 
@@ -69,4 +71,47 @@ orvoIdentityResult orvo_identity_combine(std::span<const orvoIdentityResult> seq
   }
   derive(r);
   return r;
+}
+
+// The family ---------------------------------------------------------------
+
+namespace {
+
+template <auto Member>
+auto* identity_at(orvoMetricsResult& r) {
+  return &(r.identity.*Member);
+}
+
+using I = orvoIdentityResult;
+using Range = orvoFieldRange;
+
+// The reference's early return for an empty side leaves the ratios at integer 0.
+bool zero_shortcut(const orvoMetricsResult& r, bool combined) { return r.identity.shortcut && !combined; }
+
+constexpr orvoMetricField kIdentityFields[] = {
+    orvo_real_field("IDF1", identity_at<&I::idf1>, Range::fraction, orvo_headline(0, 4), zero_shortcut),
+    orvo_real_field("IDR", identity_at<&I::idr>, Range::fraction, orvo_headline(1), zero_shortcut),
+    orvo_real_field("IDP", identity_at<&I::idp>, Range::fraction, orvo_headline(2), zero_shortcut),
+    orvo_count_field("IDTP", identity_at<&I::idtp>, orvo_in_summary(3)),
+    orvo_count_field("IDFN", identity_at<&I::idfn>, orvo_in_summary(4)),
+    orvo_count_field("IDFP", identity_at<&I::idfp>, orvo_in_summary(5)),
+};
+constexpr orvoRecordFlag kIdentityFlags[] = {
+    {"shortcut", identity_at<&I::shortcut>, orvoFlagAverage::all, false},
+};
+static_assert(kOrvoMemberCount<orvoIdentityResult> == std::size(kIdentityFields) + std::size(kIdentityFlags),
+              "every member of orvoIdentityResult is a field or a flag of the table");
+
+}  // namespace
+
+orvoMetricFamily orvo_identity_family() {
+  return {ORVO_METRICS_IDENTITY, "identity", "Identity", "Identity", orvoFamilyThreshold::iou, kIdentityFields,
+          kIdentityFlags, false,
+          [](const orvoMetricsSequence& s, double iou, unsigned, orvoMetricsResult* r) {
+            r->identity = orvo_identity_evaluate(s, iou);
+          },
+          [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+            r->identity = orvo_identity_combine(orvo_family_records(s, &orvoMetricsResult::identity));
+          },
+          {}};
 }

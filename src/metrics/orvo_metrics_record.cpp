@@ -4,7 +4,6 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
-#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -14,10 +13,7 @@ namespace {
 
 using json = nlohmann::json;
 
-// What a value of a record may be when read back; NaN (null) is always
-// allowed, an infinite value never. Sums and counts kept as reals stay within
-// the bound of counts.
-enum class Range { any, fraction, at_most_one, non_negative };
+using Range = orvoFieldRange;
 
 constexpr double kSlack = 1e-9;  // rounding of a fraction that is 1 in exact arithmetic
 
@@ -58,7 +54,7 @@ class Fields {
  public:
   Fields(json* object, bool writing) : object_(object), writing_(writing) {}
 
-  void real(const char* name, double& value, Range range = Range::any) {
+  void real(const char* name, double& value, Range range) {
     if (writing_) {
       (*object_)[name] = std::isfinite(value) ? json(value) : json(nullptr);
       return;
@@ -152,95 +148,28 @@ class Fields {
   std::set<std::string> known_;
 };
 
-void hota_fields(Fields& f, orvoHotaResult& r) {
-  const std::pair<const char*, orvoHotaCurve*> fractions[] = {
-      {"HOTA", &r.hota},   {"DetA", &r.deta},   {"AssA", &r.assa}, {"DetRe", &r.detre}, {"DetPr", &r.detpr},
-      {"AssRe", &r.assre}, {"AssPr", &r.asspr}, {"LocA", &r.loca}, {"OWTA", &r.owta}};
-  for (const auto& [name, curve] : fractions) f.curve(name, *curve, Range::fraction);
-  f.curve("HOTA_TP", r.hota_tp, Range::non_negative);
-  f.curve("HOTA_FN", r.hota_fn, Range::non_negative);
-  f.curve("HOTA_FP", r.hota_fp, Range::non_negative);
-  f.real("HOTA(0)", r.hota0, Range::fraction);
-  f.real("LocA(0)", r.loca0, Range::fraction);
-  f.real("HOTALocA(0)", r.hotaloca0, Range::fraction);
-  f.flag("shortcut", r.shortcut);
-}
-
-void clear_fields(Fields& f, orvoClearResult& r) {
-  const std::tuple<const char*, double*, Range> reals[] = {
-      {"MOTA", &r.mota, Range::at_most_one},
-      {"MOTP", &r.motp, Range::fraction},
-      {"MODA", &r.moda, Range::at_most_one},
-      {"CLR_Re", &r.clr_re, Range::fraction},
-      {"CLR_Pr", &r.clr_pr, Range::fraction},
-      {"MTR", &r.mtr, Range::fraction},
-      {"PTR", &r.ptr, Range::fraction},
-      {"MLR", &r.mlr, Range::fraction},
-      {"sMOTA", &r.smota, Range::at_most_one},
-      {"CLR_F1", &r.clr_f1, Range::fraction},
-      {"FP_per_frame", &r.fp_per_frame, Range::non_negative},
-      {"MOTAL", &r.motal, Range::at_most_one},
-      {"MOTP_sum", &r.motp_sum, Range::non_negative},
-  };
-  for (const auto& [name, value, range] : reals) f.real(name, *value, range);
-  const std::pair<const char*, int64_t*> counts[] = {
-      {"CLR_TP", &r.clr_tp}, {"CLR_FN", &r.clr_fn}, {"CLR_FP", &r.clr_fp},
-      {"IDSW", &r.idsw},     {"MT", &r.mt},         {"PT", &r.pt},
-      {"ML", &r.ml},         {"Frag", &r.frag},     {"CLR_Frames", &r.clr_frames},
-  };
-  for (const auto& [name, value] : counts) f.count(name, *value);
-  f.flag("shortcut", r.shortcut);
-  f.optional_flag("averaged", r.averaged);
-}
-
-void identity_fields(Fields& f, orvoIdentityResult& r) {
-  f.real("IDF1", r.idf1, Range::fraction);
-  f.real("IDR", r.idr, Range::fraction);
-  f.real("IDP", r.idp, Range::fraction);
-  f.count("IDTP", r.idtp);
-  f.count("IDFN", r.idfn);
-  f.count("IDFP", r.idfp);
-  f.flag("shortcut", r.shortcut);
-}
-
-void vace_fields(Fields& f, orvoVaceResult& r) {
-  f.real("STDA", r.stda, Range::non_negative);
-  f.real("ATA", r.ata, Range::non_negative);
-  f.real("FDA", r.fda, Range::non_negative);
-  f.real("SFDA", r.sfda, Range::non_negative);
-  f.count("VACE_IDs", r.ids);
-  f.count("VACE_GT_IDs", r.gt_ids);
-  f.count("num_non_empty_timesteps", r.non_empty_timesteps);
-  f.flag("fda_whole", r.fda_whole);
-}
-
-void count_fields(Fields& f, orvoCountResult& r) {
-  f.count("Dets", r.dets);
-  f.count("GT_Dets", r.gt_dets);
-  f.count("IDs", r.ids);
-  f.count("GT_IDs", r.gt_ids);
-}
-
-// Every family's record, by its bit; false for a family without one.
-bool family_fields(unsigned bit, Fields& f, orvoMetricsResult& r) {
-  switch (bit) {
-    case ORVO_METRICS_HOTA:
-      hota_fields(f, r.hota);
-      return true;
-    case ORVO_METRICS_CLEAR:
-      clear_fields(f, r.clear);
-      return true;
-    case ORVO_METRICS_IDENTITY:
-      identity_fields(f, r.identity);
-      return true;
-    case ORVO_METRICS_VACE:
-      vace_fields(f, r.vace);
-      return true;
-    case ORVO_METRICS_COUNT:
-      count_fields(f, r.count);
-      return true;
-    default:
-      return false;
+// Every field and flag of a family's record, in the order of its table.
+void family_fields(const orvoMetricFamily& family, Fields& f, orvoMetricsResult& r) {
+  for (const orvoMetricField& field : family.fields) {
+    switch (field.kind) {
+      case orvoFieldKind::real:
+        f.real(field.name, *field.real(r), field.range);
+        break;
+      case orvoFieldKind::integer:
+        f.count(field.name, *field.count(r));
+        break;
+      case orvoFieldKind::real_curve:
+      case orvoFieldKind::integer_curve:
+        f.curve(field.name, *field.curve(r), field.range);
+        break;
+    }
+  }
+  for (const orvoRecordFlag& flag : family.flags) {
+    if (flag.optional) {
+      f.optional_flag(flag.name, *flag.at(r));
+    } else {
+      f.flag(flag.name, *flag.at(r));
+    }
   }
 }
 
@@ -253,9 +182,7 @@ std::string orvo_metrics_record_text(const orvoMetricsResult& result) {
     if (!(result.families & family.bit)) continue;
     json object = json::object();
     Fields fields(&object, true);
-    if (!family_fields(family.bit, fields, copy)) {
-      throw std::logic_error(std::string("metric family ") + family.name + " has no record");
-    }
+    family_fields(family, fields, copy);
     record[family.name] = std::move(object);
   }
   return record.dump();
@@ -272,7 +199,7 @@ bool orvo_metrics_record_read(std::string_view text, orvoMetricsResult* result, 
       if (!object.is_object()) throw std::invalid_argument("\"" + name + "\" is not a JSON object");
       Fields fields(&object, false);
       try {
-        family_fields(family->bit, fields, r);
+        family_fields(*family, fields, r);
         fields.check_all_read();
       } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(name + ": " + e.what());

@@ -1,9 +1,11 @@
 #include "metrics/orvo_metrics_vace.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "metrics/orvo_assignment.h"
+#include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_pairwise_sum.h"
 
 namespace {
@@ -176,4 +178,50 @@ orvoVaceResult orvo_vace_combine(std::span<const orvoVaceResult> sequences) {
   }
   derive(r);
   return r;
+}
+
+// The family ---------------------------------------------------------------
+
+namespace {
+
+template <auto Member>
+auto* vace_at(orvoMetricsResult& r) {
+  return &(r.vace.*Member);
+}
+
+using V = orvoVaceResult;
+using Range = orvoFieldRange;
+
+bool fda_whole(const orvoMetricsResult& r, bool) { return r.vace.fda_whole; }
+
+constexpr orvoMetricField kVaceFields[] = {
+    orvo_real_field("STDA", vace_at<&V::stda>, Range::non_negative),
+    orvo_real_field("ATA", vace_at<&V::ata>, Range::non_negative, orvo_headline(1)),
+    orvo_real_field("FDA", vace_at<&V::fda>, Range::non_negative, {}, fda_whole),
+    orvo_real_field("SFDA", vace_at<&V::sfda>, Range::non_negative, orvo_headline(0)),
+    orvo_count_field("VACE_IDs", vace_at<&V::ids>),
+    orvo_count_field("VACE_GT_IDs", vace_at<&V::gt_ids>),
+    orvo_count_field("num_non_empty_timesteps", vace_at<&V::non_empty_timesteps>),
+};
+// Classes averaged keep FDA a real even where no frame had boxes on both
+// sides. (The reference's own class average of VACE averages its counts too,
+// over the classes with any ID, and its detection average cannot be written
+// at all; here VACE averages as every other family does.)
+constexpr orvoRecordFlag kVaceFlags[] = {
+    {"fda_whole", vace_at<&V::fda_whole>, orvoFlagAverage::unset, false},
+};
+static_assert(kOrvoMemberCount<orvoVaceResult> == std::size(kVaceFields) + std::size(kVaceFlags),
+              "every member of orvoVaceResult is a field or a flag of the table");
+
+}  // namespace
+
+orvoMetricFamily orvo_vace_family() {
+  return {ORVO_METRICS_VACE, "vace", "VACE", "VACE", orvoFamilyThreshold::iou, kVaceFields, kVaceFlags, true,
+          [](const orvoMetricsSequence& s, double iou, unsigned, orvoMetricsResult* r) {
+            r->vace = orvo_vace_evaluate(s, iou);
+          },
+          [](std::span<const orvoMetricsResult> s, orvoMetricsResult* r) {
+            r->vace = orvo_vace_combine(orvo_family_records(s, &orvoMetricsResult::vace));
+          },
+          {}};
 }

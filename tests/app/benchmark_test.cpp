@@ -138,7 +138,7 @@ TEST_F(BenchmarkTest, ColumnsSortByNumberAndAFailedItemSaysWhyInItsRow)
     EXPECT_TRUE(panel->state_lbl->text().startsWith(QStringLiteral("5 of 6 evaluated, 1 failed")))
         << panel->state_lbl->text().toStdString();
 
-    panel->table->sortByColumn(TBenchmarkPanel::ColHota, Qt::DescendingOrder);
+    panel->table->sortByColumn(TBenchmarkPanel::ValueColumn("HOTA"), Qt::DescendingOrder);
     QStringList order;
     for (int r = 0; r < model->rowCount(); ++r)
         order << model->index(r, 0).data().toString() + QLatin1Char(' ') +
@@ -146,16 +146,16 @@ TEST_F(BenchmarkTest, ColumnsSortByNumberAndAFailedItemSaysWhyInItsRow)
     EXPECT_EQ(order.join(QLatin1Char(',')),
         QStringLiteral("good REF11-02,good COMBINED,good REF11-01,fair REF11-01,fair COMBINED,fair REF11-02,"
                        "sparse REF11-01,sparse COMBINED,sparse REF11-02"));
-    EXPECT_LT(model->index(6, TBenchmarkPanel::ColHota).data().toString().toDouble(), 10.0);
+    EXPECT_LT(model->index(6, TBenchmarkPanel::ValueColumn("HOTA")).data().toString().toDouble(), 10.0);
 
-    panel->table->sortByColumn(TBenchmarkPanel::ColIdsw, Qt::AscendingOrder);
+    panel->table->sortByColumn(TBenchmarkPanel::ValueColumn("IDSW"), Qt::AscendingOrder);
     double last = -1;
     for (int r = 1; r < model->rowCount(); ++r) { // row 0: the failed item, without values
-        const double idsw = model->index(r, TBenchmarkPanel::ColIdsw).data().toString().toDouble();
+        const double idsw = model->index(r, TBenchmarkPanel::ValueColumn("IDSW")).data().toString().toDouble();
         EXPECT_GE(idsw, last) << r;
         last = idsw;
     }
-    EXPECT_TRUE(model->index(0, TBenchmarkPanel::ColIdsw).data().toString().isEmpty());
+    EXPECT_TRUE(model->index(0, TBenchmarkPanel::ValueColumn("IDSW")).data().toString().isEmpty());
 }
 
 TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
@@ -244,7 +244,7 @@ TEST_F(BenchmarkTest, ARowOfAMot20BenchmarkHasTheSameValuesInTheWindow)
     QTableView* table = panel->table;
     ASSERT_EQ(table->model()->index(0, 0).data(), QStringLiteral("fair"));
     ASSERT_EQ(table->model()->index(0, 1).data(), QStringLiteral("REF11-01"));
-    const QString panel_hota = table->model()->index(0, TBenchmarkPanel::ColHota).data().toString();
+    const QString panel_hota = table->model()->index(0, TBenchmarkPanel::ValueColumn("HOTA")).data().toString();
     table->setCurrentIndex(table->model()->index(0, 0));
     QTest::keyClick(table, Qt::Key_Return);
     Main().WaitForStandard();

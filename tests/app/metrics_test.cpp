@@ -8,12 +8,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <latch>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "app/app_fixture.h"
 #include "app/metricsform.h"
@@ -356,6 +360,83 @@ TEST_F(MetricsTest, DatasetFilesGiveEachClassTheReferenceValues)
                 ASSERT_GE(at, 0) << columns[i].toStdString();
                 EXPECT_NEAR(ours[at].toDouble(), theirs[i].toDouble(), 1e-9) << columns[i].toStdString();
             }
+        }
+    }
+}
+
+// The combined classes of a BDD100K sequence in the dialog are the console's,
+// value for value: both (and Python, whose tests compare it with the console)
+// make them by the one rule of the session library, each class's sequence
+// combined before the classes are.
+class CombinedClassesTest : public MetricsTest {
+protected:
+    void ExpectCombinedClassesOfTheConsole(const QString& gt, const QString& tracker)
+    {
+        ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt, std::nullopt));
+        ASSERT_FALSE(LoadThroughDialog("mm_E_Load", tracker, std::nullopt));
+        TakeMessages();
+        Item("mm_eval_sequence")->trigger();
+        ASSERT_TRUE(Main().evaluated);
+
+        // The console's CSV: a block per class, "class,NAME", the header and the rows.
+        const QString csv = QString::fromStdString(dir_.path("console.csv"));
+        QProcess console;
+        console.start(QStringLiteral(ORVO_CONSOLE),
+            {QStringLiteral("--dataset"), QStringLiteral("bdd100k"), QStringLiteral("--metrics"),
+                QStringLiteral("hota,clear,identity,vace,count"), QStringLiteral("--csv"), csv, gt, tracker});
+        ASSERT_TRUE(console.waitForFinished(-1));
+        ASSERT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString();
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        std::map<QString, std::pair<QStringList, QStringList>> blocks; // class: header, COMBINED row
+        QString block;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"))) {
+            const QStringList cells = line.split(QLatin1Char(','));
+            if (cells.size() == 2 && cells[0] == QLatin1String("class"))
+                block = cells[1];
+            else if (cells[0] == QLatin1String("seq"))
+                blocks[block].first = cells;
+            else if (cells[0] == QLatin1String("COMBINED"))
+                blocks[block].second = cells;
+        }
+
+        for (const char* name : {"cls_comb_cls_av", "cls_comb_det_av", "HUMAN", "VEHICLE", "BIKE"}) {
+            SCOPED_TRACE(name);
+            QString copied;
+            WithDialog([&](TMetricsForm& form) {
+                form.class_cb->setCurrentText(QLatin1String(name));
+                ASSERT_EQ(form.class_cb->currentText(), QLatin1String(name));
+                ASSERT_TRUE(form.HasValues()) << form.state_lbl->text().toStdString();
+                form.copy_bt->click();
+                copied = QGuiApplication::clipboard()->text();
+            });
+            // The copy's second line holds the class's own values.
+            const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 3) << copied.toStdString();
+            const QStringList our_columns = lines[0].split(QLatin1Char(','));
+            const QStringList ours = lines[1].split(QLatin1Char(','));
+            const auto& [columns, theirs] = blocks[QLatin1String(name)];
+            ASSERT_EQ(our_columns.join(QLatin1Char(',')).toStdString(), columns.join(QLatin1Char(',')).toStdString());
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (qsizetype i = 1; i < columns.size(); ++i) // the shortest text of a double: equal texts, equal values
+                EXPECT_EQ(ours[i].toDouble(), theirs[i].toDouble()) << columns[i].toStdString();
+        }
+    }
+};
+
+TEST_F(CombinedClassesTest, AreTheConsoles)
+{
+    const QString root = QStringLiteral(ORVO_METRICS_REFERENCE "/../bdd100k-synthetic");
+    for (const char* video : {"0a963b96-7fad03d5", "5bf0fa32-a93a6b80", "bef43ad0-c2d24198"}) {
+        for (const char* name : {"fair", "good", "poor"}) {
+            // Without a single box the window has nothing to evaluate.
+            if (std::string_view(name) == "poor" && std::string_view(video) == "5bf0fa32-a93a6b80") continue;
+            SCOPED_TRACE(std::string(name) + " on " + video);
+            ExpectCombinedClassesOfTheConsole(
+                root + QStringLiteral("/gt/bdd100k/bdd100k_val/%1.json").arg(QLatin1String(video)),
+                root + QStringLiteral("/trackers/bdd100k/bdd100k_val/%1/data/%2.json")
+                           .arg(QLatin1String(name), QLatin1String(video)));
+            if (HasFatalFailure()) return;
         }
     }
 }

@@ -1,8 +1,13 @@
 // The matched sequence and the metric families on small hand-made sequences:
 // preprocessing, errors, the rules of each family, and the number forms of
 // the tables.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +381,60 @@ TEST(MetricsFamilies, TheRegistryDescribesWhatEachFamilyWrites) {
   }
   EXPECT_EQ(bits, static_cast<unsigned>(ORVO_METRICS_ALL));
   EXPECT_EQ(orvo_metric_family("seed"), nullptr);
+}
+
+TEST(MetricsFamilies, EachFieldAndFlagOfATableIsItsOwnMemberOfItsFamilysRecord) {
+  // With the tables' sizes checked against the records' member counts at
+  // compile time, distinct members within the family's record mean that every
+  // member is written, read and averaged.
+  orvoMetricsResult r;
+  const std::pair<unsigned, std::pair<const void*, size_t>> records[] = {
+      {ORVO_METRICS_HOTA, {&r.hota, sizeof r.hota}},         {ORVO_METRICS_CLEAR, {&r.clear, sizeof r.clear}},
+      {ORVO_METRICS_IDENTITY, {&r.identity, sizeof r.identity}}, {ORVO_METRICS_COUNT, {&r.count, sizeof r.count}},
+      {ORVO_METRICS_VACE, {&r.vace, sizeof r.vace}},
+  };
+  for (const orvoMetricFamily& family : orvo_metric_families()) {
+    SCOPED_TRACE(family.name);
+    const auto record = std::find_if(std::begin(records), std::end(records),
+                                     [&](const auto& x) { return x.first == family.bit; });
+    ASSERT_NE(record, std::end(records));
+    const char* begin = static_cast<const char*>(record->second.first);
+    std::set<const void*> members;
+    auto inside = [&](const void* p) {
+      const char* c = static_cast<const char*>(p);
+      EXPECT_TRUE(c >= begin && c < begin + record->second.second);
+      EXPECT_TRUE(members.insert(p).second) << "a member named twice";
+    };
+    for (const orvoMetricField& f : family.fields) {
+      SCOPED_TRACE(f.name);
+      switch (f.kind) {
+        case orvoFieldKind::real:
+          ASSERT_TRUE(f.real);
+          inside(f.real(r));
+          break;
+        case orvoFieldKind::integer:
+          ASSERT_TRUE(f.count);
+          inside(f.count(r));
+          break;
+        case orvoFieldKind::real_curve:
+        case orvoFieldKind::integer_curve:
+          ASSERT_TRUE(f.curve);
+          inside(f.curve(r));
+          break;
+      }
+    }
+    for (const orvoRecordFlag& flag : family.flags) inside(flag.at(r));
+  }
+}
+
+TEST(MetricsFamilies, TheBenchmarkPanelsColumnsAreHeadlineValuesOfTheRegistry) {
+  std::vector<std::string> names;
+  for (const orvoSummaryField* f : orvo_metric_panel_fields()) {
+    EXPECT_TRUE(f->headline) << f->name;
+    EXPECT_EQ(f->panel, static_cast<int>(names.size())) << f->name;
+    names.push_back(f->name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"HOTA", "DetA", "AssA", "MOTA", "IDF1", "IDSW"}));
 }
 
 TEST(MetricsRecord, SavedResultsCombineExactly) {
