@@ -16,11 +16,11 @@
 #include <pybind11/stl.h>
 
 #include "base/orvo_files.h"
+#include "datasets/orvo_metrics_files.h"
 #include "metrics/orvo_metrics.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
-#include "metrics/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
 #include "orvo_python_datasets.h"

@@ -11,7 +11,7 @@
 #include <pybind11/stl.h>
 
 #include "base/orvo_files.h"
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 #include "orvo_python_rows.h"
 #include "session/orvo_session.h"
 

@@ -23,7 +23,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/benchmark_export.h"
-#include "metrics/orvo_dataset.h"
+#include "datasets/orvo_dataset.h"
 #include "metrics/orvo_metrics_table.h"
 
 namespace {

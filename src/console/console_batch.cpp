@@ -16,7 +16,7 @@
 #include "console/console_metrics.h"
 #include "console/console_plots.h"
 #include "console/console_sequence_files.h"
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 #include "session/orvo_benchmark_run.h"

@@ -11,8 +11,8 @@
 
 #include "base/orvo_files.h"
 #include "console/console_evaluate.h"
+#include "datasets/orvo_dataset.h"
 #include "eval/orvo_events_eval_report.h"
-#include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"

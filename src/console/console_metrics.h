@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console_options.h"
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_metrics_files.h"
 
 namespace CLI {
 class App;

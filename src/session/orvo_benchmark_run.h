@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "metrics/orvo_benchmark_layout.h"
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_benchmark_layout.h"
+#include "datasets/orvo_metrics_files.h"
 
 // What a run evaluates. Item k is tracker k / sequences.size() on sequence
 // k % sequences.size().

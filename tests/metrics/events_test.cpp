@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "datasets/orvo_metrics_files.h"
 #include "metrics/box_rows.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
-#include "metrics/orvo_metrics_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_table.h"
 #include "support/metrics_csv.h"
 

@@ -1,4 +1,4 @@
-#include "metrics/orvo_dataset.h"
+#include "datasets/orvo_dataset.h"
 
 #include <algorithm>
 #include <cctype>

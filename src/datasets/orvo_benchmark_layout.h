@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "datasets/orvo_dataset.h"
 #include "events/orvo_event_files.h"
-#include "metrics/orvo_dataset.h"
 
 // A sequence of the benchmark and what gives its length.
 struct orvoBenchmarkSequence {

@@ -1,4 +1,4 @@
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_metrics_files.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "datasets/orvo_metrics_files.h"
 #include "events/orvo_event_dataset.h"
 #include "metrics/orvo_metrics_classes.h"
-#include "metrics/orvo_metrics_files.h"
 
 enum class orvoDataset { mot, kitti, bdd100k };
 
