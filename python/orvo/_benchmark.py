@@ -32,11 +32,6 @@ def default_preprocessing(benchmark: str) -> str:
     return {"MOT20": "mot20", "MOT15": "none"}.get(benchmark, "mot17")
 
 
-def read_seqmap(path: PathLike) -> List[str]:
-    """The sequence names of a seqmap file (a header line, then a name a line)."""
-    return _orvo.read_seqmap(os.fspath(path))
-
-
 def list_trackers(folder: PathLike) -> List[str]:
     """The tracker folders of a benchmark's split folder, in name order."""
     folder = os.fspath(folder)

@@ -296,6 +296,21 @@ void orvo_python_add_datasets(py::module_& m) {
       py::arg("dataset"), py::arg("gt_folder"), py::arg("benchmark"), py::arg("split"), py::arg("seqmap"),
       py::arg("skip_split_folder"), py::arg("given"));
   m.def(
+      "read_seqmap",
+      [](const std::string& path, const std::string& dataset) {
+        std::vector<orvoBenchmarkSequence> sequences;
+        orvoWarnings warnings;
+        std::string why;
+        if (!orvo_benchmark_read_seqmap(dataset_of(dataset), path, &sequences, &warnings, &why))
+          throw orvoPythonError(why);
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const orvoBenchmarkSequence& s : sequences) out.emplace_back(s.name, s.length);
+        return py::make_tuple(out, warnings);
+      },
+      py::arg("path"), py::arg("dataset") = "mot",
+      "A sequence list as batch reads it: the sequences in the list's order, each once, with their lengths "
+      "(0: none given), and the warnings.");
+  m.def(
       "evaluate_dataset_sequence",
       [](const std::string& dataset_name, const std::string& gt, std::optional<int64_t> length,
          const std::vector<std::string>& trackers, const std::vector<std::string>& classes,

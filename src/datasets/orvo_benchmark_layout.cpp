@@ -1,4 +1,4 @@
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -269,9 +269,7 @@ bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orv
     std::vector<std::string> names;
     if (!list_folder(gt_folder, false, ".json", &names, warnings, why)) return false;
     for (std::string& name : names) out->push_back({std::move(name), 0});
-  } else if (dataset == orvoDataset::kitti) {
-    if (!read_kitti_seqmap(seqmap_file(), out, warnings, why)) return false;
-  } else if (!read_mot_seqmap(seqmap_file(), out, warnings, why)) {
+  } else if (!orvo_benchmark_read_seqmap(dataset, seqmap_file(), out, warnings, why)) {
     return false;
   }
   std::stable_sort(
@@ -283,6 +281,24 @@ bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orv
 bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, orvoWarnings* warnings,
                                    std::string* why) const {
   return list_folder(trackers_root(), true, "", names, warnings, why);
+}
+
+bool orvo_benchmark_read_seqmap(orvoDataset dataset, const std::string& path,
+                                std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
+                                std::string* why) {
+  out->clear();
+  switch (dataset) {
+    case orvoDataset::mot:
+      return read_mot_seqmap(path, out, warnings, why);
+    case orvoDataset::kitti:
+      return read_kitti_seqmap(path, out, warnings, why);
+    case orvoDataset::bdd100k:
+      break;
+  }
+  if (why) {
+    *why = orvo_file_message(path, "BDD100K has no sequence list: every JSON file of its GT folder is a video");
+  }
+  return false;
 }
 
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,

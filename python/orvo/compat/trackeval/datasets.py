@@ -7,7 +7,7 @@ import os
 from typing import Any, Dict, List, Optional
 
 from ... import _orvo
-from ..._benchmark import SequenceSource, default_preprocessing, list_trackers, read_seqmap
+from ..._benchmark import SequenceSource, default_preprocessing, list_trackers
 from .utils import TrackEvalException, init_config
 
 _CODE_PATH = os.path.abspath(os.getcwd())
@@ -98,9 +98,12 @@ class MotChallenge2DBox:
             folder = c["SEQMAP_FOLDER"] or os.path.join(c["GT_FOLDER"], "seqmaps")
             seqmap_file = os.path.join(folder, self.gt_set + ".txt")
         try:
-            seqs = read_seqmap(seqmap_file)
+            # The batch command's reader: a sequence listed twice is taken
+            # once; a length it gives must be a whole number of frames.
+            listed, _ = _orvo.read_seqmap(seqmap_file)
         except _orvo.OrvoError as error:
             raise TrackEvalException(f"sequence list {error}") from None
+        seqs = [name for name, _ in listed]
         return seqs, {seq: self._seq_length(seq) for seq in seqs}
 
     def _seq_length(self, seq: str) -> int:
