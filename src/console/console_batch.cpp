@@ -168,12 +168,13 @@ void check_result_files(const orvoBenchmarkLayout& layout,
                         const BatchOptions& options, const ReportOptions& report, size_t first, size_t last) {
   const std::vector<std::string>& trackers = outcomes.trackers;
   std::vector<RunFile> inputs, outputs;
-  if (layout.given_sequences.empty() && layout.dataset != orvoDataset::bdd100k)
+  const orvoDatasetDescriptor& dataset = orvo_dataset_descriptor(layout.dataset);
+  if (layout.given_sequences.empty() && dataset.sequence_list != orvoSequenceList::files)
     inputs.push_back({layout.seqmap_file(), "the sequence list"});
   for (const orvoBenchmarkSequence& sequence : sequences) {
     const std::string of = " of sequence " + orvo_quoted(sequence.name);
     inputs.push_back({layout.gt_file(sequence.name), "the GT file" + of});
-    if (layout.dataset == orvoDataset::mot && sequence.length == 0)
+    if (dataset.seqinfo && sequence.length == 0)
       inputs.push_back({layout.seqinfo_file(sequence.name), "the seqinfo.ini" + of});
   }
   for (const std::string& tracker : trackers) {

@@ -45,6 +45,8 @@ struct orvoBenchmarkLayout {
   std::string title() const;
   std::string split_folder() const { return benchmark + "-" + split; }
   std::string seqmap_file() const;
+  // Whether GT and trackers sit in GT/BENCH-SPLIT and TRACKERS/BENCH-SPLIT.
+  bool in_split_folder() const;
   // The folder that holds the sequences' GT (GT/BENCH-SPLIT for mot).
   std::string gt_root() const;
   std::string gt_file(const std::string& sequence) const;
