@@ -154,9 +154,7 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
     sequence is left out for that tracker and listed in ``errors``."""
     gt_folder, trackers_folder = os.fspath(gt_folder), os.fspath(trackers_folder)
     names = _metric_names(metrics)
-    if dataset not in ("mot", "kitti", "bdd100k"):
-        raise _orvo.OrvoError(f'dataset: "{dataset}" is none of mot, kitti, bdd100k')
-    descriptor = _orvo.dataset(dataset)
+    descriptor = _orvo.dataset(dataset)  # names the datasets when it is none of them
     class_list = _orvo.dataset_classes(dataset, None if classes is None else list(classes))
     given = _given_sequences(seq_lengths) if seq_lengths is not None else []
     if dataset != "mot":

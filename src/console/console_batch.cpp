@@ -226,8 +226,8 @@ int run_batch(const BatchOptions& options) {
     throw UsageError{"--dataset: \"" + options.dataset + "\" is none of mot, kitti, bdd100k"};
   }
   const orvoBenchmarkLayout layout = layout_of(options, dataset);
-  const MetricsChoice choice =
-      parse_metrics_choice(options.metrics, false, orvo_benchmark_default_preprocessing(layout));
+  const orvoPreprocessing preprocessing = orvo_dataset_preprocessing(layout.dataset, layout.benchmark);
+  const MetricsChoice choice = parse_metrics_choice(options.metrics, false, preprocessing);
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   if (!options.shard.empty() && options.save_sequences.empty()) {
     throw UsageError{"--shard writes its part as per-sequence files: add --save-sequences DIR"};

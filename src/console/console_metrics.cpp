@@ -372,7 +372,7 @@ const char* preprocessing_name(orvoPreprocessing preprocessing) {
 }
 
 void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
-                               const std::string& default_preprocessing) {
+                               const std::string& default_preproc) {
   options.metrics = default_metrics;
   const bool seed = default_metrics == kDefaultMetrics;
   app.add_option("--metrics", options.metrics,
@@ -384,7 +384,7 @@ void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std
       ->default_val("0.5");
   app.add_option("--preproc", options.preprocessing,
                  "MOTChallenge preprocessing of the standard metrics: mot17, mot20 or none (default: " +
-                     default_preprocessing + ")")
+                     default_preproc + ")")
       ->type_name("NAME");
 }
 
@@ -429,7 +429,7 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
 }
 
 MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
-                                   orvoPreprocessing default_preprocessing) {
+                                   orvoPreprocessing default_preproc) {
   MetricsChoice choice;
   choice.settings.families = 0;
   for (const std::string& item : split_comma_list(options.metrics)) {
@@ -447,7 +447,7 @@ MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_see
     throw UsageError{"--iou: \"" + options.iou + "\" is not above 0 and at most 1"};
   }
   if (options.preprocessing.empty()) {
-    choice.settings.preprocessing = default_preprocessing;
+    choice.settings.preprocessing = default_preproc;
   } else if (options.preprocessing == "mot17") {
     choice.settings.preprocessing = orvoPreprocessing::mot17;
   } else if (options.preprocessing == "mot20") {

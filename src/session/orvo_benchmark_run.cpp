@@ -46,15 +46,11 @@ bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<st
   return true;
 }
 
-orvoPreprocessing orvo_benchmark_default_preprocessing(const orvoBenchmarkLayout& layout) {
-  return orvo_dataset_preprocessing(layout.dataset, layout.benchmark);
-}
-
 orvoMetricsSettings orvo_benchmark_default_settings(const orvoBenchmarkLayout& layout) {
   orvoMetricsSettings settings;
   settings.families = ORVO_METRICS_STANDARD;
   settings.iou = 0.5;
-  settings.preprocessing = orvo_benchmark_default_preprocessing(layout);
+  settings.preprocessing = orvo_dataset_preprocessing(layout.dataset, layout.benchmark);
   return settings;
 }
 
