@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "datasets/orvo_dataset.h"
 #include "events/orvo_event_dataset.h"
 #include "fuzz/fuzz_input.h"
-#include "metrics/orvo_dataset.h"
 
 // The readers' messages name the file and quote what they read with its
 // control characters (a carriage return, a NUL) escaped.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datasets/orvo_benchmark_layout.h"
 #include "events/orvo_event_mot.h"
 #include "fuzz/fuzz_input.h"
 #include "metrics/orvo_metrics.h"
@@ -52,13 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check_messages(std::vector<std::string>{why}, info_path);
   }
 
-  std::vector<std::string> names;
-  if (orvo_mot_read_seqmap(map_path, &names, &why)) {
-    for (const std::string& name : names) {
-      check(!name.empty() && name.find('\n') == std::string::npos && name.find(',') == std::string::npos);
+  // Both lists: every sequence once, a plain name and a positive length or none.
+  for (const orvoDataset dataset : {orvoDataset::mot, orvoDataset::kitti}) {
+    std::vector<orvoBenchmarkSequence> sequences;
+    warnings.clear();
+    if (orvo_benchmark_read_seqmap(dataset, map_path, &sequences, &warnings, &why)) {
+      fuzz_check_messages(warnings, map_path);
+      for (size_t k = 0; k < sequences.size(); ++k) {
+        const std::string& name = sequences[k].name;
+        check(!name.empty() && name.find('\n') == std::string::npos && name.find(',') == std::string::npos);
+        check(sequences[k].length >= 0);
+        for (size_t before = 0; before < k; ++before) check(sequences[before].name != name);
+      }
+    } else {
+      fuzz_check_messages(std::vector<std::string>{why}, map_path);
     }
-  } else {
-    fuzz_check_messages(std::vector<std::string>{why}, map_path);
   }
   return 0;
 }

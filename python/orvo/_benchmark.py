@@ -26,27 +26,6 @@ class SequenceSource:
     length: Optional[int] = None
 
 
-def default_preprocessing(benchmark: str) -> str:
-    """The reference's preprocessing for a benchmark: none for MOT15, the
-    MOT20 distractors for MOT20, else MOT17's."""
-    return {"MOT20": "mot20", "MOT15": "none"}.get(benchmark, "mot17")
-
-
-def read_seqmap(path: PathLike) -> List[str]:
-    """The sequence names of a seqmap file (a header line, then a name a line)."""
-    return _orvo.read_seqmap(os.fspath(path))
-
-
-def list_trackers(folder: PathLike) -> List[str]:
-    """The tracker folders of a benchmark's split folder, in name order."""
-    folder = os.fspath(folder)
-    try:
-        names = [entry.name for entry in os.scandir(folder) if entry.is_dir()]
-    except OSError as error:
-        raise _orvo.OrvoError(f'trackers folder "{folder}": cannot be listed: {error.strerror}') from None
-    return sorted(names)
-
-
 def _evaluate_files(source: SequenceSource, tracker_files: List[str], metrics: List[str], iou: float,
                     preproc: str, dataset: str, classes: Tuple[str, ...]):
     """One sequence's Ground Truth against some trackers' files: (the Ground
@@ -175,8 +154,7 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
     sequence is left out for that tracker and listed in ``errors``."""
     gt_folder, trackers_folder = os.fspath(gt_folder), os.fspath(trackers_folder)
     names = _metric_names(metrics)
-    if dataset not in ("mot", "kitti", "bdd100k"):
-        raise _orvo.OrvoError(f'dataset: "{dataset}" is none of mot, kitti, bdd100k')
+    descriptor = _orvo.dataset(dataset)  # names the datasets when it is none of them
     class_list = _orvo.dataset_classes(dataset, None if classes is None else list(classes))
     given = _given_sequences(seq_lengths) if seq_lengths is not None else []
     if dataset != "mot":
@@ -185,26 +163,28 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
                 raise _orvo.OrvoError(f"{option}: is for MOTChallenge benchmarks; {dataset} has its own")
         if skip_split_folder:
             raise _orvo.OrvoError(f"skip_split_folder: is for MOTChallenge benchmarks; {dataset} has its own")
-        if dataset == "bdd100k" and (seqmap is not None or given):
+        if descriptor.sequence_list == "files" and (seqmap is not None or given):
             raise _orvo.OrvoError("seqmap, seq_lengths: every JSON file of a BDD100K GT folder is a video")
-    benchmark = benchmark or "MOT17"
-    split = split or ("training" if dataset == "kitti" else "train")
-    split_folder = f"{benchmark}-{split}"
-    found, seqmap_file, _ = _orvo.benchmark_sequences(dataset, gt_folder, benchmark, split,
-                                                      os.fspath(seqmap) if seqmap is not None else "",
-                                                      skip_split_folder, given)
+    layout = _orvo.Layout(dataset)
+    layout.gt_folder, layout.trackers_folder = gt_folder, trackers_folder
+    if benchmark:
+        layout.benchmark = benchmark
+    if split:
+        layout.split = split
+    layout.seqmap = os.fspath(seqmap) if seqmap is not None else ""
+    layout.skip_split_folder = skip_split_folder
+    layout.tracker_sub_folder = tracker_sub_folder
+    layout.gt_loc_format = gt_loc_format or ""
+    layout.given_sequences = given
+    benchmark, split = layout.benchmark, layout.split
+    found, _ = layout.sequences()
     if not found:
-        if dataset == "bdd100k":
+        if descriptor.sequence_list == "files":
             raise _orvo.OrvoError(f'GT folder "{gt_folder}" holds no .json file')
-        raise _orvo.OrvoError(f'sequence list "{seqmap_file}" names no sequence')
+        raise _orvo.OrvoError(f'sequence list "{layout.seqmap_file()}" names no sequence')
     sequences = [name for name, _ in found]
-    if dataset == "mot":
-        gt_root = gt_folder if skip_split_folder else os.path.join(gt_folder, split_folder)
-        trackers_root = trackers_folder if skip_split_folder else os.path.join(trackers_folder, split_folder)
-    else:
-        gt_root, trackers_root = gt_folder, trackers_folder
     if trackers is None:
-        tracker_names = list_trackers(trackers_root)
+        tracker_names, _ = layout.trackers()
     else:
         tracker_names = [t for t in (trackers.split(",") if isinstance(trackers, str) else trackers) if t]
     if not tracker_names:
@@ -212,30 +192,18 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
     for k, tracker in enumerate(tracker_names):
         if tracker in tracker_names[:k]:
             raise _orvo.OrvoError(f'trackers: tracker "{tracker}" is given twice')
-    preproc = (preproc or default_preprocessing(benchmark)) if dataset == "mot" else "none"
-
-    def gt_file(seq: str) -> str:
-        if dataset == "kitti":
-            return os.path.join(gt_folder, "label_02", seq + ".txt")
-        if dataset == "bdd100k":
-            return os.path.join(gt_folder, seq + ".json")
-        if gt_loc_format and gt_loc_format != "{gt_folder}/{seq}/gt/gt.txt":
-            return gt_loc_format.replace("{gt_folder}", gt_root).replace("{seq}", seq)
-        return os.path.join(gt_root, seq, "gt", "gt.txt")
+    preproc = (preproc or descriptor.preprocessing(benchmark)) if dataset == "mot" else "none"
 
     sources = []
     for name, length in found:
-        seqinfo = os.path.join(gt_root, name, "seqinfo.ini") if dataset == "mot" and not length else ""
-        sources.append(SequenceSource(name, gt_file(name), seqinfo, length or None))
-    extension = ".json" if dataset == "bdd100k" else ".txt"
-
-    def tracker_file(tracker: str, sequence: str) -> str:
-        return os.path.join(trackers_root, tracker, tracker_sub_folder, sequence + extension)
+        seqinfo = layout.seqinfo_file(name) if descriptor.seqinfo and not length else ""
+        sources.append(SequenceSource(name, layout.gt_file(name), seqinfo, length or None))
+    tracker_file = layout.tracker_file
 
     # What the run reads, which its result files must not replace.
     inputs: List[Tuple[str, str]] = []
-    if dataset != "bdd100k" and not given:
-        inputs.append((seqmap_file, "the sequence list"))
+    if descriptor.sequence_list != "files" and not given:
+        inputs.append((layout.seqmap_file(), "the sequence list"))
     for source in sources:
         inputs.append((source.gt, f'the GT file of sequence "{source.name}"'))
         if source.seqinfo:

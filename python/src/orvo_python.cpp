@@ -16,11 +16,11 @@
 #include <pybind11/stl.h>
 
 #include "base/orvo_files.h"
+#include "datasets/orvo_metrics_files.h"
 #include "metrics/orvo_metrics.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
-#include "metrics/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
 #include "orvo_python_datasets.h"
@@ -591,15 +591,6 @@ PYBIND11_MODULE(_orvo, m) {
       },
       py::arg("gt"), py::arg("seqinfo"), py::arg("trackers"), py::arg("metrics"), py::arg("iou"),
       py::arg("preproc"), py::arg("length") = py::none());
-  m.def(
-      "read_seqmap",
-      [](const std::string& path) {
-        std::vector<std::string> names;
-        std::string why;
-        if (!orvo_mot_read_seqmap(path, &names, &why)) throw orvoPythonError(why);
-        return names;
-      },
-      py::arg("path"));
   m.def("combine", &combine, py::arg("results"), "The results of sequences combined.");
   m.def(
       "plain_name",

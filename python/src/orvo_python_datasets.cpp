@@ -11,7 +11,7 @@
 #include <pybind11/stl.h>
 
 #include "base/orvo_files.h"
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 #include "orvo_python_rows.h"
 #include "session/orvo_class_totals.h"
 #include "session/orvo_session.h"
@@ -49,6 +49,12 @@ std::vector<std::string> classes_of(orvoDataset dataset,
   if (!orvo_dataset_parse_classes(dataset, given, &classes, &why)) throw orvoPythonError("classes: " + why);
   if (classes.empty()) throw orvoPythonError("classes: no class given");
   return classes;
+}
+
+// A layout's sequence list that cannot be read: the folder, or the list.
+std::string sequence_list_error(const orvoBenchmarkLayout& layout, const std::string& why) {
+  const bool by_files = orvo_dataset_descriptor(layout.dataset).sequence_list == orvoSequenceList::files;
+  return (by_files ? "GT folder " : "sequence list ") + why;
 }
 
 py::array_t<double> array_of(const orvoDatasetFile& file) {
@@ -279,31 +285,136 @@ void orvo_python_add_datasets(py::module_& m) {
       },
       py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
       py::arg("iou"), py::arg("length"), py::arg("gt_frames") = py::none());
+  // The datasets and the batch command's layouts, so that Python has no
+  // path rule or dataset fact of its own.
+  py::class_<orvoDatasetDescriptor>(m, "Dataset",
+                                    "What a dataset is: its files, layout, classes and combined classes.")
+      .def_property_readonly("name", [](const orvoDatasetDescriptor& d) { return std::string(d.name); })
+      .def_property_readonly("title", [](const orvoDatasetDescriptor& d) { return std::string(d.title); })
+      .def_property_readonly("extension",
+                             [](const orvoDatasetDescriptor& d) { return std::string(d.extension); })
+      .def_property_readonly("benchmark",
+                             [](const orvoDatasetDescriptor& d) { return std::string(d.benchmark); })
+      .def_property_readonly("split", [](const orvoDatasetDescriptor& d) { return std::string(d.split); })
+      .def_property_readonly("split_folders", [](const orvoDatasetDescriptor& d) { return d.split_folders; })
+      .def_property_readonly("sequence_list",
+                             [](const orvoDatasetDescriptor& d) {
+                               switch (d.sequence_list) {
+                                 case orvoSequenceList::mot:
+                                   return "mot";
+                                 case orvoSequenceList::kitti:
+                                   return "kitti";
+                                 case orvoSequenceList::files:
+                                   break;
+                               }
+                               return "files";
+                             })
+      .def_property_readonly("seqinfo", [](const orvoDatasetDescriptor& d) { return d.seqinfo; })
+      .def_property_readonly("classes",
+                             [](const orvoDatasetDescriptor& d) {
+                               return std::vector<std::string>(d.classes.begin(), d.classes.end());
+                             })
+      .def_property_readonly("class_averages",
+                             [](const orvoDatasetDescriptor& d) { return d.class_averages; })
+      .def_property_readonly("super_categories",
+                             [](const orvoDatasetDescriptor& d) {
+                               std::vector<std::pair<std::string, std::vector<std::string>>> out;
+                               for (const orvoSuperCategory& s : d.super_categories)
+                                 out.emplace_back(
+                                     s.name, std::vector<std::string>(s.members.begin(), s.members.end()));
+                               return out;
+                             })
+      .def(
+          "preprocessing",
+          [](const orvoDatasetDescriptor& d, const std::string& benchmark) {
+            switch (d.preprocessing(benchmark)) {
+              case orvoPreprocessing::mot17:
+                return "mot17";
+              case orvoPreprocessing::mot20:
+                return "mot20";
+              case orvoPreprocessing::none:
+                break;
+            }
+            return "none";
+          },
+          py::arg("benchmark"), "The preprocessing a benchmark of the dataset gets by default.");
   m.def(
-      "benchmark_sequences",
-      [](const std::string& dataset, const std::string& gt_folder, const std::string& benchmark,
-         const std::string& split, const std::string& seqmap, bool skip_split_folder,
-         const std::vector<std::pair<std::string, int32_t>>& given) {
-        orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(dataset_of(dataset));
-        layout.gt_folder = gt_folder;
-        if (!benchmark.empty()) layout.benchmark = benchmark;
-        if (!split.empty()) layout.split = split;
-        layout.seqmap = seqmap;
-        layout.skip_split_folder = skip_split_folder;
-        for (const auto& [name, length] : given) layout.given_sequences.push_back({name, length});
+      "dataset", [](const std::string& name) { return &orvo_dataset_descriptor(dataset_of(name)); },
+      py::arg("name"), py::return_value_policy::reference);
+
+  py::class_<orvoBenchmarkLayout>(m, "Layout",
+                                  "Where a benchmark's files are, as the batch command reads them.")
+      .def(py::init(
+               [](const std::string& dataset) { return orvoBenchmarkLayout::defaults(dataset_of(dataset)); }),
+           py::arg("dataset"))
+      .def_property_readonly(
+          "dataset", [](const orvoBenchmarkLayout& l) { return std::string(orvo_dataset_name(l.dataset)); })
+      .def_readwrite("gt_folder", &orvoBenchmarkLayout::gt_folder)
+      .def_readwrite("trackers_folder", &orvoBenchmarkLayout::trackers_folder)
+      .def_readwrite("benchmark", &orvoBenchmarkLayout::benchmark)
+      .def_readwrite("split", &orvoBenchmarkLayout::split)
+      .def_readwrite("seqmap", &orvoBenchmarkLayout::seqmap)
+      .def_readwrite("skip_split_folder", &orvoBenchmarkLayout::skip_split_folder)
+      .def_readwrite("tracker_sub_folder", &orvoBenchmarkLayout::tracker_sub_folder)
+      .def_readwrite("gt_loc_format", &orvoBenchmarkLayout::gt_loc_format)
+      .def_property(
+          "given_sequences",
+          [](const orvoBenchmarkLayout& l) {
+            std::vector<std::pair<std::string, int32_t>> out;
+            for (const orvoBenchmarkSequence& s : l.given_sequences) out.emplace_back(s.name, s.length);
+            return out;
+          },
+          [](orvoBenchmarkLayout& l, const std::vector<std::pair<std::string, int32_t>>& given) {
+            l.given_sequences.clear();
+            for (const auto& [name, length] : given) l.given_sequences.push_back({name, length});
+          })
+      .def("title", &orvoBenchmarkLayout::title)
+      .def("split_folder", &orvoBenchmarkLayout::split_folder)
+      .def("seqmap_file", &orvoBenchmarkLayout::seqmap_file)
+      .def("gt_root", &orvoBenchmarkLayout::gt_root)
+      .def("gt_file", &orvoBenchmarkLayout::gt_file, py::arg("sequence"))
+      .def("seqinfo_file", &orvoBenchmarkLayout::seqinfo_file, py::arg("sequence"))
+      .def("trackers_root", &orvoBenchmarkLayout::trackers_root)
+      .def("tracker_folder", &orvoBenchmarkLayout::tracker_folder, py::arg("tracker"))
+      .def("tracker_file", &orvoBenchmarkLayout::tracker_file, py::arg("tracker"), py::arg("sequence"))
+      .def(
+          "sequences",
+          [](const orvoBenchmarkLayout& layout) {
+            std::vector<orvoBenchmarkSequence> sequences;
+            orvoWarnings warnings;
+            std::string why;
+            if (!layout.sequences(&sequences, &warnings, &why))
+              throw orvoPythonError(sequence_list_error(layout, why));
+            std::vector<std::pair<std::string, int32_t>> out;
+            for (const orvoBenchmarkSequence& s : sequences) out.emplace_back(s.name, s.length);
+            return py::make_tuple(out, warnings);
+          },
+          "The sequences in name order and their lengths (0: the GT's own), and the list's warnings.")
+      .def(
+          "trackers",
+          [](const orvoBenchmarkLayout& layout) {
+            std::vector<std::string> names;
+            orvoWarnings warnings;
+            std::string why;
+            if (!layout.trackers(&names, &warnings, &why)) throw orvoPythonError("trackers folder " + why);
+            return py::make_tuple(names, warnings);
+          },
+          "Every tracker folder in name order, and the entries passed over.");
+  m.def(
+      "read_seqmap",
+      [](const std::string& path, const std::string& dataset) {
         std::vector<orvoBenchmarkSequence> sequences;
         orvoWarnings warnings;
         std::string why;
-        if (!layout.sequences(&sequences, &warnings, &why)) {
-          throw orvoPythonError((layout.dataset == orvoDataset::bdd100k ? "GT folder " : "sequence list ") +
-                                why);
-        }
+        if (!orvo_benchmark_read_seqmap(dataset_of(dataset), path, &sequences, &warnings, &why))
+          throw orvoPythonError(why);
         std::vector<std::pair<std::string, int32_t>> out;
         for (const orvoBenchmarkSequence& s : sequences) out.emplace_back(s.name, s.length);
-        return py::make_tuple(out, layout.seqmap_file(), warnings);
+        return py::make_tuple(out, warnings);
       },
-      py::arg("dataset"), py::arg("gt_folder"), py::arg("benchmark"), py::arg("split"), py::arg("seqmap"),
-      py::arg("skip_split_folder"), py::arg("given"));
+      py::arg("path"), py::arg("dataset") = "mot",
+      "A sequence list as batch reads it: the sequences in the list's order, each once, with their lengths "
+      "(0: none given), and the warnings.");
   m.def(
       "evaluate_dataset_sequence",
       [](const std::string& dataset_name, const std::string& gt, std::optional<int64_t> length,

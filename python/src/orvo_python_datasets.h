@@ -10,8 +10,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "datasets/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_events.h"
-#include "metrics/orvo_metrics_files.h"
 
 // A result of one sequence, or of sequences (or classes) combined.
 struct Metrics {

@@ -93,3 +93,20 @@ def test_output_folder_tracker_subset_and_errors(tmp_path):
     res, msg = evaluator.evaluate([trackeval.datasets.MotChallenge2DBox(broken)], [trackeval.metrics.HOTA()])
     assert res["MotChallenge2DBox"]["missing"] is None
     assert "missing/data/REF11-01.txt\": cannot be opened" in msg["MotChallenge2DBox"]["missing"]
+
+
+def test_the_sequence_list_is_read_as_batch_reads_it(tmp_path):
+    # One reader for every front end: a repeated sequence is evaluated once,
+    # a length that is no whole number of frames is refused with its line.
+    config = trackeval.datasets.MotChallenge2DBox.get_default_dataset_config()
+    config.update({"GT_FOLDER": str(REFERENCE / "gt/mot_challenge"),
+                   "TRACKERS_FOLDER": str(REFERENCE / "trackers/mot_challenge"), "PRINT_CONFIG": False})
+    repeated = tmp_path / "repeated.txt"
+    repeated.write_text("name\r\nREF11-02\r\nREF11-01\r\n\r\nREF11-02\r\n")
+    dataset = trackeval.datasets.MotChallenge2DBox(dict(config, SEQMAP_FILE=str(repeated)))
+    assert dataset.seq_list == ["REF11-02", "REF11-01"]
+    broken = tmp_path / "broken.txt"
+    broken.write_text("name\nREF11-01\nREF11-02,x\n")
+    with pytest.raises(trackeval.utils.TrackEvalException,
+                       match=r'line 3: the length "x" is not a positive whole number of frames'):
+        trackeval.datasets.MotChallenge2DBox(dict(config, SEQMAP_FILE=str(broken)))

@@ -251,3 +251,33 @@ def test_kitti_frames_far_apart_take_no_memory_for_the_frames_between(tmp_path):
     r = orvo.evaluate(gt, gt[1:], dataset="kitti", classes=["car"], seq_length=2000000000)
     assert r["car"].values()["CLR_Frames"] == 2000000000
     assert r["car"].values()["CLR_TP"] == 1
+
+
+def test_paths_and_dataset_facts_come_from_the_library(tmp_path):
+    # The batch command's layout and the datasets' descriptors, bound: Python
+    # writes no path rule and no dataset fact of its own.
+    from orvo import _orvo
+    assert _orvo.dataset("bdd100k").classes == BDD_CLASSES
+    assert [(name, _orvo.dataset("mot").preprocessing(name)) for name in ("MOT15", "MOT17", "MOT20")] == \
+        [("MOT15", "none"), ("MOT17", "mot17"), ("MOT20", "mot20")]
+    layout = _orvo.Layout("mot")
+    layout.gt_folder, layout.trackers_folder = "G", str(tmp_path / "T")
+    assert layout.gt_file("S") == "G/MOT17-train/S/gt/gt.txt"
+    assert layout.tracker_file("X", "S") == str(tmp_path / "T/MOT17-train/X/data/S.txt")
+    layout.gt_loc_format = "{gt_folder}/{seq}.txt"
+    assert layout.gt_file("S") == "G/MOT17-train/S.txt"
+    kitti = _orvo.Layout("kitti")
+    kitti.gt_folder = "G"
+    assert (kitti.gt_file("S"), kitti.seqmap_file()) == ("G/label_02/S.txt", "G/evaluate_tracking.seqmap.training")
+    with pytest.raises(orvo.OrvoError, match=r'^trackers folder ".*T/MOT17-train": cannot be listed'):
+        layout.trackers()
+    for name in ("b", "a"):
+        (tmp_path / "T/MOT17-train" / name).mkdir(parents=True)
+    (tmp_path / "T/MOT17-train/c.txt").write_text("")
+    assert layout.trackers() == (["a", "b"], [])
+    # The TrackEval layer's super-categories over the evaluated classes.
+    config = trackeval.datasets.BDD100K.get_default_dataset_config()
+    config.update({"GT_FOLDER": str(BDD_GT), "TRACKERS_FOLDER": str(BDD_TRACKERS), "PRINT_CONFIG": False,
+                   "CLASSES_TO_EVAL": ["rider", "bus", "car"]})
+    assert trackeval.datasets.BDD100K(config).super_categories == \
+        {"HUMAN": ["rider"], "VEHICLE": ["car", "bus"], "BIKE": []}

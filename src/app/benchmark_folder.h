@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 
 // Every benchmark and split found, in name order. False, with *why naming
 // the folder and what it lacks, when there is none.

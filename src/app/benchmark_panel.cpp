@@ -25,7 +25,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/benchmark_export.h"
-#include "metrics/orvo_dataset.h"
+#include "datasets/orvo_dataset.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 

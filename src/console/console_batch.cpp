@@ -16,7 +16,7 @@
 #include "console/console_metrics.h"
 #include "console/console_plots.h"
 #include "console/console_sequence_files.h"
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
 #include "session/orvo_benchmark_run.h"
@@ -168,12 +168,13 @@ void check_result_files(const orvoBenchmarkLayout& layout,
                         const BatchOptions& options, const ReportOptions& report, size_t first, size_t last) {
   const std::vector<std::string>& trackers = outcomes.trackers;
   std::vector<RunFile> inputs, outputs;
-  if (layout.given_sequences.empty() && layout.dataset != orvoDataset::bdd100k)
+  const orvoDatasetDescriptor& dataset = orvo_dataset_descriptor(layout.dataset);
+  if (layout.given_sequences.empty() && dataset.sequence_list != orvoSequenceList::files)
     inputs.push_back({layout.seqmap_file(), "the sequence list"});
   for (const orvoBenchmarkSequence& sequence : sequences) {
     const std::string of = " of sequence " + orvo_quoted(sequence.name);
     inputs.push_back({layout.gt_file(sequence.name), "the GT file" + of});
-    if (layout.dataset == orvoDataset::mot && sequence.length == 0)
+    if (dataset.seqinfo && sequence.length == 0)
       inputs.push_back({layout.seqinfo_file(sequence.name), "the seqinfo.ini" + of});
   }
   for (const std::string& tracker : trackers) {
@@ -225,8 +226,8 @@ int run_batch(const BatchOptions& options) {
     throw UsageError{"--dataset: \"" + options.dataset + "\" is none of mot, kitti, bdd100k"};
   }
   const orvoBenchmarkLayout layout = layout_of(options, dataset);
-  const MetricsChoice choice =
-      parse_metrics_choice(options.metrics, false, orvo_benchmark_default_preprocessing(layout));
+  const orvoPreprocessing preprocessing = orvo_dataset_preprocessing(layout.dataset, layout.benchmark);
+  const MetricsChoice choice = parse_metrics_choice(options.metrics, false, preprocessing);
   const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   if (!options.shard.empty() && options.save_sequences.empty()) {
     throw UsageError{"--shard writes its part as per-sequence files: add --save-sequences DIR"};

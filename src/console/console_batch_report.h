@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console_metrics.h"
-#include "metrics/orvo_dataset.h"
+#include "datasets/orvo_dataset.h"
 
 namespace CLI {
 class App;

@@ -13,7 +13,7 @@
 #include "console/console_evaluate.h"
 #include "console/console_plots.h"
 #include "console/console_sequence_files.h"
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "base/orvo_files.h"
 #include "console/console_evaluate.h"
+#include "datasets/orvo_dataset.h"
 #include "eval/orvo_events_eval_report.h"
-#include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
@@ -370,7 +370,7 @@ const char* preprocessing_name(orvoPreprocessing preprocessing) {
 }
 
 void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
-                               const std::string& default_preprocessing) {
+                               const std::string& default_preproc) {
   options.metrics = default_metrics;
   const bool seed = default_metrics == kDefaultMetrics;
   app.add_option("--metrics", options.metrics,
@@ -382,7 +382,7 @@ void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std
       ->default_val("0.5");
   app.add_option("--preproc", options.preprocessing,
                  "MOTChallenge preprocessing of the standard metrics: mot17, mot20 or none (default: " +
-                     default_preprocessing + ")")
+                     default_preproc + ")")
       ->type_name("NAME");
 }
 
@@ -427,7 +427,7 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
 }
 
 MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
-                                   orvoPreprocessing default_preprocessing) {
+                                   orvoPreprocessing default_preproc) {
   MetricsChoice choice;
   choice.settings.families = 0;
   for (const std::string& item : split_comma_list(options.metrics)) {
@@ -445,7 +445,7 @@ MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_see
     throw UsageError{"--iou: \"" + options.iou + "\" is not above 0 and at most 1"};
   }
   if (options.preprocessing.empty()) {
-    choice.settings.preprocessing = default_preprocessing;
+    choice.settings.preprocessing = default_preproc;
   } else if (options.preprocessing == "mot17") {
     choice.settings.preprocessing = orvoPreprocessing::mot17;
   } else if (options.preprocessing == "mot20") {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console_options.h"
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_metrics_files.h"
 
 namespace CLI {
 class App;
@@ -35,14 +35,14 @@ struct MetricsChoice {
 
 // --metrics, --iou and --preproc, shared with the batch command.
 void add_metric_choice_options(CLI::App& app, MetricsOptions& options, const std::string& default_metrics,
-                               const std::string& default_preprocessing);
+                               const std::string& default_preproc);
 // The options of the single evaluation: the above with default "seed", and
 // --seqinfo, --json, --csv, --events, --tracks.
 void add_metrics_options(CLI::App& app, MetricsOptions& options);
 
 // Throws UsageError for a bad value; seed only where allow_seed.
 MetricsChoice parse_metrics_choice(const MetricsOptions& options, bool allow_seed,
-                                   orvoPreprocessing default_preprocessing);
+                                   orvoPreprocessing default_preproc);
 const char* preprocessing_name(orvoPreprocessing preprocessing);
 
 // Writes text to path, replacing it only once complete.

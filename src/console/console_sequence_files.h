@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "metrics/orvo_dataset.h"
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_dataset.h"
+#include "datasets/orvo_metrics_files.h"
 
 // What every file of one run shares.
 struct orvoBatchRun {

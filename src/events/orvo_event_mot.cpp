@@ -521,12 +521,3 @@ bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string
   *length = parsed;
   return true;
 }
-
-bool orvo_mot_read_seqmap(const std::string& path, std::vector<std::string>* names, std::string* why) {
-  names->clear();
-  return orvo_read_lines(path, why, [&](std::string_view text, size_t number) {
-    const std::string_view name = trim(text.substr(0, text.find(',')));
-    if (number > 1 && !name.empty()) names->emplace_back(name);
-    return true;
-  }, orvoLineEnds::any);
-}

@@ -62,7 +62,3 @@ int orvo_event_set_load_mot(orvoEventSet* set, const std::string& path, std::str
 // the last value counts.
 bool orvo_mot_read_seqinfo(const std::string& path, int32_t* length, std::string* why,
                            orvoWarnings* warnings = nullptr);
-
-// The sequence names of a seqmap: the first line is a header, then one name
-// a line (the first comma-separated field); empty lines are skipped.
-bool orvo_mot_read_seqmap(const std::string& path, std::vector<std::string>* names, std::string* why);

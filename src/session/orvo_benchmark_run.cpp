@@ -15,15 +15,16 @@ bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<st
   plan->layout = layout;
   plan->sequences.clear();
   plan->trackers.clear();
-  const bool bdd = layout.dataset == orvoDataset::bdd100k;
+  // A dataset without a sequence list takes every GT file as a sequence.
+  const bool by_files = orvo_dataset_descriptor(layout.dataset).sequence_list == orvoSequenceList::files;
   orvoWarnings list_warnings;
   if (!layout.sequences(&plan->sequences, &list_warnings, why)) {
-    *why = (bdd ? "GT folder " : "sequence list ") + *why;
+    *why = (by_files ? "GT folder " : "sequence list ") + *why;
     return false;
   }
   warnings->insert(warnings->end(), list_warnings.begin(), list_warnings.end());
   if (plan->sequences.empty()) {
-    *why = bdd ? "GT folder " + orvo_quoted(layout.gt_folder) + " holds no .json file"
+    *why = by_files ? "GT folder " + orvo_quoted(layout.gt_folder) + " holds no .json file"
                : "sequence list " + orvo_quoted(layout.seqmap_file()) + " names no sequence";
     return false;
   }
@@ -45,18 +46,11 @@ bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<st
   return true;
 }
 
-orvoPreprocessing orvo_benchmark_default_preprocessing(const orvoBenchmarkLayout& layout) {
-  if (layout.dataset != orvoDataset::mot) return orvoPreprocessing::none;
-  if (layout.benchmark == "MOT20") return orvoPreprocessing::mot20;
-  if (layout.benchmark == "MOT15") return orvoPreprocessing::none;
-  return orvoPreprocessing::mot17;
-}
-
 orvoMetricsSettings orvo_benchmark_default_settings(const orvoBenchmarkLayout& layout) {
   orvoMetricsSettings settings;
   settings.families = ORVO_METRICS_STANDARD;
   settings.iou = 0.5;
-  settings.preprocessing = orvo_benchmark_default_preprocessing(layout);
+  settings.preprocessing = orvo_dataset_preprocessing(layout.dataset, layout.benchmark);
   return settings;
 }
 

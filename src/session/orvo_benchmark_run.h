@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "metrics/orvo_benchmark_layout.h"
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_benchmark_layout.h"
+#include "datasets/orvo_metrics_files.h"
 
 // What a run evaluates. Item k is tracker k / sequences.size() on sequence
 // k % sequences.size().
@@ -33,9 +33,8 @@ bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<st
                          orvoBenchmarkPlan* plan, orvoWarnings* warnings, std::string* why);
 
 // The batch command's defaults for a layout: HOTA, CLEAR, Identity and
-// Count at IoU 0.5; MOT20's preprocessing for MOT20, none for MOT15 and the
-// other datasets, else MOT17's.
-orvoPreprocessing orvo_benchmark_default_preprocessing(const orvoBenchmarkLayout& layout);
+// Count at IoU 0.5, the dataset's preprocessing for the benchmark
+// (orvo_dataset_preprocessing).
 orvoMetricsSettings orvo_benchmark_default_settings(const orvoBenchmarkLayout& layout);
 
 struct orvoBenchmarkRunOptions {

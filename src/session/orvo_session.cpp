@@ -92,7 +92,7 @@ bool orvo_session_standard_metrics(const orvoEventsEval& context, const orvoSetF
 bool orvo_session_class_metrics(const orvoEventsEval& context, const orvoSetFiles& gt, const orvoSetFiles& e,
                                 const orvoStandardRun& run, std::span<const std::string> classes,
                                 std::vector<orvoMetricsResult>* results, std::string* why, uint32_t* frames) {
-  if (run.dataset == orvoDataset::mot) {
+  if (!orvo_dataset_descriptor(run.dataset).per_class_preprocessing) {
     orvoMetricsSequence sequence;
     results->assign(1, orvoMetricsResult{});
     if (!orvo_session_standard_metrics(context, gt, e, run, &results->front(), why, &sequence)) return false;
@@ -116,7 +116,8 @@ bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles&
   const orvoDatasetFormat format = orvo_dataset_format(run.dataset);
   for (const auto& [files, name] : {std::pair(&gt, &run.gt_name), std::pair(&e, &run.e_name)}) {
     orvoDatasetFormat loaded = format;
-    if (run.dataset == orvoDataset::mot || !files->has_dataset_boxes(&loaded) || loaded != format) {
+    if (orvo_dataset_descriptor(run.dataset).mot_format || !files->has_dataset_boxes(&loaded) ||
+        loaded != format) {
       if (why) {
         *why =
             orvo_file_message(*name, std::string("holds no ") + orvo_dataset_title(run.dataset) +

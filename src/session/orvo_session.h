@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "datasets/orvo_dataset.h"
+#include "datasets/orvo_metrics_files.h"
 #include "eval/orvo_events_eval.h"
-#include "metrics/orvo_dataset.h"
 #include "metrics/orvo_metrics_events.h"
-#include "metrics/orvo_metrics_files.h"
 #include "session/orvo_set_files.h"
 
 // The boxes the standard metrics see of one set of the context: the set's

@@ -1,5 +1,5 @@
 // MOTChallenge files: the line parser, the event-set reader behind
-// orvo_event_set_load, and the seqinfo.ini and seqmap readers.
+// orvo_event_set_load, and the seqinfo.ini reader.
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -371,13 +371,6 @@ TEST(MotLayoutFiles, SeqinfoAndSeqmap) {
     EXPECT_FALSE(orvo_mot_read_seqinfo(path, &length, &why)) << content;
     EXPECT_EQ(why, "\"" + path + "\": " + reason);
   }
-  std::vector<std::string> names;
-  ASSERT_TRUE(
-      orvo_mot_read_seqmap(dir.write("s.txt", "name\r\nMOT17-02\r\n\r\nMOT17-04,x\nMOT17-05"), &names, &why));
-  EXPECT_EQ(names, (std::vector<std::string>{"MOT17-02", "MOT17-04", "MOT17-05"}));
-  // A lone carriage return after line feeds ends a line too.
-  ASSERT_TRUE(orvo_mot_read_seqmap(dir.write("s.txt", "name\nMOT17-02\rMOT17-04\r\nMOT17-05\r"), &names, &why));
-  EXPECT_EQ(names, (std::vector<std::string>{"MOT17-02", "MOT17-04", "MOT17-05"}));
   ASSERT_TRUE(orvo_mot_read_seqinfo(dir.write("c.ini", "[Sequence]\nname=A\rseqLength=9\r[Other]\rseqLength=3\n"),
                                     &length, &why))
       << why;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_table.h"
 #include "support/metrics_csv.h"
 

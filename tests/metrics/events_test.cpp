@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "datasets/orvo_benchmark_layout.h"
 #include "metrics/box_rows.h"
 #include "metrics/orvo_metrics_events.h"
 #include "metrics/orvo_metrics_events_csv.h"
-#include "metrics/orvo_metrics_files.h"
 
 namespace {
 
@@ -255,26 +255,29 @@ TEST(MetricsEvents, ATraceOfAnotherSequenceIsRefused) {
 }
 
 TEST(MetricsEvents, AddUpToTheTotalsOnTheReferenceBenchmark) {
-  orvoMotLayout layout;
+  orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(orvoDataset::mot);
   layout.gt_folder = ORVO_METRICS_REFERENCE "/gt/mot_challenge";
   layout.trackers_folder = ORVO_METRICS_REFERENCE "/trackers/mot_challenge";
-  std::vector<std::string> sequences, trackers;
+  std::vector<orvoBenchmarkSequence> sequences;
+  std::vector<std::string> trackers;
   std::string why;
-  ASSERT_TRUE(orvo_mot_read_seqmap(layout.seqmap_file(), &sequences, &why)) << why;
-  ASSERT_TRUE(layout.trackers(&trackers, &why)) << why;
+  ASSERT_TRUE(layout.sequences(&sequences, nullptr, &why)) << why;
+  ASSERT_TRUE(layout.trackers(&trackers, nullptr, &why)) << why;
   ASSERT_EQ(sequences.size() * trackers.size(), 12u);
   for (const orvoPreprocessing preprocessing : {orvoPreprocessing::mot17, orvoPreprocessing::none}) {
     int64_t ignored = 0, removed = 0;
-    for (const std::string& sequence : sequences) {
-      orvoMetricsGroundTruth truth;
-      ASSERT_TRUE(orvo_metrics_load_ground_truth(layout.gt_file(sequence), layout.seqinfo_file(sequence),
-                                                 &truth, &why))
-          << why;
+    for (const orvoBenchmarkSequence& sequence : sequences) {
+      orvoBenchmarkTruth benchmark_truth;
+      ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &benchmark_truth, nullptr, &why)) << why;
+      const orvoMetricsGroundTruth& truth = benchmark_truth.mot;
       for (const std::string& tracker : trackers) {
-        Rows rows;
-        ASSERT_TRUE(orvo_mot_read(layout.tracker_file(tracker, sequence), &rows, &why)) << why;
+        orvoBenchmarkTracker read;
+        ASSERT_TRUE(orvo_benchmark_read_tracker(orvoDataset::mot, layout.tracker_file(tracker, sequence.name),
+                                                &read, nullptr, &why))
+            << why;
+        const Rows& rows = read.rows;
         const Evaluated r = run(truth.rows, rows, preprocessing, truth.length);
-        expect_consistent(r, truth.rows.size(), rows.size(), sequence + " " + tracker);
+        expect_consistent(r, truth.rows.size(), rows.size(), sequence.name + " " + tracker);
         for (const orvoBoxEvent& e : r.events.boxes) {
           ignored += e.kind == orvoBoxEventKind::ignored_gt;
           removed += e.kind == orvoBoxEventKind::removed;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "metrics/orvo_metrics_files.h"
+#include "datasets/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_table.h"
 #include "support/metrics_csv.h"
 
@@ -30,36 +30,39 @@ class ReferenceTest : public ::testing::TestWithParam<Mode> {};
 }  // namespace
 
 TEST_P(ReferenceTest, EveryColumnOfEveryRow) {
-  orvoMotLayout layout;
+  orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(orvoDataset::mot);
   layout.gt_folder = ORVO_METRICS_REFERENCE "/gt/mot_challenge";
   layout.trackers_folder = ORVO_METRICS_REFERENCE "/trackers/mot_challenge";
-  std::vector<std::string> sequences, trackers;
+  std::vector<orvoBenchmarkSequence> sequences;
+  std::vector<std::string> trackers;
+  orvoWarnings warnings;
   std::string why;
-  ASSERT_TRUE(orvo_mot_read_seqmap(layout.seqmap_file(), &sequences, &why)) << why;
+  ASSERT_TRUE(layout.sequences(&sequences, &warnings, &why)) << why;
   ASSERT_EQ(sequences.size(), 4u);
-  ASSERT_TRUE(layout.trackers(&trackers, &why)) << why;
+  ASSERT_TRUE(layout.trackers(&trackers, &warnings, &why)) << why;
   ASSERT_EQ(trackers, (std::vector<std::string>{"fair", "good", "poor"}));
+  EXPECT_TRUE(warnings.empty());
 
   orvoMetricsSettings settings;
   settings.preprocessing = GetParam().preprocessing;
   settings.families = GetParam().families;
+  const std::string pedestrian[] = {"pedestrian"};
   // Shared among threads, each sequence gives the same results.
   for (unsigned threads : {1u, 3u}) {
     settings.threads = threads;
     for (const std::string& tracker : trackers) {
       std::vector<orvoMetricsRow> rows;
       std::vector<orvoMetricsResult> results;
-      for (const std::string& sequence : sequences) {
-        orvoMetricsGroundTruth truth;
-        ASSERT_TRUE(orvo_metrics_load_ground_truth(layout.gt_file(sequence), layout.seqinfo_file(sequence),
-                                                   &truth, &why, nullptr, threads))
+      for (const orvoBenchmarkSequence& sequence : sequences) {
+        orvoBenchmarkTruth truth;
+        ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &truth, &warnings, &why, threads)) << why;
+        std::vector<orvoMetricsResult> classes;
+        ASSERT_TRUE(orvo_benchmark_evaluate(truth, layout.tracker_file(tracker, sequence.name), pedestrian,
+                                            settings, &classes, &warnings, &why))
             << why;
-        orvoMetricsResult result;
-        ASSERT_TRUE(orvo_metrics_evaluate_tracker(truth, layout.tracker_file(tracker, sequence), settings,
-                                                  &result, &why))
-            << why;
-        rows.push_back({sequence, result});
-        results.push_back(result);
+        ASSERT_EQ(classes.size(), 1u);
+        rows.push_back({sequence.name, classes.front()});
+        results.push_back(classes.front());
       }
       const orvoMetricsResult combined = orvo_metrics_combine(results);
       const std::string expected_folder =

@@ -7,7 +7,7 @@ import os
 from typing import Any, Dict, List, Optional
 
 from ... import _orvo
-from ..._benchmark import SequenceSource, default_preprocessing, list_trackers, read_seqmap
+from ..._benchmark import SequenceSource
 from .utils import TrackEvalException, init_config
 
 _CODE_PATH = os.path.abspath(os.getcwd())
@@ -53,14 +53,20 @@ class MotChallenge2DBox:
         c = self.config
         self.benchmark = c["BENCHMARK"]
         self.split = c["SPLIT_TO_EVAL"]
-        gt_set = f"{self.benchmark}-{self.split}"
-        self.gt_set = gt_set
-        if c["SKIP_SPLIT_FOL"]:
-            self.gt_fol = c["GT_FOLDER"]
-            self.tracker_fol = c["TRACKERS_FOLDER"]
-        else:
-            self.gt_fol = os.path.join(c["GT_FOLDER"], gt_set)
-            self.tracker_fol = os.path.join(c["TRACKERS_FOLDER"], gt_set)
+        layout = _orvo.Layout("mot")
+        layout.gt_folder, layout.trackers_folder = c["GT_FOLDER"], c["TRACKERS_FOLDER"]
+        layout.benchmark, layout.split = self.benchmark, self.split
+        layout.skip_split_folder = bool(c["SKIP_SPLIT_FOL"])
+        layout.tracker_sub_folder = c["TRACKER_SUB_FOLDER"]
+        layout.gt_loc_format = c["GT_LOC_FORMAT"] or ""
+        if c["SEQMAP_FILE"]:
+            layout.seqmap = c["SEQMAP_FILE"]
+        elif c["SEQMAP_FOLDER"]:
+            layout.seqmap = os.path.join(c["SEQMAP_FOLDER"], layout.split_folder() + ".txt")
+        self.layout = layout
+        self.gt_set = layout.split_folder()
+        self.gt_fol = layout.gt_root()
+        self.tracker_fol = layout.trackers_root()
         self.output_fol = c["OUTPUT_FOLDER"] or self.tracker_fol
         self.tracker_sub_fol = c["TRACKER_SUB_FOLDER"]
         self.output_sub_fol = c["OUTPUT_SUB_FOLDER"]
@@ -71,11 +77,11 @@ class MotChallenge2DBox:
             raise TrackEvalException("Attempted to evaluate an invalid class. Only pedestrian class is valid.")
         self.class_list = classes
         self.do_preproc = bool(c["DO_PREPROC"])
-        self.preprocessing = default_preprocessing(self.benchmark) if self.do_preproc else "none"
+        self.preprocessing = _orvo.dataset("mot").preprocessing(self.benchmark) if self.do_preproc else "none"
 
         self.seq_list, self.seq_lengths = self._sequences()
         if c["TRACKERS_TO_EVAL"] is None:
-            self.tracker_list = list_trackers(self.tracker_fol)
+            self.tracker_list = _trackers(self.layout)
         else:
             self.tracker_list = list(c["TRACKERS_TO_EVAL"])
         names = c["TRACKER_DISPLAY_NAMES"]
@@ -92,19 +98,18 @@ class MotChallenge2DBox:
             # Lengths given, or None: then seqinfo.ini's.
             seqs = list(c["SEQ_INFO"].keys())
             return seqs, {s: c["SEQ_INFO"][s] or self._seq_length(s) for s in seqs}
-        if c["SEQMAP_FILE"]:
-            seqmap_file = c["SEQMAP_FILE"]
-        else:
-            folder = c["SEQMAP_FOLDER"] or os.path.join(c["GT_FOLDER"], "seqmaps")
-            seqmap_file = os.path.join(folder, self.gt_set + ".txt")
+        seqmap_file = self.layout.seqmap_file()
         try:
-            seqs = read_seqmap(seqmap_file)
+            # The batch command's reader: a sequence listed twice is taken
+            # once; a length it gives must be a whole number of frames.
+            listed, _ = _orvo.read_seqmap(seqmap_file)
         except _orvo.OrvoError as error:
             raise TrackEvalException(f"sequence list {error}") from None
+        seqs = [name for name, _ in listed]
         return seqs, {seq: self._seq_length(seq) for seq in seqs}
 
     def _seq_length(self, seq: str) -> int:
-        ini = os.path.join(self.gt_fol, seq, "seqinfo.ini")
+        ini = self.layout.seqinfo_file(seq)
         if not os.path.isfile(ini):
             raise TrackEvalException("ini file does not exist: " + seq + "/" + os.path.basename(ini))
         parser = configparser.ConfigParser()
@@ -125,16 +130,20 @@ class MotChallenge2DBox:
 
     def sources(self) -> List[SequenceSource]:
         """Each sequence's Ground Truth for orvo's library."""
-        gt_format = self.config["GT_LOC_FORMAT"]
         out = []
         for seq in self.seq_list:
-            gt = gt_format.format(gt_folder=self.gt_fol, seq=seq)
             length = self.seq_lengths.get(seq)
-            out.append(SequenceSource(seq, gt, "", int(length) if length else None))
+            out.append(SequenceSource(seq, self.layout.gt_file(seq), "", int(length) if length else None))
         return out
 
     def tracker_file(self, tracker: str, seq: str) -> str:
-        return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".txt")
+        return self.layout.tracker_file(tracker, seq)
+
+
+def _trackers(layout) -> List[str]:
+    """Every tracker folder of the layout, as the batch command lists them."""
+    names, _ = layout.trackers()
+    return names
 
 
 class _DrivingDataset:
@@ -166,15 +175,19 @@ class _DrivingDataset:
             raise TrackEvalException("Attempted to evaluate an invalid class. Only classes [" +
                                      ", ".join(self.valid_classes) + "] are valid.")
         self.class_list = classes
+        layout = _orvo.Layout(self.orvo_dataset)
+        layout.gt_folder, layout.trackers_folder = self.gt_fol, self.tracker_fol
+        layout.split = c["SPLIT_TO_EVAL"]
+        layout.tracker_sub_folder = self.tracker_sub_fol
+        self.layout = layout
         try:
-            found, _, _ = _orvo.benchmark_sequences(self.orvo_dataset, self.gt_fol, "", c["SPLIT_TO_EVAL"], "",
-                                                    False, [])
+            found, _ = layout.sequences()
         except _orvo.OrvoError as error:
             raise TrackEvalException(str(error)) from None
         self.seq_list = [name for name, _ in found]
         self.seq_lengths = {name: length for name, length in found}
         if c["TRACKERS_TO_EVAL"] is None:
-            self.tracker_list = list_trackers(self.tracker_fol)
+            self.tracker_list = _trackers(self.layout)
         else:
             self.tracker_list = list(c["TRACKERS_TO_EVAL"])
         names = c["TRACKER_DISPLAY_NAMES"]
@@ -193,6 +206,14 @@ class _DrivingDataset:
 
     def get_eval_info(self):
         return self.tracker_list, self.seq_list, self.class_list
+
+    def sources(self) -> List[SequenceSource]:
+        """Each sequence's Ground Truth for orvo's library."""
+        return [SequenceSource(seq, self.layout.gt_file(seq), "", self.seq_lengths.get(seq) or None)
+                for seq in self.seq_list]
+
+    def tracker_file(self, tracker: str, seq: str) -> str:
+        return self.layout.tracker_file(tracker, seq)
 
 
 class Kitti2DBox(_DrivingDataset):
@@ -223,12 +244,6 @@ class Kitti2DBox(_DrivingDataset):
     def __init__(self, config: Optional[Dict[str, Any]] = None):
         self._setup(config)
 
-    def sources(self) -> List[SequenceSource]:
-        return [SequenceSource(seq, os.path.join(self.gt_fol, "label_02", seq + ".txt"), "",
-                               self.seq_lengths.get(seq) or None) for seq in self.seq_list]
-
-    def tracker_file(self, tracker: str, seq: str) -> str:
-        return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".txt")
 
 
 class BDD100K(_DrivingDataset):
@@ -260,14 +275,6 @@ class BDD100K(_DrivingDataset):
 
     def __init__(self, config: Optional[Dict[str, Any]] = None):
         self._setup(config)
-        self.super_categories = {
-            "HUMAN": [cls for cls in ["pedestrian", "rider"] if cls in self.class_list],
-            "VEHICLE": [cls for cls in ["car", "truck", "bus", "train"] if cls in self.class_list],
-            "BIKE": [cls for cls in ["motorcycle", "bicycle"] if cls in self.class_list],
-        }
+        self.super_categories = {name: [cls for cls in members if cls in self.class_list]
+                                 for name, members in _orvo.dataset(self.orvo_dataset).super_categories}
 
-    def sources(self) -> List[SequenceSource]:
-        return [SequenceSource(seq, os.path.join(self.gt_fol, seq + ".json"), "", None) for seq in self.seq_list]
-
-    def tracker_file(self, tracker: str, seq: str) -> str:
-        return os.path.join(self.tracker_fol, tracker, self.tracker_sub_fol, seq + ".json")

@@ -1,6 +1,6 @@
 // The standard metrics from files: a sequence's Ground Truth and tracker
-// output in the MOTChallenge format, and the folder layout of a MOTChallenge
-// benchmark as the reference evaluator reads it.
+// output in the MOTChallenge format. Where a benchmark's files are is the
+// layout's (datasets/orvo_benchmark_layout.h).
 #pragma once
 
 #include <string>
@@ -39,24 +39,3 @@ bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const st
 bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                         std::vector<orvoMotRow>&& rows, const orvoMetricsSettings& settings,
                                         orvoMetricsResult* result, std::string* why);
-
-// GT_FOLDER/BENCH-SPLIT/<seq>/gt/gt.txt and seqinfo.ini, the sequence list
-// GT_FOLDER/seqmaps/BENCH-SPLIT.txt, and
-// TRACKERS_FOLDER/BENCH-SPLIT/<tracker>/data/<seq>.txt.
-struct orvoMotLayout {
-  std::string gt_folder;
-  std::string trackers_folder;
-  std::string benchmark = "MOT17";
-  std::string split = "train";
-  std::string seqmap;  // another sequence list than the benchmark's own
-
-  std::string split_folder() const { return benchmark + "-" + split; }
-  std::string seqmap_file() const;
-  std::string gt_file(const std::string& sequence) const;
-  std::string seqinfo_file(const std::string& sequence) const;
-  std::string tracker_folder(const std::string& tracker) const;
-  std::string tracker_file(const std::string& tracker, const std::string& sequence) const;
-  // The trackers: every folder of TRACKERS_FOLDER/BENCH-SPLIT, in name order
-  // (an entry whose kind cannot be told, a link that loops, left out).
-  bool trackers(std::vector<std::string>* names, std::string* why) const;
-};

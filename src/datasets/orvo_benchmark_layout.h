@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "datasets/orvo_dataset.h"
 #include "events/orvo_event_files.h"
-#include "metrics/orvo_dataset.h"
 
 // A sequence of the benchmark and what gives its length.
 struct orvoBenchmarkSequence {
@@ -45,6 +45,8 @@ struct orvoBenchmarkLayout {
   std::string title() const;
   std::string split_folder() const { return benchmark + "-" + split; }
   std::string seqmap_file() const;
+  // Whether GT and trackers sit in GT/BENCH-SPLIT and TRACKERS/BENCH-SPLIT.
+  bool in_split_folder() const;
   // The folder that holds the sequences' GT (GT/BENCH-SPLIT for mot).
   std::string gt_root() const;
   std::string gt_file(const std::string& sequence) const;
@@ -56,18 +58,28 @@ struct orvoBenchmarkLayout {
   std::string tracker_folder(const std::string& tracker) const;
   std::string tracker_file(const std::string& tracker, const std::string& sequence) const;
 
-  // The sequences in name order: given_sequences, or the sequence list (mot:
-  // a header line, then one name a line, a second comma-separated field
-  // giving its length; kitti: lines "<seq> <any> <any> <frames>"), or every
-  // JSON file of the GT folder (bdd100k). A sequence that the list names
-  // again is taken once, with a warning naming the list and the lines; again
-  // with another length it is an error. False with *why naming the file.
+  // The sequences in name order: given_sequences, or the sequence list read
+  // by orvo_benchmark_read_seqmap, or every JSON file of the GT folder
+  // (bdd100k). False with *why naming the file.
   bool sequences(std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings, std::string* why) const;
   // The trackers: every folder in trackers_root(), in name order. An entry
   // whose kind cannot be told (a symbolic link that loops) is named in a
   // warning and passed over, as in the listing of a BDD100K GT folder.
   bool trackers(std::vector<std::string>* names, orvoWarnings* warnings, std::string* why) const;
 };
+
+// A dataset's sequence list, the one reader of every seqmap (batch, the
+// window, Python and the TrackEval layer). mot: a header line, then one name
+// a line, a second comma-separated field giving its length; kitti: lines
+// "<seq> <any> <any> <frames>", shorter lines skipped with a warning. Blank
+// lines are skipped and any line end counts. The sequences in the list's
+// order: one the list names again is taken once, with a warning naming the
+// list and the lines; again with another length, or with a length that is
+// not a positive whole number, it is an error. False with *why naming the
+// file and the line. bdd100k has no sequence list (false).
+bool orvo_benchmark_read_seqmap(orvoDataset dataset, const std::string& path,
+                                std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
+                                std::string* why);
 
 // A sequence's Ground Truth, read once for all trackers and classes.
 struct orvoBenchmarkTruth {

@@ -1,4 +1,4 @@
-#include "metrics/orvo_benchmark_layout.h"
+#include "datasets/orvo_benchmark_layout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -184,60 +184,49 @@ bool list_folder(const fs::path& folder, bool directories, const std::string& ex
 }  // namespace
 
 orvoBenchmarkLayout orvoBenchmarkLayout::defaults(orvoDataset dataset) {
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset);
   orvoBenchmarkLayout layout;
   layout.dataset = dataset;
-  switch (dataset) {
-    case orvoDataset::kitti:
-      layout.benchmark = "kitti_2d_box";
-      layout.split = "training";
-      break;
-    case orvoDataset::bdd100k:
-      layout.benchmark = "bdd100k";
-      layout.split = "val";
-      break;
-    case orvoDataset::mot:
-      break;
-  }
+  layout.benchmark = d.benchmark;
+  layout.split = d.split;
   return layout;
 }
 
 std::string orvoBenchmarkLayout::title() const {
-  switch (dataset) {
-    case orvoDataset::kitti:
-      return "KITTI " + split;
-    case orvoDataset::bdd100k:
-      return "BDD100K";
-    case orvoDataset::mot:
-      break;
-  }
-  return split_folder();
+  return replace_all(replace_all(orvo_dataset_descriptor(dataset).table_title, "{benchmark}", benchmark),
+                     "{split}", split);
 }
 
 std::string orvoBenchmarkLayout::seqmap_file() const {
   if (!seqmap.empty()) return seqmap;
-  if (dataset == orvoDataset::kitti)
+  if (orvo_dataset_descriptor(dataset).sequence_list == orvoSequenceList::kitti)
     return (fs::path(gt_folder) / ("evaluate_tracking.seqmap." + split)).string();
   return (fs::path(gt_folder) / "seqmaps" / (split_folder() + ".txt")).string();
 }
 
+bool orvoBenchmarkLayout::in_split_folder() const {
+  return orvo_dataset_descriptor(dataset).split_folders && !skip_split_folder;
+}
+
 std::string orvoBenchmarkLayout::gt_root() const {
-  if (dataset != orvoDataset::mot || skip_split_folder) return gt_folder;
+  if (!in_split_folder()) return gt_folder;
   return (fs::path(gt_folder) / split_folder()).string();
 }
 
 std::string orvoBenchmarkLayout::gt_file(const std::string& sequence) const {
-  switch (dataset) {
-    case orvoDataset::kitti:
-      return (fs::path(gt_folder) / "label_02" / (sequence + ".txt")).string();
-    case orvoDataset::bdd100k:
-      return (fs::path(gt_folder) / (sequence + ".json")).string();
-    case orvoDataset::mot:
-      break;
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset);
+  if (!gt_loc_format.empty() && gt_loc_format != kDefaultGtFormat && d.mot_format) {
+    return replace_all(replace_all(gt_loc_format, "{gt_folder}", gt_root()), "{seq}", sequence);
   }
-  if (gt_loc_format.empty() || gt_loc_format == kDefaultGtFormat) {
-    return (fs::path(gt_root()) / sequence / "gt" / "gt.txt").string();
+  // The descriptor's place, joined part by part as paths are.
+  fs::path file(gt_root());
+  std::string_view place = d.gt_file;
+  while (!place.empty()) {
+    const size_t slash = place.find('/');
+    file /= replace_all(std::string(place.substr(0, slash)), "{seq}", sequence);
+    place = slash == std::string_view::npos ? std::string_view() : place.substr(slash + 1);
   }
-  return replace_all(replace_all(gt_loc_format, "{gt_folder}", gt_root()), "{seq}", sequence);
+  return file.string();
 }
 
 std::string orvoBenchmarkLayout::seqinfo_file(const std::string& sequence) const {
@@ -245,7 +234,7 @@ std::string orvoBenchmarkLayout::seqinfo_file(const std::string& sequence) const
 }
 
 std::string orvoBenchmarkLayout::trackers_root() const {
-  if (dataset != orvoDataset::mot || skip_split_folder) return trackers_folder;
+  if (!in_split_folder()) return trackers_folder;
   return (fs::path(trackers_folder) / split_folder()).string();
 }
 
@@ -254,10 +243,9 @@ std::string orvoBenchmarkLayout::tracker_folder(const std::string& tracker) cons
 }
 
 std::string orvoBenchmarkLayout::tracker_file(const std::string& tracker, const std::string& sequence) const {
-  const char* extension = dataset == orvoDataset::bdd100k ? ".json" : ".txt";
   fs::path folder = fs::path(tracker_folder(tracker));
   if (!tracker_sub_folder.empty()) folder /= tracker_sub_folder;
-  return (folder / (sequence + extension)).string();
+  return (folder / (sequence + orvo_dataset_descriptor(dataset).extension)).string();
 }
 
 bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
@@ -265,13 +253,12 @@ bool orvoBenchmarkLayout::sequences(std::vector<orvoBenchmarkSequence>* out, orv
   out->clear();
   if (!given_sequences.empty()) {
     *out = given_sequences;
-  } else if (dataset == orvoDataset::bdd100k) {
+  } else if (orvo_dataset_descriptor(dataset).sequence_list == orvoSequenceList::files) {
     std::vector<std::string> names;
-    if (!list_folder(gt_folder, false, ".json", &names, warnings, why)) return false;
+    if (!list_folder(gt_folder, false, orvo_dataset_descriptor(dataset).extension, &names, warnings, why))
+      return false;
     for (std::string& name : names) out->push_back({std::move(name), 0});
-  } else if (dataset == orvoDataset::kitti) {
-    if (!read_kitti_seqmap(seqmap_file(), out, warnings, why)) return false;
-  } else if (!read_mot_seqmap(seqmap_file(), out, warnings, why)) {
+  } else if (!orvo_benchmark_read_seqmap(dataset, seqmap_file(), out, warnings, why)) {
     return false;
   }
   std::stable_sort(
@@ -285,20 +272,41 @@ bool orvoBenchmarkLayout::trackers(std::vector<std::string>* names, orvoWarnings
   return list_folder(trackers_root(), true, "", names, warnings, why);
 }
 
+bool orvo_benchmark_read_seqmap(orvoDataset dataset, const std::string& path,
+                                std::vector<orvoBenchmarkSequence>* out, orvoWarnings* warnings,
+                                std::string* why) {
+  out->clear();
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset);
+  switch (d.sequence_list) {
+    case orvoSequenceList::mot:
+      return read_mot_seqmap(path, out, warnings, why);
+    case orvoSequenceList::kitti:
+      return read_kitti_seqmap(path, out, warnings, why);
+    case orvoSequenceList::files:
+      break;
+  }
+  if (why) {
+    *why = orvo_file_message(path, std::string(d.title) + " has no sequence list: every " + d.extension +
+                                       " file of its GT folder is a sequence");
+  }
+  return false;
+}
+
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
                                orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why,
                                unsigned threads) {
   truth->dataset = layout.dataset;
   truth->path = layout.gt_file(sequence.name);
   truth->length = sequence.length;
-  if (layout.dataset == orvoDataset::mot) {
-    const bool given = sequence.length > 0;
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(layout.dataset);
+  if (d.mot_format) {
+    const bool given = sequence.length > 0 || !d.seqinfo;
     if (!orvo_metrics_load_ground_truth(truth->path,
                                         given ? std::string() : layout.seqinfo_file(sequence.name),
                                         &truth->mot, why, warnings, threads)) {
       return false;
     }
-    if (given) truth->mot.length = sequence.length;
+    if (sequence.length > 0) truth->mot.length = sequence.length;
     return true;
   }
   return orvo_dataset_read(orvo_dataset_format(layout.dataset), truth->path, &truth->file, warnings, why);
@@ -317,14 +325,16 @@ bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker
                                  orvoBenchmarkTracker* tracker, orvoWarnings* warnings, std::string* why,
                                  unsigned threads) {
   tracker->path = tracker_file;
-  if (dataset == orvoDataset::mot) return orvo_mot_read(tracker_file, &tracker->rows, why, threads);
+  if (orvo_dataset_descriptor(dataset).mot_format) {
+    return orvo_mot_read(tracker_file, &tracker->rows, why, threads);
+  }
   return orvo_dataset_read(orvo_dataset_format(dataset), tracker_file, &tracker->file, warnings, why);
 }
 
 bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
                                   std::span<const std::string> classes, const orvoMetricsSettings& settings,
                                   std::vector<orvoMetricsResult>* results, std::string* why) {
-  if (truth.dataset == orvoDataset::mot) {
+  if (!orvo_dataset_descriptor(truth.dataset).per_class_preprocessing) {
     results->assign(1, orvoMetricsResult{});
     return orvo_metrics_evaluate_tracker_rows(truth.mot, tracker.path, std::move(tracker.rows), settings,
                                               &results->front(), why);

@@ -1,11 +1,4 @@
-#include "metrics/orvo_metrics_files.h"
-
-#include <algorithm>
-#include <filesystem>
-
-#include "base/orvo_files.h"
-
-namespace fs = std::filesystem;
+#include "datasets/orvo_metrics_files.h"
 
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
                                     orvoMetricsGroundTruth* truth, std::string* why, orvoWarnings* warnings,
@@ -37,42 +30,5 @@ bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, con
   // The metrics read the sequence alone: the rows' memory goes back first.
   std::vector<orvoMotRow>().swap(rows);
   *result = orvo_metrics_evaluate(sequence, settings.families, settings.iou, settings.threads);
-  return true;
-}
-
-std::string orvoMotLayout::seqmap_file() const {
-  return seqmap.empty() ? (fs::path(gt_folder) / "seqmaps" / (split_folder() + ".txt")).string() : seqmap;
-}
-
-std::string orvoMotLayout::gt_file(const std::string& sequence) const {
-  return (fs::path(gt_folder) / split_folder() / sequence / "gt" / "gt.txt").string();
-}
-
-std::string orvoMotLayout::seqinfo_file(const std::string& sequence) const {
-  return (fs::path(gt_folder) / split_folder() / sequence / "seqinfo.ini").string();
-}
-
-std::string orvoMotLayout::tracker_folder(const std::string& tracker) const {
-  return (fs::path(trackers_folder) / split_folder() / tracker).string();
-}
-
-std::string orvoMotLayout::tracker_file(const std::string& tracker, const std::string& sequence) const {
-  return (fs::path(tracker_folder(tracker)) / "data" / (sequence + ".txt")).string();
-}
-
-bool orvoMotLayout::trackers(std::vector<std::string>* names, std::string* why) const {
-  names->clear();
-  const fs::path folder = fs::path(trackers_folder) / split_folder();
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    // An entry whose kind cannot be told (a link that loops) is no tracker.
-    std::error_code kind;
-    if (it->is_directory(kind)) names->push_back(it->path().filename().string());
-  }
-  if (error) {
-    if (why) *why = orvo_file_message(folder.string(), "cannot be listed: " + error.message());
-    return false;
-  }
-  std::sort(names->begin(), names->end());
   return true;
 }

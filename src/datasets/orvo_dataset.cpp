@@ -1,4 +1,4 @@
-#include "metrics/orvo_dataset.h"
+#include "datasets/orvo_dataset.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,15 +12,117 @@ namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-constexpr const char* kMotClasses[] = {"pedestrian"};
-constexpr const char* kKittiClasses[] = {"car", "pedestrian"};
-constexpr const char* kBddClasses[] = {"pedestrian", "rider", "car",        "bus",
-                                       "truck",      "train", "motorcycle", "bicycle"};
-
 // KITTI's types by index (events/orvo_event_dataset.h).
 constexpr int32_t kKittiCar = 0, kKittiVan = 1, kKittiPedestrian = 3, kKittiPerson = 4, kKittiDontCare = 8;
-// BDD100K's distractor categories: other person, trailer, other vehicle.
-bool bdd_distractor(int32_t type) { return type == 2 || type == 7 || type == 8; }
+// BDD100K's categories by index.
+constexpr int32_t kBddPedestrian = 0, kBddRider = 1, kBddOtherPerson = 2, kBddCar = 3, kBddBus = 4,
+                  kBddTruck = 5, kBddTrain = 6, kBddTrailer = 7, kBddOtherVehicle = 8, kBddMotorcycle = 9,
+                  kBddBicycle = 10;
+
+orvoPreprocessing mot_preprocessing(std::string_view benchmark) {
+  if (benchmark == "MOT20") return orvoPreprocessing::mot20;
+  if (benchmark == "MOT15") return orvoPreprocessing::none;
+  return orvoPreprocessing::mot17;
+}
+
+orvoPreprocessing no_preprocessing(std::string_view) { return orvoPreprocessing::none; }
+
+constexpr const char* kMotClasses[] = {"pedestrian"};
+constexpr orvoDatasetClass kMotRules[] = {{"pedestrian", -1}};
+
+constexpr const char* kKittiClasses[] = {"car", "pedestrian"};
+constexpr orvoDatasetClass kKittiRules[] = {{"car", kKittiCar, kKittiVan},
+                                            {"pedestrian", kKittiPedestrian, kKittiPerson}};
+constexpr int32_t kKittiIgnore[] = {kKittiDontCare};
+
+constexpr const char* kBddClasses[] = {"pedestrian", "rider", "car",        "bus",
+                                       "truck",      "train", "motorcycle", "bicycle"};
+constexpr orvoDatasetClass kBddRules[] = {{"pedestrian", kBddPedestrian},
+                                          {"rider", kBddRider},
+                                          {"car", kBddCar},
+                                          {"bus", kBddBus},
+                                          {"truck", kBddTruck},
+                                          {"train", kBddTrain},
+                                          {"motorcycle", kBddMotorcycle},
+                                          {"bicycle", kBddBicycle}};
+// Other person, trailer and other vehicle are ignore regions, as are crowds.
+constexpr int32_t kBddIgnore[] = {kBddOtherPerson, kBddTrailer, kBddOtherVehicle};
+constexpr const char* kHuman[] = {"pedestrian", "rider"};
+constexpr const char* kVehicle[] = {"car", "truck", "bus", "train"};
+constexpr const char* kBike[] = {"motorcycle", "bicycle"};
+constexpr orvoSuperCategory kBddSuper[] = {{"HUMAN", kHuman}, {"VEHICLE", kVehicle}, {"BIKE", kBike}};
+
+const orvoDatasetDescriptor kDatasets[] = {
+    {.dataset = orvoDataset::mot,
+     .name = "mot",
+     .title = "MOTChallenge",
+     .mot_format = true,
+     .format = orvoDatasetFormat::kitti,
+     .extension = ".txt",
+     .benchmark = "MOT17",
+     .split = "train",
+     .table_title = "{benchmark}-{split}",
+     .split_folders = true,
+     .sequence_list = orvoSequenceList::mot,
+     .gt_file = "{seq}/gt/gt.txt",
+     .seqinfo = true,
+     .frames_of_gt_file = false,
+     .classes = kMotClasses,
+     .class_rules = kMotRules,
+     .per_class_preprocessing = false,
+     .ignore_types = {},
+     .crowds_ignored = false,
+     .truncation_rules = false,
+     .preprocessing = mot_preprocessing,
+     .class_averages = false,
+     .super_categories = {}},
+    {.dataset = orvoDataset::kitti,
+     .name = "kitti",
+     .title = "KITTI",
+     .mot_format = false,
+     .format = orvoDatasetFormat::kitti,
+     .extension = ".txt",
+     .benchmark = "kitti_2d_box",
+     .split = "training",
+     .table_title = "KITTI {split}",
+     .split_folders = false,
+     .sequence_list = orvoSequenceList::kitti,
+     .gt_file = "label_02/{seq}.txt",
+     .seqinfo = false,
+     .frames_of_gt_file = false,
+     .classes = kKittiClasses,
+     .class_rules = kKittiRules,
+     .per_class_preprocessing = true,
+     .ignore_types = kKittiIgnore,
+     .crowds_ignored = false,
+     .truncation_rules = true,
+     .preprocessing = no_preprocessing,
+     .class_averages = false,
+     .super_categories = {}},
+    {.dataset = orvoDataset::bdd100k,
+     .name = "bdd100k",
+     .title = "BDD100K",
+     .mot_format = false,
+     .format = orvoDatasetFormat::bdd100k,
+     .extension = ".json",
+     .benchmark = "bdd100k",
+     .split = "val",
+     .table_title = "BDD100K",
+     .split_folders = false,
+     .sequence_list = orvoSequenceList::files,
+     .gt_file = "{seq}.json",
+     .seqinfo = false,
+     .frames_of_gt_file = true,
+     .classes = kBddClasses,
+     .class_rules = kBddRules,
+     .per_class_preprocessing = true,
+     .ignore_types = kBddIgnore,
+     .crowds_ignored = true,
+     .truncation_rules = false,
+     .preprocessing = no_preprocessing,
+     .class_averages = true,
+     .super_categories = kBddSuper},
+};
 
 struct Corners {
   double x1, y1, x2, y2;
@@ -71,71 +173,46 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// What a class is made of in the files.
-struct ClassRule {
-  int32_t type = -1;        // the class's type
-  int32_t distractor = -1;  // KITTI: the type whose GT boxes take tracker boxes out
-};
-
-ClassRule rule_of(orvoDataset dataset, const std::string& name) {
-  if (dataset == orvoDataset::kitti) {
-    if (name == "car") return {kKittiCar, kKittiVan};
-    if (name == "pedestrian") return {kKittiPedestrian, kKittiPerson};
-    return {};
+const orvoDatasetClass* rule_of(const orvoDatasetDescriptor& dataset, const std::string& name) {
+  for (const orvoDatasetClass& c : dataset.class_rules) {
+    if (name == c.name) return &c;
   }
-  return {orvo_dataset_type(orvoDatasetFormat::bdd100k, name), -1};
+  return nullptr;
 }
 
 }  // namespace
 
-const char* orvo_dataset_name(orvoDataset dataset) {
-  switch (dataset) {
-    case orvoDataset::kitti:
-      return "kitti";
-    case orvoDataset::bdd100k:
-      return "bdd100k";
-    case orvoDataset::mot:
-      break;
+std::span<const orvoDatasetDescriptor> orvo_datasets() { return kDatasets; }
+
+const orvoDatasetDescriptor& orvo_dataset_descriptor(orvoDataset dataset) {
+  for (const orvoDatasetDescriptor& d : kDatasets) {
+    if (d.dataset == dataset) return d;
   }
-  return "mot";
+  return kDatasets[0];
 }
 
-const char* orvo_dataset_title(orvoDataset dataset) {
-  switch (dataset) {
-    case orvoDataset::kitti:
-      return "KITTI";
-    case orvoDataset::bdd100k:
-      return "BDD100K";
-    case orvoDataset::mot:
-      break;
-  }
-  return "MOTChallenge";
-}
+const char* orvo_dataset_name(orvoDataset dataset) { return orvo_dataset_descriptor(dataset).name; }
+
+const char* orvo_dataset_title(orvoDataset dataset) { return orvo_dataset_descriptor(dataset).title; }
 
 bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset) {
-  for (orvoDataset d : {orvoDataset::mot, orvoDataset::kitti, orvoDataset::bdd100k}) {
-    if (name == orvo_dataset_name(d)) {
-      *dataset = d;
+  for (const orvoDatasetDescriptor& d : kDatasets) {
+    if (name == d.name) {
+      *dataset = d.dataset;
       return true;
     }
   }
   return false;
 }
 
-orvoDatasetFormat orvo_dataset_format(orvoDataset dataset) {
-  return dataset == orvoDataset::bdd100k ? orvoDatasetFormat::bdd100k : orvoDatasetFormat::kitti;
+orvoDatasetFormat orvo_dataset_format(orvoDataset dataset) { return orvo_dataset_descriptor(dataset).format; }
+
+orvoPreprocessing orvo_dataset_preprocessing(orvoDataset dataset, std::string_view benchmark) {
+  return orvo_dataset_descriptor(dataset).preprocessing(benchmark);
 }
 
 std::span<const char* const> orvo_dataset_classes(orvoDataset dataset) {
-  switch (dataset) {
-    case orvoDataset::kitti:
-      return kKittiClasses;
-    case orvoDataset::bdd100k:
-      return kBddClasses;
-    case orvoDataset::mot:
-      break;
-  }
-  return kMotClasses;
+  return orvo_dataset_descriptor(dataset).classes;
 }
 
 bool orvo_dataset_parse_classes(orvoDataset dataset, std::span<const std::string> names,
@@ -160,21 +237,19 @@ bool orvo_dataset_parse_classes(orvoDataset dataset, std::span<const std::string
 
 std::vector<orvoCombinedClass> orvo_dataset_combined_classes(orvoDataset dataset,
                                                              std::span<const std::string> classes) {
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset);
   std::vector<orvoCombinedClass> combined;
-  if (dataset != orvoDataset::bdd100k || classes.empty()) return combined;
-  std::vector<size_t> all(classes.size());
-  for (size_t k = 0; k < all.size(); ++k) all[k] = k;
-  combined.push_back({"cls_comb_cls_av", orvoClassCombination::classes, all});
-  combined.push_back({"cls_comb_det_av", orvoClassCombination::detections, all});
-  const std::pair<const char*, std::vector<std::string>> super[] = {
-      {"HUMAN", {"pedestrian", "rider"}},
-      {"VEHICLE", {"car", "truck", "bus", "train"}},
-      {"BIKE", {"motorcycle", "bicycle"}},
-  };
-  for (const auto& [name, members] : super) {
-    orvoCombinedClass category{name, orvoClassCombination::detections, {}};
+  if (classes.empty()) return combined;
+  if (d.class_averages) {
+    std::vector<size_t> all(classes.size());
+    for (size_t k = 0; k < all.size(); ++k) all[k] = k;
+    combined.push_back({"cls_comb_cls_av", orvoClassCombination::classes, all});
+    combined.push_back({"cls_comb_det_av", orvoClassCombination::detections, all});
+  }
+  for (const orvoSuperCategory& super : d.super_categories) {
+    orvoCombinedClass category{super.name, orvoClassCombination::detections, {}};
     for (size_t k = 0; k < classes.size(); ++k) {
-      if (std::find(members.begin(), members.end(), classes[k]) != members.end())
+      if (std::find(super.members.begin(), super.members.end(), classes[k]) != super.members.end())
         category.members.push_back(k);
     }
     if (!category.members.empty()) combined.push_back(std::move(category));
@@ -197,7 +272,8 @@ orvoDatasetCounts& orvoDatasetCounts::operator+=(const orvoDatasetCounts& o) {
 }
 
 int32_t orvoDatasetSequence::frame_of(uint32_t timestep) const {
-  return dataset_ == orvoDataset::kitti ? static_cast<int32_t>(timestep) : frames_[timestep];
+  return orvo_dataset_descriptor(dataset_).frames_of_gt_file ? frames_[timestep]
+                                                             : static_cast<int32_t>(timestep);
 }
 
 bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt,
@@ -210,10 +286,12 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
   frames_.clear();
   steps_.clear();
   frame_count_ = 0;
-  const bool kitti = dataset == orvoDataset::kitti;
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset);
+  // Frames 0 to length - 1 (KITTI), or the GT file's (BDD100K).
+  const bool numbered = !d.frames_of_gt_file;
 
   // The timesteps and each box's.
-  if (kitti) {
+  if (numbered) {
     int64_t count = length;
     const orvoDatasetSide* last = &gt;  // the side that names the last frame
     if (length <= 0) {
@@ -242,7 +320,8 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
     // Timesteps are evaluated from 1 as 32-bit frame numbers.
     if (count > std::numeric_limits<int32_t>::max()) {
       if (why) {
-        *why = orvo_file_message(last->name, "frame " + std::to_string(count - 1) +
+        *why =
+            orvo_file_message(last->name, "frame " + std::to_string(count - 1) +
                                               " is beyond the last frame that can be evaluated (" +
                                               std::to_string(std::numeric_limits<int32_t>::max() - 1) + ")");
       }
@@ -266,7 +345,7 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
     frame_count_ = static_cast<uint32_t>(frames_.size());
   }
   auto timestep = [&](int32_t frame) -> uint32_t {
-    if (kitti) return static_cast<uint32_t>(frame);
+    if (numbered) return static_cast<uint32_t>(frame);
     return static_cast<uint32_t>(std::lower_bound(frames_.begin(), frames_.end(), frame) - frames_.begin());
   };
   for (const orvoDatasetFile* side : {gt_, tracker_}) {
@@ -280,7 +359,8 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
                                  steps_.begin());
   };
   auto is_ignore = [&](const orvoDatasetBox& b) {
-    return kitti ? b.type == kKittiDontCare : (b.crowd || bdd_distractor(b.type));
+    return (d.crowds_ignored && b.crowd) ||
+           std::find(d.ignore_types.begin(), d.ignore_types.end(), b.type) != d.ignore_types.end();
   };
   // Counting sort by the frames that hold boxes, file order kept.
   auto group = [&](const std::vector<orvoDatasetBox>& boxes, auto take, Grouped& out) {
@@ -307,12 +387,14 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
 
 bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* out,
                                      orvoDatasetCounts* counts, std::string* why) const {
-  const ClassRule rule = rule_of(dataset_, class_name);
-  if (rule.type < 0) {
+  const orvoDatasetDescriptor& dataset = orvo_dataset_descriptor(dataset_);
+  const orvoDatasetClass* found = dataset.per_class_preprocessing ? rule_of(dataset, class_name) : nullptr;
+  if (!found) {
     if (why) *why = "class \"" + class_name + "\" is not evaluated on " + orvo_dataset_title(dataset_);
     return false;
   }
-  const bool kitti = dataset_ == orvoDataset::kitti;
+  const orvoDatasetClass& rule = *found;
+  const bool truncation = dataset.truncation_rules;
   std::vector<orvoMotRow>* gt_rows = &out->gt_rows;
   std::vector<orvoMotRow>* tracker_rows = &out->tracker_rows;
   *out = ClassBoxes{};
@@ -385,7 +467,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
     for (size_t i = 0; i < gt.size(); ++i) {
       const orvoDatasetBox& b = gt_->boxes[gt[i]];
       if (b.type != rule.type) continue;
-      if (kitti && (b.occlusion > 2 || b.truncation > 0)) {
+      if (truncation && (b.occlusion > 2 || b.truncation > 0)) {
         ++n.gt_trunc_occ;
         continue;
       }
@@ -396,16 +478,16 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       const orvoDatasetBox& b = tracker_->boxes[tracker[j]];
       if (matched[j] >= 0) {
         const orvoDatasetBox& partner = gt_->boxes[gt[static_cast<size_t>(matched[j])]];
-        if (kitti && partner.type == rule.distractor) {
+        if (truncation && partner.type == rule.distractor) {
           ++n.trk_matched_distractor;
           continue;
         }
-        if (kitti && (partner.occlusion > 2 || partner.truncation > 0)) {
+        if (truncation && (partner.occlusion > 2 || partner.truncation > 0)) {
           ++n.trk_matched_trunc_occ;
           continue;
         }
       } else {
-        if (kitti && b.y2 - b.y1 <= 25.0 + kEps) {
+        if (truncation && b.y2 - b.y1 <= 25.0 + kEps) {
           ++n.trk_small;
           continue;
         }

@@ -25,11 +25,87 @@
 #include <string_view>
 #include <vector>
 
+#include "datasets/orvo_metrics_files.h"
 #include "events/orvo_event_dataset.h"
 #include "metrics/orvo_metrics_classes.h"
-#include "metrics/orvo_metrics_files.h"
 
 enum class orvoDataset { mot, kitti, bdd100k };
+
+// A class a dataset evaluates and what it is made of in the files.
+struct orvoDatasetClass {
+  const char* name;         // "car"
+  int32_t type;             // its type (orvo_dataset_types); MOTChallenge: none
+  int32_t distractor = -1;  // KITTI: the type whose GT boxes take tracker boxes of the class out
+};
+
+// A class combined by detections from the evaluated classes among members.
+struct orvoSuperCategory {
+  const char* name;  // "HUMAN"
+  std::span<const char* const> members;
+};
+
+// How a benchmark of the dataset lists its sequences.
+enum class orvoSequenceList {
+  mot,    // GT/seqmaps/BENCH-SPLIT.txt: a header, a name a line, an optional length
+  kitti,  // GT/evaluate_tracking.seqmap.SPLIT: "<seq> <any> <any> <frames>" a line
+  files,  // none: every GT file is a sequence
+};
+
+// One dataset, whole: its names, files, layout, sequence list, classes,
+// distractors, preprocessing and combined classes. Every program takes
+// these from here, so that a new dataset is one descriptor and its box
+// reader (and, if its preprocessing differs, its rules in
+// orvoDatasetSequence).
+struct orvoDatasetDescriptor {
+  orvoDataset dataset;
+  const char* name;   // on the command line and in Python: "mot", "kitti", "bdd100k"
+  const char* title;  // "MOTChallenge", "KITTI", "BDD100K"
+
+  // Its files: MOTChallenge text (orvo_mot_read), or a format of the box
+  // readers (orvo_dataset_read), and their extension.
+  bool mot_format;
+  orvoDatasetFormat format;  // when !mot_format
+  const char* extension;     // ".txt", ".json"
+
+  // Its layout: the default benchmark and split, how tables name a
+  // benchmark ("{benchmark}", "{split}"), whether GT and trackers sit in a
+  // BENCH-SPLIT folder, the sequence list, the GT file of a sequence in the
+  // GT folder ("{seq}"; MOTChallenge's may be given another place), and
+  // whether a sequence's length is in <seq>/seqinfo.ini when the list gives
+  // none.
+  const char* benchmark;
+  const char* split;
+  const char* table_title;
+  bool split_folders;
+  orvoSequenceList sequence_list;
+  const char* gt_file;
+  bool seqinfo;
+  // Its frames: 0 to length - 1 (KITTI), or the GT file's frames with the
+  // tracker's paired with them by index (BDD100K); MOTChallenge's from 1.
+  bool frames_of_gt_file;
+
+  // The classes it evaluates, in the reference's order, and their rules.
+  std::span<const char* const> classes;
+  std::span<const orvoDatasetClass> class_rules;
+  // Preprocessing: MOTChallenge's of the matched sequence (by benchmark),
+  // or per class (orvoDatasetSequence): GT boxes of the ignore types, or
+  // crowds, are ignore regions; KITTI's truncated and occluded GT boxes
+  // and small tracker boxes.
+  bool per_class_preprocessing;
+  std::span<const int32_t> ignore_types;
+  bool crowds_ignored;
+  bool truncation_rules;  // KITTI: GT boxes truncated or occluded, tracker boxes 25 px high or less
+  orvoPreprocessing (*preprocessing)(std::string_view benchmark);  // mot: the default of a benchmark
+
+  // Combined classes: the class averages over every evaluated class, then
+  // the super-categories.
+  bool class_averages;
+  std::span<const orvoSuperCategory> super_categories;
+};
+
+// Every dataset, in the order of orvoDataset.
+std::span<const orvoDatasetDescriptor> orvo_datasets();
+const orvoDatasetDescriptor& orvo_dataset_descriptor(orvoDataset dataset);
 
 // "mot", "kitti", "bdd100k".
 const char* orvo_dataset_name(orvoDataset dataset);
@@ -38,6 +114,10 @@ const char* orvo_dataset_title(orvoDataset dataset);
 bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset);
 // The file format of kitti and bdd100k.
 orvoDatasetFormat orvo_dataset_format(orvoDataset dataset);
+// The preprocessing a benchmark of the dataset gets by default: MOTChallenge
+// none for MOT15, MOT20's for MOT20, else MOT17's; the others none (theirs is
+// per class).
+orvoPreprocessing orvo_dataset_preprocessing(orvoDataset dataset, std::string_view benchmark);
 
 // The classes a dataset evaluates, in the reference's order: MOTChallenge
 // pedestrian; KITTI car, pedestrian; BDD100K pedestrian, rider, car, bus,
@@ -55,8 +135,9 @@ struct orvoCombinedClass {
   orvoClassCombination how;
   std::vector<size_t> members;  // indices into the evaluated classes, in their order
 };
-// BDD100K: cls_comb_cls_av and cls_comb_det_av over every evaluated class,
-// then HUMAN (pedestrian, rider), VEHICLE (car, truck, bus, train) and BIKE
+// The descriptor's combined classes over the evaluated ones: BDD100K
+// cls_comb_cls_av and cls_comb_det_av over every evaluated class, then HUMAN
+// (pedestrian, rider), VEHICLE (car, truck, bus, train) and BIKE
 // (motorcycle, bicycle) by detections, each over its evaluated members (a
 // super-category without any is left out). The others have none.
 std::vector<orvoCombinedClass> orvo_dataset_combined_classes(orvoDataset dataset,
