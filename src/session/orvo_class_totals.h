@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "metrics/orvo_dataset.h"
+#include "datasets/orvo_dataset.h"
 #include "metrics/orvo_metrics.h"
 
 struct orvoNamedResult {
