@@ -63,7 +63,7 @@ class TAVFile;
 class TBenchmarkPanel;
 struct TBenchmarkItem;
 struct TStartOptions;
-struct TListedEvent;
+struct orvoListedEvent;
 struct orvoTrackerDifference;
 
 // The release of the evaluation context the window owns.
@@ -214,7 +214,7 @@ public:
     void PickTrack(const TTrackPick& pick);
     TTrackPick PickedTrack() const { return pick_; }
     // Shows an event's frame and picks its box.
-    void GoToEvent(const TListedEvent& event);
+    void GoToEvent(const orvoListedEvent& event);
     // N and P: the next and the previous event of the list from the frame shown.
     void NextEventClick();
     void PreviousEventClick();

@@ -12,12 +12,12 @@
 #include <QSplitter>
 #include <stdexcept>
 
+#include "app/analysis_colours.h"
 #include "app/difference_list.h"
 #include "app/event_list.h"
 #include "app/frame_browser.h"
 #include "app/numbers_ui.h"
 #include "app/share_splitter.h"
-#include "app/standard_analysis.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"

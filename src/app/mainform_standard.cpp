@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "app/analysis_colours.h"
 #include "app/error_graphs.h"
 #include "app/event_list.h"
 #include "app/frame_browser.h"
@@ -30,7 +31,6 @@
 #include "app/numbers_ui.h"
 #include "app/sets_panel.h"
 #include "app/share_splitter.h"
-#include "app/standard_analysis.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"
@@ -190,7 +190,7 @@ void TFormMain::BindStandardViews()
     connect(video_->vid_overlay, &TBoxOverlay::boxClicked, this,
         [this](int index) { RunHandler(ui_, [this, index] { OverlayBoxClicked(index); }); });
     connect(events_, &TEventListPanel::eventChosen, this,
-        [this](const TListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
+        [this](const orvoListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
     connect(timelines_, &TTimelinesPanel::trackClicked, this, [this](bool gt, int32_t id, int index) {
         RunHandler(ui_, [=, this] {
             if (!EvalContext) return;
@@ -387,7 +387,7 @@ void TFormMain::SelectPickedRows(const orvoFrameEval* record)
     }
 }
 
-void TFormMain::GoToEvent(const TListedEvent& event)
+void TFormMain::GoToEvent(const orvoListedEvent& event)
 {
     if (!standard_.Analysis() || !evaluated) return;
     const std::vector<int32_t>& frames = EvalContext->gt.frames;
@@ -419,7 +419,7 @@ void TFormMain::StepToEvent(bool forward)
 {
     if (!standard_.Analysis() || !evaluated || EvalContext->gt.frames.empty()) return;
     const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
-    if (const std::optional<TListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
+    if (const std::optional<orvoListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
         GoToEvent(*e);
     else
         SetStatusText(QStringLiteral("No event of those listed %1 frame %2.")

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/standard_analysis.h"
+#include "app/analysis_colours.h"
 #include "session/orvo_session.h"
 
 // What a background run gives back.
