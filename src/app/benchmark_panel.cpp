@@ -20,7 +20,6 @@
 #include <limits>
 #include <map>
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/benchmark_export.h"
 #include "metrics/orvo_dataset.h"
@@ -96,7 +95,6 @@ struct TBenchmarkPanel::TRun {
     orvoBenchmarkOutcome outcome;
     std::atomic<bool> cancel{false};
     std::atomic<size_t> done{0};
-    std::string failure; // what the run itself threw
     bool ended = false;
 };
 
@@ -175,15 +173,14 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(state_lbl);
     layout->addWidget(loaded_lbl);
 
-    watcher_ = new QFutureWatcher<void>(this);
-    connect(watcher_, &QFutureWatcher<void>::finished, this, &TBenchmarkPanel::RunEnded);
     connect(class_cb, &QComboBox::currentIndexChanged, this, [this] { FillRows(); });
 }
 
 TBenchmarkPanel::~TBenchmarkPanel()
 {
+    // Its progress calls back into the panel.
     if (run_) run_->cancel = true;
-    watcher_->waitForFinished();
+    job_.Join();
 }
 
 void TBenchmarkPanel::SetLocale(const QLocale& locale)
@@ -196,7 +193,8 @@ void TBenchmarkPanel::Start(const orvoBenchmarkPlan& plan, const orvoWarnings& w
 {
     if (Running()) {
         Cancel();
-        watcher_->waitForFinished();
+        job_.Drop();
+        job_.Join();
     }
     auto run = std::make_shared<TRun>();
     run->plan = plan;
@@ -246,16 +244,10 @@ void TBenchmarkPanel::Start(const orvoBenchmarkPlan& plan, const orvoWarnings& w
     loaded_lbl->clear();
     FillRows();
 
-    watcher_->setFuture(QtConcurrent::run([run] {
-        // Nothing may leave a worker thread of Qt's.
-        try {
-            orvo_benchmark_run(run->plan, run->options, &run->outcome);
-        } catch (const std::exception& e) {
-            run->failure = e.what();
-        } catch (...) {
-            run->failure = "the evaluation failed";
-        }
-    }));
+    job_.Start([run] {
+        orvo_benchmark_run(run->plan, run->options, &run->outcome);
+        return true;
+    });
 }
 
 bool TBenchmarkPanel::Running() const
@@ -273,11 +265,10 @@ void TBenchmarkPanel::Cancel()
 
 void TBenchmarkPanel::WaitForRun()
 {
-    while (Running())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    job_.Wait();
 }
 
-void TBenchmarkPanel::RunEnded()
+void TBenchmarkPanel::RunEnded(const std::string& failure)
 {
     if (!run_ || run_->ended) return;
     run_->ended = true;
@@ -294,8 +285,8 @@ void TBenchmarkPanel::RunEnded()
     cancel_btn->setEnabled(false);
     export_btn->setEnabled(true);
     QString text;
-    if (!run_->failure.empty()) {
-        text = QStringLiteral("The evaluation stopped: %1.").arg(QString::fromStdString(run_->failure));
+    if (!failure.empty()) {
+        text = QStringLiteral("The evaluation stopped: %1.").arg(QString::fromStdString(failure));
     } else if (outcome.cancelled) {
         text = QStringLiteral("Cancelled: %1 of %2 evaluated.").arg(evaluated).arg(total);
     } else {

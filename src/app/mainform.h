@@ -425,7 +425,9 @@ private:
     TGraphsPanel* graphs_panel_ = nullptr;
     TEventListPanel* events_ = nullptr;
     TTimelinesPanel* timelines_ = nullptr;
-    TStandardJob standard_; // the tracker's standard metrics and events
+    // The tracker's standard metrics and events.
+    TStandardJob standard_{this, QStringLiteral("The standard metrics could not be computed: "),
+        [this] { RunHandler(ui_, [this] { StandardComputed(); }); }};
     class QLabel* standard_busy_lbl_ = nullptr;
     class QProgressBar* standard_busy_pb_ = nullptr;
     // The overlay the user chose; none: the standard metrics' once there.
@@ -437,7 +439,9 @@ private:
 
     orvoEventSet compare_set_;
     orvoSetFiles compare_files_;
-    TStandardJob compare_; // the second tracker's
+    // The second tracker's.
+    TStandardJob compare_{this, QStringLiteral("The second tracker's standard metrics could not be computed: "),
+        [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); }};
     bool compare_replaced_ = false; // the dialog replaced E2
     TDifferenceListPanel* diffs_ = nullptr;
     std::vector<TOverlayRef> compare_refs_;

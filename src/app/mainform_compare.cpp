@@ -92,7 +92,6 @@ void TFormMain::BuildComparison()
         mm_views_differences->setChecked(middle_split_->sizes().value(middle_split_->indexOf(diffs_)) > 0);
     });
 
-    compare_.Bind(this, [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); });
     connect(diffs_, &TDifferenceListPanel::differenceChosen, this,
         [this](const orvoTrackerDifference& d) { RunHandler(ui_, [this, d] { GoToDifference(d); }); });
     // A click on the second pane picks a GT box as a click on the first does.
@@ -198,8 +197,6 @@ void TFormMain::StartComparison()
 
 void TFormMain::ComparisonComputed()
 {
-    if (!compare_.Settle(QStringLiteral("The second tracker's standard metrics could not be computed: ")))
-        return;
     if (!EvalContext || !evaluated) {
         ClearComparison(QLatin1String(kNotEvaluated));
         return;
@@ -219,10 +216,7 @@ void TFormMain::ClearComparison(const QString& why)
 
 void TFormMain::WaitForComparison()
 {
-    if (!compare_.Running()) return;
-    QEventLoop loop;
-    connect(this, &TFormMain::comparisonSettled, &loop, &QEventLoop::quit);
-    loop.exec();
+    compare_.Wait();
 }
 
 void TFormMain::ShowComparisonState()

@@ -184,7 +184,6 @@ void TFormMain::BuildStandardViews()
 
 void TFormMain::BindStandardViews()
 {
-    standard_.Bind(this, [this] { RunHandler(ui_, [this] { StandardComputed(); }); });
     connect(browser_->overlay_cb, &QComboBox::activated, this,
         [this](int item) { RunHandler(ui_, [this, item] { ShowOverlay(item == 1); }); });
     connect(video_->vid_overlay, &TBoxOverlay::boxClicked, this,
@@ -267,8 +266,6 @@ void TFormMain::StartStandard()
 
 void TFormMain::StandardComputed()
 {
-    // A run for sets or an evaluation that have changed since is dropped.
-    if (!standard_.Settle(QStringLiteral("The standard metrics could not be computed: "))) return;
     if (!EvalContext || !evaluated) {
         ClearStandard(QLatin1String(kNotEvaluated));
         emit standardSettled();
@@ -319,10 +316,7 @@ void TFormMain::ShowStandardState()
 
 void TFormMain::WaitForStandard()
 {
-    if (!standard_.Running()) return;
-    QEventLoop loop;
-    connect(this, &TFormMain::standardSettled, &loop, &QEventLoop::quit);
-    loop.exec();
+    standard_.Wait();
 }
 
 bool TFormMain::ShowsStandardOverlay() const
