@@ -3,7 +3,6 @@
 #include "app/benchmark_export.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -380,6 +380,8 @@ private:
     // Drops the events: the sets or the evaluation's types changed.
     void ClearStandard(const QString& why);
     void ShowStandardState();
+    // The Views menu's overlay options into the overlay and the video view's boxes.
+    void ApplyOverlayOptions();
     // The overlay of the frame record shown, in the view chosen.
     void DrawOverlay(const orvoFrameEval* record);
     void OverlayBoxClicked(int index);

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSlider>
@@ -274,7 +273,7 @@ void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
     if (difference.kind != orvoDifferenceKind::false_positives)
         pick_ = TTrackPick{true, true, difference.gt_id};
     if (browser_->Position() != index)
-        browser_->tb_frame->setValue(index);
+        browser_->SetPosition(index);
     else if (!params_changed)
         ShowFrame(EvalContext.get(), index);
     timelines_->Pick(pick_);

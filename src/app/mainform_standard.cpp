@@ -8,7 +8,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,12 +79,7 @@ void TFormMain::BuildViewsMenu()
             QSettings().setValue(QLatin1String(key), on);
             RunHandler(ui_, [this] {
                 if (!EvalContext) return;
-                overlay_options_.labels = mm_views_labels->isChecked();
-                overlay_options_.track_colours = mm_views_track_colours->isChecked();
-                const bool safe = mm_views_safe_colours->isChecked();
-                video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
-                video_->vid_overlay->SetLabelsVisible(overlay_options_.labels);
-                video_->vid_overlay->SetLegendVisible(mm_views_legend->isChecked());
+                ApplyOverlayOptions();
                 const size_t index = static_cast<size_t>(browser_->Position());
                 DrawFrameBoxes(
                     evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
@@ -144,15 +138,19 @@ void TFormMain::BuildViewsMenu()
         QStringLiteral("Save the &timelines picture..."), &TFormMain::SaveTimelinesPictureClick);
 }
 
-void TFormMain::BuildStandardViews()
+void TFormMain::ApplyOverlayOptions()
 {
     overlay_options_.labels = mm_views_labels->isChecked();
     overlay_options_.track_colours = mm_views_track_colours->isChecked();
     const bool safe = mm_views_safe_colours->isChecked();
     video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
-    video_->vid_overlay->SetLabelsVisible(overlay_options_.labels);
-    video_->vid_overlay->SetLegendVisible(mm_views_legend->isChecked());
-    video_->vid_overlay->SetLegend(ErrorsLegend(safe));
+    video_->ShowOverlayLabels(overlay_options_.labels, mm_views_legend->isChecked());
+}
+
+void TFormMain::BuildStandardViews()
+{
+    ApplyOverlayOptions();
+    video_->SetOverlayLegend(ErrorsLegend(mm_views_safe_colours->isChecked()));
     auto* options = new QMenu(browser_->overlay_options_tb);
     options->addActions({mm_views_labels, mm_views_track_colours, mm_views_safe_colours, mm_views_legend});
     options->addSeparator();
@@ -186,7 +184,7 @@ void TFormMain::BindStandardViews()
 {
     connect(browser_->overlay_cb, &QComboBox::activated, this,
         [this](int item) { RunHandler(ui_, [this, item] { ShowOverlay(item == 1); }); });
-    connect(video_->vid_overlay, &TBoxOverlay::boxClicked, this,
+    connect(video_, &TVideoPanel::overlayBoxClicked, this,
         [this](int index) { RunHandler(ui_, [this, index] { OverlayBoxClicked(index); }); });
     connect(events_, &TEventListPanel::eventChosen, this,
         [this](const orvoListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
@@ -194,7 +192,7 @@ void TFormMain::BindStandardViews()
         RunHandler(ui_, [=, this] {
             if (!EvalContext) return;
             PickTrack({true, gt, id});
-            if (index >= 0) browser_->tb_frame->setValue(index);
+            if (index >= 0) browser_->SetPosition(index);
         });
     });
     connect(timelines_->Pairs(), &TIdPairsPanel::pairChosen, this, [this](int32_t, int32_t gt_id) {
@@ -205,7 +203,7 @@ void TFormMain::BindStandardViews()
     connect(timelines_, &TTimelinesPanel::windowChanged, graphs_panel_, &TGraphsPanel::SetWindow);
     connect(graphs_panel_, &TGraphsPanel::indexPicked, this, [this](int index) {
         RunHandler(ui_, [this, index] {
-            if (EvalContext) browser_->tb_frame->setValue(index);
+            if (EvalContext) browser_->SetPosition(index);
         });
     });
     Bind(graphs_panel_, &TGraphsPanel::exportRequested, &TFormMain::SaveGraphsPictureClick);
@@ -310,7 +308,7 @@ void TFormMain::ShowStandardState()
     browser_->overlay_cb->setCurrentIndex(standard ? 1 : 0);
     (standard ? mm_views_standard : mm_views_errors)->setChecked(true);
     video_->SetStandardView(standard);
-    video_->vid_overlay->SetLegend(
+    video_->SetOverlayLegend(
         standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
 }
 
@@ -338,13 +336,13 @@ void TFormMain::DrawOverlay(const orvoFrameEval* record)
     if (video_->StandardView() != standard) ShowStandardState();
     overlay_refs_.clear();
     if (standard && record && evaluated) {
-        video_->vid_overlay->SetLegend(StandardLegend(overlay_options_));
-        video_->vid_overlay->SetBoxes(
+        video_->SetOverlayLegend(StandardLegend(overlay_options_));
+        video_->SetOverlayBoxes(
             StandardBoxes(*record, *standard_.Analysis(), overlay_options_, pick_, &overlay_refs_));
     } else {
-        video_->vid_overlay->SetLegend(
+        video_->SetOverlayLegend(
             standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
-        video_->vid_overlay->SetBoxes({});
+        video_->SetOverlayBoxes({});
     }
 }
 
@@ -390,7 +388,7 @@ void TFormMain::GoToEvent(const orvoListedEvent& event)
         std::min<int32_t>(standard_.Analysis()->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
     pick_ = event.has_gt ? TTrackPick{true, true, event.gt_id} : TTrackPick{true, false, event.tracker_id};
     if (browser_->Position() != index)
-        browser_->tb_frame->setValue(index);
+        browser_->SetPosition(index);
     else if (!params_changed)
         ShowFrame(EvalContext.get(), index);
     timelines_->Pick(pick_);
@@ -425,6 +423,6 @@ bool TFormMain::ShowFrameNumber(int32_t frame)
     const std::vector<int32_t>& frames = EvalContext->gt.frames;
     const auto at = std::find(frames.begin(), frames.end(), frame);
     if (at == frames.end()) return false;
-    browser_->tb_frame->setValue(static_cast<int>(at - frames.begin()));
+    browser_->SetPosition(static_cast<int>(at - frames.begin()));
     return true;
 }
