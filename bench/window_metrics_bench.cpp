@@ -21,7 +21,7 @@
 
 #include <sys/mman.h>
 
-#include "app/standard_analysis.h"
+#include "app/analysis_colours.h"
 #include "base/orvo_files.h"
 #include "bench_process.h"
 #include "session/orvo_session.h"

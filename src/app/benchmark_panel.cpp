@@ -3,7 +3,6 @@
 #include "app/benchmark_export.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/benchmark_export.h"
 #include "datasets/orvo_dataset.h"
@@ -96,7 +94,6 @@ struct TBenchmarkPanel::TRun {
     orvoBenchmarkOutcome outcome;
     std::atomic<bool> cancel{false};
     std::atomic<size_t> done{0};
-    std::string failure; // what the run itself threw
     bool ended = false;
 };
 
@@ -177,15 +174,14 @@ TBenchmarkPanel::TBenchmarkPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(state_lbl);
     layout->addWidget(loaded_lbl);
 
-    watcher_ = new QFutureWatcher<void>(this);
-    connect(watcher_, &QFutureWatcher<void>::finished, this, &TBenchmarkPanel::RunEnded);
     connect(class_cb, &QComboBox::currentIndexChanged, this, [this] { FillRows(); });
 }
 
 TBenchmarkPanel::~TBenchmarkPanel()
 {
+    // Its progress calls back into the panel.
     if (run_) run_->cancel = true;
-    watcher_->waitForFinished();
+    job_.Join();
 }
 
 void TBenchmarkPanel::SetLocale(const QLocale& locale)
@@ -198,7 +194,8 @@ void TBenchmarkPanel::Start(const orvoBenchmarkPlan& plan, const orvoWarnings& w
 {
     if (Running()) {
         Cancel();
-        watcher_->waitForFinished();
+        job_.Drop();
+        job_.Join();
     }
     auto run = std::make_shared<TRun>();
     run->plan = plan;
@@ -248,16 +245,10 @@ void TBenchmarkPanel::Start(const orvoBenchmarkPlan& plan, const orvoWarnings& w
     loaded_lbl->clear();
     FillRows();
 
-    watcher_->setFuture(QtConcurrent::run([run] {
-        // Nothing may leave a worker thread of Qt's.
-        try {
-            orvo_benchmark_run(run->plan, run->options, &run->outcome);
-        } catch (const std::exception& e) {
-            run->failure = e.what();
-        } catch (...) {
-            run->failure = "the evaluation failed";
-        }
-    }));
+    job_.Start([run] {
+        orvo_benchmark_run(run->plan, run->options, &run->outcome);
+        return true;
+    });
 }
 
 bool TBenchmarkPanel::Running() const
@@ -275,11 +266,10 @@ void TBenchmarkPanel::Cancel()
 
 void TBenchmarkPanel::WaitForRun()
 {
-    while (Running())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    job_.Wait();
 }
 
-void TBenchmarkPanel::RunEnded()
+void TBenchmarkPanel::RunEnded(const std::string& failure)
 {
     if (!run_ || run_->ended) return;
     run_->ended = true;
@@ -296,8 +286,8 @@ void TBenchmarkPanel::RunEnded()
     cancel_btn->setEnabled(false);
     export_btn->setEnabled(true);
     QString text;
-    if (!run_->failure.empty()) {
-        text = QStringLiteral("The evaluation stopped: %1.").arg(QString::fromStdString(run_->failure));
+    if (!failure.empty()) {
+        text = QStringLiteral("The evaluation stopped: %1.").arg(QString::fromStdString(failure));
     } else if (outcome.cancelled) {
         text = QStringLiteral("Cancelled: %1 of %2 evaluated.").arg(evaluated).arg(total);
     } else {

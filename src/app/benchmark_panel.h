@@ -5,7 +5,6 @@
 // tracker.
 #pragma once
 
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/background_job.h"
 #include "app/benchmark_values.h"
 #include "session/orvo_benchmark_run.h"
 
@@ -87,14 +87,15 @@ signals:
 
 private:
     struct TRun;
-    void RunEnded();
+    void RunEnded(const std::string& failure);
     // The rows of the class chosen; values once the run has ended.
     void FillRows();
     void RowActivated(const QModelIndex& index);
 
     QStandardItemModel* model_;
     QSortFilterProxyModel* proxy_;
-    QFutureWatcher<void>* watcher_;
+    // The run's outcome is in its TRun; the job settles whether it threw.
+    TBackgroundJob<bool> job_{this, [this](bool, const std::string& failure) { RunEnded(failure); }};
     std::shared_ptr<TRun> run_; // the run going, or the last one
     QStringList warnings_;
     QChar decimal_point_ = QLatin1Char('.');

@@ -40,35 +40,35 @@ std::vector<int32_t> SearchIds(const QString& text)
 
 TEventListModel::TEventListModel(QObject* parent) : QAbstractTableModel(parent) { }
 
-QString TEventListModel::KindName(TListedKind kind)
+QString TEventListModel::KindName(orvoListedKind kind)
 {
     switch (kind) {
-    case TListedKind::IdSwitch:
+    case orvoListedKind::id_switch:
         return QStringLiteral("ID switch");
-    case TListedKind::Fragmentation:
+    case orvoListedKind::fragmentation:
         return QStringLiteral("fragmentation");
-    case TListedKind::MissRun:
+    case orvoListedKind::miss_run:
         return QStringLiteral("missed");
-    case TListedKind::FalsePositiveTrack:
+    case orvoListedKind::false_positive_track:
         return QStringLiteral("false track");
     }
     return {};
 }
 
-QColor TEventListModel::KindColour(TListedKind kind)
+QColor TEventListModel::KindColour(orvoListedKind kind)
 {
     uint32_t rgb = 0;
     switch (kind) {
-    case TListedKind::IdSwitch:
+    case orvoListedKind::id_switch:
         rgb = ViewColours::kIdSwitch;
         break;
-    case TListedKind::Fragmentation:
+    case orvoListedKind::fragmentation:
         rgb = ViewColours::kFragmentation;
         break;
-    case TListedKind::MissRun:
+    case orvoListedKind::miss_run:
         rgb = ViewColours::kGtMissed;
         break;
-    case TListedKind::FalsePositiveTrack:
+    case orvoListedKind::false_positive_track:
         rgb = ViewColours::kFalsePositive;
         break;
     }
@@ -81,7 +81,7 @@ void TEventListModel::SetAnalysis(std::shared_ptr<const TStandardAnalysis> analy
     Refilter();
 }
 
-void TEventListModel::SetFilter(std::array<bool, kListedKinds> kinds, int min_run, std::vector<int32_t> ids)
+void TEventListModel::SetFilter(std::array<bool, kOrvoListedKinds> kinds, int min_run, std::vector<int32_t> ids)
 {
     kinds_ = kinds;
     min_run_ = std::max(min_run, 1);
@@ -94,14 +94,14 @@ void TEventListModel::Refilter()
     beginResetModel();
     shown_.clear();
     if (analysis_) {
-        const std::vector<TListedEvent>& all = analysis_->Listed();
+        const std::vector<orvoListedEvent>& all = analysis_->Listed();
         for (size_t i = 0; i < all.size(); ++i) {
-            const TListedEvent& e = all[i];
+            const orvoListedEvent& e = all[i];
             if (!kinds_[static_cast<size_t>(e.kind)]) continue;
-            if (e.kind == TListedKind::MissRun && e.length < min_run_) continue;
+            if (e.kind == orvoListedKind::miss_run && e.length < min_run_) continue;
             if (!ids_.empty() &&
                 !((e.has_gt && HasId(ids_, e.gt_id)) || (e.has_tracker && HasId(ids_, e.tracker_id)) ||
-                    (e.kind == TListedKind::IdSwitch && HasId(ids_, e.previous_id))))
+                    (e.kind == orvoListedKind::id_switch && HasId(ids_, e.previous_id))))
                 continue;
             shown_.push_back(static_cast<uint32_t>(i));
         }
@@ -109,7 +109,7 @@ void TEventListModel::Refilter()
     endResetModel();
 }
 
-const TListedEvent& TEventListModel::Event(int row) const
+const orvoListedEvent& TEventListModel::Event(int row) const
 {
     return analysis_->Listed()[shown_.at(static_cast<size_t>(row))];
 }
@@ -143,20 +143,20 @@ int TEventListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString TEventListModel::Detail(const TListedEvent& e) const
+QString TEventListModel::Detail(const orvoListedEvent& e) const
 {
     switch (e.kind) {
-    case TListedKind::IdSwitch:
+    case orvoListedKind::id_switch:
         return QStringLiteral("GT %1: %2 \u2192 %3").arg(e.gt_id).arg(e.previous_id).arg(e.tracker_id);
-    case TListedKind::Fragmentation:
+    case orvoListedKind::fragmentation:
         return e.length > 0 ? QStringLiteral("matched again after %1 frames").arg(e.length)
                             : QStringLiteral("matched again");
-    case TListedKind::MissRun:
+    case orvoListedKind::miss_run:
         return QStringLiteral("%1 boxes missed, frames %2 to %3")
             .arg(e.length)
             .arg(e.frame)
             .arg(e.last_frame);
-    case TListedKind::FalsePositiveTrack:
+    case orvoListedKind::false_positive_track:
         return QStringLiteral("never matched: %1 boxes, frames %2 to %3")
             .arg(e.length)
             .arg(e.frame)
@@ -168,7 +168,7 @@ QString TEventListModel::Detail(const TListedEvent& e) const
 QVariant TEventListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || static_cast<size_t>(index.row()) >= shown_.size()) return {};
-    const TListedEvent& e = Event(index.row());
+    const orvoListedEvent& e = Event(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case ColFrame:
@@ -204,16 +204,16 @@ TEventListPanel::TEventListPanel(QWidget* parent) : TFilteredList(QStringLiteral
                        "a click shows the frame, N and P the next and the previous"));
     model_ = new TEventListModel(this);
 
-    const TListKind kinds[kListedKinds] = {
+    const TListKind kinds[kOrvoListedKinds] = {
         {"events_switch_act", "ID switches", "A GT ID matched to another tracker ID than at its last match",
-            TEventListModel::KindColour(TListedKind::IdSwitch)},
+            TEventListModel::KindColour(orvoListedKind::id_switch)},
         {"events_frag_act", "Fragmentations", "A GT ID matched again after frames without a match",
-            TEventListModel::KindColour(TListedKind::Fragmentation)},
+            TEventListModel::KindColour(orvoListedKind::fragmentation)},
         {"events_miss_act", "Runs of misses",
             "A GT ID missed in as many frames in a row as the number beside, or more",
-            TEventListModel::KindColour(TListedKind::MissRun)},
+            TEventListModel::KindColour(orvoListedKind::miss_run)},
         {"events_fp_act", "False tracks", "A tracker ID never matched to a GT ID",
-            TEventListModel::KindColour(TListedKind::FalsePositiveTrack)},
+            TEventListModel::KindColour(orvoListedKind::false_positive_track)},
     };
     const std::vector<QAction*> actions = AddKinds(
         kinds, QStringLiteral("The kinds of events listed; N and P go to the next and the previous of them"));
@@ -254,8 +254,8 @@ void TEventListPanel::SetAnalysis(std::shared_ptr<const TStandardAnalysis> analy
 
 void TEventListPanel::ApplyFilter()
 {
-    std::array<bool, kListedKinds> kinds{};
-    for (int k = 0; k < kListedKinds; ++k)
+    std::array<bool, kOrvoListedKinds> kinds{};
+    for (int k = 0; k < kOrvoListedKinds; ++k)
         kinds[static_cast<size_t>(k)] = kind_act[k]->isChecked();
     model_->SetFilter(kinds, min_run_sb->value(), SearchIds(search_ed->text()));
     count_lbl->setText(Listed()
@@ -271,7 +271,7 @@ void TEventListPanel::SelectRow(int row)
     view_->scrollTo(index);
 }
 
-std::optional<TListedEvent> TEventListPanel::Next(int32_t frame)
+std::optional<orvoListedEvent> TEventListPanel::Next(int32_t frame)
 {
     const QModelIndex current = view_->currentIndex();
     int row = current.isValid() && model_->Event(current.row()).frame == frame ? current.row() + 1
@@ -281,7 +281,7 @@ std::optional<TListedEvent> TEventListPanel::Next(int32_t frame)
     return model_->Event(row);
 }
 
-std::optional<TListedEvent> TEventListPanel::Previous(int32_t frame)
+std::optional<orvoListedEvent> TEventListPanel::Previous(int32_t frame)
 {
     const QModelIndex current = view_->currentIndex();
     int row = current.isValid() && model_->Event(current.row()).frame == frame ? current.row() - 1

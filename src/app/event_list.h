@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/analysis_colours.h"
 #include "app/filtered_list.h"
-#include "app/standard_analysis.h"
 
 class QAction;
 class QSpinBox;
@@ -29,9 +29,9 @@ public:
     void SetAnalysis(std::shared_ptr<const TStandardAnalysis> analysis);
     // The events shown: of the kinds on, runs of at least min_run misses,
     // involving one of `ids` (none: any).
-    void SetFilter(std::array<bool, kListedKinds> kinds, int min_run, std::vector<int32_t> ids);
+    void SetFilter(std::array<bool, kOrvoListedKinds> kinds, int min_run, std::vector<int32_t> ids);
 
-    const TListedEvent& Event(int row) const;
+    const orvoListedEvent& Event(int row) const;
     // The row of the first event shown after frame `frame` (or before it),
     // in the browser's order; -1 for none.
     int RowAfter(int32_t frame) const;
@@ -39,8 +39,8 @@ public:
     int ShownCount() const { return static_cast<int>(shown_.size()); }
     int TotalCount() const;
 
-    static QString KindName(TListedKind kind);
-    static QColor KindColour(TListedKind kind);
+    static QString KindName(orvoListedKind kind);
+    static QColor KindColour(orvoListedKind kind);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -49,10 +49,10 @@ public:
 
 private:
     void Refilter();
-    QString Detail(const TListedEvent& e) const;
+    QString Detail(const orvoListedEvent& e) const;
 
     std::shared_ptr<const TStandardAnalysis> analysis_;
-    std::array<bool, kListedKinds> kinds_{true, true, true, true};
+    std::array<bool, kOrvoListedKinds> kinds_{true, true, true, true};
     int min_run_ = 10;
     std::vector<int32_t> ids_; // sorted
     std::vector<uint32_t> shown_; // indices into the analysis's list
@@ -70,18 +70,18 @@ public:
     TEventListModel* Model() const { return model_; }
 
     // The event N or P goes to from the frame shown; none at the end.
-    std::optional<TListedEvent> Next(int32_t frame);
-    std::optional<TListedEvent> Previous(int32_t frame);
+    std::optional<orvoListedEvent> Next(int32_t frame);
+    std::optional<orvoListedEvent> Previous(int32_t frame);
     // Selects the list's row of an event shown, without activating it.
     void SelectRow(int row);
 
-    // The kinds shown, in TListedKind order, in the menu of kinds_tb.
-    QAction* kind_act[kListedKinds];
+    // The kinds shown, in orvoListedKind order, in the menu of kinds_tb.
+    QAction* kind_act[kOrvoListedKinds];
     QSpinBox* min_run_sb;
 
 signals:
     // The user chose an event: its frame is to be shown and its box picked.
-    void eventChosen(const TListedEvent& event);
+    void eventChosen(const orvoListedEvent& event);
 
 private:
     void ApplyFilter() override;

@@ -45,6 +45,7 @@ TFrameBrowser::TFrameBrowser(QWidget* parent) : QObject(parent), row_(new QWidge
     tb_frame->setTickInterval(1);
     tb_frame->setTickPosition(QSlider::TicksBelow);
     tb_frame->setMinimumWidth(120);
+    connect(tb_frame, &QSlider::valueChanged, this, &TFrameBrowser::positionChanged);
     overlay_cb = new QComboBox(row_);
     overlay_cb->setObjectName(QStringLiteral("overlay_cb"));
     overlay_cb->addItem(QStringLiteral("Frame errors"));

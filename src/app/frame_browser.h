@@ -57,11 +57,20 @@ public:
     void Step(int delta, bool pages = false);
     void Home();
     void End();
+    // Moves the track bar, which then says so (positionChanged).
+    void SetPosition(int index) { tb_frame->setValue(index); }
+    // See TFrameSlider::StopRepeat.
+    void StopRepeat() { tb_frame->StopRepeat(); }
+    void FocusTrackBar() { tb_frame->setFocus(); }
 
     QLabel* lbl__frame_act;
     TFrameSlider* tb_frame;
     QComboBox* overlay_cb; // "Frame errors", "Standard metrics"
     QToolButton* overlay_options_tb; // a menu: IDs, colours, legend, the picture
+
+signals:
+    // The track bar moved to index, by the user or by a command.
+    void positionChanged(int index);
 
 private:
     QWidget* row_;

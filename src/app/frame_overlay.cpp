@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/standard_analysis.h"
+#include "app/analysis_colours.h"
 #include "app/view_colours.h"
 #include "imaging/pixcolor.h"
 

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/analysis_colours.h"
 #include "app/error_graphs.h"
-#include "app/standard_analysis.h"
 #include "app/view_colours.h"
 #include "controls/vectorcontrol.h"
 

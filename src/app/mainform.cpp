@@ -77,7 +77,7 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
 
     RestoreLayout();
     // The browsing keys work from the start.
-    browser_->tb_frame->setFocus();
+    browser_->FocusTrackBar();
 }
 
 // A window destroyed without being closed still releases what it owns; after

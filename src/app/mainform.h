@@ -63,7 +63,7 @@ class TAVFile;
 class TBenchmarkPanel;
 struct TBenchmarkItem;
 struct TStartOptions;
-struct TListedEvent;
+struct orvoListedEvent;
 struct orvoTrackerDifference;
 
 // The release of the evaluation context the window owns.
@@ -214,7 +214,7 @@ public:
     void PickTrack(const TTrackPick& pick);
     TTrackPick PickedTrack() const { return pick_; }
     // Shows an event's frame and picks its box.
-    void GoToEvent(const TListedEvent& event);
+    void GoToEvent(const orvoListedEvent& event);
     // N and P: the next and the previous event of the list from the frame shown.
     void NextEventClick();
     void PreviousEventClick();
@@ -380,6 +380,8 @@ private:
     // Drops the events: the sets or the evaluation's types changed.
     void ClearStandard(const QString& why);
     void ShowStandardState();
+    // The Views menu's overlay options into the overlay and the video view's boxes.
+    void ApplyOverlayOptions();
     // The overlay of the frame record shown, in the view chosen.
     void DrawOverlay(const orvoFrameEval* record);
     void OverlayBoxClicked(int index);
@@ -425,7 +427,9 @@ private:
     TGraphsPanel* graphs_panel_ = nullptr;
     TEventListPanel* events_ = nullptr;
     TTimelinesPanel* timelines_ = nullptr;
-    TStandardJob standard_; // the tracker's standard metrics and events
+    // The tracker's standard metrics and events.
+    TStandardJob standard_{this, QStringLiteral("The standard metrics could not be computed: "),
+        [this] { RunHandler(ui_, [this] { StandardComputed(); }); }};
     class QLabel* standard_busy_lbl_ = nullptr;
     class QProgressBar* standard_busy_pb_ = nullptr;
     // The overlay the user chose; none: the standard metrics' once there.
@@ -437,7 +441,9 @@ private:
 
     orvoEventSet compare_set_;
     orvoSetFiles compare_files_;
-    TStandardJob compare_; // the second tracker's
+    // The second tracker's.
+    TStandardJob compare_{this, QStringLiteral("The second tracker's standard metrics could not be computed: "),
+        [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); }};
     bool compare_replaced_ = false; // the dialog replaced E2
     TDifferenceListPanel* diffs_ = nullptr;
     std::vector<TOverlayRef> compare_refs_;

@@ -30,7 +30,7 @@ void TFormMain::BrowserMessage(const QString& text)
 {
     // A page step that a held mouse button repeats, or a drag, would raise
     // one box per step, even under the box.
-    browser_->tb_frame->StopRepeat();
+    browser_->StopRepeat();
     if (browser_message_open_) return;
     browser_message_open_ = true;
     ui_.ShowMessage(QStringLiteral("Error"), text);

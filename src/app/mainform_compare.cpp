@@ -5,19 +5,18 @@
 
 #include <QAction>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSlider>
 #include <QSplitter>
 #include <stdexcept>
 
+#include "app/analysis_colours.h"
 #include "app/difference_list.h"
 #include "app/event_list.h"
 #include "app/frame_browser.h"
 #include "app/numbers_ui.h"
 #include "app/share_splitter.h"
-#include "app/standard_analysis.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"
@@ -92,7 +91,6 @@ void TFormMain::BuildComparison()
         mm_views_differences->setChecked(middle_split_->sizes().value(middle_split_->indexOf(diffs_)) > 0);
     });
 
-    compare_.Bind(this, [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); });
     connect(diffs_, &TDifferenceListPanel::differenceChosen, this,
         [this](const orvoTrackerDifference& d) { RunHandler(ui_, [this, d] { GoToDifference(d); }); });
     // A click on the second pane picks a GT box as a click on the first does.
@@ -198,8 +196,6 @@ void TFormMain::StartComparison()
 
 void TFormMain::ComparisonComputed()
 {
-    if (!compare_.Settle(QStringLiteral("The second tracker's standard metrics could not be computed: ")))
-        return;
     if (!EvalContext || !evaluated) {
         ClearComparison(QLatin1String(kNotEvaluated));
         return;
@@ -219,10 +215,7 @@ void TFormMain::ClearComparison(const QString& why)
 
 void TFormMain::WaitForComparison()
 {
-    if (!compare_.Running()) return;
-    QEventLoop loop;
-    connect(this, &TFormMain::comparisonSettled, &loop, &QEventLoop::quit);
-    loop.exec();
+    compare_.Wait();
 }
 
 void TFormMain::ShowComparisonState()
@@ -280,7 +273,7 @@ void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
     if (difference.kind != orvoDifferenceKind::false_positives)
         pick_ = TTrackPick{true, true, difference.gt_id};
     if (browser_->Position() != index)
-        browser_->tb_frame->setValue(index);
+        browser_->SetPosition(index);
     else if (!params_changed)
         ShowFrame(EvalContext.get(), index);
     timelines_->Pick(pick_);

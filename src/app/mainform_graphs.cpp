@@ -30,12 +30,12 @@ void TFormMain::UpdateErrorGraphs(int index)
 
 void TFormMain::graph_glcMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int)
 {
-    browser_->tb_frame->setValue(graphs_->FrameAt(X));
+    browser_->SetPosition(graphs_->FrameAt(X));
 }
 
 void TFormMain::graph_glcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int X, int)
 {
-    if (buttons & (Qt::LeftButton | Qt::RightButton)) browser_->tb_frame->setValue(graphs_->FrameAt(X));
+    if (buttons & (Qt::LeftButton | Qt::RightButton)) browser_->SetPosition(graphs_->FrameAt(X));
 }
 
 void TFormMain::graphFP_lbClick()

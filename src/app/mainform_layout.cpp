@@ -134,7 +134,7 @@ void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
 
 void TFormMain::BindPanels()
 {
-    Bind(browser_->tb_frame, &QSlider::valueChanged, &TFormMain::DisplayFrameInfo);
+    Bind(browser_, &TFrameBrowser::positionChanged, &TFormMain::DisplayFrameInfo);
     Bind(sets_->sg_objects_data_gt, &TStringGrid::Clicked, &TFormMain::sg_objects_data_gtClick);
     Bind(sets_->sg_objects_data_e, &TStringGrid::Clicked, &TFormMain::sg_objects_data_eClick);
     Bind(sets_->lb_types, &QListWidget::itemSelectionChanged, &TFormMain::lb_typesClick);

@@ -8,7 +8,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +21,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "app/analysis_colours.h"
 #include "app/error_graphs.h"
 #include "app/event_list.h"
 #include "app/frame_browser.h"
@@ -30,7 +30,6 @@
 #include "app/numbers_ui.h"
 #include "app/sets_panel.h"
 #include "app/share_splitter.h"
-#include "app/standard_analysis.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"
@@ -80,12 +79,7 @@ void TFormMain::BuildViewsMenu()
             QSettings().setValue(QLatin1String(key), on);
             RunHandler(ui_, [this] {
                 if (!EvalContext) return;
-                overlay_options_.labels = mm_views_labels->isChecked();
-                overlay_options_.track_colours = mm_views_track_colours->isChecked();
-                const bool safe = mm_views_safe_colours->isChecked();
-                video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
-                video_->vid_overlay->SetLabelsVisible(overlay_options_.labels);
-                video_->vid_overlay->SetLegendVisible(mm_views_legend->isChecked());
+                ApplyOverlayOptions();
                 const size_t index = static_cast<size_t>(browser_->Position());
                 DrawFrameBoxes(
                     evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
@@ -144,15 +138,19 @@ void TFormMain::BuildViewsMenu()
         QStringLiteral("Save the &timelines picture..."), &TFormMain::SaveTimelinesPictureClick);
 }
 
-void TFormMain::BuildStandardViews()
+void TFormMain::ApplyOverlayOptions()
 {
     overlay_options_.labels = mm_views_labels->isChecked();
     overlay_options_.track_colours = mm_views_track_colours->isChecked();
     const bool safe = mm_views_safe_colours->isChecked();
     video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
-    video_->vid_overlay->SetLabelsVisible(overlay_options_.labels);
-    video_->vid_overlay->SetLegendVisible(mm_views_legend->isChecked());
-    video_->vid_overlay->SetLegend(ErrorsLegend(safe));
+    video_->ShowOverlayLabels(overlay_options_.labels, mm_views_legend->isChecked());
+}
+
+void TFormMain::BuildStandardViews()
+{
+    ApplyOverlayOptions();
+    video_->SetOverlayLegend(ErrorsLegend(mm_views_safe_colours->isChecked()));
     auto* options = new QMenu(browser_->overlay_options_tb);
     options->addActions({mm_views_labels, mm_views_track_colours, mm_views_safe_colours, mm_views_legend});
     options->addSeparator();
@@ -184,18 +182,17 @@ void TFormMain::BuildStandardViews()
 
 void TFormMain::BindStandardViews()
 {
-    standard_.Bind(this, [this] { RunHandler(ui_, [this] { StandardComputed(); }); });
     connect(browser_->overlay_cb, &QComboBox::activated, this,
         [this](int item) { RunHandler(ui_, [this, item] { ShowOverlay(item == 1); }); });
-    connect(video_->vid_overlay, &TBoxOverlay::boxClicked, this,
+    connect(video_, &TVideoPanel::overlayBoxClicked, this,
         [this](int index) { RunHandler(ui_, [this, index] { OverlayBoxClicked(index); }); });
     connect(events_, &TEventListPanel::eventChosen, this,
-        [this](const TListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
+        [this](const orvoListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
     connect(timelines_, &TTimelinesPanel::trackClicked, this, [this](bool gt, int32_t id, int index) {
         RunHandler(ui_, [=, this] {
             if (!EvalContext) return;
             PickTrack({true, gt, id});
-            if (index >= 0) browser_->tb_frame->setValue(index);
+            if (index >= 0) browser_->SetPosition(index);
         });
     });
     connect(timelines_->Pairs(), &TIdPairsPanel::pairChosen, this, [this](int32_t, int32_t gt_id) {
@@ -206,7 +203,7 @@ void TFormMain::BindStandardViews()
     connect(timelines_, &TTimelinesPanel::windowChanged, graphs_panel_, &TGraphsPanel::SetWindow);
     connect(graphs_panel_, &TGraphsPanel::indexPicked, this, [this](int index) {
         RunHandler(ui_, [this, index] {
-            if (EvalContext) browser_->tb_frame->setValue(index);
+            if (EvalContext) browser_->SetPosition(index);
         });
     });
     Bind(graphs_panel_, &TGraphsPanel::exportRequested, &TFormMain::SaveGraphsPictureClick);
@@ -267,8 +264,6 @@ void TFormMain::StartStandard()
 
 void TFormMain::StandardComputed()
 {
-    // A run for sets or an evaluation that have changed since is dropped.
-    if (!standard_.Settle(QStringLiteral("The standard metrics could not be computed: "))) return;
     if (!EvalContext || !evaluated) {
         ClearStandard(QLatin1String(kNotEvaluated));
         emit standardSettled();
@@ -313,16 +308,13 @@ void TFormMain::ShowStandardState()
     browser_->overlay_cb->setCurrentIndex(standard ? 1 : 0);
     (standard ? mm_views_standard : mm_views_errors)->setChecked(true);
     video_->SetStandardView(standard);
-    video_->vid_overlay->SetLegend(
+    video_->SetOverlayLegend(
         standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
 }
 
 void TFormMain::WaitForStandard()
 {
-    if (!standard_.Running()) return;
-    QEventLoop loop;
-    connect(this, &TFormMain::standardSettled, &loop, &QEventLoop::quit);
-    loop.exec();
+    standard_.Wait();
 }
 
 bool TFormMain::ShowsStandardOverlay() const
@@ -344,13 +336,13 @@ void TFormMain::DrawOverlay(const orvoFrameEval* record)
     if (video_->StandardView() != standard) ShowStandardState();
     overlay_refs_.clear();
     if (standard && record && evaluated) {
-        video_->vid_overlay->SetLegend(StandardLegend(overlay_options_));
-        video_->vid_overlay->SetBoxes(
+        video_->SetOverlayLegend(StandardLegend(overlay_options_));
+        video_->SetOverlayBoxes(
             StandardBoxes(*record, *standard_.Analysis(), overlay_options_, pick_, &overlay_refs_));
     } else {
-        video_->vid_overlay->SetLegend(
+        video_->SetOverlayLegend(
             standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
-        video_->vid_overlay->SetBoxes({});
+        video_->SetOverlayBoxes({});
     }
 }
 
@@ -387,7 +379,7 @@ void TFormMain::SelectPickedRows(const orvoFrameEval* record)
     }
 }
 
-void TFormMain::GoToEvent(const TListedEvent& event)
+void TFormMain::GoToEvent(const orvoListedEvent& event)
 {
     if (!standard_.Analysis() || !evaluated) return;
     const std::vector<int32_t>& frames = EvalContext->gt.frames;
@@ -396,7 +388,7 @@ void TFormMain::GoToEvent(const TListedEvent& event)
         std::min<int32_t>(standard_.Analysis()->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
     pick_ = event.has_gt ? TTrackPick{true, true, event.gt_id} : TTrackPick{true, false, event.tracker_id};
     if (browser_->Position() != index)
-        browser_->tb_frame->setValue(index);
+        browser_->SetPosition(index);
     else if (!params_changed)
         ShowFrame(EvalContext.get(), index);
     timelines_->Pick(pick_);
@@ -419,7 +411,7 @@ void TFormMain::StepToEvent(bool forward)
 {
     if (!standard_.Analysis() || !evaluated || EvalContext->gt.frames.empty()) return;
     const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
-    if (const std::optional<TListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
+    if (const std::optional<orvoListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
         GoToEvent(*e);
     else
         SetStatusText(QStringLiteral("No event of those listed %1 frame %2.")
@@ -431,6 +423,6 @@ bool TFormMain::ShowFrameNumber(int32_t frame)
     const std::vector<int32_t>& frames = EvalContext->gt.frames;
     const auto at = std::find(frames.begin(), frames.end(), frame);
     if (at == frames.end()) return false;
-    browser_->tb_frame->setValue(static_cast<int>(at - frames.begin()));
+    browser_->SetPosition(static_cast<int>(at - frames.begin()));
     return true;
 }

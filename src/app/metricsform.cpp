@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <new>
 #include <stdexcept>
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/busy_cursor.h"
 #include "app/hota_curves.h"
@@ -266,17 +264,13 @@ TMetricsForm::TMetricsForm(TMetricsInput input, TUiServices& ui, const QLocale& 
     ConnectHandler(cancel_bt, &QPushButton::clicked, this, ui_, [this] { cancel_btClick(); });
     ConnectHandler(save_curves_bt, &QPushButton::clicked, this, ui_, [this] { save_curves_btClick(); });
     connect(close_bt, &QPushButton::clicked, this, &QDialog::accept);
-    ConnectHandler(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, this, ui_, [this] { Computed(); });
 
     SetBusy(false);
     Compute(0.5);
 }
 
-TMetricsForm::~TMetricsForm()
-{
-    // The run goes on in the thread pool with its own copy of the boxes.
-    watcher_.disconnect(this);
-}
+// A run going goes on in the thread pool with its own copy of the boxes.
+TMetricsForm::~TMetricsForm() = default;
 
 TStringGrid* TMetricsForm::FamilyGrid(const char* family) const
 {
@@ -344,7 +338,7 @@ void TMetricsForm::Compute(double iou)
     state_lbl->setText(QStringLiteral("Computing ... ") + computing_);
     SetBusy(true);
     // Nothing thrown leaves the worker: a failure comes back as its reason.
-    watcher_.setFuture(QtConcurrent::run([boxes, class_boxes, run, classes = ClassNames(),
+    job_.Start([boxes, class_boxes, run, classes = ClassNames(),
                                              second = input_.second_name.toStdString()]() mutable {
         TMetricsOutcome outcome = Evaluate(boxes[0], class_boxes[0], run, classes);
         if (outcome.ok && (boxes[1] || class_boxes[1])) {
@@ -361,7 +355,7 @@ void TMetricsForm::Compute(double iou)
             class_boxes[k].reset();
         }
         return outcome;
-    }));
+    });
 }
 
 TMetricsOutcome TMetricsForm::Evaluate(std::shared_ptr<const orvoStandardBoxes> boxes,
@@ -409,9 +403,12 @@ std::vector<std::string> TMetricsForm::ClassNames() const
     return names;
 }
 
-void TMetricsForm::Computed()
+void TMetricsForm::Computed(TMetricsOutcome outcome, const std::string& failure)
 {
-    TMetricsOutcome outcome = watcher_.result();
+    if (!failure.empty()) {
+        outcome = TMetricsOutcome{};
+        outcome.why = failure;
+    }
     SetBusy(false);
     has_values_ = outcome.ok && !outcome.results.empty();
     classes_ = std::move(outcome.classes);
@@ -452,10 +449,7 @@ void TMetricsForm::SetBusy(bool busy)
 
 void TMetricsForm::WaitForValues()
 {
-    if (!busy_) return;
-    QEventLoop loop;
-    connect(&watcher_, &QFutureWatcher<TMetricsOutcome>::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    job_.Wait();
 }
 
 void TMetricsForm::cancel_btClick()
@@ -467,7 +461,7 @@ void TMetricsForm::reject()
 {
     // Closing while the values are computed drops them; the window is at
     // once the user's again.
-    watcher_.disconnect(this);
+    job_.Drop();
     QDialog::reject();
 }
 

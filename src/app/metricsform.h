@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QString>
 #include <functional>
@@ -15,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/background_job.h"
 #include "metrics/orvo_metrics.h"
+#include "platform/ui/orvo_handler.h"
 #include "session/orvo_session.h"
 
 class QComboBox;
@@ -118,7 +119,7 @@ private:
     static TMetricsOutcome Evaluate(std::shared_ptr<const orvoStandardBoxes> boxes,
         std::shared_ptr<const orvoClassBoxes> class_boxes, const orvoStandardRun& run,
         const std::vector<std::string>& classes);
-    void Computed();
+    void Computed(TMetricsOutcome outcome, const std::string& failure);
     std::vector<std::string> ClassNames() const;
     void ShowValues();
     void SetBusy(bool busy);
@@ -136,5 +137,8 @@ private:
     bool has_values_ = false;
     bool busy_ = false;
     QString computing_; // what the run going computes with
-    QFutureWatcher<TMetricsOutcome> watcher_;
+    // Closing the dialog drops the run going: the window is at once the user's again.
+    TBackgroundJob<TMetricsOutcome> job_{this, [this](TMetricsOutcome outcome, const std::string& failure) {
+        RunHandler(ui_, [&] { Computed(std::move(outcome), failure); });
+    }};
 };

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/analysis_colours.h"
 #include "app/id_pairs.h"
-#include "app/standard_analysis.h"
 #include "controls/timelineview.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "controls/boxoverlay.h"
 #include "controls/graphicslistcontrol.h"
@@ -133,6 +134,7 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
     vid2_zp->SetAutoMouse(true);
     vid2_zp->hide();
     // Zooming or panning either pane does the same to the other.
+    connect(vid_overlay, &TBoxOverlay::boxClicked, this, &TVideoPanel::overlayBoxClicked);
     connect(vid_zp, &TZoomPanel::zoomed, vid2_zp, &TZoomPanel::SetZoom);
     connect(vid2_zp, &TZoomPanel::zoomed, vid_zp, &TZoomPanel::SetZoom);
 
@@ -458,4 +460,20 @@ void TVideoPanel::UpdateInfo()
     }
     vid_info_lbl->setText(text);
     vid_info_lbl->setToolTip(text);
+}
+
+void TVideoPanel::SetOverlayBoxes(std::vector<TOverlayBox> boxes)
+{
+    vid_overlay->SetBoxes(std::move(boxes));
+}
+
+void TVideoPanel::SetOverlayLegend(std::vector<TLegendEntry> legend)
+{
+    vid_overlay->SetLegend(std::move(legend));
+}
+
+void TVideoPanel::ShowOverlayLabels(bool labels, bool legend)
+{
+    vid_overlay->SetLabelsVisible(labels);
+    vid_overlay->SetLegendVisible(legend);
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <cstdint>
 
+#include <vector>
+
+#include "controls/boxoverlay.h"
 #include "eval/orvo_events_eval.h"
 #include "imaging/pixowners.h"
 
@@ -67,6 +70,12 @@ public:
     // the mouse) in place of the overlay list's.
     void SetStandardView(bool on);
     bool StandardView() const { return standard_view_; }
+    // The standard metrics' boxes (none: empty) and the legend of the view
+    // shown.
+    void SetOverlayBoxes(std::vector<TOverlayBox> boxes);
+    void SetOverlayLegend(std::vector<TLegendEntry> legend);
+    // The IDs on the standard metrics' boxes, and the legend, shown or hidden.
+    void ShowOverlayLabels(bool labels, bool legend);
 
     // The picture at its own size with what is drawn over it and the
     // legend, as shown.
@@ -106,6 +115,8 @@ public:
 signals:
     // The user changed the offset: the frame is to be shown again.
     void offsetEdited();
+    // A click on a box of the standard metrics' overlay: its index.
+    void overlayBoxClicked(int index);
 
 private:
     void ReplaceImage(int width, int height);

@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/analysis_colours.h"
 #include "app/app_fixture.h"
 #include "app/benchmark_panel.h"
-#include "app/standard_analysis.h"
 #include "eval/orvo_events_eval.h"
 #include "metrics/orvo_metrics_table.h"
 

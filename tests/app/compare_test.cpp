@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <functional>
 
+#include "app/analysis_colours.h"
 #include "app/app_fixture.h"
 #include "app/difference_list.h"
 #include "app/mainform.h"
 #include "app/metricsform.h"
-#include "app/standard_analysis.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"
 #include "controls/multiview.h"

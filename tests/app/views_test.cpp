@@ -6,10 +6,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include "app/analysis_colours.h"
 #include "app/app_fixture.h"
 #include "app/event_list.h"
 #include "app/mainform.h"
-#include "app/standard_analysis.h"
 #include "app/track_timelines.h"
 #include "app/view_colours.h"
 #include "controls/boxoverlay.h"
@@ -126,7 +126,7 @@ TEST_F(ViewsTest, AClickOnAnEventOrABoxMovesTheBrowserAndPicksTheTrack)
     QTableView* view = events->View();
     int row = -1;
     for (int r = 0; r < events->Model()->rowCount(); ++r)
-        if (events->Model()->Event(r).kind == TListedKind::IdSwitch) row = r;
+        if (events->Model()->Event(r).kind == orvoListedKind::id_switch) row = r;
     ASSERT_GE(row, 0) << "the switch is listed";
     view->scrollTo(events->Model()->index(row, 0));
     QTest::mouseClick(
@@ -142,4 +142,35 @@ TEST_F(ViewsTest, AClickOnAnEventOrABoxMovesTheBrowserAndPicksTheTrack)
     QTest::mouseClick(Overlay(), Qt::LeftButton, {}, fp);
     EXPECT_EQ(Grid("sg_objects_data_e")->SelectionTop(), 2) << "tracker 5 is the frame's second box";
     EXPECT_EQ(timeline->SelectedRow(), Main().StandardAnalysis()->TrackRow(false, 5));
+}
+
+TEST(AnalysisColoursTest, EachStateTakesItsLookAndNeighboursOfOneLookBecomeOneSegment)
+{
+    orvoTrackLines lines;
+    lines.length = 6;
+    lines.stretches = {{0, 1, 7, orvoTrackState::matched}, {2, 2, 0, orvoTrackState::false_positive},
+        {3, 3, 0, orvoTrackState::false_positive}, {4, 5, 0, orvoTrackState::not_evaluated}};
+    lines.marks = {{2, orvoTrackMarkKind::fragmentation}};
+    orvoTrackLine row;
+    row.id = 7;
+    row.first = 0;
+    row.last = 5;
+    row.stretch_end = 4;
+    row.mark_end = 1;
+    lines.rows = {row};
+
+    const TTimelineData data = ColourTrackLines(lines);
+    ASSERT_EQ(data.rows.size(), 1u);
+    EXPECT_EQ(data.rows[0].id, 7);
+    EXPECT_EQ(data.rows[0].last, 5);
+    ASSERT_EQ(data.rows[0].segment_end - data.rows[0].segment_begin, 3u);
+    EXPECT_EQ(data.segments[0].rgb, ViewColours::TrackRgb(7));
+    EXPECT_EQ(data.segments[0].look, TTimelineLook::Bar);
+    EXPECT_EQ(data.segments[1].rgb, ViewColours::kFalsePositive);
+    EXPECT_EQ(data.segments[1].look, TTimelineLook::Thin);
+    EXPECT_EQ(data.segments[1].last, 3) << "the two false-positive stretches are one";
+    EXPECT_EQ(data.segments[2].look, TTimelineLook::Hatched);
+    EXPECT_EQ(data.segments[2].rgb, ViewColours::kNotEvaluated);
+    ASSERT_EQ(data.marks.size(), 1u);
+    EXPECT_EQ(data.marks[0].kind, TTimelineMarkKind::Fragment);
 }
