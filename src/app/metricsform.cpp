@@ -533,8 +533,12 @@ void TMetricsForm::copy_btClick()
     const std::string name =
         input_.sequence.isEmpty() ? std::string("sequence") : input_.sequence.toStdString();
     const orvoMetricsRow row{name, result_};
-    QString csv =
-        QString::fromStdString(orvo_metrics_detailed_csv({&row, 1}, orvo_metrics_combine({&result_, 1})));
+    // A combined class is already its classes' total: combining it again as
+    // one sequence would turn the class means into ratios of sums.
+    const bool combined_class = input_.dataset != orvoDataset::mot &&
+        class_cb->currentIndex() >= static_cast<int>(orvo_dataset_classes(input_.dataset).size());
+    QString csv = QString::fromStdString(orvo_metrics_detailed_csv(
+        {&row, 1}, combined_class ? result_ : orvo_metrics_combine({&result_, 1})));
     // The clipboard takes the platform's line ends from plain ones.
     csv.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QGuiApplication::clipboard()->setText(csv);

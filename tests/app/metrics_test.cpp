@@ -361,6 +361,20 @@ TEST_F(MetricsTest, DatasetFilesGiveEachClassTheReferenceValues)
                 EXPECT_NEAR(ours[at].toDouble(), theirs[i].toDouble(), 1e-9) << columns[i].toStdString();
             }
         }
+        if (c.choices.size() <= evaluated) continue;
+        // A combined class is the classes' total already: its COMBINED row is
+        // the row shown, not the shown row combined again (which turns the
+        // class means of "cls_comb_cls_av" into ratios of sums).
+        QString copied;
+        WithDialog([&](TMetricsForm& form) {
+            form.class_cb->setCurrentText(c.choices[evaluated]);
+            ASSERT_TRUE(form.HasValues()) << form.state_lbl->text().toStdString();
+            form.copy_bt->click();
+            copied = QGuiApplication::clipboard()->text();
+        });
+        const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << copied.toStdString();
+        EXPECT_EQ(lines[2].section(QLatin1Char(','), 1), lines[1].section(QLatin1Char(','), 1));
     }
 }
 
