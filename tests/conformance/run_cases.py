@@ -53,7 +53,7 @@ def compare_text(actual: str, raw: str, what: str) -> list:
 
 
 def run_case(console: str, case: str) -> list:
-    spec = json.load(open(os.path.join(case, "args.json")))
+    run_args = json.load(open(os.path.join(case, "args.json")))
     expected = os.path.join(case, "expected")
     with tempfile.TemporaryDirectory() as work:
         for name in os.listdir(case):
@@ -62,7 +62,7 @@ def run_case(console: str, case: str) -> list:
                 shutil.copy(source, work)
         if os.path.exists(os.path.join(work, "brief-before.txt")):
             shutil.copy(os.path.join(work, "brief-before.txt"), os.path.join(work, "brief.txt"))
-        run = subprocess.run([console] + spec["args"], cwd=work, capture_output=True, timeout=300)
+        run = subprocess.run([console] + run_args["args"], cwd=work, capture_output=True, timeout=300)
         want_exit = int(open(os.path.join(expected, "exit")).read())
         if run.returncode != want_exit:
             return [f"exit {run.returncode}, expected {want_exit}; stderr: {run.stderr.decode(errors='replace')}"]
@@ -70,14 +70,14 @@ def run_case(console: str, case: str) -> list:
             return []
         problems = []
         if os.path.exists(os.path.join(expected, "report-raw.txt")):
-            if spec.get("report_on_stdout"):
+            if run_args.get("report_on_stdout"):
                 report = run.stdout.decode()
             else:
-                args = spec["args"]
+                args = run_args["args"]
                 name = args[args.index("--report") + 1] if "--report" in args else args[args.index("-r") + 1]
                 report = open(os.path.join(work, name), newline="").read()
             problems += compare_text(report, open(os.path.join(expected, "report-raw.txt")).read(), "report")
-        if spec.get("brief") and os.path.exists(os.path.join(expected, "brief-raw.txt")):
+        if run_args.get("brief") and os.path.exists(os.path.join(expected, "brief-raw.txt")):
             # The raw form holds the lines the run wrote; those before it
             # were in the file already and must be kept as they were.
             brief = open(os.path.join(work, "brief.txt"), newline="").read().splitlines()
