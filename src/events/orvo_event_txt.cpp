@@ -90,8 +90,10 @@ class TxtReader {
 
   void line(const char* p, const char* end, uint64_t number) {
     const char* const whole_end = end;
-    // The scans see the line as a C string: it ends at a NUL byte.
-    if (const void* nul = std::memchr(p, '\0', end - p)) end = static_cast<const char*>(nul);
+    // The scans see the line as a C string: it ends at a NUL byte. (An empty
+    // line handed back from the kept lines may have no storage at all.)
+    if (p != end)
+      if (const void* nul = std::memchr(p, '\0', end - p)) end = static_cast<const char*>(nul);
     float confidence = 1.0f;
     bool event = false;
     bool frame_written = false;
