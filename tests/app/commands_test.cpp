@@ -1,6 +1,7 @@
 // Set commands, the "Add objects" dialog, the type list and the frame
 // browser's guards.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -160,6 +161,30 @@ TEST_F(AppTest, AddDialogOffsetsAsksForTextTypesOnlyAndKeepsItsSettings)
     ASSERT_EQ(Context().gt.event_count(), 4u) << "frames 10 to 13";
     EXPECT_EQ(Context().gt.events[1].x0, 8);
     EXPECT_TRUE(interpolate->isChecked());
+}
+
+TEST_F(AppTest, AddDialogReadsAFileAsTheChosenFormat)
+{
+    // A MOTChallenge Ground Truth separated by spaces: read as such by
+    // default, with the warning; as the text format's numeric lines when
+    // chosen, and the choice stays for the next file.
+    const QString spaced = QString::fromStdString(
+        dir_.write("spaced.txt", "1 1 10 10 20 20 1 1 1\n2 1 12 10 20 20 1 1 1\n"));
+    auto* format = Add().findChild<QComboBox*>(QStringLiteral("format_cb"));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->currentText(), QStringLiteral("Automatic"));
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", spaced));
+    ASSERT_EQ(Context().gt.event_count(), 2u);
+    EXPECT_EQ(Context().gt.events[0].x1, 30) << "left + width";
+    EXPECT_TRUE(Main().StatusText().contains(QStringLiteral("read as a MOTChallenge file")))
+        << Main().StatusText().toStdString();
+
+    format->setCurrentText(QStringLiteral("Text event file"));
+    ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", spaced));
+    ASSERT_EQ(Context().gt.event_count(), 2u);
+    EXPECT_EQ(Context().gt.events[0].x1, 20) << "the sixth number";
+    EXPECT_FALSE(Main().StatusText().contains(QStringLiteral("MOTChallenge")));
+    EXPECT_EQ(format->currentText(), QStringLiteral("Text event file"));
 }
 
 TEST_F(AppTest, AddDialogStaysOpenAndMergesNothingWhenLoadFails)
