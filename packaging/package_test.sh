@@ -37,7 +37,6 @@ check "console --version" grep -qx "orvo-console 1.3" <("$root/bin/orvo-console"
 check "the sample's report as the build's" cmp "$work/sample.txt" "$work/built.txt"
 check "the sample's report is complete" grep -q "Configuration errors" "$work/sample.txt"
 check "depends on libxml2" grep -q "libxml2" "$work/depends"
-check "depends on FFmpeg" grep -q "libavformat" "$work/depends"
 check "console man page" test -s "$root/share/man/man1/orvo-console.1.gz" -o -s "$root/share/man/man1/orvo-console.1"
 if [ -x "$root/bin/orvo-evaluator" ]; then
   check "window --version" grep -q "Orvo Tracking Evaluator 1.3" \
@@ -48,6 +47,8 @@ if [ -x "$root/bin/orvo-evaluator" ]; then
   check "icon" test -s "$root/share/icons/hicolor/scalable/apps/orvo-evaluator.svg"
   check "window man page" test -s "$root/share/man/man1/orvo-evaluator.1.gz" -o -s "$root/share/man/man1/orvo-evaluator.1"
   check "depends on Qt" grep -q "libqt6widgets6" "$work/depends"
+  # The video is the window's: a package without it needs no FFmpeg.
+  check "depends on FFmpeg" grep -q "libavformat" "$work/depends"
 fi
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0
