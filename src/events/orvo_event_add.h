@@ -39,9 +39,9 @@ struct orvoAddOptions {
   int32_t type = 0;    // given to the events of a text file
   int32_t offset = 0;  // added to every ID when above 0
   bool interpolate = false;
-  orvoFileFormat format = orvoFileFormat::automatic;  // the reader the file goes to
   int64_t max_gap = kOrvoMaxInterpolationGap;      // the widest gap that interpolation fills
   uint64_t max_boxes = kOrvoMaxInterpolatedBoxes;  // the most boxes that it makes
+  orvoFileFormat format = orvoFileFormat::automatic;  // the reader the file goes to
 };
 
 // Adding a file to a set: reads it into a fresh set, interpolates when asked,
