@@ -20,13 +20,9 @@
 #include "app/video_panel.h"
 #include "platform/ui/orvo_ui_services.h"
 
-void TEvalContextFree::operator()(orvoEventsEval* context) const
-{
-    orvo_events_eval_free(context);
-}
-
 TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), AVIFile(video_file), locale_(TableLocale(QLocale::system()))
+    : QMainWindow(parent), ui_(ui), AVIFile(video_file), locale_(TableLocale(QLocale::system())),
+      session_(std::make_unique<orvoSession>())
 {
     setObjectName(QStringLiteral("FormMain"));
     QFont f = font();
@@ -63,9 +59,7 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
     mm_eval_sequence->setEnabled(false);
     evaluate_tb->setEnabled(false);
     // 4.
-    EvalContext.reset(orvo_events_eval_new());
-    if (!EvalContext) throw std::bad_alloc();
-    orvo_events_eval_init(EvalContext.get(), 0.0f, 0.0f, nullptr, 0);
+    orvo_events_eval_init(Context(), 0.0f, 0.0f, nullptr, 0);
     // 5.
     sets_->InitObjectGrid(sets_->sg_objects_data_gt);
     sets_->InitObjectGrid(sets_->sg_objects_data_e);
@@ -122,8 +116,8 @@ void TFormMain::UpdateTitle()
             names << QFileInfo(QString::fromStdString(file.path)).fileName();
         return names.join(QStringLiteral(" + "));
     };
-    if (!gt_files_.files().empty()) parts << QStringLiteral("GT ") + files(gt_files_);
-    if (!e_files_.files().empty()) parts << QStringLiteral("E ") + files(e_files_);
+    if (!Files(orvoSide::gt).files().empty()) parts << QStringLiteral("GT ") + files(Files(orvoSide::gt));
+    if (!Files(orvoSide::e).files().empty()) parts << QStringLiteral("E ") + files(Files(orvoSide::e));
     if (!compare_files_.files().empty()) parts << QStringLiteral("E2 ") + files(compare_files_);
     if (video_open) parts << QStringLiteral("video ") + QFileInfo(video_file_).fileName();
     const QString program = QStringLiteral("Orvo Tracking Evaluator 1.3");
@@ -139,7 +133,7 @@ void TFormMain::mm_GT_ExitClick()
 void TFormMain::FormClose()
 {
     KeepShownResults();
-    EvalContext.reset();
+    session_.reset();
     if (video_) {
         video_->Close();
         video_->Release();
@@ -153,7 +147,7 @@ ImageStruct* TFormMain::VideoImage() const
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (EvalContext) SaveLayout();
+    if (Context()) SaveLayout();
     RunHandler(ui_, [this] { FormClose(); });
     if (help_window_) help_window_->close();
     event->accept();

@@ -66,11 +66,6 @@ struct TStartOptions;
 struct orvoListedEvent;
 struct orvoTrackerDifference;
 
-// The release of the evaluation context the window owns.
-struct TEvalContextFree {
-    void operator()(orvoEventsEval* context) const;
-};
-
 class TFormMain : public QMainWindow, public TAddHost {
     Q_OBJECT
 
@@ -92,8 +87,10 @@ public:
     QString StatusText() const;
     void SetStatusText(const QString& text);
 
-    // Owns both sets and every result; freed by FormClose.
-    std::unique_ptr<orvoEventsEval, TEvalContextFree> EvalContext;
+    // The loaded sequence: both sets, what they were read from and every
+    // result. Null after FormClose, which frees it.
+    orvoSession* Session() const { return session_.get(); }
+    orvoEventsEval* Context() const { return session_ ? &session_->context() : nullptr; }
     bool params_changed = false;
     bool video_open = false;
     bool evaluated = false;
@@ -276,7 +273,7 @@ private:
     void Bind(Sender* sender, Signal signal, void (TFormMain::*handler)())
     {
         ConnectHandler(sender, signal, this, ui_, [this, handler] {
-            if (EvalContext) (this->*handler)();
+            if (session_) (this->*handler)();
         });
     }
     // Runs a handler as a signal would.
@@ -408,7 +405,9 @@ private:
     QDialog* help_window_ = nullptr;
     std::shared_ptr<TShownResults> shown_results_; // the grids' results while the context holds them
     QString added_warnings_; // what the reader noticed in the file the dialog added
-    orvoSetFiles gt_files_, e_files_;
+    std::unique_ptr<orvoSession> session_;
+    // What the GT or E set was filled from; the session holds it.
+    orvoSetFiles& Files(orvoSide side) const { return session_->files(side); }
     QString video_file_;
     bool browser_message_open_ = false;
     bool set_replaced_ = false; // the dialog of the running Load command replaced its set
@@ -448,7 +447,6 @@ private:
     TDifferenceListPanel* diffs_ = nullptr;
     std::vector<TOverlayRef> compare_refs_;
 
-public:
     // Controls, by their names.
     QToolBar* MainToolBar;
     QToolButton* ToolBtn_Open_Annotation;

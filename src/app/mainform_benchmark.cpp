@@ -55,7 +55,7 @@ bool TFormMain::OpenBenchmark(const QString& folder)
         });
         connect(benchmark_, &TBenchmarkPanel::itemChosen, this, [this](const TBenchmarkItem& item) {
             RunHandler(ui_, [this, &item] {
-                if (EvalContext) OpenBenchmarkItem(item);
+                if (Context()) OpenBenchmarkItem(item);
             });
         });
     }

@@ -14,7 +14,7 @@
 
 void TFormMain::SetFrameLabel()
 {
-    const orvoEventSet& gt = EvalContext->gt;
+    const orvoEventSet& gt = Context()->gt;
     if (orvo_event_set_is_empty(&gt) || gt.frames.empty()) {
         browser_->SetLabel({}, 0);
         return;
@@ -22,7 +22,7 @@ void TFormMain::SetFrameLabel()
     // The track bar and the context follow the GT frame list after every
     // completed set command; the bounds only guard a command that stopped.
     const size_t count = gt.frames.size();
-    const size_t last = EvalContext->frame_count() > 0 ? EvalContext->frame_count() - 1 : count - 1;
+    const size_t last = Context()->frame_count() > 0 ? Context()->frame_count() - 1 : count - 1;
     browser_->SetLabel(gt.frames, last);
 }
 
@@ -39,18 +39,18 @@ void TFormMain::BrowserMessage(const QString& text)
 
 void TFormMain::DisplayFrameInfo()
 {
-    if (orvo_event_set_is_empty(&EvalContext->gt)) {
+    if (orvo_event_set_is_empty(&Context()->gt)) {
         browser_->SetLabel({}, 0);
         BrowserMessage(QStringLiteral("No data in GT set. Load them first."));
         return;
     }
     SetFrameLabel();
-    if (orvo_event_set_is_empty(&EvalContext->e))
+    if (orvo_event_set_is_empty(&Context()->e))
         BrowserMessage(QStringLiteral("No data in E set. Load them first."));
     else if (params_changed)
         BrowserMessage(QStringLiteral("Evaluation parameters have changed. Evaluate the sequence again."));
     else if (evaluated)
-        ShowFrame(EvalContext.get(), browser_->Position());
+        ShowFrame(Context(), browser_->Position());
     else
         BrowserMessage(QStringLiteral("Evaluate the sequence first."));
 }

@@ -96,7 +96,7 @@ void TFormMain::BuildComparison()
     // A click on the second pane picks a GT box as a click on the first does.
     connect(video_->vid2_overlay, &TBoxOverlay::boxClicked, this, [this](int index) {
         RunHandler(ui_, [this, index] {
-            if (!EvalContext) return;
+            if (!Context()) return;
             const bool gt = index >= 0 && static_cast<size_t>(index) < compare_refs_.size() &&
                 compare_refs_[static_cast<size_t>(index)].gt;
             PickTrack(
@@ -114,7 +114,7 @@ bool TFormMain::HasComparison() const
 QString TFormMain::TrackerName(bool second) const
 {
     for (int folders = 0; folders < 4; ++folders) {
-        const QString e = SetNames(e_files_, folders).join(QStringLiteral(" + "));
+        const QString e = SetNames(Files(orvoSide::e), folders).join(QStringLiteral(" + "));
         const QString e2 = SetNames(compare_files_, folders).join(QStringLiteral(" + "));
         if (e != e2 || folders == 3) return second ? QStringLiteral("E2: ") + e2 : QStringLiteral("E: ") + e;
     }
@@ -161,7 +161,7 @@ bool TFormMain::LoadComparison(const QString& file)
     ShowComparisonState();
     if (evaluated) StartComparison();
     const size_t index = static_cast<size_t>(browser_->Position());
-    DrawFrameBoxes(evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
+    DrawFrameBoxes(evaluated && index < Context()->frames.size() ? &Context()->frames[index] : nullptr);
     UpdateTitle();
     const QString done =
         QStringLiteral("The second tracker was loaded for comparison (%1).").arg(TrackerName(true));
@@ -176,33 +176,33 @@ void TFormMain::CloseComparison()
     ClearComparison(QString());
     mm_E_CloseComparison->setEnabled(false);
     const size_t index = static_cast<size_t>(browser_->Position());
-    DrawFrameBoxes(evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
+    DrawFrameBoxes(evaluated && index < Context()->frames.size() ? &Context()->frames[index] : nullptr);
     UpdateTitle();
     SetStatusText(QStringLiteral("The comparison was closed."));
 }
 
 void TFormMain::StartComparison()
 {
-    if (!HasComparison() || orvo_event_set_is_empty(&EvalContext->gt)) {
+    if (!HasComparison() || orvo_event_set_is_empty(&Context()->gt)) {
         ClearComparison(QLatin1String(kNotEvaluated));
         return;
     }
     orvoStandardRun run = StandardRun();
     run.e_name = compare_files_.files().front().path;
-    compare_.Start(orvo_session_standard_boxes(*EvalContext, gt_files_, compare_set_, compare_files_), run,
-        EvalContext->gt.frames, QLatin1String(kComputing));
+    compare_.Start(orvo_session_standard_boxes(*Context(), Files(orvoSide::gt), compare_set_, compare_files_), run,
+        Context()->gt.frames, QLatin1String(kComputing));
     ShowComparisonState();
 }
 
 void TFormMain::ComparisonComputed()
 {
-    if (!EvalContext || !evaluated) {
+    if (!Context() || !evaluated) {
         ClearComparison(QLatin1String(kNotEvaluated));
         return;
     }
     ShowComparisonState();
     const size_t index = static_cast<size_t>(browser_->Position());
-    if (!params_changed && index < EvalContext->frames.size()) DrawFrameBoxes(&EvalContext->frames[index]);
+    if (!params_changed && index < Context()->frames.size()) DrawFrameBoxes(&Context()->frames[index]);
     emit comparisonSettled();
 }
 
@@ -251,7 +251,7 @@ void TFormMain::DrawComparisonBoxes(const orvoFrameEval* record)
     overlay->SetLegend(StandardLegend(overlay_options_));
     compare_refs_.clear();
     uint32_t count = 0;
-    const int32_t* types = orvo_events_eval_types(EvalContext.get(), &count);
+    const int32_t* types = orvo_events_eval_types(Context(), &count);
     if (!record || !evaluated || !compare_.Analysis() || count == 0) {
         overlay->SetBoxes({});
         return;
@@ -266,7 +266,7 @@ void TFormMain::DrawComparisonBoxes(const orvoFrameEval* record)
 void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
 {
     if (!standard_.Analysis() || !evaluated) return;
-    const std::vector<int32_t>& frames = EvalContext->gt.frames;
+    const std::vector<int32_t>& frames = Context()->gt.frames;
     if (frames.empty()) return;
     const int32_t index = std::min<int32_t>(
         standard_.Analysis()->IndexAtOrAfter(difference.frame), static_cast<int32_t>(frames.size()) - 1);
@@ -275,6 +275,6 @@ void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
     if (browser_->Position() != index)
         browser_->SetPosition(index);
     else if (!params_changed)
-        ShowFrame(EvalContext.get(), index);
+        ShowFrame(Context(), index);
     timelines_->Pick(pick_);
 }

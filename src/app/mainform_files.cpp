@@ -48,7 +48,7 @@ void TFormMain::dropEvent(QDropEvent* event)
     if (paths.isEmpty()) return;
     event->acceptProposedAction();
     RunHandler(ui_, [this, paths] {
-        if (EvalContext) DropFiles(paths);
+        if (Context()) DropFiles(paths);
     });
 }
 
@@ -72,7 +72,7 @@ void TFormMain::DropFiles(const QStringList& paths)
         if (choice != 0 && choice != 1) continue;
         const bool gt = choice == 0;
         bool& loaded = gt ? gt_loaded : e_loaded;
-        orvoEventSet* set = gt ? &EvalContext->gt : &EvalContext->e;
+        orvoEventSet* set = gt ? &Context()->gt : &Context()->e;
         const QString what = gt ? QStringLiteral("Ground Truth") : QStringLiteral("Estimate");
         const QString title = QStringLiteral("File with %1 Events").arg(what);
         if (loaded)

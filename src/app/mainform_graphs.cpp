@@ -13,19 +13,19 @@ void TFormMain::InitGraphCursor()
 
 void TFormMain::ResetErrorGraphs()
 {
-    graphs_->Reset(EvalContext->frame_count());
-    graphs_panel_->SetLength(static_cast<int>(EvalContext->frame_count()));
+    graphs_->Reset(Context()->frame_count());
+    graphs_panel_->SetLength(static_cast<int>(Context()->frame_count()));
 }
 
 void TFormMain::FillErrorGraphs()
 {
-    graphs_->Fill(EvalContext->frames);
+    graphs_->Fill(Context()->frames);
 }
 
 void TFormMain::UpdateErrorGraphs(int index)
 {
-    if (index >= 0 && static_cast<size_t>(index) < EvalContext->frames.size())
-        graphs_->Update(index, EvalContext->frames[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < Context()->frames.size())
+        graphs_->Update(index, Context()->frames[static_cast<size_t>(index)]);
 }
 
 void TFormMain::graph_glcMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int)

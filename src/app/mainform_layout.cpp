@@ -159,13 +159,13 @@ void TFormMain::BindPanels()
     connect(glc, &TGraphicsListControl::mousePressed, this,
         [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
             RunHandler(ui_, [=, this] {
-                if (EvalContext) graph_glcMouseDown(button, shift, x, y);
+                if (Context()) graph_glcMouseDown(button, shift, x, y);
             });
         });
     connect(glc, &TGraphicsListControl::mouseMoved, this,
         [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {
             RunHandler(ui_, [=, this] {
-                if (EvalContext) graph_glcMouseMove(buttons, shift, x, y);
+                if (Context()) graph_glcMouseMove(buttons, shift, x, y);
             });
         });
 }

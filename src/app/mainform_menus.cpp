@@ -25,7 +25,7 @@ QAction* TFormMain::AddItem(
 void TFormMain::Run(void (TFormMain::*handler)())
 {
     RunHandler(ui_, [this, handler] {
-        if (EvalContext) (this->*handler)();
+        if (Context()) (this->*handler)();
     });
 }
 
@@ -114,17 +114,17 @@ void TFormMain::BuildMenu()
     const auto open_recent = [this](TRecentFiles* list, auto open) {
         connect(list, &TRecentFiles::chosen, this, [this, open](const QString& path) {
             RunHandler(ui_, [this, open, &path] {
-                if (EvalContext) open(path);
+                if (Context()) open(path);
             });
         });
     };
     open_recent(recent_gt_, [this](const QString& path) {
-        RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
+        RunSetCommand(&Context()->gt, true, true, QStringLiteral("Load Ground Truth Events"),
             QStringLiteral("File with Ground Truth Events"),
             QStringLiteral("Ground Truth data from file was loaded to the GT set."), path, std::nullopt);
     });
     open_recent(recent_e_, [this](const QString& path) {
-        RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
+        RunSetCommand(&Context()->e, true, false, QStringLiteral("Load Estimate Events"),
             QStringLiteral("File with Estimate Events"),
             QStringLiteral("Estimation data from file was added to the E set."), path, std::nullopt);
     });
@@ -195,7 +195,7 @@ void TFormMain::BuildShortcuts()
             const QWidget* focus = QApplication::focusWidget();
             if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)) return;
             RunHandler(ui_, [this, delta, pages, end] {
-                if (!EvalContext) return;
+                if (!Context()) return;
                 if (!end)
                     browser_->Step(delta, pages);
                 else if (delta < 0)

@@ -11,13 +11,13 @@ void TFormMain::mm_eval_metricsClick()
 {
     TMetricsInput input;
     // The dialog is modal: the sets stay as they are while it takes them.
-    input.boxes = [this] { return orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_); };
-    input.mot_gt = gt_files_.has_mot_boxes();
+    input.boxes = [this] { return orvo_session_standard_boxes(*Context(), Files(orvoSide::gt), Files(orvoSide::e)); };
+    input.mot_gt = Files(orvoSide::gt).has_mot_boxes();
     input.mot_preprocessing = mot_preprocessing_;
     input.sequence = QFileInfo(sequence_name).completeBaseName();
     // KITTI or BDD100K Ground Truth: its dataset's classes.
     orvoDatasetFormat format{};
-    if (gt_files_.has_dataset_boxes(&format)) {
+    if (Files(orvoSide::gt).has_dataset_boxes(&format)) {
         input.dataset = format == orvoDatasetFormat::kitti ? orvoDataset::kitti : orvoDataset::bdd100k;
         const orvoDataset dataset = input.dataset;
         input.class_boxes = [this, dataset](orvoClassBoxes* boxes, std::string* why) {
@@ -25,7 +25,7 @@ void TFormMain::mm_eval_metricsClick()
             run.dataset = dataset;
             run.gt_name = "Ground Truth set";
             run.e_name = "Estimation set";
-            return orvo_session_class_boxes(*EvalContext, gt_files_, e_files_, run, boxes, why);
+            return orvo_session_class_boxes(*Context(), Files(orvoSide::gt), Files(orvoSide::e), run, boxes, why);
         };
     }
     // The second tracker's values beside E's.
@@ -33,7 +33,7 @@ void TFormMain::mm_eval_metricsClick()
         input.first_name = TrackerName(false);
         input.second_name = TrackerName(true);
         input.compare_boxes = [this] {
-            return orvo_session_standard_boxes(*EvalContext, gt_files_, compare_set_, compare_files_);
+            return orvo_session_standard_boxes(*Context(), Files(orvoSide::gt), compare_set_, compare_files_);
         };
         if (input.dataset != orvoDataset::mot) {
             const orvoDataset dataset = input.dataset;
@@ -43,7 +43,7 @@ void TFormMain::mm_eval_metricsClick()
                 run.gt_name = "Ground Truth set";
                 run.e_name = compare_files_.files().front().path;
                 return orvo_session_class_boxes(
-                    *EvalContext, gt_files_, compare_set_, compare_files_, run, boxes, why);
+                    *Context(), Files(orvoSide::gt), compare_set_, compare_files_, run, boxes, why);
             };
         }
     }

@@ -41,35 +41,35 @@ void TFormMain::btn_eval_setClick()
     RepaintStatus();
     {
         BusyCursor busy;
-        orvo_events_eval_process(EvalContext.get());
+        orvo_events_eval_process(Context());
         evaluated = true;
-        tables_->FillSequenceErrors(*EvalContext, locale_);
+        tables_->FillSequenceErrors(*Context(), locale_);
         tables_->FillIdentificationMap(LiveResults(), locale_);
-        if (!orvo_event_set_is_empty(&EvalContext->gt)) {
+        if (!orvo_event_set_is_empty(&Context()->gt)) {
             ResetErrorGraphs();
             FillErrorGraphs();
         }
         // The frame view shows the frame at the track bar with its results at
         // once rather than what it showed before the evaluation.
         const int index = browser_->Position();
-        if (index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
-            ShowFrame(EvalContext.get(), index);
+        if (index >= 0 && static_cast<uint32_t>(index) < Context()->frame_count())
+            ShowFrame(Context(), index);
     }
     SetResultSavingEnabled(true);
-    timelines_->Pairs()->SetPairs(IdPairs(*EvalContext));
+    timelines_->Pairs()->SetPairs(IdPairs(*Context()));
     StartStandard();
     SetStatusText(QStringLiteral("Sequence Evaluation done."));
 }
 
 std::shared_ptr<TShownResults> TFormMain::LiveResults()
 {
-    if (!shown_results_) shown_results_ = std::make_shared<TShownResults>(*EvalContext);
+    if (!shown_results_) shown_results_ = std::make_shared<TShownResults>(*Context());
     return shown_results_;
 }
 
 void TFormMain::KeepShownResults()
 {
-    if (shown_results_ && EvalContext) shown_results_->Keep(*EvalContext);
+    if (shown_results_ && Context()) shown_results_->Keep(*Context());
     shown_results_.reset();
 }
 
@@ -89,7 +89,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             RunHandler(ui_, [this, key] {
-                if (EvalContext) lbl_ed_thresh_CKeyDown(key);
+                if (Context()) lbl_ed_thresh_CKeyDown(key);
             });
         } else if (event->type() == QEvent::FocusOut) {
             // Leaving the edit for another control of the window, not for a
@@ -98,7 +98,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
                 reason != Qt::MenuBarFocusReason)
                 RunHandler(ui_, [this] {
-                    if (EvalContext) DisplayFrameInfo();
+                    if (Context()) DisplayFrameInfo();
                 });
         }
     }
@@ -132,7 +132,7 @@ void TFormMain::mm_eval_saveresultClick()
         orvoReportMaps maps = orvoReportMaps::dense;
         if (mm_eval_maps_sparse->isChecked()) maps = orvoReportMaps::sparse;
         if (mm_eval_maps_none->isChecked()) maps = orvoReportMaps::none;
-        const double cells = static_cast<double>(EvalContext->id_map.cell_count());
+        const double cells = static_cast<double>(Context()->id_map.cell_count());
         if (maps == orvoReportMaps::dense && cells * kDenseCellBytes > kLargeReportBytes) {
             const QLocale english(QLocale::English);
             const int choice = ui_.Choose(QStringLiteral("Large report"),
@@ -140,8 +140,8 @@ void TFormMain::mm_eval_saveresultClick()
                                "of %2 trackers x %3 objects, written twice. The sparse form lists only the "
                                "trackers and objects that met.")
                     .arg(english.toString(cells * kDenseCellBytes / 1e6, 'f', 0),
-                        english.toString(EvalContext->id_map.e_count()),
-                        english.toString(EvalContext->id_map.gt_count())),
+                        english.toString(Context()->id_map.e_count()),
+                        english.toString(Context()->id_map.gt_count())),
                 {QStringLiteral("Write sparse"), QStringLiteral("Write dense"), QStringLiteral("Cancel")});
             if (choice == 0)
                 maps = orvoReportMaps::sparse;
@@ -154,7 +154,7 @@ void TFormMain::mm_eval_saveresultClick()
         std::string why;
         BusyCursor busy;
         if (orvo_events_eval_save_report(
-                path.toStdString(), EvalContext.get(), sequence_name.toStdString(), &why, maps) >= 1)
+                path.toStdString(), Context(), sequence_name.toStdString(), &why, maps) >= 1)
             SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
         else
             ReportSaveFailure(path, why);
@@ -167,7 +167,7 @@ void TFormMain::SaveBrief(const QString& path)
     CheckResultFile(path);
     std::string why;
     if (orvo_events_eval_save_brief(
-            path.toStdString(), EvalContext.get(), sequence_name.toStdString(), &why) >= 1)
+            path.toStdString(), Context(), sequence_name.toStdString(), &why) >= 1)
         SetStatusText(QStringLiteral("The results were saved into file ") + path + QStringLiteral("."));
     else
         ReportSaveFailure(path, why);

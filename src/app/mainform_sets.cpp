@@ -60,9 +60,9 @@ void TFormMain::DropResults()
                        "is evaluated again."));
     SetResultSavingEnabled(false);
     KeepShownResults();
-    orvo_events_eval_init(EvalContext.get(), EvalContext->coverage_threshold,
-        EvalContext->occlusion_threshold, EvalContext->types.empty() ? nullptr : EvalContext->types.data(),
-        EvalContext->type_count());
+    orvo_events_eval_init(Context(), Context()->coverage_threshold,
+        Context()->occlusion_threshold, Context()->types.empty() ? nullptr : Context()->types.data(),
+        Context()->type_count());
 }
 
 int32_t TFormMain::AskEventType()
@@ -92,8 +92,8 @@ void TFormMain::FileAdded(const QString& path, const orvoWarnings& warnings)
     added_warnings_ = WarningSummary(warnings);
     if (!added_warnings_.isEmpty()) SetStatusText(added_warnings_);
     RememberFolder("sets", path);
-    if (Add_frm && Add_frm->target_set == &EvalContext->gt) AddRecent(recent_gt_, path);
-    if (Add_frm && Add_frm->target_set == &EvalContext->e) AddRecent(recent_e_, path);
+    if (Add_frm && Add_frm->target_set == &Context()->gt) AddRecent(recent_gt_, path);
+    if (Add_frm && Add_frm->target_set == &Context()->e) AddRecent(recent_e_, path);
 }
 
 void TFormMain::ReplacingSet(const orvoEventSet* set)
@@ -107,20 +107,21 @@ void TFormMain::ReplacingSet(const orvoEventSet* set)
     // The frame records point into the sets: they go before a set changes.
     DropResults();
     set_replaced_ = true;
-    if (set == &EvalContext->gt) mot_preprocessing_ = orvoPreprocessing::mot17;
+    if (set == &Context()->gt) mot_preprocessing_ = orvoPreprocessing::mot17;
 }
 
 orvoSetFiles* TFormMain::FilesOf(const orvoEventSet* set)
 {
-    if (set == &EvalContext->gt) return &gt_files_;
-    if (set == &EvalContext->e) return &e_files_;
+    if (set == &Context()->gt) return &Files(orvoSide::gt);
+    if (set == &Context()->e) return &Files(orvoSide::e);
     return nullptr;
 }
 
 void TFormMain::CheckResultFile(const QString& path) const
 {
     std::vector<std::string> inputs;
-    for (const orvoSetFiles* files : {&gt_files_, &e_files_, &compare_files_})
+    for (const orvoSetFiles* files : std::initializer_list<const orvoSetFiles*>{
+             &Files(orvoSide::gt), &Files(orvoSide::e), &compare_files_})
         for (const orvoSetFile& file : files->files())
             inputs.push_back(file.path);
     const std::string output = path.toStdString();
@@ -193,7 +194,7 @@ bool TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
     }
     if (gt) {
         FillTypeList();
-        SetFrameRange(&EvalContext->gt);
+        SetFrameRange(&Context()->gt);
         ResetErrorGraphs();
     }
     if (load) {
@@ -202,7 +203,7 @@ bool TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
         tables_->ClearMaps();
         ResetErrorGraphs();
     }
-    ShowFrame(EvalContext.get(), browser_->Position());
+    ShowFrame(Context(), browser_->Position());
     FitCanvasToSequence();
     if (gt) SuggestVideoOffset();
     // What the reader noticed stays in view after the command's own text.
@@ -213,7 +214,7 @@ bool TFormMain::RunSetCommand(orvoEventSet* target, bool load, bool gt, const QS
 
 void TFormMain::FinishSetCommand()
 {
-    const bool both = EvalContext->gt.frame_count() != 0 && EvalContext->e.frame_count() != 0;
+    const bool both = Context()->gt.frame_count() != 0 && Context()->e.frame_count() != 0;
     mm_eval_sequence->setEnabled(both);
     evaluate_tb->setEnabled(both);
     evaluated = false;
@@ -223,10 +224,10 @@ void TFormMain::FinishSetCommand()
 bool TFormMain::LoadSetFile(bool gt, const QString& file)
 {
     if (gt)
-        return RunSetCommand(&EvalContext->gt, true, true, QStringLiteral("Load Ground Truth Events"),
+        return RunSetCommand(&Context()->gt, true, true, QStringLiteral("Load Ground Truth Events"),
             QStringLiteral("File with Ground Truth Events"),
             QStringLiteral("Ground Truth data from file was loaded to the GT set."), file);
-    return RunSetCommand(&EvalContext->e, true, false, QStringLiteral("Load Estimate Events"),
+    return RunSetCommand(&Context()->e, true, false, QStringLiteral("Load Estimate Events"),
         QStringLiteral("File with Estimate Events"),
         QStringLiteral("Estimation data from file was added to the E set."), file);
 }
@@ -238,7 +239,7 @@ void TFormMain::mm_GT_LoadClick()
 
 void TFormMain::mm_GT_AddClick()
 {
-    RunSetCommand(&EvalContext->gt, false, true, QStringLiteral("Add Ground Truth Events"),
+    RunSetCommand(&Context()->gt, false, true, QStringLiteral("Add Ground Truth Events"),
         QStringLiteral("File with Ground Truth Events"),
         QStringLiteral("Ground Truth data from file was added to the GT set."));
 }
@@ -250,7 +251,7 @@ void TFormMain::mm_E_LoadClick()
 
 void TFormMain::mm_E_AddClick()
 {
-    RunSetCommand(&EvalContext->e, false, false, QStringLiteral("Add Estimate Events"),
+    RunSetCommand(&Context()->e, false, false, QStringLiteral("Add Estimate Events"),
         QStringLiteral("File with Estimate Events"),
         QStringLiteral("Estimation data from file was added to the E set."));
 }
@@ -267,12 +268,12 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
     if (gt) {
         FillTypeList();
         ApplyEvalParams();
-        SetFrameRange(&EvalContext->gt);
+        SetFrameRange(&Context()->gt);
         ResetErrorGraphs();
     } else {
         ApplyEvalParams();
     }
-    ShowFrame(EvalContext.get(), browser_->Position());
+    ShowFrame(Context(), browser_->Position());
     FitCanvasToSequence();
     SetStatusText(done_text);
     FinishSetCommand();
@@ -280,12 +281,12 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
 
 void TFormMain::mm_GT_ResetClick()
 {
-    RunResetCommand(&EvalContext->gt, true, QStringLiteral("Ground Truth set was reset."));
+    RunResetCommand(&Context()->gt, true, QStringLiteral("Ground Truth set was reset."));
 }
 
 void TFormMain::mm_E_ResetClick()
 {
-    RunResetCommand(&EvalContext->e, false, QStringLiteral("Estimation set was reset."));
+    RunResetCommand(&Context()->e, false, QStringLiteral("Estimation set was reset."));
 }
 
 void TFormMain::SaveSet(const orvoEventSet* set, const QString& title, const QString& what)
@@ -304,12 +305,12 @@ void TFormMain::SaveSet(const orvoEventSet* set, const QString& title, const QSt
 void TFormMain::mm_GT_SaveClick()
 {
     SaveSet(
-        &EvalContext->gt, QStringLiteral("Save Ground Truth set into file."), QStringLiteral("Ground Truth"));
+        &Context()->gt, QStringLiteral("Save Ground Truth set into file."), QStringLiteral("Ground Truth"));
 }
 
 void TFormMain::mm_E_SaveClick()
 {
-    SaveSet(&EvalContext->e, QStringLiteral("Save Estimation set into file."), QStringLiteral("Estimation"));
+    SaveSet(&Context()->e, QStringLiteral("Save Estimation set into file."), QStringLiteral("Estimation"));
 }
 
 void TFormMain::lb_typesClick()
@@ -330,7 +331,7 @@ void TFormMain::ApplyEvalParams()
     const float occlusion = sets_->Occlusion(locale_);
     const float coverage = sets_->Coverage(locale_);
     KeepShownResults();
-    orvo_events_eval_init(EvalContext.get(), coverage, occlusion, types.empty() ? nullptr : types.data(),
+    orvo_events_eval_init(Context(), coverage, occlusion, types.empty() ? nullptr : types.data(),
         static_cast<uint32_t>(types.size()));
     params_changed = false;
 }
@@ -338,10 +339,10 @@ void TFormMain::ApplyEvalParams()
 void TFormMain::FillTypeList()
 {
     orvoDatasetFormat format{};
-    if (gt_files_.has_dataset_boxes(&format))
-        sets_->FillTypeList(EvalContext->gt, orvo_dataset_types(format));
+    if (Files(orvoSide::gt).has_dataset_boxes(&format))
+        sets_->FillTypeList(Context()->gt, orvo_dataset_types(format));
     else
-        sets_->FillTypeList(EvalContext->gt);
+        sets_->FillTypeList(Context()->gt);
 }
 
 void TFormMain::SetFrameRange(const orvoEventSet* set)

@@ -78,11 +78,11 @@ void TFormMain::BuildViewsMenu()
         connect(a, &QAction::toggled, this, [this, key](bool on) {
             QSettings().setValue(QLatin1String(key), on);
             RunHandler(ui_, [this] {
-                if (!EvalContext) return;
+                if (!Context()) return;
                 ApplyOverlayOptions();
                 const size_t index = static_cast<size_t>(browser_->Position());
                 DrawFrameBoxes(
-                    evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr);
+                    evaluated && index < Context()->frames.size() ? &Context()->frames[index] : nullptr);
             });
         });
         return a;
@@ -161,7 +161,7 @@ void TFormMain::BuildStandardViews()
     timelines_ = new TTimelinesPanel(this);
     // Frame numbers as the frame label writes them: unsigned.
     const auto frame_number = [this](int index) -> int64_t {
-        const std::vector<int32_t>& frames = EvalContext ? EvalContext->gt.frames : std::vector<int32_t>{};
+        const std::vector<int32_t>& frames = Context() ? Context()->gt.frames : std::vector<int32_t>{};
         if (index < 0 || static_cast<size_t>(index) >= frames.size()) return index;
         return static_cast<uint32_t>(frames[static_cast<size_t>(index)]);
     };
@@ -190,7 +190,7 @@ void TFormMain::BindStandardViews()
         [this](const orvoListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
     connect(timelines_, &TTimelinesPanel::trackClicked, this, [this](bool gt, int32_t id, int index) {
         RunHandler(ui_, [=, this] {
-            if (!EvalContext) return;
+            if (!Context()) return;
             PickTrack({true, gt, id});
             if (index >= 0) browser_->SetPosition(index);
         });
@@ -203,7 +203,7 @@ void TFormMain::BindStandardViews()
     connect(timelines_, &TTimelinesPanel::windowChanged, graphs_panel_, &TGraphsPanel::SetWindow);
     connect(graphs_panel_, &TGraphsPanel::indexPicked, this, [this](int index) {
         RunHandler(ui_, [this, index] {
-            if (EvalContext) browser_->SetPosition(index);
+            if (Context()) browser_->SetPosition(index);
         });
     });
     Bind(graphs_panel_, &TGraphsPanel::exportRequested, &TFormMain::SaveGraphsPictureClick);
@@ -231,7 +231,7 @@ void TFormMain::UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool
 
 QString TFormMain::FrameText(int index) const
 {
-    const std::vector<int32_t>& frames = EvalContext ? EvalContext->gt.frames : std::vector<int32_t>{};
+    const std::vector<int32_t>& frames = Context() ? Context()->gt.frames : std::vector<int32_t>{};
     if (index < 0 || static_cast<size_t>(index) >= frames.size()) return QString::number(index);
     return UIntToStr(frames[static_cast<size_t>(index)]);
 }
@@ -240,7 +240,7 @@ orvoStandardRun TFormMain::StandardRun() const
 {
     orvoStandardRun run;
     run.settings.preprocessing =
-        gt_files_.has_mot_boxes() ? mot_preprocessing_ : orvoPreprocessing::none;
+        Files(orvoSide::gt).has_mot_boxes() ? mot_preprocessing_ : orvoPreprocessing::none;
     run.settings.iou = 0.5;
     run.settings.families = ORVO_METRICS_STANDARD;
     run.settings.threads = 0; // the one sequence on every core
@@ -251,20 +251,20 @@ orvoStandardRun TFormMain::StandardRun() const
 
 void TFormMain::StartStandard()
 {
-    if (orvo_event_set_is_empty(&EvalContext->gt) || orvo_event_set_is_empty(&EvalContext->e)) {
+    if (orvo_event_set_is_empty(&Context()->gt) || orvo_event_set_is_empty(&Context()->e)) {
         ClearStandard(QLatin1String(kNotEvaluated));
         return;
     }
     // What the sets hold now: the worker reads only its own copies.
-    standard_.Start(orvo_session_standard_boxes(*EvalContext, gt_files_, e_files_), StandardRun(),
-        EvalContext->gt.frames, QLatin1String(kComputing));
+    standard_.Start(orvo_session_standard_boxes(*Context(), Files(orvoSide::gt), Files(orvoSide::e)), StandardRun(),
+        Context()->gt.frames, QLatin1String(kComputing));
     ShowStandardState();
     StartComparison();
 }
 
 void TFormMain::StandardComputed()
 {
-    if (!EvalContext || !evaluated) {
+    if (!Context() || !evaluated) {
         ClearStandard(QLatin1String(kNotEvaluated));
         emit standardSettled();
         return;
@@ -274,8 +274,8 @@ void TFormMain::StandardComputed()
     if (standard_.Analysis() && overlay_choice_ == TOverlayChoice::Auto)
         overlay_choice_ = TOverlayChoice::Standard;
     const int index = browser_->Position();
-    if (!params_changed && index >= 0 && static_cast<uint32_t>(index) < EvalContext->frame_count())
-        ShowFrame(EvalContext.get(), index);
+    if (!params_changed && index >= 0 && static_cast<uint32_t>(index) < Context()->frame_count())
+        ShowFrame(Context(), index);
     else
         ShowOverlay(ShowsStandardOverlay());
     emit standardSettled();
@@ -327,7 +327,7 @@ void TFormMain::ShowOverlay(bool standard)
     overlay_choice_ = standard ? TOverlayChoice::Standard : TOverlayChoice::Errors;
     ShowStandardState();
     const size_t index = static_cast<size_t>(browser_->Position());
-    if (evaluated && index < EvalContext->frames.size()) DrawFrameBoxes(&EvalContext->frames[index]);
+    if (evaluated && index < Context()->frames.size()) DrawFrameBoxes(&Context()->frames[index]);
 }
 
 void TFormMain::DrawOverlay(const orvoFrameEval* record)
@@ -362,7 +362,7 @@ void TFormMain::PickTrack(const TTrackPick& pick)
     timelines_->Pick(pick);
     const size_t index = static_cast<size_t>(browser_->Position());
     const orvoFrameEval* record =
-        evaluated && index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr;
+        evaluated && index < Context()->frames.size() ? &Context()->frames[index] : nullptr;
     DrawFrameBoxes(record);
     SelectPickedRows(record);
 }
@@ -382,7 +382,7 @@ void TFormMain::SelectPickedRows(const orvoFrameEval* record)
 void TFormMain::GoToEvent(const orvoListedEvent& event)
 {
     if (!standard_.Analysis() || !evaluated) return;
-    const std::vector<int32_t>& frames = EvalContext->gt.frames;
+    const std::vector<int32_t>& frames = Context()->gt.frames;
     if (frames.empty()) return;
     const int32_t index =
         std::min<int32_t>(standard_.Analysis()->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
@@ -390,7 +390,7 @@ void TFormMain::GoToEvent(const orvoListedEvent& event)
     if (browser_->Position() != index)
         browser_->SetPosition(index);
     else if (!params_changed)
-        ShowFrame(EvalContext.get(), index);
+        ShowFrame(Context(), index);
     timelines_->Pick(pick_);
     if (frames[static_cast<size_t>(index)] != event.frame)
         SetStatusText(QStringLiteral("Frame %1 has no Ground Truth box: frame %2 is shown.")
@@ -409,8 +409,8 @@ void TFormMain::PreviousEventClick()
 
 void TFormMain::StepToEvent(bool forward)
 {
-    if (!standard_.Analysis() || !evaluated || EvalContext->gt.frames.empty()) return;
-    const int32_t frame = EvalContext->gt.frames[static_cast<size_t>(browser_->Position())];
+    if (!standard_.Analysis() || !evaluated || Context()->gt.frames.empty()) return;
+    const int32_t frame = Context()->gt.frames[static_cast<size_t>(browser_->Position())];
     if (const std::optional<orvoListedEvent> e = forward ? events_->Next(frame) : events_->Previous(frame))
         GoToEvent(*e);
     else
@@ -420,7 +420,7 @@ void TFormMain::StepToEvent(bool forward)
 
 bool TFormMain::ShowFrameNumber(int32_t frame)
 {
-    const std::vector<int32_t>& frames = EvalContext->gt.frames;
+    const std::vector<int32_t>& frames = Context()->gt.frames;
     const auto at = std::find(frames.begin(), frames.end(), frame);
     if (at == frames.end()) return false;
     browser_->SetPosition(static_cast<int>(at - frames.begin()));

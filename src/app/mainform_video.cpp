@@ -98,13 +98,13 @@ void TFormMain::mm_VideoActualSizeClick()
 
 void TFormMain::vid_offset_sbChange()
 {
-    if (evaluated && !params_changed) ShowFrame(EvalContext.get(), browser_->Position());
+    if (evaluated && !params_changed) ShowFrame(Context(), browser_->Position());
 }
 
 void TFormMain::FitCanvasToSequence()
 {
     if (video_open) return;
-    const QSize size = SequencePictureSize(*EvalContext, gt_files_, QSize(720, 576));
+    const QSize size = SequencePictureSize(*Context(), Files(orvoSide::gt), QSize(720, 576));
     video_->SetCanvas(size.width(), size.height());
 }
 
@@ -113,7 +113,7 @@ void TFormMain::SuggestVideoOffset()
     if (!video_open) return;
     // MOTChallenge frames count from 1, a video file's from 0; the images of
     // a folder carry the annotation's own numbers.
-    if (gt_files_.has_mot_boxes() && !video_->IsImageFolder())
+    if (Files(orvoSide::gt).has_mot_boxes() && !video_->IsImageFolder())
         video_->SetOffset(1, QStringLiteral("Frame offset 1: MOTChallenge frames count from 1"));
     else
         video_->SetOffset(0);
@@ -121,7 +121,7 @@ void TFormMain::SuggestVideoOffset()
 
 void TFormMain::ShowVideoFrame(const orvoFrameEval* record)
 {
-    if (!video_open || !record || orvo_event_set_is_empty(&EvalContext->gt)) return;
+    if (!video_open || !record || orvo_event_set_is_empty(&Context()->gt)) return;
     // A frame that cannot be decoded is reported, and the rest of the frame
     // view (graphs, status) still follows the track bar.
     RunHandler(ui_, [&] { video_->ShowFrame(record->frame); });
@@ -155,9 +155,9 @@ void TFormMain::sg_objects_data_eClick()
 void TFormMain::RedrawWithSelectedBox(TStringGrid* grid)
 {
     // Only an evaluated sequence has frame records whose boxes are the sets' own.
-    if (!evaluated || EvalContext->frames.empty()) return;
+    if (!evaluated || Context()->frames.empty()) return;
     const size_t index = static_cast<size_t>(browser_->Position());
-    const orvoFrameEval* record = index < EvalContext->frames.size() ? &EvalContext->frames[index] : nullptr;
+    const orvoFrameEval* record = index < Context()->frames.size() ? &Context()->frames[index] : nullptr;
     // The clicked row's track is picked in the other views too.
     const int row = grid->SelectionTop();
     const bool gt = grid == sets_->sg_objects_data_gt;

@@ -163,7 +163,7 @@ void TFormMain::StartWith(const TStartOptions& options)
     if (options.evaluate && loaded && mm_eval_sequence->isEnabled())
         RunHandler(ui_, [this] { btn_eval_setClick(); });
     if (options.frame && evaluated && !ShowFrameNumber(*options.frame)) {
-        const std::vector<int32_t>& frames = EvalContext->gt.frames;
+        const std::vector<int32_t>& frames = Context()->gt.frames;
         ui_.ShowException(
             QStringLiteral("--frame %1: the Ground Truth has no frame %1 (its frames are %2 to %3).")
                 .arg(*options.frame)

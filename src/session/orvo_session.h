@@ -116,6 +116,8 @@ class orvoSession {
   const orvoEventsEval& context() const { return *context_; }
   orvoEventSet& set(orvoSide side) { return side == orvoSide::gt ? context_->gt : context_->e; }
   const orvoSetFiles& files(orvoSide side) const { return side == orvoSide::gt ? gt_files_ : e_files_; }
+  // For a front end that fills the sets itself (the window's dialogs).
+  orvoSetFiles& files(orvoSide side) { return side == orvoSide::gt ? gt_files_ : e_files_; }
 
   // The side's set becomes the file, added as the "Add objects" dialog adds
   // it to an empty set; on -1 the set is unchanged and *why names the file.

@@ -23,7 +23,7 @@ protected:
 
     TFormMain& Main() { return *forms_->FormMain; }
     TAdd_frm& Add() { return *forms_->Add_frm; }
-    orvoEventsEval& Context() { return *Main().EvalContext; }
+    orvoEventsEval& Context() { return *Main().Context(); }
 
     template <typename T> T* Find(const char* name)
     {

@@ -114,7 +114,7 @@ TEST_F(AppTest, ExitClosesTheWindowAndFreesTheContext)
     Main().show();
     Item("mm_E_Exit")->trigger();
     EXPECT_FALSE(Main().isVisible());
-    EXPECT_EQ(Main().EvalContext, nullptr);
+    EXPECT_EQ(Main().Session(), nullptr);
     auto* track = Find<QSlider>("tb_frame");
     track->setMaximum(3);
     track->setValue(2); // a late signal reaches no handler
