@@ -440,3 +440,13 @@ void TBenchmarkPanel::RowActivated(const QModelIndex& index)
             QStringLiteral("A COMBINED row is every sequence at once: choose a sequence's row to load it."));
     }
 }
+
+QString TBenchmarkPanel::StateText() const
+{
+    return state_lbl->text();
+}
+
+void TBenchmarkPanel::ShowLoaded(const QString& text)
+{
+    loaded_lbl->setText(text);
+}

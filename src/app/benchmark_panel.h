@@ -71,6 +71,16 @@ public:
     static int ValueColumn(const char* name);
     static int NoteColumn();
 
+    // How the run went.
+    QString StateText() const;
+    // What the window loaded of the benchmark (a row's sequence and trackers).
+    void ShowLoaded(const QString& text);
+
+signals:
+    void itemChosen(const TBenchmarkItem& item);
+    void runEnded();
+
+private:
     QLabel* title_lbl;
     QComboBox* class_cb; // shown when the benchmark has more than one class
     QComboBox* compare_cb; // "No comparison", then the trackers
@@ -81,11 +91,6 @@ public:
     QLabel* state_lbl; // how the run went
     QLabel* loaded_lbl; // what the window loaded of the benchmark
 
-signals:
-    void itemChosen(const TBenchmarkItem& item);
-    void runEnded();
-
-private:
     struct TRun;
     void RunEnded(const std::string& failure);
     // The rows of the class chosen; values once the run has ended.

@@ -1,7 +1,9 @@
 #include "app/frame_browser.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QStandardItemModel>
 #include <algorithm>
 
 #include "app/numbers_ui.h"
@@ -66,6 +68,26 @@ TFrameBrowser::TFrameBrowser(QWidget* parent) : QObject(parent), row_(new QWidge
     layout->addWidget(tb_frame, 1);
     layout->addWidget(overlay_cb);
     layout->addWidget(overlay_options_tb);
+    connect(overlay_cb, &QComboBox::activated, this, [this](int item) { emit overlayChosen(item == 1); });
+}
+
+void TFrameBrowser::ShowOverlayChoice(bool standard, bool standard_available)
+{
+    if (auto* items = qobject_cast<QStandardItemModel*>(overlay_cb->model()))
+        items->item(1)->setEnabled(standard_available);
+    overlay_cb->setCurrentIndex(standard ? 1 : 0);
+}
+
+void TFrameBrowser::SetOverlayOptions(const QList<QAction*>& options)
+{
+    auto* menu = new QMenu(overlay_options_tb);
+    for (QAction* action : options) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    overlay_options_tb->setMenu(menu);
 }
 
 void TFrameBrowser::SetRange(uint32_t frame_count)

@@ -63,15 +63,22 @@ public:
     void StopRepeat() { tb_frame->StopRepeat(); }
     void FocusTrackBar() { tb_frame->setFocus(); }
 
-    QLabel* lbl__frame_act;
-    TFrameSlider* tb_frame;
-    QComboBox* overlay_cb; // "Frame errors", "Standard metrics"
-    QToolButton* overlay_options_tb; // a menu: IDs, colours, legend, the picture
+    // The overlay choice: the standard metrics' (true) or the frame errors';
+    // whether the standard one can be chosen. Neither says overlayChosen.
+    void ShowOverlayChoice(bool standard, bool standard_available);
+    // The actions the overlay options button offers.
+    void SetOverlayOptions(const QList<QAction*>& options);
 
 signals:
     // The track bar moved to index, by the user or by a command.
     void positionChanged(int index);
+    // The user chose the overlay of the standard metrics (true) or of the frame errors.
+    void overlayChosen(bool standard);
 
 private:
+    QLabel* lbl__frame_act;
+    TFrameSlider* tb_frame;
+    QComboBox* overlay_cb; // "Frame errors", "Standard metrics"
+    QToolButton* overlay_options_tb; // a menu: IDs, colours, legend, the picture
     QWidget* row_;
 };

@@ -61,8 +61,7 @@ TFormMain::TFormMain(TUiServices& ui, TAVFile& video_file, QWidget* parent)
     // 4.
     orvo_events_eval_init(Context(), 0.0f, 0.0f, nullptr, 0);
     // 5.
-    sets_->InitObjectGrid(sets_->sg_objects_data_gt);
-    sets_->InitObjectGrid(sets_->sg_objects_data_e);
+    sets_->InitObjectGrids();
     tables_->InitSequenceErrorsGrid();
     tables_->InitFrameErrorsGrid();
     // 6.

@@ -262,7 +262,6 @@ protected:
     void ReplacingSet(const orvoEventSet* set) override;
 
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -337,8 +336,8 @@ private:
     void FillErrorGraphs(); // every frame's counts into the vectors
     void UpdateErrorGraphs(int index); // the frame's counts and the cursor
     void DrawFrameBoxes(const orvoFrameEval* record); // E boxes red, GT boxes green
-    void HighlightSelectedBox(TStringGrid* grid); // the clicked row's box in white
-    void RedrawWithSelectedBox(TStringGrid* grid); // both grid clicks: boxes, then the white one
+    void HighlightSelectedBox(bool gt); // the clicked row's box in white
+    void RedrawWithSelectedBox(bool gt); // both grid clicks: boxes, then the white one
     void ShowVideoFrame(const orvoFrameEval* record); // the video frame of the record
     // Without a video, the canvas takes the sequence's image size.
     void FitCanvasToSequence();

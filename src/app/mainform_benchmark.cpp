@@ -51,7 +51,7 @@ bool TFormMain::OpenBenchmark(const QString& folder)
         benchmark_->setWindowFlag(Qt::Window);
         benchmark_->resize(benchmark_->sizeHint().expandedTo(QSize(640, 420)));
         connect(benchmark_, &TBenchmarkPanel::runEnded, this, [this] {
-            SetStatusText(benchmark_->windowTitle() + QStringLiteral(": ") + benchmark_->state_lbl->text());
+            SetStatusText(benchmark_->windowTitle() + QStringLiteral(": ") + benchmark_->StateText());
         });
         connect(benchmark_, &TBenchmarkPanel::itemChosen, this, [this](const TBenchmarkItem& item) {
             RunHandler(ui_, [this, &item] {
@@ -99,7 +99,7 @@ void TFormMain::OpenBenchmarkItem(const TBenchmarkItem& item)
         : QStringLiteral("%1 against %2 on %3:").arg(item.tracker, item.compare_tracker, item.sequence);
     SetStatusText(loaded + QLatin1Char(' ') + StatusText() + note);
     if (benchmark_)
-        benchmark_->loaded_lbl->setText(QStringLiteral("Loaded ") + loaded +
+        benchmark_->ShowLoaded(QStringLiteral("Loaded ") + loaded +
             (note.isEmpty() ? QStringLiteral(" GT, tracker and images.")
                             : QStringLiteral(" GT and tracker.") + note));
 }

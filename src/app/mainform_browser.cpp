@@ -64,8 +64,7 @@ void TFormMain::ShowFrame(orvoEventsEval* context, int index)
     const auto position = static_cast<size_t>(index);
     const orvoFrameEval& record = context->frames[position];
     SetFrameLabel();
-    sets_->FillObjectGrid(sets_->sg_objects_data_gt, &record.gt);
-    sets_->FillObjectGrid(sets_->sg_objects_data_e, &record.e);
+    sets_->ShowObjects(&record.gt, &record.e);
     DrawFrameBoxes(&record);
     const std::shared_ptr<TShownResults> live = LiveResults();
     live->SetShownFrame(position);
@@ -81,8 +80,7 @@ void TFormMain::ShowFrame(orvoEventsEval* context, int index)
 
 void TFormMain::ClearFrameView()
 {
-    sets_->FillObjectGrid(sets_->sg_objects_data_gt, nullptr);
-    sets_->FillObjectGrid(sets_->sg_objects_data_e, nullptr);
+    sets_->ShowObjects(nullptr, nullptr);
     DrawFrameBoxes(nullptr);
     tables_->ClearMaps();
     ResetErrorGraphs();

@@ -135,17 +135,17 @@ void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
 void TFormMain::BindPanels()
 {
     Bind(browser_, &TFrameBrowser::positionChanged, &TFormMain::DisplayFrameInfo);
-    Bind(sets_->sg_objects_data_gt, &TStringGrid::Clicked, &TFormMain::sg_objects_data_gtClick);
-    Bind(sets_->sg_objects_data_e, &TStringGrid::Clicked, &TFormMain::sg_objects_data_eClick);
-    Bind(sets_->lb_types, &QListWidget::itemSelectionChanged, &TFormMain::lb_typesClick);
-    for (QLineEdit* edit : {sets_->lbl_ed_thresh_C, sets_->lbl_ed_thresh_occlusion}) {
-        edit->installEventFilter(this);
-        Bind(edit, &QLineEdit::textChanged, &TFormMain::lbl_ed_thresh_CChange);
-    }
-    {
-        const QSignalBlocker quiet_c(sets_->lbl_ed_thresh_C), quiet_o(sets_->lbl_ed_thresh_occlusion);
-        sets_->SetDefaultThresholds(locale_, locale_);
-    }
+    Bind(sets_, &TSetsPanel::gtObjectClicked, &TFormMain::sg_objects_data_gtClick);
+    Bind(sets_, &TSetsPanel::eObjectClicked, &TFormMain::sg_objects_data_eClick);
+    Bind(sets_, &TSetsPanel::typesChanged, &TFormMain::lb_typesClick);
+    Bind(sets_, &TSetsPanel::thresholdEdited, &TFormMain::lbl_ed_thresh_CChange);
+    Bind(sets_, &TSetsPanel::thresholdLeft, &TFormMain::DisplayFrameInfo);
+    connect(sets_, &TSetsPanel::thresholdKey, this, [this](int key) {
+        RunHandler(ui_, [this, key] {
+            if (session_) lbl_ed_thresh_CKeyDown(key);
+        });
+    });
+    sets_->SetDefaultThresholds(locale_, locale_, true);
     // A new offset shows the frame again with its video frame.
     Bind(video_, &TVideoPanel::offsetEdited, &TFormMain::vid_offset_sbChange);
     BindStandardViews();

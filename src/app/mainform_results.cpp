@@ -83,28 +83,6 @@ void TFormMain::lbl_ed_thresh_CKeyDown(int key)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) DisplayFrameInfo();
 }
 
-bool TFormMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (sets_ && sets_->IsThresholdEdit(watched)) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            RunHandler(ui_, [this, key] {
-                if (Context()) lbl_ed_thresh_CKeyDown(key);
-            });
-        } else if (event->type() == QEvent::FocusOut) {
-            // Leaving the edit for another control of the window, not for a
-            // menu, a dialog or another window.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                reason != Qt::MenuBarFocusReason)
-                RunHandler(ui_, [this] {
-                    if (Context()) DisplayFrameInfo();
-                });
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 bool TFormMain::ExecuteSaveDialog(const QString& title, int* filter_index, QString* file)
 {
     *file = LastFolder("results");

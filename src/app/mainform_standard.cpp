@@ -151,11 +151,9 @@ void TFormMain::BuildStandardViews()
 {
     ApplyOverlayOptions();
     video_->SetOverlayLegend(ErrorsLegend(mm_views_safe_colours->isChecked()));
-    auto* options = new QMenu(browser_->overlay_options_tb);
-    options->addActions({mm_views_labels, mm_views_track_colours, mm_views_safe_colours, mm_views_legend});
-    options->addSeparator();
-    options->addAction(mm_views_save_frame);
-    browser_->overlay_options_tb->setMenu(options);
+    // A null action is a separator.
+    browser_->SetOverlayOptions({mm_views_labels, mm_views_track_colours, mm_views_safe_colours, mm_views_legend,
+        nullptr, mm_views_save_frame});
 
     events_ = new TEventListPanel(this);
     timelines_ = new TTimelinesPanel(this);
@@ -182,8 +180,8 @@ void TFormMain::BuildStandardViews()
 
 void TFormMain::BindStandardViews()
 {
-    connect(browser_->overlay_cb, &QComboBox::activated, this,
-        [this](int item) { RunHandler(ui_, [this, item] { ShowOverlay(item == 1); }); });
+    connect(browser_, &TFrameBrowser::overlayChosen, this,
+        [this](bool standard) { RunHandler(ui_, [this, standard] { ShowOverlay(standard); }); });
     connect(video_, &TVideoPanel::overlayBoxClicked, this,
         [this](int index) { RunHandler(ui_, [this, index] { OverlayBoxClicked(index); }); });
     connect(events_, &TEventListPanel::eventChosen, this,
@@ -301,11 +299,9 @@ void TFormMain::ShowStandardState()
     standard_busy_lbl_->setVisible(standard_.Running());
     standard_busy_pb_->setVisible(standard_.Running());
     // The standard overlay can be chosen while there is one to show.
-    if (auto* items = qobject_cast<QStandardItemModel*>(browser_->overlay_cb->model()))
-        items->item(1)->setEnabled(analysis != nullptr);
     mm_views_standard->setEnabled(analysis != nullptr);
     const bool standard = ShowsStandardOverlay();
-    browser_->overlay_cb->setCurrentIndex(standard ? 1 : 0);
+    browser_->ShowOverlayChoice(standard, analysis != nullptr);
     (standard ? mm_views_standard : mm_views_errors)->setChecked(true);
     video_->SetStandardView(standard);
     video_->SetOverlayLegend(
@@ -371,10 +367,9 @@ void TFormMain::SelectPickedRows(const orvoFrameEval* record)
 {
     if (!record || !pick_.valid) return;
     const orvoEventSelection& selection = pick_.gt ? record->gt : record->e;
-    TStringGrid* grid = pick_.gt ? sets_->sg_objects_data_gt : sets_->sg_objects_data_e;
     for (size_t i = 0; i < selection.events.size(); ++i) {
         if (selection.events[i]->id != pick_.id) continue;
-        grid->SetRow(static_cast<int>(i) + 1);
+        sets_->SelectObjectRow(pick_.gt, static_cast<int>(i) + 1);
         return;
     }
 }

@@ -134,33 +134,29 @@ void TFormMain::DrawFrameBoxes(const orvoFrameEval* record)
     DrawComparisonBoxes(record);
 }
 
-void TFormMain::HighlightSelectedBox(TStringGrid* grid)
+void TFormMain::HighlightSelectedBox(bool gt)
 {
-    const int row = grid->SelectionTop();
-    if (row <= 0) return;
-    video_->Highlight(StrToInt(grid->Cells(2, row)), StrToInt(grid->Cells(3, row)),
-        StrToInt(grid->Cells(4, row)), StrToInt(grid->Cells(5, row)));
+    if (const auto box = sets_->SelectedObjectBox(gt)) video_->Highlight(box->x0, box->y0, box->x1, box->y1);
 }
 
 void TFormMain::sg_objects_data_gtClick()
 {
-    RedrawWithSelectedBox(sets_->sg_objects_data_gt);
+    RedrawWithSelectedBox(true);
 }
 
 void TFormMain::sg_objects_data_eClick()
 {
-    RedrawWithSelectedBox(sets_->sg_objects_data_e);
+    RedrawWithSelectedBox(false);
 }
 
-void TFormMain::RedrawWithSelectedBox(TStringGrid* grid)
+void TFormMain::RedrawWithSelectedBox(bool gt)
 {
     // Only an evaluated sequence has frame records whose boxes are the sets' own.
     if (!evaluated || Context()->frames.empty()) return;
     const size_t index = static_cast<size_t>(browser_->Position());
     const orvoFrameEval* record = index < Context()->frames.size() ? &Context()->frames[index] : nullptr;
     // The clicked row's track is picked in the other views too.
-    const int row = grid->SelectionTop();
-    const bool gt = grid == sets_->sg_objects_data_gt;
+    const int row = sets_->SelectedObjectRow(gt);
     if (record && row > 0) {
         const orvoEventSelection& selection = gt ? record->gt : record->e;
         if (static_cast<size_t>(row - 1) < selection.events.size()) {
@@ -169,5 +165,5 @@ void TFormMain::RedrawWithSelectedBox(TStringGrid* grid)
         }
     }
     DrawFrameBoxes(record);
-    HighlightSelectedBox(grid);
+    HighlightSelectedBox(gt);
 }

@@ -1,10 +1,13 @@
 #include "app/sets_panel.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/numbers_ui.h"
@@ -108,6 +111,45 @@ TSetsPanel::TSetsPanel(QWidget* parent, QWidget* browser_row) : QObject(parent)
     lbl_ed_thresh_C = edit("lbl_ed_thresh_C", "lbl_ed_thresh_C_EditLabel", QStringLiteral("Coverage th."));
     lbl_ed_thresh_occlusion =
         edit("lbl_ed_thresh_occlusion", "lbl_ed_thresh_occlusion_EditLabel", QStringLiteral("Occlusion th."));
+
+    connect(sg_objects_data_gt, &TStringGrid::Clicked, this, &TSetsPanel::gtObjectClicked);
+    connect(sg_objects_data_e, &TStringGrid::Clicked, this, &TSetsPanel::eObjectClicked);
+    connect(lb_types, &QListWidget::itemSelectionChanged, this, &TSetsPanel::typesChanged);
+    for (QLineEdit* e : {lbl_ed_thresh_C, lbl_ed_thresh_occlusion}) {
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textChanged, this, &TSetsPanel::thresholdEdited);
+    }
+}
+
+void TSetsPanel::InitObjectGrids()
+{
+    InitObjectGrid(sg_objects_data_gt);
+    InitObjectGrid(sg_objects_data_e);
+}
+
+void TSetsPanel::ShowObjects(const orvoEventSelection* gt, const orvoEventSelection* e)
+{
+    FillObjectGrid(sg_objects_data_gt, gt);
+    FillObjectGrid(sg_objects_data_e, e);
+}
+
+int TSetsPanel::SelectedObjectRow(bool gt) const
+{
+    return std::max(ObjectGrid(gt)->SelectionTop(), 0);
+}
+
+std::optional<TSetsPanel::TCorners> TSetsPanel::SelectedObjectBox(bool gt) const
+{
+    const TStringGrid* grid = ObjectGrid(gt);
+    const int row = grid->SelectionTop();
+    if (row <= 0) return std::nullopt;
+    return TCorners{StrToInt(grid->Cells(2, row)), StrToInt(grid->Cells(3, row)), StrToInt(grid->Cells(4, row)),
+        StrToInt(grid->Cells(5, row))};
+}
+
+void TSetsPanel::SelectObjectRow(bool gt, int row)
+{
+    ObjectGrid(gt)->SetRow(row);
 }
 
 void TSetsPanel::InitObjectGrid(TStringGrid* grid)
@@ -172,8 +214,10 @@ float TSetsPanel::Occlusion(const QLocale& locale) const
     return Threshold(locale, lbl_ed_thresh_occlusion, "Occlusion threshold");
 }
 
-void TSetsPanel::SetDefaultThresholds(const QLocale& old_locale, const QLocale& locale)
+void TSetsPanel::SetDefaultThresholds(const QLocale& old_locale, const QLocale& locale, bool quiet)
 {
+    const QSignalBlocker quiet_c(quiet ? lbl_ed_thresh_C : nullptr),
+        quiet_o(quiet ? lbl_ed_thresh_occlusion : nullptr);
     if (lbl_ed_thresh_C->text().isEmpty() || lbl_ed_thresh_C->text() == DefaultCoverageText(old_locale))
         lbl_ed_thresh_C->setText(DefaultCoverageText(locale));
     if (lbl_ed_thresh_occlusion->text().isEmpty() ||
@@ -181,7 +225,17 @@ void TSetsPanel::SetDefaultThresholds(const QLocale& old_locale, const QLocale& 
         lbl_ed_thresh_occlusion->setText(DefaultOcclusionText(locale));
 }
 
-bool TSetsPanel::IsThresholdEdit(const QObject* object) const
+bool TSetsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    return object == lbl_ed_thresh_C || object == lbl_ed_thresh_occlusion;
+    if (watched == lbl_ed_thresh_C || watched == lbl_ed_thresh_occlusion) {
+        if (event->type() == QEvent::KeyPress) {
+            emit thresholdKey(static_cast<QKeyEvent*>(event)->key());
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::MenuBarFocusReason)
+                emit thresholdLeft();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,11 +31,19 @@ public:
     QGroupBox* ObjectsBox() const { return gb_objects; }
     QWidget* ParametersColumn() const { return params_; }
 
-    // Six columns "ID", "Type", "x0", "y0", "x1", "y1" and no box rows.
-    void InitObjectGrid(TStringGrid* grid);
-    // One row per box of the selection (none: no box rows); every column as
+    // Both grids: six columns "ID", "Type", "x0", "y0", "x1", "y1" and no box rows.
+    void InitObjectGrids();
+    // One row per box of each selection (none: no box rows); every column as
     // wide as its widest text.
-    void FillObjectGrid(TStringGrid* grid, const orvoEventSelection* selection);
+    void ShowObjects(const orvoEventSelection* gt, const orvoEventSelection* e);
+    // The box row (1 for the first box) selected in the GT or E grid; 0 when none is.
+    int SelectedObjectRow(bool gt) const;
+    // The corners the selected row of the GT or E grid shows, if a box row is selected.
+    struct TCorners {
+        int x0, y0, x1, y1;
+    };
+    std::optional<TCorners> SelectedObjectBox(bool gt) const;
+    void SelectObjectRow(bool gt, int row);
 
     // The type list from the GT set's types, every one selected; no
     // selection event. names[type], where given, follows the type's number
@@ -48,9 +57,28 @@ public:
     float Coverage(const QLocale& locale) const;
     float Occlusion(const QLocale& locale) const;
     // The default texts "0,33" and "0,1" with the locale's decimal separator;
-    // texts that still hold the old locale's defaults follow.
-    void SetDefaultThresholds(const QLocale& old_locale, const QLocale& locale);
-    bool IsThresholdEdit(const QObject* object) const;
+    // texts that still hold the old locale's defaults follow. Quiet: no
+    // thresholdEdited.
+    void SetDefaultThresholds(const QLocale& old_locale, const QLocale& locale, bool quiet = false);
+
+signals:
+    void gtObjectClicked();
+    void eObjectClicked();
+    void typesChanged();
+    // A threshold's text changed; a key pressed in a threshold edit; the
+    // focus left one for another control of the window (not for a menu, a
+    // dialog or another window).
+    void thresholdEdited();
+    void thresholdKey(int key);
+    void thresholdLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TStringGrid* ObjectGrid(bool gt) const { return gt ? sg_objects_data_gt : sg_objects_data_e; }
+    void InitObjectGrid(TStringGrid* grid);
+    void FillObjectGrid(TStringGrid* grid, const orvoEventSelection* selection);
 
     QGroupBox* gb_objects;
     QLabel* lbl_objects_gt;
@@ -61,8 +89,6 @@ public:
     QListWidget* lb_types;
     QLineEdit* lbl_ed_thresh_C;
     QLineEdit* lbl_ed_thresh_occlusion;
-
-private:
     QWidget* params_;
 };
 

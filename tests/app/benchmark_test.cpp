@@ -26,6 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The panel's controls by their object names.
+template <typename T> T* Control(const TBenchmarkPanel* panel, const char* name)
+{
+    T* control = panel->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
 const std::string kSample = std::string(ORVO_SAMPLE_DIR) + "/../mot-sample";
 
 QString RowText(const QAbstractItemModel* model, int row)
@@ -67,7 +75,7 @@ TEST_F(BenchmarkTest, TheSampleListsEveryTrackerOnEverySequenceWithTheBatchValue
 {
     TBenchmarkPanel* panel = Open(kSample);
     ASSERT_TRUE(panel);
-    const QAbstractItemModel* model = panel->table->model();
+    const QAbstractItemModel* model = Control<QTableView>(panel, "benchmark_table")->model();
     // As the batch command prints them (its test expects the last row).
     const QStringList expected = {
         "fair|REF11-01|63.338|63.403|63.281|75.355|83.153|2|",
@@ -80,9 +88,9 @@ TEST_F(BenchmarkTest, TheSampleListsEveryTrackerOnEverySequenceWithTheBatchValue
     ASSERT_EQ(model->rowCount(), expected.size());
     for (int r = 0; r < model->rowCount(); ++r)
         EXPECT_EQ(RowText(model, r), expected[r]) << r;
-    EXPECT_EQ(panel->progress_pb->value(), 4);
-    EXPECT_TRUE(panel->export_btn->isEnabled());
-    EXPECT_TRUE(panel->state_lbl->text().startsWith(QStringLiteral("4 of 4 evaluated")));
+    EXPECT_EQ(Control<QProgressBar>(panel, "benchmark_progress_pb")->value(), 4);
+    EXPECT_TRUE(Control<QPushButton>(panel, "benchmark_export_btn")->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(panel, "benchmark_state_lbl")->text().startsWith(QStringLiteral("4 of 4 evaluated")));
 
     // The pictures' values: those of the library's run, by the summary's names.
     orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(orvoDataset::mot);
@@ -128,17 +136,17 @@ TEST_F(BenchmarkTest, ColumnsSortByNumberAndAFailedItemSaysWhyInItsRow)
     }
     TBenchmarkPanel* panel = Open(root);
     ASSERT_TRUE(panel);
-    QAbstractItemModel* model = panel->table->model();
+    QAbstractItemModel* model = Control<QTableView>(panel, "benchmark_table")->model();
     ASSERT_EQ(model->rowCount(), 9);
     const std::string missing = trackers + "/sparse/data/REF11-02.txt";
     EXPECT_TRUE(RowText(model, 7).startsWith(QStringLiteral("sparse|REF11-02|||||||\"%1\": cannot be opened")
                                                  .arg(QString::fromStdString(missing))))
         << RowText(model, 7).toStdString();
     EXPECT_TRUE(RowText(model, 8).endsWith(QStringLiteral("|over 1 of 2 sequences")));
-    EXPECT_TRUE(panel->state_lbl->text().startsWith(QStringLiteral("5 of 6 evaluated, 1 failed")))
-        << panel->state_lbl->text().toStdString();
+    EXPECT_TRUE(Control<QLabel>(panel, "benchmark_state_lbl")->text().startsWith(QStringLiteral("5 of 6 evaluated, 1 failed")))
+        << Control<QLabel>(panel, "benchmark_state_lbl")->text().toStdString();
 
-    panel->table->sortByColumn(TBenchmarkPanel::ValueColumn("HOTA"), Qt::DescendingOrder);
+    Control<QTableView>(panel, "benchmark_table")->sortByColumn(TBenchmarkPanel::ValueColumn("HOTA"), Qt::DescendingOrder);
     QStringList order;
     for (int r = 0; r < model->rowCount(); ++r)
         order << model->index(r, 0).data().toString() + QLatin1Char(' ') +
@@ -148,7 +156,7 @@ TEST_F(BenchmarkTest, ColumnsSortByNumberAndAFailedItemSaysWhyInItsRow)
                        "sparse REF11-01,sparse COMBINED,sparse REF11-02"));
     EXPECT_LT(model->index(6, TBenchmarkPanel::ValueColumn("HOTA")).data().toString().toDouble(), 10.0);
 
-    panel->table->sortByColumn(TBenchmarkPanel::ValueColumn("IDSW"), Qt::AscendingOrder);
+    Control<QTableView>(panel, "benchmark_table")->sortByColumn(TBenchmarkPanel::ValueColumn("IDSW"), Qt::AscendingOrder);
     double last = -1;
     for (int r = 1; r < model->rowCount(); ++r) { // row 0: the failed item, without values
         const double idsw = model->index(r, TBenchmarkPanel::ValueColumn("IDSW")).data().toString().toDouble();
@@ -171,7 +179,7 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
             QString::fromStdString(images) + QStringLiteral("/%1.png").arg(f, 6, 10, QLatin1Char('0'))));
     TBenchmarkPanel* panel = Open(root);
     ASSERT_TRUE(panel);
-    QTableView* table = panel->table;
+    QTableView* table = Control<QTableView>(panel, "benchmark_table");
 
     auto choose = [&](const QString& tracker, const QString& sequence) {
         for (int r = 0; r < table->model()->rowCount(); ++r) {
@@ -194,14 +202,14 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     EXPECT_TRUE(Main().StatusText().startsWith(QStringLiteral("good on REF11-01: Sequence Evaluation done.")))
         << Main().StatusText().toStdString();
 
-    EXPECT_EQ(panel->loaded_lbl->text(), QStringLiteral("Loaded good on REF11-01: GT, tracker and images."));
+    EXPECT_EQ(Control<QLabel>(panel, "benchmark_loaded_lbl")->text(), QStringLiteral("Loaded good on REF11-01: GT, tracker and images."));
     // Without images, no video, and the note says why.
     choose(QStringLiteral("fair"), QStringLiteral("REF11-02"));
     EXPECT_TRUE(Main().evaluated);
     EXPECT_FALSE(Main().video_open);
     EXPECT_EQ(Main().sequence_name, trackers + QStringLiteral("/fair/data/REF11-02.txt"));
     EXPECT_EQ(Context().gt.event_count(), 1577u);
-    EXPECT_TRUE(panel->loaded_lbl->text().contains(QStringLiteral("No video")));
+    EXPECT_TRUE(Control<QLabel>(panel, "benchmark_loaded_lbl")->text().contains(QStringLiteral("No video")));
     EXPECT_TRUE(Main().StatusText().contains(QStringLiteral("No video: the sequence has no image folder")))
         << Main().StatusText().toStdString();
     EXPECT_EQ(TakeExceptions(), QStringList());
@@ -209,14 +217,14 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     // A COMBINED row is no sequence: nothing changes.
     choose(QStringLiteral("good"), QStringLiteral("COMBINED"));
     EXPECT_EQ(Main().sequence_name, trackers + QStringLiteral("/fair/data/REF11-02.txt"));
-    EXPECT_TRUE(panel->state_lbl->text().contains(QStringLiteral("COMBINED")));
+    EXPECT_TRUE(Control<QLabel>(panel, "benchmark_state_lbl")->text().contains(QStringLiteral("COMBINED")));
 
     // Good on REF11-02 as E, then beside fair as its comparison: the same values.
     choose(QStringLiteral("good"), QStringLiteral("REF11-02"));
     Main().WaitForStandard();
     ASSERT_NE(Main().StandardAnalysis(), nullptr);
     const auto good_as_e = orvo_metrics_summary(Main().StandardAnalysis()->Result());
-    panel->compare_cb->setCurrentText(QStringLiteral("good"));
+    Control<QComboBox>(panel, "benchmark_compare_cb")->setCurrentText(QStringLiteral("good"));
     choose(QStringLiteral("fair"), QStringLiteral("REF11-02"));
     Main().WaitForStandard();
     Main().WaitForComparison();
@@ -224,9 +232,9 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
     ASSERT_NE(Main().ComparisonAnalysis(), nullptr);
     EXPECT_EQ(orvo_metrics_summary(Main().ComparisonAnalysis()->Result()), good_as_e);
     EXPECT_EQ(Main().sequence_name, trackers + QStringLiteral("/fair/data/REF11-02.txt"));
-    EXPECT_EQ(panel->loaded_lbl->text().left(30), QStringLiteral("Loaded fair against good on RE"));
+    EXPECT_EQ(Control<QLabel>(panel, "benchmark_loaded_lbl")->text().left(30), QStringLiteral("Loaded fair against good on RE"));
     // Back to no comparison: the row alone.
-    panel->compare_cb->setCurrentIndex(0);
+    Control<QComboBox>(panel, "benchmark_compare_cb")->setCurrentIndex(0);
     choose(QStringLiteral("good"), QStringLiteral("REF11-02"));
     EXPECT_FALSE(Main().HasComparison());
     EXPECT_EQ(TakeExceptions(), QStringList());
@@ -241,7 +249,7 @@ TEST_F(BenchmarkTest, ARowOfAMot20BenchmarkHasTheSameValuesInTheWindow)
     fs::rename(root + "/gt/mot_challenge/seqmaps/MOT17-train.txt", root + "/gt/mot_challenge/seqmaps/MOT20-train.txt");
     TBenchmarkPanel* panel = Open(root);
     ASSERT_TRUE(panel);
-    QTableView* table = panel->table;
+    QTableView* table = Control<QTableView>(panel, "benchmark_table");
     ASSERT_EQ(table->model()->index(0, 0).data(), QStringLiteral("fair"));
     ASSERT_EQ(table->model()->index(0, 1).data(), QStringLiteral("REF11-01"));
     const QString panel_hota = table->model()->index(0, TBenchmarkPanel::ValueColumn("HOTA")).data().toString();
@@ -266,7 +274,7 @@ TEST_F(BenchmarkTest, ExportPicturesOpensTheDialogOnTheRunsTrackers)
 {
     TBenchmarkPanel* panel = Open(kSample);
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(panel->export_btn->isEnabled());
+    ASSERT_TRUE(Control<QPushButton>(panel, "benchmark_export_btn")->isEnabled());
     QStringList trackers;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -277,7 +285,7 @@ TEST_F(BenchmarkTest, ExportPicturesOpensTheDialogOnTheRunsTrackers)
         }
         static_cast<QDialog*>(dialog)->reject();
     });
-    panel->export_btn->click();
+    Control<QPushButton>(panel, "benchmark_export_btn")->click();
     EXPECT_EQ(trackers, QStringList({QStringLiteral("fair"), QStringLiteral("good")}));
 }
 
@@ -313,7 +321,7 @@ TEST_F(BenchmarkTest, AFolderThatHoldsNoBenchmarkSaysWhyAndChangesNothing)
             << errors[0].toStdString();
         EXPECT_EQ(Main().StatusText(), QStringLiteral("No benchmark was opened."));
         EXPECT_EQ(Main().BenchmarkPanel(), panel);
-        EXPECT_EQ(panel->table->model()->rowCount(), 6) << "the benchmark shown stays";
+        EXPECT_EQ(Control<QTableView>(panel, "benchmark_table")->model()->rowCount(), 6) << "the benchmark shown stays";
         EXPECT_EQ(panel->windowTitle(), QStringLiteral("Benchmark MOT17-train"));
     }
 }
@@ -322,14 +330,14 @@ TEST_F(BenchmarkTest, AKittiBenchmarkShowsOneClassAtATime)
 {
     TBenchmarkPanel* panel = Open(std::string(ORVO_SAMPLE_DIR) + "/../kitti-sample");
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(panel->class_cb->isVisibleTo(panel));
-    ASSERT_EQ(panel->class_cb->count(), 2);
-    const QAbstractItemModel* model = panel->table->model();
+    ASSERT_TRUE(Control<QComboBox>(panel, "benchmark_class_cb")->isVisibleTo(panel));
+    ASSERT_EQ(Control<QComboBox>(panel, "benchmark_class_cb")->count(), 2);
+    const QAbstractItemModel* model = Control<QTableView>(panel, "benchmark_table")->model();
     ASSERT_EQ(model->rowCount(), 6);
     // As the batch command prints them.
     EXPECT_EQ(RowText(model, 0), QStringLiteral("fair|0000|57.486|45.685|72.359|26.136|69.194|0|"));
     EXPECT_EQ(RowText(model, 2), QStringLiteral("fair|COMBINED|56.622|48.442|66.199|35.233|67.727|1|"));
-    panel->class_cb->setCurrentText(QStringLiteral("pedestrian"));
+    Control<QComboBox>(panel, "benchmark_class_cb")->setCurrentText(QStringLiteral("pedestrian"));
     EXPECT_EQ(RowText(model, 0), QStringLiteral("fair|0000|59.478|54.253|65.241|50.704|71.053|1|"));
     EXPECT_EQ(panel->Values().title, QStringLiteral("KITTI training, class pedestrian"));
     EXPECT_DOUBLE_EQ(panel->Values().combined[0].at(QStringLiteral("HOTA")), 61.245);
