@@ -55,6 +55,7 @@ class TSetsPanel;
 class TShareSplitter;
 class TShownResults;
 class TStandardAnalysis;
+class TStandardViews;
 class TStringGrid;
 class TTimelinesPanel;
 class TUiServices;
@@ -209,7 +210,7 @@ public:
     bool ShowsStandardOverlay() const;
     // A track to outline in the view and select in the tables and timelines.
     void PickTrack(const TTrackPick& pick);
-    TTrackPick PickedTrack() const { return pick_; }
+    TTrackPick PickedTrack() const;
     // Shows an event's frame and picks its box.
     void GoToEvent(const orvoListedEvent& event);
     // N and P: the next and the previous event of the list from the frame shown.
@@ -360,8 +361,6 @@ private:
     void ClearComparison(const QString& why);
     // The difference list and the video view's panes, for what there is now.
     void ShowComparisonState();
-    // The second pane's boxes: E2's in the look of its standard metrics.
-    void DrawComparisonBoxes(const orvoFrameEval* record);
     // What the views call E and E2: their files' names.
     QString TrackerName(bool second) const;
     // The event files the set commands offer.
@@ -380,7 +379,6 @@ private:
     void ApplyOverlayOptions();
     // The overlay of the frame record shown, in the view chosen.
     void DrawOverlay(const orvoFrameEval* record);
-    void OverlayBoxClicked(int index);
     // The picked track's row in the object tables, of the record shown.
     void SelectPickedRows(const orvoFrameEval* record);
     // The number of frame index i, as the frame label writes it.
@@ -431,10 +429,7 @@ private:
     class QLabel* standard_busy_lbl_ = nullptr;
     class QProgressBar* standard_busy_pb_ = nullptr;
     // The overlay the user chose; none: the standard metrics' once there.
-    enum class TOverlayChoice { Auto, Errors, Standard } overlay_choice_ = TOverlayChoice::Auto;
-    TOverlayOptions overlay_options_;
-    TTrackPick pick_;
-    std::vector<TOverlayRef> overlay_refs_;
+    TStandardViews* views_ = nullptr; // the overlay chosen, its options and the picked track
     TBenchmarkPanel* benchmark_ = nullptr; // made when a benchmark is first opened
 
     orvoEventSet compare_set_;
@@ -444,7 +439,6 @@ private:
         [this] { RunHandler(ui_, [this] { ComparisonComputed(); }); }};
     bool compare_replaced_ = false; // the dialog replaced E2
     TDifferenceListPanel* diffs_ = nullptr;
-    std::vector<TOverlayRef> compare_refs_;
 
     // Controls, by their names.
     QToolBar* MainToolBar;

@@ -17,6 +17,7 @@
 #include "app/frame_browser.h"
 #include "app/numbers_ui.h"
 #include "app/share_splitter.h"
+#include "app/standard_views.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"
@@ -93,16 +94,6 @@ void TFormMain::BuildComparison()
 
     connect(diffs_, &TDifferenceListPanel::differenceChosen, this,
         [this](const orvoTrackerDifference& d) { RunHandler(ui_, [this, d] { GoToDifference(d); }); });
-    // A click on the second pane picks a GT box as a click on the first does.
-    connect(video_->vid2_overlay, &TBoxOverlay::boxClicked, this, [this](int index) {
-        RunHandler(ui_, [this, index] {
-            if (!Context()) return;
-            const bool gt = index >= 0 && static_cast<size_t>(index) < compare_refs_.size() &&
-                compare_refs_[static_cast<size_t>(index)].gt;
-            PickTrack(
-                gt ? TTrackPick{true, true, compare_refs_[static_cast<size_t>(index)].id} : TTrackPick{});
-        });
-    });
     ShowComparisonState();
 }
 
@@ -222,6 +213,7 @@ void TFormMain::ShowComparisonState()
 {
     if (!diffs_) return;
     const bool on = HasComparison();
+    views_->SetComparisonAnalysis(compare_.Analysis());
     video_->SetComparison(on, TrackerName(false), TrackerName(true));
     if (!on) {
         diffs_->Clear(QLatin1String(kNoComparison));
@@ -242,27 +234,6 @@ void TFormMain::ShowComparisonState()
     }
 }
 
-void TFormMain::DrawComparisonBoxes(const orvoFrameEval* record)
-{
-    if (!video_->Comparing()) return;
-    TBoxOverlay* overlay = video_->vid2_overlay;
-    overlay->SetLabelsVisible(overlay_options_.labels);
-    overlay->SetLegendVisible(mm_views_legend->isChecked());
-    overlay->SetLegend(StandardLegend(overlay_options_));
-    compare_refs_.clear();
-    uint32_t count = 0;
-    const int32_t* types = orvo_events_eval_types(Context(), &count);
-    if (!record || !evaluated || !compare_.Analysis() || count == 0) {
-        overlay->SetBoxes({});
-        return;
-    }
-    orvoEventSelection boxes;
-    orvo_event_set_select(&boxes, &compare_set_, record->frame, types, count);
-    overlay->SetBoxes(
-        StandardBoxes(record->frame, record->gt, boxes, *compare_.Analysis(), overlay_options_, pick_,
-        &compare_refs_));
-}
-
 void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
 {
     if (!standard_.Analysis() || !evaluated) return;
@@ -271,10 +242,10 @@ void TFormMain::GoToDifference(const orvoTrackerDifference& difference)
     const int32_t index = std::min<int32_t>(
         standard_.Analysis()->IndexAtOrAfter(difference.frame), static_cast<int32_t>(frames.size()) - 1);
     if (difference.kind != orvoDifferenceKind::false_positives)
-        pick_ = TTrackPick{true, true, difference.gt_id};
+        views_->Pick(TTrackPick{true, true, difference.gt_id});
     if (browser_->Position() != index)
         browser_->SetPosition(index);
     else if (!params_changed)
         ShowFrame(Context(), index);
-    timelines_->Pick(pick_);
+    timelines_->Pick(views_->Picked());
 }

@@ -29,6 +29,7 @@
 #include "app/id_pairs.h"
 #include "app/numbers_ui.h"
 #include "app/sets_panel.h"
+#include "app/standard_views.h"
 #include "app/share_splitter.h"
 #include "app/track_timelines.h"
 #include "app/video_panel.h"
@@ -140,17 +141,15 @@ void TFormMain::BuildViewsMenu()
 
 void TFormMain::ApplyOverlayOptions()
 {
-    overlay_options_.labels = mm_views_labels->isChecked();
-    overlay_options_.track_colours = mm_views_track_colours->isChecked();
-    const bool safe = mm_views_safe_colours->isChecked();
-    video_->SetBoxColours(ErrorsEColour(safe), ErrorsGtColour(safe));
-    video_->ShowOverlayLabels(overlay_options_.labels, mm_views_legend->isChecked());
+    views_->SetOptions(mm_views_labels->isChecked(), mm_views_track_colours->isChecked(),
+        mm_views_safe_colours->isChecked(), mm_views_legend->isChecked());
 }
 
 void TFormMain::BuildStandardViews()
 {
+    views_ = new TStandardViews(*video_, this);
     ApplyOverlayOptions();
-    video_->SetOverlayLegend(ErrorsLegend(mm_views_safe_colours->isChecked()));
+    views_->ShowChoice();
     // A null action is a separator.
     browser_->SetOverlayOptions({mm_views_labels, mm_views_track_colours, mm_views_safe_colours, mm_views_legend,
         nullptr, mm_views_save_frame});
@@ -182,8 +181,11 @@ void TFormMain::BindStandardViews()
 {
     connect(browser_, &TFrameBrowser::overlayChosen, this,
         [this](bool standard) { RunHandler(ui_, [this, standard] { ShowOverlay(standard); }); });
-    connect(video_, &TVideoPanel::overlayBoxClicked, this,
-        [this](int index) { RunHandler(ui_, [this, index] { OverlayBoxClicked(index); }); });
+    connect(views_, &TStandardViews::boxPicked, this, [this](const TTrackPick& pick) {
+        RunHandler(ui_, [this, pick] {
+            if (Context()) PickTrack(pick);
+        });
+    });
     connect(events_, &TEventListPanel::eventChosen, this,
         [this](const orvoListedEvent& e) { RunHandler(ui_, [this, e] { GoToEvent(e); }); });
     connect(timelines_, &TTimelinesPanel::trackClicked, this, [this](bool gt, int32_t id, int index) {
@@ -269,8 +271,6 @@ void TFormMain::StandardComputed()
     }
     ShowStandardState();
     ShowComparisonState();
-    if (standard_.Analysis() && overlay_choice_ == TOverlayChoice::Auto)
-        overlay_choice_ = TOverlayChoice::Standard;
     const int index = browser_->Position();
     if (!params_changed && index >= 0 && static_cast<uint32_t>(index) < Context()->frame_count())
         ShowFrame(Context(), index);
@@ -282,7 +282,6 @@ void TFormMain::StandardComputed()
 void TFormMain::ClearStandard(const QString& why)
 {
     standard_.Clear(why);
-    if (overlay_choice_ == TOverlayChoice::Standard) overlay_choice_ = TOverlayChoice::Auto;
     ShowStandardState();
     timelines_->Pairs()->SetPairs({});
     ClearComparison(why);
@@ -292,6 +291,7 @@ void TFormMain::ClearStandard(const QString& why)
 void TFormMain::ShowStandardState()
 {
     const std::shared_ptr<const TStandardAnalysis>& analysis = standard_.Analysis();
+    views_->SetAnalysis(analysis);
     events_->SetAnalysis(analysis, standard_.Why());
     timelines_->SetAnalysis(analysis, standard_.Why());
     graphs_panel_->SetStandard(analysis, standard_.Why());
@@ -300,12 +300,10 @@ void TFormMain::ShowStandardState()
     standard_busy_pb_->setVisible(standard_.Running());
     // The standard overlay can be chosen while there is one to show.
     mm_views_standard->setEnabled(analysis != nullptr);
-    const bool standard = ShowsStandardOverlay();
+    const bool standard = views_->ShowsStandard();
     browser_->ShowOverlayChoice(standard, analysis != nullptr);
     (standard ? mm_views_standard : mm_views_errors)->setChecked(true);
-    video_->SetStandardView(standard);
-    video_->SetOverlayLegend(
-        standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
+    views_->ShowChoice();
 }
 
 void TFormMain::WaitForStandard()
@@ -313,14 +311,19 @@ void TFormMain::WaitForStandard()
     standard_.Wait();
 }
 
+TTrackPick TFormMain::PickedTrack() const
+{
+    return views_->Picked();
+}
+
 bool TFormMain::ShowsStandardOverlay() const
 {
-    return standard_.Analysis() && overlay_choice_ == TOverlayChoice::Standard;
+    return views_->ShowsStandard();
 }
 
 void TFormMain::ShowOverlay(bool standard)
 {
-    overlay_choice_ = standard ? TOverlayChoice::Standard : TOverlayChoice::Errors;
+    views_->Choose(standard);
     ShowStandardState();
     const size_t index = static_cast<size_t>(browser_->Position());
     if (evaluated && index < Context()->frames.size()) DrawFrameBoxes(&Context()->frames[index]);
@@ -328,33 +331,20 @@ void TFormMain::ShowOverlay(bool standard)
 
 void TFormMain::DrawOverlay(const orvoFrameEval* record)
 {
-    const bool standard = ShowsStandardOverlay();
-    if (video_->StandardView() != standard) ShowStandardState();
-    overlay_refs_.clear();
-    if (standard && record && evaluated) {
-        video_->SetOverlayLegend(StandardLegend(overlay_options_));
-        video_->SetOverlayBoxes(
-            StandardBoxes(*record, *standard_.Analysis(), overlay_options_, pick_, &overlay_refs_));
-    } else {
-        video_->SetOverlayLegend(
-            standard ? StandardLegend(overlay_options_) : ErrorsLegend(mm_views_safe_colours->isChecked()));
-        video_->SetOverlayBoxes({});
-    }
-}
-
-void TFormMain::OverlayBoxClicked(int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= overlay_refs_.size()) {
-        PickTrack({});
-        return;
-    }
-    const TOverlayRef& ref = overlay_refs_[static_cast<size_t>(index)];
-    PickTrack({true, ref.gt, ref.id});
+    if (video_->StandardView() != views_->ShowsStandard()) ShowStandardState();
+    if (!evaluated) record = nullptr;
+    // E2's boxes of the frame, of the evaluation's types.
+    orvoEventSelection e2_boxes;
+    uint32_t count = 0;
+    const int32_t* types = orvo_events_eval_types(Context(), &count);
+    const bool compare = record && video_->Comparing() && count > 0;
+    if (compare) orvo_event_set_select(&e2_boxes, &compare_set_, record->frame, types, count);
+    views_->Draw(record, compare ? &e2_boxes : nullptr);
 }
 
 void TFormMain::PickTrack(const TTrackPick& pick)
 {
-    pick_ = pick;
+    views_->Pick(pick);
     timelines_->Pick(pick);
     const size_t index = static_cast<size_t>(browser_->Position());
     const orvoFrameEval* record =
@@ -365,11 +355,12 @@ void TFormMain::PickTrack(const TTrackPick& pick)
 
 void TFormMain::SelectPickedRows(const orvoFrameEval* record)
 {
-    if (!record || !pick_.valid) return;
-    const orvoEventSelection& selection = pick_.gt ? record->gt : record->e;
+    const TTrackPick& pick = views_->Picked();
+    if (!record || !pick.valid) return;
+    const orvoEventSelection& selection = pick.gt ? record->gt : record->e;
     for (size_t i = 0; i < selection.events.size(); ++i) {
-        if (selection.events[i]->id != pick_.id) continue;
-        sets_->SelectObjectRow(pick_.gt, static_cast<int>(i) + 1);
+        if (selection.events[i]->id != pick.id) continue;
+        sets_->SelectObjectRow(pick.gt, static_cast<int>(i) + 1);
         return;
     }
 }
@@ -381,12 +372,12 @@ void TFormMain::GoToEvent(const orvoListedEvent& event)
     if (frames.empty()) return;
     const int32_t index =
         std::min<int32_t>(standard_.Analysis()->IndexAtOrAfter(event.frame), static_cast<int32_t>(frames.size()) - 1);
-    pick_ = event.has_gt ? TTrackPick{true, true, event.gt_id} : TTrackPick{true, false, event.tracker_id};
+    views_->Pick(event.has_gt ? TTrackPick{true, true, event.gt_id} : TTrackPick{true, false, event.tracker_id});
     if (browser_->Position() != index)
         browser_->SetPosition(index);
     else if (!params_changed)
         ShowFrame(Context(), index);
-    timelines_->Pick(pick_);
+    timelines_->Pick(views_->Picked());
     if (frames[static_cast<size_t>(index)] != event.frame)
         SetStatusText(QStringLiteral("Frame %1 has no Ground Truth box: frame %2 is shown.")
                           .arg(UIntToStr(event.frame), UIntToStr(frames[static_cast<size_t>(index)])));

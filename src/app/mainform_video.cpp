@@ -11,6 +11,7 @@
 #include "app/sequence_picture.h"
 #include "app/sets_panel.h"
 #include "app/track_timelines.h"
+#include "app/standard_views.h"
 #include "app/video_panel.h"
 #include "platform/ui/orvo_handler.h"
 #include "platform/ui/orvo_string_grid.h"
@@ -131,7 +132,6 @@ void TFormMain::DrawFrameBoxes(const orvoFrameEval* record)
 {
     video_->DrawBoxes(record);
     DrawOverlay(record);
-    DrawComparisonBoxes(record);
 }
 
 void TFormMain::HighlightSelectedBox(bool gt)
@@ -160,8 +160,8 @@ void TFormMain::RedrawWithSelectedBox(bool gt)
     if (record && row > 0) {
         const orvoEventSelection& selection = gt ? record->gt : record->e;
         if (static_cast<size_t>(row - 1) < selection.events.size()) {
-            pick_ = {true, gt, selection.events[static_cast<size_t>(row - 1)]->id};
-            timelines_->Pick(pick_);
+            views_->Pick({true, gt, selection.events[static_cast<size_t>(row - 1)]->id});
+            timelines_->Pick(views_->Picked());
         }
     }
     DrawFrameBoxes(record);
