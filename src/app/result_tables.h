@@ -42,6 +42,7 @@ public:
     // The identification map and the F-measure table shrunk to one empty cell.
     void ClearMaps();
 
+private:
     QLabel* frame_errors_lbl;
     TStringGrid* frame_errors_sg;
     QLabel* lbl_results;
@@ -51,7 +52,6 @@ public:
     QLabel* IDmap_lbl;
     TStringGrid* IDmap_sg;
 
-private:
     // Columns "Errs", "sum" and "norm", a row per error label.
     void InitErrorsGrid(TStringGrid* grid, std::initializer_list<const char*> labels);
     // Fits an errors grid's columns and shows all of them.
