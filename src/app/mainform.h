@@ -193,6 +193,14 @@ public:
     enum class TPanelArea { BesideVideo, Bottom };
     void AddPanel(QWidget* panel, TPanelArea area);
 
+    // Two arrangements of the same panels, chosen in the Views menu and
+    // remembered: the designed one, and one for debugging where the video
+    // takes most of the window, the event list and the tables in tabs beside
+    // it, the timelines and the error graphs under it.
+    enum class TLayout { Designed, Debugging };
+    void SetLayout(TLayout layout);
+    TLayout Layout() const { return layout_; }
+
     // The standard metrics' events (mainform_standard.cpp). After each
     // evaluation they are computed on a worker thread (IoU threshold 0.5,
     // MOT17 preprocessing for MOTChallenge Ground Truth, else none, as the
@@ -350,6 +358,13 @@ private:
     // Unfolds a folded panel of a splitter (taking the room from the panel of
     // index `donor`) or folds it.
     void UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool unfold);
+    // Shows or hides one of the panels the Views menu unfolds (the event
+    // list, the timelines, the differences), in the layout shown; whether it
+    // is shown.
+    void ShowPanel(QWidget* panel, bool on);
+    bool PanelShown(QWidget* panel) const;
+    void BuildDebuggingLayout();
+    void SaveDebuggingLayout();
     void BuildStandardViews();
     void BindStandardViews();
     // The comparison's menu items, difference list and bindings.
@@ -416,6 +431,15 @@ private:
     TErrorGraphs* graphs_ = nullptr;
     TShareSplitter* rows_split_ = nullptr; // the rows: objects and errors, maps and video, graphs
     TShareSplitter* middle_split_ = nullptr; // F-measures, identification map, video
+    QWidget* top_row_ = nullptr; // objects, types and thresholds, frame and sequence errors
+    TLayout layout_ = TLayout::Designed;
+    // The debugging layout: the video over the timelines and the error
+    // graphs, the tabs beside them.
+    TShareSplitter* debug_split_ = nullptr;
+    TShareSplitter* debug_left_ = nullptr;
+    TShareSplitter* debug_lower_ = nullptr;
+    class QTabWidget* debug_tabs_ = nullptr;
+    QByteArray designed_rows_, designed_middle_; // the designed splitters while the other layout shows
     TRecentFiles* recent_gt_ = nullptr;
     TRecentFiles* recent_e_ = nullptr;
     TRecentFiles* recent_video_ = nullptr;
@@ -493,6 +517,8 @@ private:
     QAction* mm_views_previous_event;
     QAction* mm_views_events; // the event list unfolded
     QAction* mm_views_timelines; // the timelines unfolded
+    QAction* mm_views_layout_designed;
+    QAction* mm_views_layout_debugging;
     QAction* mm_views_save_frame;
     QAction* mm_views_save_graphs;
     QAction* mm_views_save_timelines;

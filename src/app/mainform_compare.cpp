@@ -86,11 +86,8 @@ void TFormMain::BuildComparison()
     middle_split_->SetWeight(
         middle_split_->indexOf(diffs_), middle_split_->Weight(middle_split_->indexOf(events_)));
     middle_split_->setCollapsible(middle_split_->indexOf(diffs_), true);
-    connect(mm_views_differences, &QAction::triggered, this,
-        [this](bool on) { UnfoldPanel(middle_split_, diffs_, 2, on); });
-    connect(mm_Views, &QMenu::aboutToShow, this, [this] {
-        mm_views_differences->setChecked(middle_split_->sizes().value(middle_split_->indexOf(diffs_)) > 0);
-    });
+    connect(mm_views_differences, &QAction::triggered, this, [this](bool on) { ShowPanel(diffs_, on); });
+    connect(mm_Views, &QMenu::aboutToShow, this, [this] { mm_views_differences->setChecked(PanelShown(diffs_)); });
 
     connect(diffs_, &TDifferenceListPanel::differenceChosen, this,
         [this](const orvoTrackerDifference& d) { RunHandler(ui_, [this, d] { GoToDifference(d); }); });

@@ -11,9 +11,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/difference_list.h"
 #include "app/error_graphs.h"
 #include "app/event_list.h"
 #include "app/frame_browser.h"
@@ -36,6 +38,11 @@ constexpr int kDesignedWidth = 823, kDesignedHeight = 683;
 // the event list some, the F-measures none.
 constexpr int kMiddleWeight = 6, kGraphsWeight = 2, kTimelinesWeight = 4;
 constexpr int kVideoWeight = 3, kMapWeight = 1, kEventsWeight = 2;
+// The debugging layout: the video gains most; the timelines' eight rows and
+// the tabs' event list have their room first.
+constexpr int kDebugVideoWeight = 6, kDebugTabsWeight = 1;
+constexpr int kDebugLowerHeight = 196, kDebugTabsWidth = 300;
+const char kLayoutKey[] = "views/layout";
 
 // The row of the objects and the errors, as high as designed when it can be:
 // the rows below take what the window gains.
@@ -76,6 +83,7 @@ void TFormMain::BuildPanels()
 
     // Objects, types and thresholds, frame errors, sequence errors.
     auto* top = new TTopRow(client);
+    top_row_ = top;
     top->setObjectName(QStringLiteral("top_row"));
     auto* top_layout = new QHBoxLayout(top);
     top_layout->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +127,129 @@ void TFormMain::BuildPanels()
     rows_split_->SetWeight(rows_split_->indexOf(timelines_), kTimelinesWeight);
     rows_split_->setCollapsible(rows_split_->indexOf(timelines_), true);
     BuildComparison();
+    BuildDebuggingLayout();
+}
+
+void TFormMain::BuildDebuggingLayout()
+{
+    QWidget* client = centralWidget();
+    debug_split_ = MakeSplitter(Qt::Horizontal, "debug_split", client);
+    debug_left_ = MakeSplitter(Qt::Vertical, "debug_left_split", debug_split_);
+    debug_lower_ = MakeSplitter(Qt::Horizontal, "debug_lower_split", debug_left_);
+    debug_tabs_ = new QTabWidget(debug_split_);
+    debug_tabs_->setObjectName(QStringLiteral("debug_tabs"));
+    debug_tabs_->setDocumentMode(true);
+    debug_split_->addWidget(debug_left_);
+    debug_split_->addWidget(debug_tabs_);
+    // What the window gains goes to the video, then a little to the tabs and
+    // the graphs; the timelines keep their eight rows.
+    debug_split_->SetWeight(0, kDebugVideoWeight);
+    debug_split_->SetWeight(1, kDebugTabsWeight);
+    debug_left_->addWidget(debug_lower_); // the video goes over it
+    debug_split_->hide();
+    centralWidget()->layout()->addWidget(debug_split_);
+}
+
+void TFormMain::SetLayout(TLayout layout)
+{
+    if (layout == layout_) return;
+    (layout == TLayout::Debugging ? mm_views_layout_debugging : mm_views_layout_designed)->setChecked(true);
+    QSettings().setValue(QLatin1String(kLayoutKey), layout == TLayout::Debugging ? "debugging" : "designed");
+    const bool visible = isVisible();
+    setUpdatesEnabled(false);
+    if (layout == TLayout::Debugging) {
+        designed_rows_ = rows_split_->saveState();
+        designed_middle_ = middle_split_->saveState();
+        debug_left_->insertWidget(0, video_);
+        debug_lower_->insertWidget(0, timelines_);
+        debug_lower_->insertWidget(1, graphs_panel_);
+        debug_tabs_->addTab(events_, QStringLiteral("Events"));
+        debug_tabs_->addTab(diffs_, QStringLiteral("Differences"));
+        debug_tabs_->addTab(top_row_, QStringLiteral("Objects and errors"));
+        debug_tabs_->addTab(tables_->FmeasureBox(), QStringLiteral("F-measures"));
+        debug_tabs_->addTab(tables_->IdMapBox(), QStringLiteral("Identification map"));
+        debug_left_->SetWeight(0, 1);
+        debug_lower_->SetWeight(0, 2);
+        debug_lower_->SetWeight(1, 1);
+        for (QWidget* w : {static_cast<QWidget*>(video_), static_cast<QWidget*>(timelines_),
+                 static_cast<QWidget*>(graphs_panel_)})
+            w->show();
+        rows_split_->hide();
+        debug_split_->show();
+        const QSettings settings;
+        bool restored = false;
+        for (QSplitter* s : {static_cast<QSplitter*>(debug_split_), static_cast<QSplitter*>(debug_left_),
+                 static_cast<QSplitter*>(debug_lower_)})
+            restored = s->restoreState(settings.value(QStringLiteral("window/") + s->objectName()).toByteArray())
+                || restored;
+        if (!restored) {
+            // Eight rows of timelines under the video; the tabs as wide as the event list needs.
+            const QSize room = centralWidget()->contentsRect().size();
+            const int lower = std::max(timelines_->minimumHeight(), kDebugLowerHeight);
+            const int tabs = std::max(events_->minimumWidth() + 20, kDebugTabsWidth);
+            debug_split_->setSizes({std::max(room.width() - tabs, 1), tabs});
+            debug_left_->setSizes({std::max(room.height() - lower, 1), lower});
+            const int across = std::max(room.width() - tabs, 2);
+            debug_lower_->setSizes({across * 2 / 3, across - across * 2 / 3});
+        }
+    } else {
+        SaveDebuggingLayout();
+        middle_split_->insertWidget(0, tables_->FmeasureBox());
+        middle_split_->insertWidget(1, tables_->IdMapBox());
+        middle_split_->insertWidget(2, video_);
+        middle_split_->insertWidget(3, events_);
+        middle_split_->insertWidget(4, diffs_);
+        rows_split_->insertWidget(0, top_row_);
+        rows_split_->insertWidget(2, graphs_panel_);
+        rows_split_->insertWidget(3, timelines_);
+        for (QWidget* w : {tables_->FmeasureBox(), tables_->IdMapBox(), static_cast<QWidget*>(video_),
+                 static_cast<QWidget*>(events_), static_cast<QWidget*>(diffs_), top_row_,
+                 static_cast<QWidget*>(graphs_panel_), static_cast<QWidget*>(timelines_)})
+            w->show();
+        debug_split_->hide();
+        rows_split_->show();
+        rows_split_->restoreState(designed_rows_);
+        middle_split_->restoreState(designed_middle_);
+    }
+    layout_ = layout;
+    setUpdatesEnabled(true);
+    if (visible) update();
+}
+
+void TFormMain::SaveDebuggingLayout()
+{
+    if (layout_ != TLayout::Debugging) return;
+    QSettings settings;
+    for (QSplitter* s : {static_cast<QSplitter*>(debug_split_), static_cast<QSplitter*>(debug_left_),
+             static_cast<QSplitter*>(debug_lower_)})
+        settings.setValue(QStringLiteral("window/") + s->objectName(), s->saveState());
+}
+
+void TFormMain::ShowPanel(QWidget* panel, bool on)
+{
+    if (layout_ == TLayout::Debugging) {
+        if (debug_tabs_->indexOf(panel) >= 0) {
+            if (on) debug_tabs_->setCurrentWidget(panel);
+        } else if (panel == timelines_) {
+            UnfoldPanel(debug_lower_, timelines_, 1, on);
+        }
+        return;
+    }
+    if (panel == timelines_)
+        UnfoldPanel(rows_split_, timelines_, 1, on);
+    else
+        UnfoldPanel(middle_split_, panel, 2, on);
+}
+
+bool TFormMain::PanelShown(QWidget* panel) const
+{
+    if (layout_ == TLayout::Debugging) {
+        if (debug_tabs_->indexOf(panel) >= 0) return debug_tabs_->currentWidget() == panel;
+        return debug_lower_->sizes().value(debug_lower_->indexOf(panel)) > 0;
+    }
+    // A folded panel keeps its last geometry, so its own size says nothing.
+    const QSplitter* splitter = panel == timelines_ ? rows_split_ : middle_split_;
+    return splitter->sizes().value(splitter->indexOf(panel)) > 0;
 }
 
 void TFormMain::AddPanel(QWidget* panel, TPanelArea area)
@@ -173,10 +304,12 @@ void TFormMain::BindPanels()
 void TFormMain::RestoreLayout()
 {
     const QSettings settings;
+    const bool debugging = settings.value(QLatin1String(kLayoutKey)).toString() == QLatin1String("debugging");
     if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
         for (QSplitter* splitter : {rows_split_, middle_split_})
             splitter->restoreState(
                 settings.value(QStringLiteral("window/") + splitter->objectName()).toByteArray());
+        if (debugging) SetLayout(TLayout::Debugging);
         return;
     }
     // The designed size where the screen has room for it, else what it has.
@@ -188,10 +321,12 @@ void TFormMain::RestoreLayout()
     // panels folded until the window grows.
     rows_split_->setSizes({TTopRow::kDesignedTopHeight, 300, 126, 0});
     middle_split_->setSizes({200, 170, 430, 0, 0});
+    if (debugging) SetLayout(TLayout::Debugging);
 }
 
 void TFormMain::SaveLayout()
 {
+    SaveDebuggingLayout();
     QSettings settings;
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     for (QSplitter* splitter : {rows_split_, middle_split_})

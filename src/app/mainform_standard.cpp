@@ -117,19 +117,25 @@ void TFormMain::BuildViewsMenu()
     mm_views_timelines->setObjectName(QStringLiteral("mm_views_timelines"));
     for (QAction* a : {mm_views_events, mm_views_timelines})
         a->setCheckable(true);
-    connect(mm_views_events, &QAction::triggered, this,
-        [this](bool on) { UnfoldPanel(middle_split_, events_, 2, on); });
-    connect(mm_views_timelines, &QAction::triggered, this,
-        [this](bool on) { UnfoldPanel(rows_split_, timelines_, 1, on); });
-    // Checked while the panel has room in its splitter: a folded panel keeps
-    // its last geometry, so its own size says nothing.
+    connect(mm_views_events, &QAction::triggered, this, [this](bool on) { ShowPanel(events_, on); });
+    connect(mm_views_timelines, &QAction::triggered, this, [this](bool on) { ShowPanel(timelines_, on); });
     connect(mm_Views, &QMenu::aboutToShow, this, [this] {
-        const auto unfolded = [](const QSplitter* splitter, QWidget* panel) {
-            return splitter->sizes().value(splitter->indexOf(panel)) > 0;
-        };
-        mm_views_events->setChecked(unfolded(middle_split_, events_));
-        mm_views_timelines->setChecked(unfolded(rows_split_, timelines_));
+        mm_views_events->setChecked(PanelShown(events_));
+        mm_views_timelines->setChecked(PanelShown(timelines_));
     });
+    mm_Views->addSeparator();
+    auto* layouts = new QActionGroup(this);
+    mm_views_layout_designed = mm_Views->addAction(QStringLiteral("&Designed layout"));
+    mm_views_layout_designed->setObjectName(QStringLiteral("mm_views_layout_designed"));
+    mm_views_layout_debugging = mm_Views->addAction(QStringLiteral("De&bugging layout: the video first"));
+    mm_views_layout_debugging->setObjectName(QStringLiteral("mm_views_layout_debugging"));
+    for (QAction* a : {mm_views_layout_designed, mm_views_layout_debugging}) {
+        a->setCheckable(true);
+        layouts->addAction(a);
+    }
+    mm_views_layout_designed->setChecked(true);
+    connect(mm_views_layout_designed, &QAction::triggered, this, [this] { SetLayout(TLayout::Designed); });
+    connect(mm_views_layout_debugging, &QAction::triggered, this, [this] { SetLayout(TLayout::Debugging); });
     mm_Views->addSeparator();
     mm_views_save_frame = AddItem(mm_Views, "mm_views_save_frame",
         QStringLiteral("Save the &frame picture..."), &TFormMain::SaveFramePictureClick);

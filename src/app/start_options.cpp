@@ -19,7 +19,7 @@ namespace {
 // Qt's own help would show the one-letter --e as -e.
 const char kHelp[] =
     "Usage: %1 [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]\n"
-    "       [--benchmark FOLDER] [--grab IMAGE]\n"
+    "       [--benchmark FOLDER] [--layout designed|debugging] [--grab IMAGE]\n"
     "Orvo Tracking Evaluator 1.3: compares a tracker's boxes (E) with the Ground Truth (GT)\n"
     "of a video sequence and shows them over its frames.\n"
     "\n"
@@ -34,6 +34,9 @@ const char kHelp[] =
     "  --frame N                then show frame number N of the Ground Truth (needs --evaluate)\n"
     "  --benchmark FOLDER       open FOLDER (in the batch command's layout) as a benchmark and\n"
     "                           evaluate it in the background, as \"Open benchmark\" does\n"
+    "  --layout designed|debugging\n"
+    "                           the designed arrangement of the panels, or the debugging one\n"
+    "                           (the video first), as the Views menu chooses them\n"
     "  --grab IMAGE             once started (and the standard metrics' events computed), save\n"
     "                           a picture of the window to IMAGE and quit\n"
     "  -h, --help               show this help and quit\n"
@@ -59,7 +62,7 @@ TStartCommand ParseEarlyCommand(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    for (const char* name : {"gt", "e", "e2", "video", "benchmark", "grab", "frame"})
+    for (const char* name : {"gt", "e", "e2", "video", "benchmark", "grab", "frame", "layout"})
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("VALUE")));
     parser.addOptions({help, version});
     static_cast<void>(parser.parse(arguments)); // the rest is read once the application is made
@@ -83,9 +86,10 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     const QCommandLineOption evaluate(QStringLiteral("evaluate"), QString());
     const QCommandLineOption grab(QStringLiteral("grab"), QString(), QStringLiteral("IMAGE"));
     const QCommandLineOption frame(QStringLiteral("frame"), QString(), QStringLiteral("N"));
+    const QCommandLineOption layout(QStringLiteral("layout"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
-    parser.addOptions({gt, e, e2, video, benchmark, evaluate, frame, grab, help, version});
+    parser.addOptions({gt, e, e2, video, benchmark, evaluate, frame, layout, grab, help, version});
 
     TStartCommand command;
     const QString program = ProgramName(arguments);
@@ -120,6 +124,12 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
     o.video = parser.value(video);
     o.benchmark = parser.value(benchmark);
     o.evaluate = parser.isSet(evaluate);
+    if (parser.isSet(layout)) {
+        o.layout = parser.value(layout).trimmed().toLower();
+        if (o.layout != QLatin1String("designed") && o.layout != QLatin1String("debugging"))
+            return usage_error(QStringLiteral("--layout: '%1' is not a layout (designed or debugging).")
+                                   .arg(parser.value(layout)));
+    }
     o.grab = parser.value(grab);
     if (!o.grab.isEmpty()) {
         // A name's own format, or PNG for a name without one; a format that
@@ -146,6 +156,8 @@ TStartCommand ParseStartCommand(const QStringList& arguments)
 
 void TFormMain::StartWith(const TStartOptions& options)
 {
+    if (!options.layout.isEmpty())
+        SetLayout(options.layout == QLatin1String("debugging") ? TLayout::Debugging : TLayout::Designed);
     bool loaded = true;
     if (!options.gt_file.isEmpty()) loaded = LoadSetFile(true, options.gt_file) && loaded;
     if (!options.e_file.isEmpty()) loaded = LoadSetFile(false, options.e_file) && loaded;

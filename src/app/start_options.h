@@ -1,6 +1,6 @@
 // The desktop program's command line:
 //   orvo-evaluator [--gt FILE] [--e FILE] [--e2 FILE] [--video FILE_OR_FOLDER] [--evaluate] [--frame N]
-//   [--benchmark FOLDER] [--grab IMAGE]
+//   [--benchmark FOLDER] [--layout designed|debugging] [--grab IMAGE]
 // Without arguments the program starts with empty sets and no video.
 #pragma once
 
@@ -22,6 +22,7 @@ struct TStartOptions {
     QString benchmark; // a folder opened as File > Open benchmark... opens it
     bool evaluate = false; // evaluate once both sets are loaded
     std::optional<int32_t> frame; // then show the frame of this number
+    QString layout; // "designed" or "debugging"; empty: the last run's
     QString grab; // once started, save a picture of the window there and quit
     QByteArray grab_format; // the picture's format: its name's, or PNG for a name without one
 };
