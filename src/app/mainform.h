@@ -271,6 +271,7 @@ protected:
     void ReplacingSet(const orvoEventSet* set) override;
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -365,6 +366,7 @@ private:
     bool PanelShown(QWidget* panel) const;
     void BuildDebuggingLayout();
     void SaveDebuggingLayout();
+    void SizeDebuggingLayout();
     void BuildStandardViews();
     void BindStandardViews();
     // The comparison's menu items, difference list and bindings.
@@ -439,6 +441,8 @@ private:
     TShareSplitter* debug_left_ = nullptr;
     TShareSplitter* debug_lower_ = nullptr;
     class QTabWidget* debug_tabs_ = nullptr;
+    class QScrollArea* debug_top_scroll_ = nullptr; // holds the top row in its tab
+    bool debug_sizes_pending_ = false; // the debugging layout's first sizes, once it has its size
     QByteArray designed_rows_, designed_middle_; // the designed splitters while the other layout shows
     TRecentFiles* recent_gt_ = nullptr;
     TRecentFiles* recent_e_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
@@ -38,10 +39,9 @@ constexpr int kDesignedWidth = 823, kDesignedHeight = 683;
 // the event list some, the F-measures none.
 constexpr int kMiddleWeight = 6, kGraphsWeight = 2, kTimelinesWeight = 4;
 constexpr int kVideoWeight = 3, kMapWeight = 1, kEventsWeight = 2;
-// The debugging layout: the video gains most; the timelines' eight rows and
-// the tabs' event list have their room first.
-constexpr int kDebugVideoWeight = 6, kDebugTabsWeight = 1;
-constexpr int kDebugLowerHeight = 196, kDebugTabsWidth = 300;
+// The debugging layout: the timelines' eight rows and the event list's
+// columns have their room; the video takes the rest.
+constexpr int kDebugLowerHeight = 196, kDebugTabsWidth = 330;
 const char kLayoutKey[] = "views/layout";
 
 // The row of the objects and the errors, as high as designed when it can be:
@@ -139,14 +139,17 @@ void TFormMain::BuildDebuggingLayout()
     debug_tabs_ = new QTabWidget(debug_split_);
     debug_tabs_->setObjectName(QStringLiteral("debug_tabs"));
     debug_tabs_->setDocumentMode(true);
+    debug_top_scroll_ = new QScrollArea(debug_tabs_);
+    debug_top_scroll_->setObjectName(QStringLiteral("debug_top_scroll"));
+    debug_top_scroll_->setWidgetResizable(true);
     debug_split_->addWidget(debug_left_);
     debug_split_->addWidget(debug_tabs_);
-    // What the window gains goes to the video, then a little to the tabs and
-    // the graphs; the timelines keep their eight rows.
-    debug_split_->SetWeight(0, kDebugVideoWeight);
-    debug_split_->SetWeight(1, kDebugTabsWeight);
+    // What the window gains goes to the video; the tabs keep the event list's
+    // width, the timelines their eight rows.
+    debug_split_->SetWeight(0, 1);
     debug_left_->addWidget(debug_lower_); // the video goes over it
     debug_split_->hide();
+    debug_split_->installEventFilter(this);
     centralWidget()->layout()->addWidget(debug_split_);
 }
 
@@ -165,7 +168,9 @@ void TFormMain::SetLayout(TLayout layout)
         debug_lower_->insertWidget(1, graphs_panel_);
         debug_tabs_->addTab(events_, QStringLiteral("Events"));
         debug_tabs_->addTab(diffs_, QStringLiteral("Differences"));
-        debug_tabs_->addTab(top_row_, QStringLiteral("Objects and errors"));
+        // Scrolled: the row is wider than the tabs need to be.
+        debug_top_scroll_->setWidget(top_row_);
+        debug_tabs_->addTab(debug_top_scroll_, QStringLiteral("Objects and errors"));
         debug_tabs_->addTab(tables_->FmeasureBox(), QStringLiteral("F-measures"));
         debug_tabs_->addTab(tables_->IdMapBox(), QStringLiteral("Identification map"));
         debug_left_->SetWeight(0, 1);
@@ -182,18 +187,12 @@ void TFormMain::SetLayout(TLayout layout)
                  static_cast<QSplitter*>(debug_lower_)})
             restored = s->restoreState(settings.value(QStringLiteral("window/") + s->objectName()).toByteArray())
                 || restored;
-        if (!restored) {
-            // Eight rows of timelines under the video; the tabs as wide as the event list needs.
-            const QSize room = centralWidget()->contentsRect().size();
-            const int lower = std::max(timelines_->minimumHeight(), kDebugLowerHeight);
-            const int tabs = std::max(events_->minimumWidth() + 20, kDebugTabsWidth);
-            debug_split_->setSizes({std::max(room.width() - tabs, 1), tabs});
-            debug_left_->setSizes({std::max(room.height() - lower, 1), lower});
-            const int across = std::max(room.width() - tabs, 2);
-            debug_lower_->setSizes({across * 2 / 3, across - across * 2 / 3});
-        }
+        // Sized once the splitter has its size in the window (it may not be shown yet).
+        debug_sizes_pending_ = !restored;
+        if (!restored && debug_split_->isVisible() && debug_split_->width() > 0) SizeDebuggingLayout();
     } else {
         SaveDebuggingLayout();
+        debug_top_scroll_->takeWidget();
         middle_split_->insertWidget(0, tables_->FmeasureBox());
         middle_split_->insertWidget(1, tables_->IdMapBox());
         middle_split_->insertWidget(2, video_);
@@ -206,6 +205,10 @@ void TFormMain::SetLayout(TLayout layout)
                  static_cast<QWidget*>(events_), static_cast<QWidget*>(diffs_), top_row_,
                  static_cast<QWidget*>(graphs_panel_), static_cast<QWidget*>(timelines_)})
             w->show();
+        // A splitter forgets what it knew of a panel that left it.
+        for (QWidget* w : {static_cast<QWidget*>(events_), static_cast<QWidget*>(diffs_)})
+            middle_split_->setCollapsible(middle_split_->indexOf(w), true);
+        rows_split_->setCollapsible(rows_split_->indexOf(timelines_), true);
         debug_split_->hide();
         rows_split_->show();
         rows_split_->restoreState(designed_rows_);
@@ -214,6 +217,27 @@ void TFormMain::SetLayout(TLayout layout)
     layout_ = layout;
     setUpdatesEnabled(true);
     if (visible) update();
+}
+
+void TFormMain::SizeDebuggingLayout()
+{
+    debug_sizes_pending_ = false;
+    // Eight rows of timelines under the video; the tabs as wide as the event
+    // list's columns but its text; the video the rest.
+    const QSize room = debug_split_->size();
+    const int lower = std::max(timelines_->minimumHeight(), kDebugLowerHeight);
+    const int tabs = std::max(debug_tabs_->minimumSizeHint().width(), kDebugTabsWidth);
+    const int across = std::max(room.width() - tabs - debug_split_->handleWidth(), 2);
+    debug_split_->setSizes({across, tabs});
+    debug_left_->setSizes({std::max(room.height() - lower - debug_left_->handleWidth(), 1), lower});
+    debug_lower_->setSizes({across * 2 / 3, across - across * 2 / 3});
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == debug_split_ && event->type() == QEvent::Resize && debug_sizes_pending_ && debug_split_->isVisible())
+        SizeDebuggingLayout();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMain::SaveDebuggingLayout()

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSlider>
+#include <QSettings>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -14,11 +17,15 @@
 #include "app/analysis_colours.h"
 #include "app/app_fixture.h"
 #include "app/difference_list.h"
+#include "app/event_list.h"
+#include "app/graphs_panel.h"
 #include "app/mainform.h"
 #include "app/metricsform.h"
+#include "app/track_timelines.h"
 #include "app/video_panel.h"
 #include "controls/boxoverlay.h"
 #include "controls/multiview.h"
+#include "controls/timelineview.h"
 #include "controls/zoompanel.h"
 #include "metrics/orvo_metrics_table.h"
 
@@ -224,6 +231,57 @@ TEST_F(CompareTest, TwoPanesSideBySideWithLinkedZoomUntilTheComparisonIsClosed)
     // The evaluation of E is untouched.
     EXPECT_TRUE(Main().evaluated);
     EXPECT_NE(Main().StandardAnalysis(), nullptr);
+}
+
+TEST_F(CompareTest, TheDebuggingLayoutGivesTheVideoMostOfTheWindowAndIsRemembered)
+{
+    Main().resize(1920, 1080);
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    Evaluate(kGt, kE);
+    LoadE2(QString::fromStdString(dir_.write("e2.txt", kE2)));
+    QApplication::processEvents();
+    const QList<int> designed_rows = Find<QSplitter>("rows_split")->sizes();
+    const QList<int> designed_middle = Find<QSplitter>("middle_split")->sizes();
+
+    Item("mm_views_layout_debugging")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Main().Layout(), TFormMain::TLayout::Debugging);
+    ASSERT_TRUE(Video().vid_mv->isVisible()) << "both panes";
+    const double share = double(Video().width()) * Video().height() / (double(Main().width()) * Main().height());
+    EXPECT_GE(share, 0.6) << "the video's share of the window";
+    // The event list beside the video, whole; the timelines' eight rows and the
+    // error graphs under it; the tables a tab away.
+    auto* tabs = Find<QTabWidget>("debug_tabs");
+    EXPECT_EQ(tabs->currentWidget(), &Main().EventList());
+    EXPECT_GE(tabs->width(), Main().EventList().minimumSizeHint().width());
+    EXPECT_GE(Main().Timelines().height(), TTimelineView::kAxisHeight + 8 * TTimelineView::kRowHeight);
+    EXPECT_TRUE(Main().GraphsPanel().isVisible());
+    EXPECT_GE(Main().Timelines().mapTo(&Main(), QPoint(0, 0)).y(),
+        Video().mapTo(&Main(), QPoint(0, Video().height())).y());
+    QStringList names;
+    for (int i = 0; i < tabs->count(); ++i) names << tabs->tabText(i);
+    EXPECT_EQ(names, QStringList({QStringLiteral("Events"), QStringLiteral("Differences"),
+                         QStringLiteral("Objects and errors"), QStringLiteral("F-measures"),
+                         QStringLiteral("Identification map")}));
+    // The Views menu's panels are the tabs there.
+    Item("mm_views_differences")->trigger();
+    EXPECT_EQ(tabs->currentWidget(), &Main().Differences());
+    // Evaluating again keeps the user's choice.
+    Trigger("mm_eval_sequence");
+    QApplication::processEvents();
+    EXPECT_EQ(Main().Layout(), TFormMain::TLayout::Debugging);
+    EXPECT_EQ(QSettings().value(QStringLiteral("views/layout")).toString(), QStringLiteral("debugging"));
+
+    // The designed arrangement comes back as it was.
+    Item("mm_views_layout_designed")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_EQ(Find<QSplitter>("rows_split")->sizes(), designed_rows);
+    EXPECT_EQ(Find<QSplitter>("middle_split")->sizes(), designed_middle);
+    EXPECT_TRUE(Video().vid_mv->isVisible());
+    EXPECT_TRUE(Grid("errout_sg")->isVisible());
+    EXPECT_EQ(QSettings().value(QStringLiteral("views/layout")).toString(), QStringLiteral("designed"));
 }
 
 } // namespace

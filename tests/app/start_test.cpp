@@ -37,13 +37,15 @@ TEST(StartCommand, ReadsTheOptionsAndRefusesWhatItCannotUse)
     const TStartCommand all =
         Parse({QStringLiteral("--gt"), QStringLiteral("g.txt"), QStringLiteral("--e=e.xml"),
             QStringLiteral("--video"), QStringLiteral("seq/img1"), QStringLiteral("--evaluate"),
-            QStringLiteral("--benchmark"), QStringLiteral("bench")});
+            QStringLiteral("--benchmark"), QStringLiteral("bench"), QStringLiteral("--layout"),
+            QStringLiteral("Debugging")});
     EXPECT_FALSE(all.quit);
     EXPECT_EQ(all.options.gt_file, QStringLiteral("g.txt"));
     EXPECT_EQ(all.options.e_file, QStringLiteral("e.xml"));
     EXPECT_EQ(all.options.video, QStringLiteral("seq/img1"));
     EXPECT_TRUE(all.options.evaluate);
     EXPECT_EQ(all.options.benchmark, QStringLiteral("bench"));
+    EXPECT_EQ(all.options.layout, QStringLiteral("debugging"));
 
     struct Case {
         QStringList arguments;
@@ -58,6 +60,8 @@ TEST(StartCommand, ReadsTheOptionsAndRefusesWhatItCannotUse)
         {{QStringLiteral("--video"), QString()}, 2, "--video needs a name."},
         {{QStringLiteral("--benchmark"), QString()}, 2, "--benchmark needs a name."},
         {{QStringLiteral("gt.txt")}, 2, "Unexpected argument 'gt.txt'."},
+        {{QStringLiteral("--layout"), QStringLiteral("wide")}, 2,
+            "--layout: 'wide' is not a layout (designed or debugging)."},
         {{QStringLiteral("--evaluate"), QStringLiteral("--gt"), QStringLiteral("g.txt")}, 2,
             "--evaluate needs both --gt and --e."},
         {{QStringLiteral("--grab"), QStringLiteral("w.xyz")}, 2,
