@@ -180,9 +180,27 @@ void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const o
     reach(own, base + top - u_[row] - v_[own], row, kNone);
   };
 
+  // Each row starts at its heaviest edge, which the dual values make tight
+  // (no reduced cost below 0), and takes it while its column is free: most
+  // rows are then matched before any search.
+  for (uint32_t row = 0; row < rows; ++row) {
+    uint32_t heaviest = kNone;
+    for (uint32_t k = start_[row]; k < start_[row + 1]; ++k) {
+      if (heaviest == kNone || edges[adjacent_[k]].weight > edges[heaviest].weight) heaviest = adjacent_[k];
+    }
+    if (heaviest == kNone) continue;
+    u_[row] = top - edges[heaviest].weight;
+    const uint32_t col = edges[heaviest].col;
+    if (row4col_[col] != -1) continue;
+    row4col_[col] = static_cast<int32_t>(row);
+    col4row_[row] = static_cast<int32_t>(col);
+    edge_of_row_[row] = heaviest;
+  }
+
   for (uint32_t current = 0; current < rows; ++current) {
-    // A row without edges takes its own column and touches no other.
-    if (start_[current] == start_[current + 1]) continue;
+    // A row without edges takes its own column and touches no other; a row
+    // matched above needs no search.
+    if (start_[current] == start_[current + 1] || col4row_[current] != -1) continue;
     seen_rows_.assign(1, current);
     relax(static_cast<int32_t>(current), 0.0);
     uint32_t sink = 0;
