@@ -208,16 +208,21 @@ int main(int argc, char** argv) {
   }
   std::printf("per-box time, long sequence / MOT17-size: -j 1 %.2f, -j 2 %.2f (load average after: %s)\n",
               per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1], load_average().c_str());
+  // With one job the processor time is what the wall time would be on an idle
+  // machine; a shared one moves the wall time most.
   std::printf(
-      "\nthe figures against their targets (the fastest runs):\n"
-      "  MOT17-size synthetic:     -j 1 %5.0f x the reference (target 60 x), -j 2 %5.0f x (target 100 x)\n"
-      "  MOT17 training stand-in:  -j 1 %5.0f x the reference's %.1f s on the real files (target 60 x), "
-      "-j 2 %5.0f x (target 100 x); peak %.0f MiB\n"
-      "  20,000 x 95 sequence:     -j 2 %.3f s (target < 0.8 s), peak %.0f MiB (target < 250 MiB)\n"
+      "\nthe figures against their targets (the fastest runs; -j 1 also in processor time):\n"
+      "  MOT17-size synthetic:     -j 1 %4.0f x the reference (processor %4.0f x; target 60 x), -j 2 %4.0f x "
+      "(target 100 x)\n"
+      "  MOT17 training stand-in:  -j 1 %4.0f x the reference's %.1f s on the real files (processor %4.0f x; "
+      "target 60 x), -j 2 %4.0f x (target 100 x); peak %.0f MiB\n"
+      "  20,000 x 95 sequence:     -j 2 %.3f s (target < 0.8 s), peak %.0f MiB (target < 250 MiB); -j 1 "
+      "processor %.3f s\n"
       "  per-box time, long / MOT17-size: -j 1 %.2f, -j 2 %.2f (target within 1.3)\n",
-      kReferenceSeconds / best[0][0].wall, kReferenceSeconds / best[0][1].wall,
-      kReferenceTrainSeconds / best[2][0].wall, kReferenceTrainSeconds, kReferenceTrainSeconds / best[2][1].wall,
+      kReferenceSeconds / best[0][0].wall, kReferenceSeconds / best[0][0].processor,
+      kReferenceSeconds / best[0][1].wall, kReferenceTrainSeconds / best[2][0].wall, kReferenceTrainSeconds,
+      kReferenceTrainSeconds / best[2][0].processor, kReferenceTrainSeconds / best[2][1].wall,
       std::max(best[2][0].peak_mib, best[2][1].peak_mib), best[1][1].wall, best[1][1].peak_mib,
-      per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1]);
+      best[1][0].processor, per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1]);
   return 0;
 }
