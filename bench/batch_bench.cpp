@@ -3,11 +3,15 @@
 //   - MOT17-size: 7 sequences x 760 frames x 28 objects (about 150 k GT boxes)
 //     with entries, exits, misses, broken tracks, exchanged IDs and false tracks;
 //   - one long sequence: 20,000 frames x 95 objects (1.9 M GT boxes, about
-//     4,600 GT and 16,000 tracker IDs).
+//     4,600 GT and 16,000 tracker IDs);
+//   - a stand-in for the real MOT17 training benchmark: its seven sequences'
+//     lengths and crowds, three times (as its three detector sets), 21
+//     sequences.
 // Each with -j 1 and -j 2, HOTA, CLEAR and Identity without preprocessing (the
 // configuration the reference evaluator's figure was taken with): wall time,
 // the fastest and the median of several runs, processor time, peak memory,
-// and the time per box (GT and tracker) of both and their ratio.
+// and the time per box (GT and tracker) of the first two and their ratio;
+// then each figure against its target.
 //   batch-bench ORVO_CONSOLE FOLDER
 #include <unistd.h>
 
@@ -30,14 +34,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // The reference evaluator's time on the MOT17-size benchmark (one core, the
-// same metrics), measured on a machine of this kind.
+// same metrics), measured on a machine of this kind; and on the real MOT17
+// training benchmark with a published tracker's results (the stand-in's
+// figure is held against it).
 constexpr double kReferenceSeconds = 3.3;
+constexpr double kReferenceTrainSeconds = 10.5;
+
+// Frames and objects in view of the seven MOT17 training sequences.
+constexpr int kTrainShapes[7][2] = {{600, 31}, {1050, 45}, {837, 8}, {525, 10}, {654, 20}, {900, 10}, {750, 16}};
 
 struct Benchmark {
   const char* name;
+  const char* folder;
   int sequences;
   orvoMotSynth synth;
   int runs;
+  const int (*shapes)[2] = nullptr;  // per sequence, in turn: frames and objects instead of synth's
 };
 
 struct Run {
@@ -81,12 +93,15 @@ bool make(const Benchmark& bench, const fs::path& root, uint64_t* boxes) {
     for (int k = 0; k < bench.sequences; ++k) {
       const fs::path folder = gt / sequence(k);
       fs::create_directories(folder / "gt");
-      orvoFilePtr seqinfo(std::fopen((folder / "seqinfo.ini").c_str(), "w"));
-      if (!seqinfo) return false;
-      std::fprintf(seqinfo.get(), "[Sequence]\nname=%s\nseqLength=%d\n", sequence(k).c_str(),
-                   bench.synth.frames);
       orvoMotSynth synth = bench.synth;
       synth.seed += static_cast<uint64_t>(k);
+      if (bench.shapes) {
+        synth.frames = bench.shapes[k % 7][0];
+        synth.objects = bench.shapes[k % 7][1];
+      }
+      orvoFilePtr seqinfo(std::fopen((folder / "seqinfo.ini").c_str(), "w"));
+      if (!seqinfo) return false;
+      std::fprintf(seqinfo.get(), "[Sequence]\nname=%s\nseqLength=%d\n", sequence(k).c_str(), synth.frames);
       if (!orvo_mot_synth_write(synth, (folder / "gt" / "gt.txt").string(),
                                 (data / (sequence(k) + ".txt")).string())) {
         return false;
@@ -144,17 +159,20 @@ int main(int argc, char** argv) {
   }
   const std::string console = argv[1];
   const Benchmark benchmarks[] = {
-      {"MOT17-size, 7 x 760 frames x 28 objects", 7, {760, 28, 430, 120, 0.15, 0.02, 31}, 9},
-      {"one sequence, 20,000 frames x 95 objects", 1, {20000, 95, 430, 250, 0.2, 0.0, 13}, 5},
+      {"MOT17-size, 7 x 760 frames x 28 objects", "mot17-size", 7, {760, 28, 430, 120, 0.15, 0.02, 31}, 9},
+      {"one sequence, 20,000 frames x 95 objects", "long-sequence", 1, {20000, 95, 430, 250, 0.2, 0.0, 13}, 5},
+      {"MOT17 training stand-in, 21 sequences of its 7 sizes", "mot17-train-like", 21,
+       {0, 0, 430, 120, 0.15, 0.02, 71}, 9, kTrainShapes},
   };
   std::printf(
       "orvo-console batch, HOTA, CLEAR and Identity, no preprocessing; wall seconds over several runs "
       "(load average before: %s)\n",
       load_average().c_str());
   double per_box[2][2] = {};
-  for (int b = 0; b < 2; ++b) {
+  Run best[3][2];
+  for (int b = 0; b < 3; ++b) {
     const Benchmark& bench = benchmarks[b];
-    const fs::path root = fs::path(argv[2]) / (b == 0 ? "mot17-size" : "long-sequence");
+    const fs::path root = fs::path(argv[2]) / bench.folder;
     uint64_t boxes = 0;
     if (!make(bench, root, &boxes)) {
       std::fprintf(stderr, "batch-bench: the benchmark could not be written to %s\n", root.c_str());
@@ -173,17 +191,38 @@ int main(int argc, char** argv) {
         if (run.wall < fastest.wall) fastest = run;
         peak = std::max(peak, run.peak_mib);
       }
-      per_box[b][j] = fastest.wall / static_cast<double>(boxes);
+      const double box_time = fastest.wall / static_cast<double>(boxes);
+      if (b < 2) per_box[b][j] = box_time;
+      best[b][j] = fastest;
+      best[b][j].peak_mib = peak;
       std::printf(
           "  -j %s: %.3f s fastest, %.3f s median of %d (processor %.3f s), peak memory %.0f MiB, "
           "%.3f us per box",
-          jobs, fastest.wall, median(walls), bench.runs, fastest.processor, peak, per_box[b][j] * 1e6);
-      if (b == 0)
-        std::printf(", the reference's %.1f s / %.0f", kReferenceSeconds, kReferenceSeconds / fastest.wall);
+          jobs, fastest.wall, median(walls), bench.runs, fastest.processor, peak, box_time * 1e6);
+      if (b != 1) {
+        const double reference = b == 0 ? kReferenceSeconds : kReferenceTrainSeconds;
+        std::printf(", the reference's %.1f s / %.0f", reference, reference / fastest.wall);
+      }
       std::printf("\n");
     }
   }
   std::printf("per-box time, long sequence / MOT17-size: -j 1 %.2f, -j 2 %.2f (load average after: %s)\n",
               per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1], load_average().c_str());
+  // With one job the processor time is what the wall time would be on an idle
+  // machine; a shared one moves the wall time most.
+  std::printf(
+      "\nthe figures against their targets (the fastest runs; -j 1 also in processor time):\n"
+      "  MOT17-size synthetic:     -j 1 %4.0f x the reference (processor %4.0f x; target 60 x), -j 2 %4.0f x "
+      "(target 100 x)\n"
+      "  MOT17 training stand-in:  -j 1 %4.0f x the reference's %.1f s on the real files (processor %4.0f x; "
+      "target 60 x), -j 2 %4.0f x (target 100 x); peak %.0f MiB\n"
+      "  20,000 x 95 sequence:     -j 2 %.3f s (target < 0.8 s), peak %.0f MiB (target < 250 MiB); -j 1 "
+      "processor %.3f s\n"
+      "  per-box time, long / MOT17-size: -j 1 %.2f, -j 2 %.2f (target within 1.3)\n",
+      kReferenceSeconds / best[0][0].wall, kReferenceSeconds / best[0][0].processor,
+      kReferenceSeconds / best[0][1].wall, kReferenceTrainSeconds / best[2][0].wall, kReferenceTrainSeconds,
+      kReferenceTrainSeconds / best[2][0].processor, kReferenceTrainSeconds / best[2][1].wall,
+      std::max(best[2][0].peak_mib, best[2][1].peak_mib), best[1][1].wall, best[1][1].peak_mib,
+      best[1][0].processor, per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1]);
   return 0;
 }

@@ -104,12 +104,14 @@ int measure(const orvoMotSynth& size, const std::string& gt_path, const std::str
             double* metrics_time) {
   std::string why;
   std::vector<orvoMotRow> gt, tracker;
-  double start = cpu_seconds();
-  if (!orvo_mot_read(gt_path, &gt, &why) || !orvo_mot_read(tracker_path, &tracker, &why)) {
+  bool read_both = true;
+  const double read = fastest([&] {
+    read_both = orvo_mot_read(gt_path, &gt, &why) && orvo_mot_read(tracker_path, &tracker, &why);
+  });
+  if (!read_both) {
     std::fprintf(stderr, "metrics-bench: %s\n", why.c_str());
     return 1;
   }
-  const double read = cpu_seconds() - start;
 
   orvoMetricsSequence sequence;
   bool prepared = true;
@@ -139,8 +141,9 @@ int measure(const orvoMotSynth& size, const std::string& gt_path, const std::str
       size.frames, size.objects, gt.size(), tracker.size(), static_cast<long long>(count.gt_ids),
       static_cast<long long>(count.ids), read, prepare, hota_time, clear_time, identity_time, count_time,
       metrics, static_cast<double>(usage.ru_maxrss) / 1024.0);
-  std::printf("               HOTA %.4f  MOTA %.4f  IDF1 %.4f\n", orvo_hota_mean(hota.hota), clear.mota,
-              identity.idf1);
+  std::printf("               HOTA %.4f  MOTA %.4f  IDF1 %.4f; reading and the metrics %.3f s%s\n",
+              orvo_hota_mean(hota.hota), clear.mota, identity.idf1, read + metrics,
+              size.frames == 3000 ? " (target < 0.06 s)" : "");
   *metrics_time = metrics;
   return 0;
 }

@@ -2,10 +2,13 @@
 // as an XML file, and interpolation across a long gap. Each step runs in a
 // process of its own (this program, started again with the step's name), so
 // that its peak memory is its own. Prints the time, the peak memory and what
-// the loaded events themselves take.
+// the loaded events themselves take. Then the MOTChallenge box reader's speed
+// on the standard metrics' synthetic sequences, in MB/s of the files' size.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,8 @@
 
 #include "events/orvo_event_add.h"
 #include "events/orvo_event_files.h"
+#include "events/orvo_event_mot.h"
+#include "tools/orvo_mot_synth.h"
 #include "tools/orvo_synth.h"
 
 namespace {
@@ -90,6 +95,52 @@ int interpolate(const std::string& dir, int32_t gap) {
   return 0;
 }
 
+double cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Both files of a sequence read by orvo_mot_read, one after the other, with
+// one thread and with two: the fastest of several reads, wall time, and with
+// one thread also processor time, which a shared machine moves less.
+int mot_speed(const std::string& dir, const char* label, const orvoMotSynth& size, int runs) {
+  const std::string gt = dir + "/mot-gt.txt", tracker = dir + "/mot-tracker.txt";
+  if (!orvo_mot_synth_write(size, gt, tracker)) {
+    std::fprintf(stderr, "orvo-reader-bench: cannot write %s\n", gt.c_str());
+    return 1;
+  }
+  const double bytes = static_cast<double>(std::filesystem::file_size(gt) + std::filesystem::file_size(tracker));
+  std::printf("%-22s %7.1f MB", label, bytes / 1e6);
+  for (unsigned threads : {1u, 2u}) {
+    double best = 1e300, best_cpu = 1e300;
+    size_t boxes = 0;
+    for (int run = 0; run < runs; ++run) {
+      std::vector<orvoMotRow> gt_rows, tracker_rows;
+      std::string why;
+      const auto wall = std::chrono::steady_clock::now();
+      const double begin = cpu_seconds();
+      if (!orvo_mot_read(gt, &gt_rows, &why, threads) || !orvo_mot_read(tracker, &tracker_rows, &why, threads)) {
+        std::fprintf(stderr, "orvo-reader-bench: %s\n", why.c_str());
+        return 1;
+      }
+      best_cpu = std::min(best_cpu, cpu_seconds() - begin);
+      best = std::min(best, seconds_since(wall));
+      boxes = gt_rows.size() + tracker_rows.size();
+    }
+    if (threads == 1) {
+      std::printf("  %zu boxes; 1 thread: %.3f s, %.0f MB/s (processor: %.3f s, %.0f MB/s)", boxes, best,
+                  bytes / 1e6 / best, best_cpu, bytes / 1e6 / best_cpu);
+    } else {
+      std::printf("; %u threads: %.3f s, %.0f MB/s", threads, best, bytes / 1e6 / best);
+    }
+  }
+  std::printf("\n");
+  std::filesystem::remove(gt);
+  std::filesystem::remove(tracker);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +161,11 @@ int main(int argc, char** argv) {
   run("text", dir + "/gt.txt");
   run("XML", dir + "/gt.xml");
   run("interpolate", dir);
+  if (status == 0) {
+    std::printf("\nMOTChallenge box reader, GT and tracker file (the fastest of several reads):\n");
+    status = mot_speed(dir, "3,000 x 50 frames", {3000, 50, 430, 120, 0.15, 0.0, 13}, 9);
+  }
+  if (status == 0) status = mot_speed(dir, "20,000 x 95 frames", {20000, 95, 430, 250, 0.2, 0.0, 13}, 3);
   std::filesystem::remove_all(dir);
   return status == 0 ? 0 : 1;
 }

@@ -1,12 +1,31 @@
 #include "base/orvo_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kBlock = size_t{1} << 20;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The "\n" bytes of text, eight at a time: a count over a megabyte of short
+// lines byte by byte costs as much as reading them.
+size_t count_line_ends(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kLow = 0x7f7f7f7f7f7f7f7f;
+  const char* p = text.data();
+  size_t count = 0, at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + at, sizeof word);
+    const uint64_t x = word ^ kOnes * '\n';
+    // The high bit of each byte of x that is zero, no carry between bytes.
+    const uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
+    count += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
+  }
+  for (; at < text.size(); ++at) count += p[at] == '\n';
+  return count;
+}
 
 bool blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -158,7 +177,7 @@ bool orvoLineReader::next_lines(std::string_view& text, size_t& first) {
   const size_t end = static_cast<size_t>(static_cast<const char*>(last) - base) + 1;
   text = std::string_view(base + pos_, end - pos_);
   first = number_ + 1;
-  number_ += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  number_ += count_line_ends(text);
   pos_ = scanned_ = end;
   return true;
 }

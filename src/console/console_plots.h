@@ -1,5 +1,6 @@
 // The plots of batch's results (--plot), when the console is built with the
-// plots library (Qt); a console built without Qt refuses --plot.
+// plots library (Qt): drawn by orvo-console-plot, a program beside the
+// console that it starts for them; a console built without Qt refuses --plot.
 #pragma once
 
 #include <string>

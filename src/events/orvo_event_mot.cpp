@@ -11,6 +11,8 @@
 #include <map>
 #include <unordered_set>
 
+#include <fast_float/fast_float.h>
+
 #include "base/orvo_files.h"
 #include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
@@ -105,13 +107,28 @@ std::string line_message(size_t number, const std::string& what) {
   return text + ": " + what;
 }
 
-// A plain decimal ("-12", "1134.563"), read exactly; anything else is left
-// to from_chars.
-const char* parse_short_decimal(const char* p, const char* end, double& value) {
+// A plain decimal ("12", "-0.75", "7.", ".5") of at most 15 digits, read
+// exactly: the digits and the power of ten are both exact in a double, so
+// one correctly rounded division gives the nearest value. Null for any other
+// form, which fast_float reads.
+inline const char* read_decimal(const char* p, const char* end, double& out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const bool negative = p < end && *p == '-';
-  const char* q = negative ? p + 1 : p;
-  if (!orvo_read_plain_decimal(q, end, value)) return nullptr;
-  if (negative) value = -value;
+  const char* q = p + negative;
+  const char* const first = q;
+  uint64_t digits = 0;
+  for (; q < end && static_cast<unsigned char>(*q - '0') < 10; ++q) digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+  ptrdiff_t count = q - first, scale = 0;
+  if (q < end && *q == '.') {
+    const char* const fraction = ++q;
+    for (; q < end && static_cast<unsigned char>(*q - '0') < 10; ++q) digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+    scale = q - fraction;
+    count += scale;
+  }
+  if (count == 0 || count > 15 || (q < end && (*q == 'e' || *q == 'E'))) return nullptr;
+  const double value = static_cast<double>(digits) / kPowers[scale];
+  out = negative ? -value : value;
   return q;
 }
 
@@ -127,7 +144,7 @@ bool parse_plain(std::string_view line, double values[9]) {
     while (p < end && is_blank(*p)) ++p;
     if (p == end) return comma && count >= 6;  // after a trailing comma
     double value = 0.0;
-    const char* next = parse_short_decimal(p, end, value);
+    const char* next = read_decimal(p, end, value);
     if (!next) {
       const auto [stop, ec] = std::from_chars(p, end, value);
       if (ec != std::errc() || !std::isfinite(value)) return false;
@@ -210,23 +227,66 @@ struct LinesPart {
   size_t failed_at = SIZE_MAX;  // line within the part
 };
 
+// The common line read where it lies, its end found by reading it: at least
+// six comma-separated finite numbers up to the "\n" (or the end), no "+"
+// signs, a whole frame and ID. Returns where the next line starts, or null,
+// leaving the line to orvo_mot_parse_line, which accepts the same lines with
+// the same values and names what is wrong with the others.
+const char* parse_in_place(const char* p, const char* end, orvoMotRow* row) {
+  double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+  size_t count = 0;
+  while (true) {
+    while (p < end && is_blank(*p)) ++p;
+    double value = 0.0;
+    const char* next = read_decimal(p, end, value);
+    if (!next) {
+      const auto [stop, ec] = fast_float::from_chars(p, end, value);
+      if (ec != std::errc() || !std::isfinite(value)) return nullptr;
+      next = stop;
+    }
+    if (count < 9) values[count] = value;
+    ++count;
+    p = next;
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end || *p == '\n') break;
+    if (*p != ',') return nullptr;
+    ++p;
+    // One trailing comma adds no field.
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end || *p == '\n') break;
+  }
+  // Every field after the first follows a comma.
+  if (count < 6 || !whole_number(values[0], row->frame) || !whole_number(values[1], row->id)) return nullptr;
+  fill_row(values, row);
+  return p == end ? end : p + 1;
+}
+
 // Appends the boxes of `text` to *rows.
 void parse_part(std::string_view text, LinesPart& part, std::vector<orvoMotRow>* rows) {
   part.lines = 0;
   part.failed_at = SIZE_MAX;
   std::string reason;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
     orvoMotRow row;
+    if (const char* next = parse_in_place(p, end, &row)) {
+      rows->push_back(row);
+      p = next;
+      ++part.lines;
+      continue;
+    }
+    const char* line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!line_end) line_end = end;
     bool blank = false;
-    if (orvo_mot_parse_line(text.substr(0, end), &row, &blank, &reason)) {
+    if (orvo_mot_parse_line(std::string_view(p, static_cast<size_t>(line_end - p)), &row, &blank, &reason)) {
       rows->push_back(row);
     } else if (!blank) {
       part.failed_at = part.lines;
       return;
     }
     ++part.lines;
-    text.remove_prefix(end + 1);
+    p = line_end == end ? end : line_end + 1;
   }
 }
 

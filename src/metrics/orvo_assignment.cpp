@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -179,9 +180,27 @@ void orvoMaxWeightMatcher::solve(uint32_t rows, uint32_t cols, std::span<const o
     reach(own, base + top - u_[row] - v_[own], row, kNone);
   };
 
+  // Each row starts at its heaviest edge, which the dual values make tight
+  // (no reduced cost below 0), and takes it while its column is free: most
+  // rows are then matched before any search.
+  for (uint32_t row = 0; row < rows; ++row) {
+    uint32_t heaviest = kNone;
+    for (uint32_t k = start_[row]; k < start_[row + 1]; ++k) {
+      if (heaviest == kNone || edges[adjacent_[k]].weight > edges[heaviest].weight) heaviest = adjacent_[k];
+    }
+    if (heaviest == kNone) continue;
+    u_[row] = top - edges[heaviest].weight;
+    const uint32_t col = edges[heaviest].col;
+    if (row4col_[col] != -1) continue;
+    row4col_[col] = static_cast<int32_t>(row);
+    col4row_[row] = static_cast<int32_t>(col);
+    edge_of_row_[row] = heaviest;
+  }
+
   for (uint32_t current = 0; current < rows; ++current) {
-    // A row without edges takes its own column and touches no other.
-    if (start_[current] == start_[current + 1]) continue;
+    // A row without edges takes its own column and touches no other; a row
+    // matched above needs no search.
+    if (start_[current] == start_[current + 1] || col4row_[current] != -1) continue;
     seen_rows_.assign(1, current);
     relax(static_cast<int32_t>(current), 0.0);
     uint32_t sink = 0;
@@ -299,12 +318,62 @@ bool orvoFrameMatcher::match_unique(int32_t rows, int32_t cols, std::span<const 
       col_taken_[e.col] = 1;
     } else {
       strong_.push_back(k);
-      weighted_.push_back({static_cast<uint32_t>(e.row), static_cast<uint32_t>(e.col), e.score});
     }
   }
   // Where most rows and columns meet many others, the search over the whole
   // matrix is the quicker one.
-  if (weighted_.size() > 8 * (static_cast<size_t>(rows) + cols)) return false;
+  if (strong_.size() > 8 * (static_cast<size_t>(rows) + cols)) return false;
+  if (!strong_.empty() && strong_.size() <= kGroupedEdges) {
+    // The groups: rows and columns joined by the remaining edges. Each is
+    // matched apart; the few-edged ones here, the others by the sparse
+    // matcher together.
+    const size_t nodes = static_cast<size_t>(rows) + cols;
+    root_.resize(nodes);
+    std::iota(root_.begin(), root_.end(), 0u);
+    auto find = [&](uint32_t node) {
+      while (root_[node] != node) node = root_[node] = root_[root_[node]];
+      return node;
+    };
+    for (uint32_t k : strong_) {
+      const uint32_t a = find(static_cast<uint32_t>(edges[k].row));
+      const uint32_t b = find(static_cast<uint32_t>(rows + edges[k].col));
+      if (a != b) root_[std::max(a, b)] = std::min(a, b);
+    }
+    group_of_.assign(nodes, kNone);
+    group_start_.clear();
+    for (uint32_t k : strong_) {
+      uint32_t& group = group_of_[find(static_cast<uint32_t>(edges[k].row))];
+      if (group == kNone) {
+        group = static_cast<uint32_t>(group_start_.size());
+        group_start_.push_back(0);
+      }
+      ++group_start_[group];
+    }
+    uint32_t sum = 0;
+    for (uint32_t& start : group_start_) sum += std::exchange(start, sum);
+    group_start_.push_back(sum);
+    grouped_.resize(strong_.size());
+    for (uint32_t k : strong_) grouped_[group_start_[group_of_[find(static_cast<uint32_t>(edges[k].row))]]++] = k;
+    for (size_t g = group_start_.size() - 1; g > 0; --g) group_start_[g] = group_start_[g - 1];
+    group_start_[0] = 0;
+    strong_.clear();
+    for (size_t g = 0; g + 1 < group_start_.size(); ++g) {
+      const std::span<const uint32_t> group(grouped_.data() + group_start_[g], group_start_[g + 1] - group_start_[g]);
+      if (group.size() <= kFewEdges) {
+        if (!group_best(edges, group, margin)) return false;
+        continue;
+      }
+      for (uint32_t k : group) {
+        strong_.push_back(k);
+        weighted_.push_back({static_cast<uint32_t>(edges[k].row), static_cast<uint32_t>(edges[k].col), edges[k].score});
+      }
+    }
+  }
+  if (!strong_.empty() && weighted_.empty()) {
+    for (uint32_t k : strong_) {
+      weighted_.push_back({static_cast<uint32_t>(edges[k].row), static_cast<uint32_t>(edges[k].col), edges[k].score});
+    }
+  }
   if (!weighted_.empty()) {
     sparse_.solve(static_cast<uint32_t>(rows), static_cast<uint32_t>(cols), weighted_);
     row_match_.assign(rows, kNone);
@@ -345,6 +414,53 @@ bool orvoFrameMatcher::match_unique(int32_t rows, int32_t cols, std::span<const 
   }
   for (uint32_t k : row_edge_) {
     if (k != kNone) matches_.push_back(edges[k]);
+  }
+  return true;
+}
+
+// The best matching of a group of a few edges, found by trying every one of
+// its matchings (each edge in or out while its row and column are free);
+// false when another one comes within the margin of it.
+bool orvoFrameMatcher::group_best(std::span<const Edge> edges, std::span<const uint32_t> group, double margin) {
+  // Each edge as the bits of its row and its column among the group's.
+  int32_t rows[kFewEdges], cols[kFewEdges];
+  uint32_t mask[kFewEdges];
+  double score[kFewEdges];
+  size_t row_count = 0, col_count = 0;
+  const size_t n = group.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Edge& e = edges[group[i]];
+    size_t r = 0, c = 0;
+    while (r < row_count && rows[r] != e.row) ++r;
+    if (r == row_count) rows[row_count++] = e.row;
+    while (c < col_count && cols[c] != e.col) ++c;
+    if (c == col_count) cols[col_count++] = e.col;
+    mask[i] = 1u << r | 1u << (kFewEdges + c);
+    score[i] = e.score;
+  }
+  double best = -1.0, second = -1.0;
+  uint32_t best_set = 0;
+  auto visit = [&](auto& self, size_t i, uint32_t used, uint32_t set, double total) -> void {
+    if (i == n) {
+      if (total > best) {
+        second = best;
+        best = total;
+        best_set = set;
+      } else if (total > second) {
+        second = total;
+      }
+      return;
+    }
+    if (!(used & mask[i])) self(self, i + 1, used | mask[i], set | 1u << i, total + score[i]);
+    self(self, i + 1, used, set, total);
+  };
+  visit(visit, 0, 0, 0, 0.0);
+  if (!(best - second > margin)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!(best_set >> i & 1)) continue;
+    const Edge& e = edges[group[i]];
+    row_edge_[e.row] = group[i];
+    col_taken_[e.col] = 1;
   }
   return true;
 }

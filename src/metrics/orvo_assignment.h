@@ -77,12 +77,14 @@ std::vector<uint32_t> orvo_max_weight_matching(uint32_t rows, uint32_t cols,
 // Matching within one frame: the pairs that the dense assignment of the whole
 // rows x cols score matrix (maximised; 0 wherever no edge is given) chooses
 // among the given edges, equal-score optima included. When the best matching
-// is unique by a clear margin (the dual values show that every other one
-// scores clearly less), every exact solver finds it, so it is found on the
-// edges alone; otherwise the whole matrix is searched as the dense solver
-// searches it, row by row from the edges, in memory that follows rows,
-// columns and edges. Edges carry scores >= 0, at most one per cell; the
-// result is sorted by row.
+// is unique by a clear margin, every exact solver finds it, so it is found on
+// the edges alone, group by group (rows and columns joined by edges): a lone
+// edge is its own best, a group of a few edges is settled by trying each of
+// its matchings, a larger one by the sparse matcher, whose dual values show
+// that every other matching scores clearly less. Otherwise the whole matrix
+// is searched as the dense solver searches it, row by row from the edges, in
+// memory that follows rows, columns and edges. Edges carry scores >= 0, at
+// most one per cell; the result is sorted by row.
 class orvoFrameMatcher {
  public:
   struct Edge {
@@ -94,7 +96,12 @@ class orvoFrameMatcher {
   const std::vector<Edge>& match(int32_t rows, int32_t cols, std::span<const Edge> edges);
 
  private:
+  // The most edges of a group whose matchings are all tried.
+  static constexpr size_t kFewEdges = 12;
+  // Above this many edges in groups, they are all left to the sparse matcher.
+  static constexpr size_t kGroupedEdges = 64;
   bool match_unique(int32_t rows, int32_t cols, std::span<const Edge> edges);
+  bool group_best(std::span<const Edge> edges, std::span<const uint32_t> group, double margin);
   bool clearly_best(uint32_t matched, double margin);
   void match_whole(int32_t rows, int32_t cols, std::span<const Edge> edges);
 
@@ -103,6 +110,8 @@ class orvoFrameMatcher {
   std::vector<uint32_t> strong_;
   std::vector<orvoWeightedEdge> weighted_;
   std::vector<int32_t> degree_;
+  std::vector<uint32_t> root_;                   // per row, then column: its group's, by union-find
+  std::vector<uint32_t> group_of_, group_start_, grouped_;  // edges of the groups, group by group
   std::vector<uint32_t> row_edge_;               // matched edge per row
   std::vector<char> col_taken_;                  // per column: matched
   std::vector<uint32_t> row_match_, col_match_;  // matched edge of weighted_ per row and column

@@ -198,8 +198,13 @@ orvoHotaResult orvo_hota_evaluate(const orvoMetricsSequence& sequence, unsigned 
           at = static_cast<uint32_t>(matched.size());
           matched.emplace_back();
         }
-        for (int a = 0; a < passed; ++a) ++matched[at][a];
+        // By the highest threshold passed; summed down over the thresholds below
+        // once all frames are counted.
+        ++matched[at][passed - 1];
       }
+    }
+    for (std::array<uint32_t, kHotaAlphas>& counts : matched) {
+      for (int a = kHotaAlphas - 1; a > 0; --a) counts[a - 1] += counts[a];
     }
   };
   orvo_parallel_for(2, 1, threads, [&](size_t begin, size_t end, unsigned) {

@@ -316,6 +316,34 @@ TEST_F(DatasetsConsoleTest, PlotsOfEveryClassAndCombinedClass) {
 #endif
 }
 
+#ifdef ORVO_CONSOLE_HAS_PLOTS
+// The plots are drawn by a program beside the console, so that the console
+// never loads Qt: without it, --plot is refused before any work, naming it.
+TEST_F(DatasetsConsoleTest, PlotsComeFromAProgramBesideTheConsole) {
+  const std::string loaded = dir_.path("loaded");
+  ASSERT_EQ(std::system(("LD_TRACE_LOADED_OBJECTS=1 " + std::string(ORVO_CONSOLE) + " >" + loaded).c_str()), 0);
+  const std::string libraries = TempDir::read(loaded);
+  EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+
+  const std::string alone = dir_.path("alone");
+  std::filesystem::create_directories(alone);
+  std::filesystem::copy_file(ORVO_CONSOLE, alone + "/orvo-console");
+  const Benchmark b = bdd100k();
+  const std::string out = dir_.path("plots");
+  const std::string command = alone + "/orvo-console batch --dataset bdd100k --trackers good --plot --gt-folder " +
+                              b.gt + " --trackers-folder " + b.trackers + " --output-folder " + out + " 2>" +
+                              dir_.path("stderr");
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_NE(TempDir::read(dir_.path("stderr"))
+                .find("--plot: the plotting program \"" + alone + "/orvo-console-plot\" is missing"),
+            std::string::npos)
+      << TempDir::read(dir_.path("stderr"));
+  EXPECT_FALSE(std::filesystem::exists(out + "/good"));
+}
+#endif
+
 TEST_F(DatasetsConsoleTest, TheMotChallengeBenchmarkNamesChooseTheirPreprocessing) {
   // The reference benchmark's folders under other benchmarks' names.
   const std::string reference = kData + "/mot17-synthetic";

@@ -2,6 +2,7 @@
 // orvo_event_set_load, and the seqinfo.ini reader.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -401,4 +402,78 @@ TEST(MotRead, ALoneCarriageReturnEndsALineAfterLineFeeds) {
   EXPECT_EQ(why, message);
   EXPECT_EQ(orvo_event_set_load(&set, bad_path, &why, nullptr, &loaded), -1);
   EXPECT_EQ(why, message);
+}
+
+// The bulk of a file is read where it lies, the rare forms by the line
+// parser: every form, read from a file among ordinary lines, gives the line
+// parser's box or its message with the file and the line.
+TEST(MotRead, EveryFormInAFileAsTheLineParserReadsIt) {
+  const char* forms[] = {
+      "1,2,10.5,20.25,30,40,1,1,0.8", "3, 4, 1, 2, 3, 4, -1, -1, -1, -1", "5 6 1.5 2 3 4 0.9",
+      "7,8,1,2,3,4,", "7,8,1,2,3,4, \t", "  9 ,\t10 , +1e1, -2.5e-1 , .5, 4.", "1.0,-3,0,0,1,1,0,7.9,0.1",
+      "2,2,1,1,1,1,1,1,1,55,66", "2,2,1e-400,1,1,1", "2,2,4.9e-320,1,1,1", "2,2,-0,-0.0,1,1",
+      "2,2,0.1000000000000000055511151231257827,1234567890.123456789,1e22,1E-5",
+      "2,2,123456789012345,1234567890123456,.5,7.", "-5,-6,-7.25,-.5,-8.,-9", "2,2,1e,1,1,1",
+      "1,2,3,4,5", "1,2,3,4,5,x", "1,2,3,,5,6", "1,2,3,4,5,6,nan", "1,2,inf,4,5,6", "1,2,-inf,4,5,6",
+      "1.5,2,3,4,5,6", "1,3000000000,3,4,5,6", "1,2,3,4,5,6 7", "1,2,0x10,4,5,6", "1,2,+-3,4,5,6",
+      "1,2,--3,4,5,6", "1,2,1e309,4,5,6", "1 2 3 4 5 -1e999", "1,2,3,4,5,6,,", ",1,2,3,4,5,6", "1,2,.,4,5,6",
+      "1,2,3,4,5,6\v", "   ", "",
+  };
+  TempDir dir;
+  const std::string ordinary = "4,4,100.5,200.25,30.125,40,1,1,0.5\n";
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    std::string text;
+    for (int k = 0; k < 500; ++k) text += ordinary;
+    text += std::string(form) + "\n";
+    for (int k = 0; k < 500; ++k) text += ordinary;
+    const std::string path = dir.write("form.txt", text);
+    orvoMotRow expected;
+    bool blank = false;
+    std::string reason;
+    const bool parsed = orvo_mot_parse_line(form, &expected, &blank, &reason);
+    std::vector<orvoMotRow> rows;
+    std::string why;
+    const bool read = orvo_mot_read(path, &rows, &why);
+    ASSERT_EQ(read, parsed || blank) << why;
+    if (!read) {
+      EXPECT_EQ(why, "\"" + path + "\": line 501: " + reason);
+      continue;
+    }
+    ASSERT_EQ(rows.size(), parsed ? 1001u : 1000u);
+    if (!parsed) continue;
+    const orvoMotRow& row = rows[500];
+    EXPECT_EQ(row.frame, expected.frame);
+    EXPECT_EQ(row.id, expected.id);
+    for (const auto& [got, want] : {std::pair{row.left, expected.left}, {row.top, expected.top},
+                                    {row.width, expected.width}, {row.height, expected.height},
+                                    {row.confidence, expected.confidence}, {row.visibility, expected.visibility}}) {
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " " << want;  // -0 apart from 0
+    }
+    EXPECT_EQ(row.object_class, expected.object_class);
+    EXPECT_EQ(rows[501].left, 100.5);
+  }
+}
+
+TEST(MotRead, DecimalsInAFileReadExactly) {
+  std::mt19937_64 random(8);
+  std::string text;
+  std::vector<double> expected;
+  for (int k = 0; k < 50000; ++k) {
+    std::string number = std::to_string(static_cast<int64_t>(random() % 2000000) - 1000000);
+    const int decimals = static_cast<int>(random() % 12);
+    if (decimals > 0) number += '.';
+    for (int d = 0; d < decimals; ++d) number += static_cast<char>('0' + random() % 10);
+    if (k % 7 == 0) number += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    double value = 0.0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    expected.push_back(value);
+    text += "1," + std::to_string(k) + "," + number + ",0,1,1\n";
+  }
+  TempDir dir;
+  std::vector<orvoMotRow> rows;
+  std::string why;
+  ASSERT_TRUE(orvo_mot_read(dir.write("decimals.txt", text), &rows, &why)) << why;
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t k = 0; k < rows.size(); ++k) ASSERT_EQ(rows[k].left, expected[k]) << "row " << k;
 }

@@ -122,3 +122,59 @@ TEST(Assignment, FrameMatcherChoosesAsTheWholeMatrixDoes) {
     EXPECT_NEAR(parts, whole, 1e-12);
   }
 }
+
+TEST(Assignment, FrameMatcherGroupsChooseAsTheDenseSolverDoesOnTies) {
+  // Frames made of small groups (1 x 1 to 4 x 4, the common ones, and now and
+  // then one of a dozen rows) at scattered rows and columns, with scores
+  // that are often equal: the pairs, not only the total, must be the dense
+  // solver's on the whole matrix, whichever way each group is solved.
+  std::mt19937 random(31);
+  orvoFrameMatcher matcher;
+  orvoAssignmentSolver solver;
+  int differ = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<std::pair<int, int>> shapes;
+    for (int g = 1 + static_cast<int>(random() % 5); g > 0; --g) {
+      const bool large = random() % 20 == 0;
+      shapes.emplace_back(1 + static_cast<int>(random() % (large ? 12 : 4)),
+                          1 + static_cast<int>(random() % (large ? 12 : 4)));
+    }
+    int rows = static_cast<int>(random() % 3), cols = static_cast<int>(random() % 3);  // rows and columns alone
+    for (const auto& [r, c] : shapes) rows += r, cols += c;
+    std::vector<int> row_at(rows), col_at(cols);
+    std::iota(row_at.begin(), row_at.end(), 0);
+    std::iota(col_at.begin(), col_at.end(), 0);
+    std::shuffle(row_at.begin(), row_at.end(), random);
+    std::shuffle(col_at.begin(), col_at.end(), random);
+    const int kind = trial % 3;
+    std::vector<double> cost(static_cast<size_t>(rows) * cols, -0.0);
+    std::vector<orvoFrameMatcher::Edge> edges;
+    int row0 = 0, col0 = 0;
+    for (const auto& [group_rows, group_cols] : shapes) {
+      for (int i = 0; i < group_rows; ++i) {
+        for (int j = 0; j < group_cols; ++j) {
+          if (random() % 4 == 0) continue;
+          const double score = kind == 0   ? 0.25 * static_cast<double>(1 + random() % 4)
+                               : kind == 1 ? 0.5
+                                           : std::uniform_real_distribution<double>(0.05, 1.0)(random);
+          const int r = row_at[row0 + i], c = col_at[col0 + j];
+          edges.push_back({r, c, score, static_cast<uint32_t>(r * cols + c)});
+          cost[static_cast<size_t>(r) * cols + c] = -score;
+        }
+      }
+      row0 += group_rows;
+      col0 += group_cols;
+    }
+    std::shuffle(edges.begin(), edges.end(), random);
+    std::vector<std::pair<int32_t, int32_t>> expected, matched;
+    for (const auto& [r, c] : solver.solve(rows, cols, cost.data())) {
+      if (cost[static_cast<size_t>(r) * cols + c] != 0.0) expected.emplace_back(r, c);
+    }
+    for (const auto& m : matcher.match(rows, cols, edges)) {
+      EXPECT_EQ(m.tag, static_cast<uint32_t>(m.row * cols + m.col));
+      matched.emplace_back(m.row, m.col);
+    }
+    if (matched != expected && differ++ < 3) ADD_FAILURE() << "trial " << trial << ": " << rows << " x " << cols;
+  }
+  EXPECT_EQ(differ, 0);
+}
