@@ -1,0 +1,195 @@
+#include "metrics/orvo_motmetrics_accumulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+const char* orvo_mot_event_name(orvoMotEvent type) {
+  static const char* const names[kOrvoMotEventTypes] = {"RAW",   "FP",       "MISS",   "SWITCH",
+                                                         "MATCH", "TRANSFER", "ASCEND", "MIGRATE"};
+  return names[static_cast<int>(type)];
+}
+
+void orvoMotEvents::clear() {
+  frame.clear();
+  event.clear();
+  type.clear();
+  oid.clear();
+  hid.clear();
+  d.clear();
+}
+
+void orvoMotEvents::push(int64_t frame_id, int64_t number, orvoMotEvent t, double o, double h, double distance) {
+  frame.push_back(frame_id);
+  event.push_back(number);
+  type.push_back(static_cast<uint8_t>(t));
+  oid.push_back(o);
+  hid.push_back(h);
+  d.push_back(distance);
+}
+
+std::vector<std::pair<int32_t, int32_t>> orvo_mot_assignment(int32_t rows, int32_t cols, const double* cost,
+                                                             orvoAssignmentSolver& solver) {
+  std::vector<std::pair<int32_t, int32_t>> kept;
+  if (rows <= 0 || cols <= 0) return kept;
+  const size_t size = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+  double largest = -1.0;
+  for (size_t k = 0; k < size; ++k) {
+    if (std::isfinite(cost[k])) largest = std::max(largest, std::fabs(cost[k]));
+  }
+  if (largest < 0.0) return kept;  // nothing may match
+  // A forbidden pair costs more than any assignment of allowed pairs, so the
+  // optimum has as many allowed pairs as can be had.
+  const double forbidden = 2.0 * std::min(rows, cols) * (largest + 1.0) + 1.0;
+  std::vector<double> finite(cost, cost + size);
+  for (double& c : finite) {
+    if (!std::isfinite(c)) c = forbidden;
+  }
+  for (const auto& [r, c] : solver.solve(rows, cols, finite.data())) {
+    if (std::isfinite(cost[static_cast<size_t>(r) * cols + c])) kept.emplace_back(r, c);
+  }
+  return kept;
+}
+
+void orvoMotAccumulator::reset() {
+  events_.clear();
+  hyp_of_object_.clear();
+  object_of_hyp_.clear();
+  last_match_.clear();
+  last_seen_.clear();
+  matched_hyps_.clear();
+  updated_ = false;
+  last_update_frame_ = 0;
+}
+
+void orvoMotAccumulator::update(int64_t frame, std::span<const double> oids, std::span<const double> hids,
+                                const double* dists) {
+  const size_t n = oids.size(), m = hids.size();
+  int64_t number = 0;
+  auto dist = [&](size_t i, size_t j) { return dists[i * m + j]; };
+
+  // The frame as given: every allowed pair, then what has none.
+  events_.push(frame, number++, orvoMotEvent::raw, kNaN, kNaN, kNaN);
+  row_taken_.assign(n, 0);
+  col_taken_.assign(m, 0);
+  std::vector<char> row_any(n, 0), col_any(m, 0);
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < m; ++j) {
+      if (!std::isfinite(dist(i, j))) continue;
+      events_.push(frame, number++, orvoMotEvent::raw, oids[i], hids[j], dist(i, j));
+      row_any[i] = col_any[j] = 1;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!row_any[i]) events_.push(frame, number++, orvoMotEvent::raw, oids[i], kNaN, kNaN);
+  }
+  for (size_t j = 0; j < m; ++j) {
+    if (!col_any[j]) events_.push(frame, number++, orvoMotEvent::raw, kNaN, hids[j], kNaN);
+  }
+
+  if (n > 0 && m > 0) {
+    // Matches of the previous update that still hold come first.
+    for (size_t i = 0; i < n; ++i) {
+      const double o = oids[i];
+      const auto last = last_match_.find(o);
+      if (!updated_ || last == last_match_.end() || last->second != last_update_frame_) continue;
+      const double h = hyp_of_object_.at(o);
+      const auto at = std::find(hids.begin(), hids.end(), h);
+      if (at == hids.end()) continue;
+      const size_t j = static_cast<size_t>(at - hids.begin());
+      if (row_taken_[i] || col_taken_[j] || !std::isfinite(dist(i, j))) continue;
+      row_taken_[i] = col_taken_[j] = 1;
+      events_.push(frame, number++, orvoMotEvent::match, o, h, dist(i, j));
+      matched_hyps_.insert(h);
+      last_match_[o] = frame;
+    }
+    // The assignment is solved on the whole frame, continued pairs included;
+    // a pair touching one of them is dropped rather than re-solved.
+    for (const auto& [r, c] : orvo_mot_assignment(static_cast<int32_t>(n), static_cast<int32_t>(m), dists, solver_)) {
+      const size_t i = static_cast<size_t>(r), j = static_cast<size_t>(c);
+      if (row_taken_[i] || col_taken_[j]) continue;
+      const double o = oids[i], h = hids[j], d = dist(i, j);
+      const auto previous = hyp_of_object_.find(o);
+      bool is_switch = previous != hyp_of_object_.end() && previous->second != h;
+      if (is_switch) {
+        const auto seen = last_seen_.find(o);
+        if (seen != last_seen_.end() && static_cast<double>(frame - seen->second) > max_switch_time_)
+          is_switch = false;
+      }
+      if (is_switch && !matched_hyps_.count(h)) events_.push(frame, number++, orvoMotEvent::ascend, o, h, d);
+      const auto owner = object_of_hyp_.find(h);
+      if (owner != object_of_hyp_.end() && owner->second != o) {
+        if (!last_match_.count(o)) events_.push(frame, number++, orvoMotEvent::migrate, o, h, d);
+        events_.push(frame, number++, orvoMotEvent::transfer, o, h, d);
+      }
+      events_.push(frame, number++, is_switch ? orvoMotEvent::switch_ : orvoMotEvent::match, o, h, d);
+      row_taken_[i] = col_taken_[j] = 1;
+      hyp_of_object_[o] = h;
+      object_of_hyp_[h] = o;
+      last_match_[o] = frame;
+      matched_hyps_.insert(h);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!row_taken_[i]) events_.push(frame, number++, orvoMotEvent::miss, oids[i], kNaN, kNaN);
+  }
+  for (size_t j = 0; j < m; ++j) {
+    if (!col_taken_[j]) events_.push(frame, number++, orvoMotEvent::fp, kNaN, hids[j], kNaN);
+  }
+  for (size_t i = 0; i < n; ++i) last_seen_[oids[i]] = frame;
+  updated_ = true;
+  last_update_frame_ = frame;
+}
+
+double orvo_mot_iou_distance(const double* a, const double* b) {
+  double inter = 1.0, area_a = 1.0, area_b = 1.0;
+  for (int k = 0; k < 2; ++k) {
+    const double a_max = a[k] + a[k + 2], b_max = b[k] + b[k + 2];
+    inter *= std::max(std::min(a_max, b_max) - std::max(a[k], b[k]), 0.0);
+    area_a *= std::max(a_max - a[k], 0.0);
+    area_b *= std::max(b_max - b[k], 0.0);
+  }
+  const double iou = inter == 0.0 ? 0.0 : inter / (area_a + area_b - inter);
+  return 1.0 - iou;
+}
+
+void orvo_mot_compare_iou(std::span<const orvoMotBox> gt, std::span<const orvoMotBox> dt, double max_distance,
+                          orvoMotAccumulator* acc) {
+  // Each side's rows grouped by frame, keeping their order within a frame.
+  auto by_frame = [](std::span<const orvoMotBox> rows) {
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t x, uint32_t y) { return rows[x].frame < rows[y].frame; });
+    return order;
+  };
+  const std::vector<uint32_t> g = by_frame(gt), t = by_frame(dt);
+  size_t gi = 0, ti = 0;
+  std::vector<double> oids, hids, dists;
+  while (gi < g.size() || ti < t.size()) {
+    int64_t frame = INT64_MAX;
+    if (gi < g.size()) frame = gt[g[gi]].frame;
+    if (ti < t.size()) frame = std::min(frame, dt[t[ti]].frame);
+    const size_t g0 = gi, t0 = ti;
+    while (gi < g.size() && gt[g[gi]].frame == frame) ++gi;
+    while (ti < t.size() && dt[t[ti]].frame == frame) ++ti;
+    oids.clear();
+    hids.clear();
+    for (size_t k = g0; k < gi; ++k) oids.push_back(gt[g[k]].id);
+    for (size_t k = t0; k < ti; ++k) hids.push_back(dt[t[k]].id);
+    dists.resize(oids.size() * hids.size());
+    for (size_t i = 0; i < oids.size(); ++i) {
+      for (size_t j = 0; j < hids.size(); ++j) {
+        const double d = orvo_mot_iou_distance(gt[g[g0 + i]].box, dt[t[t0 + j]].box);
+        dists[i * hids.size() + j] = d > max_distance ? kNaN : d;
+      }
+    }
+    acc->update(frame, oids, hids, dists.data());
+  }
+}

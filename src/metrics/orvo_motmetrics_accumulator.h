@@ -1,0 +1,89 @@
+// The frame-by-frame event log of py-motmetrics' MOTAccumulator, for the
+// package's drop-in of that API: the same events from the same calls, with
+// its own matching rules (continued matches first, then a minimum-cost
+// assignment of the whole frame), which are not the CLEAR matching of the
+// standard metrics. Also the distances its callers feed it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "metrics/orvo_assignment.h"
+
+// Event types, numbered as the categories of the events table.
+enum class orvoMotEvent : uint8_t { raw, fp, miss, switch_, match, transfer, ascend, migrate };
+inline constexpr int kOrvoMotEventTypes = 8;
+// The names of the types in that order ("RAW", "FP", ...).
+const char* orvo_mot_event_name(orvoMotEvent type);
+
+// The events as columns; ids and distances are reals, NaN where a row has none.
+struct orvoMotEvents {
+  std::vector<int64_t> frame;
+  std::vector<int64_t> event;  // numbered from 0 within each update
+  std::vector<uint8_t> type;
+  std::vector<double> oid;
+  std::vector<double> hid;
+  std::vector<double> d;
+
+  size_t size() const { return type.size(); }
+  void clear();
+  void push(int64_t frame_id, int64_t number, orvoMotEvent t, double o, double h, double distance);
+};
+
+class orvoMotAccumulator {
+ public:
+  explicit orvoMotAccumulator(double max_switch_time = std::numeric_limits<double>::infinity())
+      : max_switch_time_(max_switch_time) {}
+
+  // One frame: n object ids, m hypothesis ids and their n x m distances
+  // (row-major; NaN or infinite: the pair may not match). Ids must not be
+  // NaN (the caller checks).
+  void update(int64_t frame, std::span<const double> oids, std::span<const double> hids, const double* dists);
+  // The frame id an update without one gets: one after the last event's, 0 first.
+  int64_t next_frame() const { return events_.frame.empty() ? 0 : events_.frame.back() + 1; }
+  void reset();
+  const orvoMotEvents& events() const { return events_; }
+
+ private:
+  double max_switch_time_;
+  orvoMotEvents events_;
+  std::unordered_map<double, double> hyp_of_object_;    // last hypothesis matched to each object
+  std::unordered_map<double, double> object_of_hyp_;    // last object each hypothesis was assigned to
+  std::unordered_map<double, int64_t> last_match_;      // frame of each object's last match
+  std::unordered_map<double, int64_t> last_seen_;       // frame each object was last present in
+  std::unordered_set<double> matched_hyps_;
+  bool updated_ = false;
+  int64_t last_update_frame_ = 0;
+  orvoAssignmentSolver solver_;
+  std::vector<double> cost_;
+  std::vector<char> row_taken_, col_taken_;
+};
+
+// The assignment py-motmetrics asks of its solver: pairs (row, column) of
+// the minimum-cost assignment with the most pairs of finite cost, ties as
+// scipy.optimize.linear_sum_assignment breaks them; pairs of a non-finite
+// cost are left out. Sorted by row.
+std::vector<std::pair<int32_t, int32_t>> orvo_mot_assignment(int32_t rows, int32_t cols, const double* cost,
+                                                             orvoAssignmentSolver& solver);
+
+// 1 - IoU of two boxes (left, top, width, height), the corners' differences
+// clipped at 0 giving the areas; IoU is 0 when the boxes do not overlap.
+double orvo_mot_iou_distance(const double* a, const double* b);
+
+// Boxes of a frame as rows of a MOTChallenge file: frame, id, and the box.
+struct orvoMotBox {
+  int64_t frame;
+  double id;
+  double box[4];
+};
+
+// py-motmetrics' compare_to_groundtruth with IoU distances: every frame that
+// either side has a box in, in ascending order, each side's boxes in their
+// given order, distances 1 - IoU allowed up to max_distance.
+void orvo_mot_compare_iou(std::span<const orvoMotBox> gt, std::span<const orvoMotBox> dt, double max_distance,
+                          orvoMotAccumulator* acc);
