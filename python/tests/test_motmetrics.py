@@ -5,7 +5,6 @@ metric, per-object and per-hypothesis values), and what the drop-in adds:
 clear errors, tables that are DataFrames once used."""
 
 import csv
-import io as text_io
 import json
 import math
 import os

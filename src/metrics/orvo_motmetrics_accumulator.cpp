@@ -44,6 +44,22 @@ std::vector<std::pair<int32_t, int32_t>> orvo_mot_assignment(int32_t rows, int32
     if (std::isfinite(cost[k])) largest = std::max(largest, std::fabs(cost[k]));
   }
   if (largest < 0.0) return kept;  // nothing may match
+  // When no row or column has two allowed pairs, every optimum takes them all.
+  std::vector<int32_t> per_col(static_cast<size_t>(cols), 0);
+  bool single = true;
+  for (int32_t r = 0; r < rows && single; ++r) {
+    int32_t in_row = 0;
+    for (int32_t c = 0; c < cols; ++c) {
+      if (!std::isfinite(cost[static_cast<size_t>(r) * cols + c])) continue;
+      if (++in_row > 1 || ++per_col[static_cast<size_t>(c)] > 1) {
+        single = false;
+        break;
+      }
+      kept.emplace_back(r, c);
+    }
+  }
+  if (single) return kept;
+  kept.clear();
   // A forbidden pair costs more than any assignment of allowed pairs, so the
   // optimum has as many allowed pairs as can be had.
   const double forbidden = 2.0 * std::min(rows, cols) * (largest + 1.0) + 1.0;
@@ -78,19 +94,20 @@ void orvoMotAccumulator::update(int64_t frame, std::span<const double> oids, std
   events_.push(frame, number++, orvoMotEvent::raw, kNaN, kNaN, kNaN);
   row_taken_.assign(n, 0);
   col_taken_.assign(m, 0);
-  std::vector<char> row_any(n, 0), col_any(m, 0);
+  row_any_.assign(n, 0);
+  col_any_.assign(m, 0);
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < m; ++j) {
       if (!std::isfinite(dist(i, j))) continue;
       events_.push(frame, number++, orvoMotEvent::raw, oids[i], hids[j], dist(i, j));
-      row_any[i] = col_any[j] = 1;
+      row_any_[i] = col_any_[j] = 1;
     }
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!row_any[i]) events_.push(frame, number++, orvoMotEvent::raw, oids[i], kNaN, kNaN);
+    if (!row_any_[i]) events_.push(frame, number++, orvoMotEvent::raw, oids[i], kNaN, kNaN);
   }
   for (size_t j = 0; j < m; ++j) {
-    if (!col_any[j]) events_.push(frame, number++, orvoMotEvent::raw, kNaN, hids[j], kNaN);
+    if (!col_any_[j]) events_.push(frame, number++, orvoMotEvent::raw, kNaN, hids[j], kNaN);
   }
 
   if (n > 0 && m > 0) {
@@ -148,15 +165,15 @@ void orvoMotAccumulator::update(int64_t frame, std::span<const double> oids, std
 }
 
 double orvo_mot_iou_distance(const double* a, const double* b) {
-  double inter = 1.0, area_a = 1.0, area_b = 1.0;
-  for (int k = 0; k < 2; ++k) {
-    const double a_max = a[k] + a[k + 2], b_max = b[k] + b[k + 2];
-    inter *= std::max(std::min(a_max, b_max) - std::max(a[k], b[k]), 0.0);
-    area_a *= std::max(a_max - a[k], 0.0);
-    area_b *= std::max(b_max - b[k], 0.0);
-  }
-  const double iou = inter == 0.0 ? 0.0 : inter / (area_a + area_b - inter);
-  return 1.0 - iou;
+  const double a_right = a[0] + a[2], b_right = b[0] + b[2];
+  const double a_bottom = a[1] + a[3], b_bottom = b[1] + b[3];
+  const double inter_w = std::max(std::min(a_right, b_right) - std::max(a[0], b[0]), 0.0);
+  const double inter_h = std::max(std::min(a_bottom, b_bottom) - std::max(a[1], b[1]), 0.0);
+  const double inter = inter_w * inter_h;
+  if (inter == 0.0) return 1.0;  // most pairs of a frame
+  const double area_a = std::max(a_right - a[0], 0.0) * std::max(a_bottom - a[1], 0.0);
+  const double area_b = std::max(b_right - b[0], 0.0) * std::max(b_bottom - b[1], 0.0);
+  return 1.0 - inter / (area_a + area_b - inter);
 }
 
 void orvo_mot_compare_iou(std::span<const orvoMotBox> gt, std::span<const orvoMotBox> dt, double max_distance,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <unordered_map>
@@ -35,6 +36,17 @@ struct orvoMotEvents {
   void push(int64_t frame_id, int64_t number, orvoMotEvent t, double o, double h, double distance);
 };
 
+// Ids are whole numbers in practice: hashed by their bits, without the
+// library's byte hashing.
+struct orvoMotIdHash {
+  size_t operator()(double id) const {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &id, sizeof bits);
+    if (id == 0.0) bits = 0;  // -0.0 is the id 0
+    return static_cast<size_t>((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 16);
+  }
+};
+
 class orvoMotAccumulator {
  public:
   explicit orvoMotAccumulator(double max_switch_time = std::numeric_limits<double>::infinity())
@@ -52,16 +64,15 @@ class orvoMotAccumulator {
  private:
   double max_switch_time_;
   orvoMotEvents events_;
-  std::unordered_map<double, double> hyp_of_object_;    // last hypothesis matched to each object
-  std::unordered_map<double, double> object_of_hyp_;    // last object each hypothesis was assigned to
-  std::unordered_map<double, int64_t> last_match_;      // frame of each object's last match
-  std::unordered_map<double, int64_t> last_seen_;       // frame each object was last present in
-  std::unordered_set<double> matched_hyps_;
+  std::unordered_map<double, double, orvoMotIdHash> hyp_of_object_;  // last hypothesis matched to each object
+  std::unordered_map<double, double, orvoMotIdHash> object_of_hyp_;  // last object each hypothesis was assigned to
+  std::unordered_map<double, int64_t, orvoMotIdHash> last_match_;    // frame of each object's last match
+  std::unordered_map<double, int64_t, orvoMotIdHash> last_seen_;     // frame each object was last present in
+  std::unordered_set<double, orvoMotIdHash> matched_hyps_;
   bool updated_ = false;
   int64_t last_update_frame_ = 0;
   orvoAssignmentSolver solver_;
-  std::vector<double> cost_;
-  std::vector<char> row_taken_, col_taken_;
+  std::vector<char> row_taken_, col_taken_, row_any_, col_any_;
 };
 
 // The assignment py-motmetrics asks of its solver: pairs (row, column) of

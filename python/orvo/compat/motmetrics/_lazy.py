@@ -8,7 +8,6 @@ then they become one, and everything asked of them goes to it.
 
 from __future__ import annotations
 
-from typing import Any, Callable
 
 
 class LazyFrame:
@@ -16,11 +15,11 @@ class LazyFrame:
 
     __slots__ = ("_make", "_obj")
 
-    def __init__(self, make: Callable[[], Any]):
+    def __init__(self, make: object):
         object.__setattr__(self, "_make", make)
         object.__setattr__(self, "_obj", None)
 
-    def _frame(self) -> Any:
+    def _frame(self) -> object:
         obj = object.__getattribute__(self, "_obj")
         if obj is None:
             obj = object.__getattribute__(self, "_make")()
@@ -35,10 +34,10 @@ class LazyFrame:
     def __class__(self):  # isinstance(x, pd.DataFrame) holds
         return type(self._frame())
 
-    def __getattr__(self, name: str) -> Any:
+    def __getattr__(self, name: str) -> object:
         return getattr(self._frame(), name)
 
-    def __setattr__(self, name: str, value: Any) -> None:
+    def __setattr__(self, name: str, value: object) -> None:
         setattr(self._frame(), name, value)
 
     def __delattr__(self, name: str) -> None:
@@ -57,7 +56,7 @@ class LazyFrame:
         return self._frame().copy(deep=True)
 
 
-def _identity(obj: Any) -> Any:
+def _identity(obj: object) -> object:
     return obj
 
 

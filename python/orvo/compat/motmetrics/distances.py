@@ -2,12 +2,11 @@
 
 from __future__ import annotations
 
-from typing import Any
 
 from ... import _orvo
 
 
-def boxiou(a: Any, b: Any):
+def boxiou(a: object, b: object):
     """IoU of boxes (x, y, width, height), broadcast over leading axes."""
     import numpy as np
 
@@ -21,7 +20,7 @@ def boxiou(a: Any, b: Any):
         return np.where(inter == 0.0, 0.0, inter / (area_a + area_b - inter))
 
 
-def iou_matrix(objs: Any, hyps: Any, max_iou: float = 1.0):
+def iou_matrix(objs: object, hyps: object, max_iou: float = 1.0):
     """1 - IoU of every object box with every hypothesis box (rows x, y,
     width, height); NaN where it exceeds ``max_iou``. Empty (0 x 0) when
     either side has no box."""
@@ -34,7 +33,7 @@ def iou_matrix(objs: Any, hyps: Any, max_iou: float = 1.0):
     return _orvo.mot_iou_matrix(np.atleast_2d(objs), np.atleast_2d(hyps), float(max_iou))
 
 
-def norm2squared_matrix(objs: Any, hyps: Any, max_d2: float = float("inf")):
+def norm2squared_matrix(objs: object, hyps: object, max_d2: float = float("inf")):
     """Squared Euclidean distance of every object point with every hypothesis
     point; NaN where it exceeds ``max_d2``. Empty (0 x 0) when either side
     has no point."""

@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import math
 from enum import Enum
-from typing import Any, Callable, Dict, Optional
 
 from ... import _orvo
 from ._lazy import LazyFrame
@@ -40,7 +39,7 @@ class _MotFrame(LazyFrame):
         return pd.DataFrame({c: columns[c] for c in _COLUMNS}, index=index)
 
 
-def load_motchallenge(fname: str, min_confidence: float = -1, **kwargs: Any):
+def load_motchallenge(fname: str, min_confidence: float = -1, **kwargs: object):
     """A MOTChallenge box file (frame, id, left, top, width, height,
     confidence, class, visibility; commas or blanks between them) indexed
     by (FrameId, Id) in file order, rows whose confidence is below
@@ -51,7 +50,7 @@ def load_motchallenge(fname: str, min_confidence: float = -1, **kwargs: Any):
     return _MotFrame(_orvo.mot_read_table(str(fname), float(min_confidence)))
 
 
-def load_vatictxt(fname: str, **kwargs: Any):
+def load_vatictxt(fname: str, **kwargs: object):
     """A VATIC text file (id, xmin, ymin, xmax, ymax, frame, lost, occluded,
     generated, "label", attributes...), indexed by (FrameId, Id), with
     X, Y, Width, Height, Lost, Occluded, Generated, ClassId (the label's
@@ -98,7 +97,7 @@ def load_vatictxt(fname: str, **kwargs: Any):
     return pd.DataFrame(data, index=index)
 
 
-def load_detrac_mat(fname: str, **kwargs: Any):
+def load_detrac_mat(fname: str, **kwargs: object):
     """A UA-DETRAC MATLAB file (gtInfo with X, Y, W, H per frame and
     track, boxes given by their bottom centre)."""
     import numpy as np
@@ -123,7 +122,7 @@ def load_detrac_mat(fname: str, **kwargs: Any):
     return df
 
 
-def load_detrac_xml(fname: str, **kwargs: Any):
+def load_detrac_xml(fname: str, **kwargs: object):
     """A UA-DETRAC XML file (frame elements of target elements with a box
     element left, top, width, height)."""
     import xml.etree.ElementTree as ET
@@ -150,7 +149,7 @@ def load_detrac_xml(fname: str, **kwargs: Any):
     return df
 
 
-def loadtxt(fname: str, fmt: Any = Format.MOT15_2D, **kwargs: Any):
+def loadtxt(fname: str, fmt: object = Format.MOT15_2D, **kwargs: object):
     """Reads a file of boxes: ``fmt`` is ``"mot15-2D"``/``"mot16"`` (keyword
     ``min_confidence``, default -1), ``"vatic-txt"``, ``"detrac-mat"`` or
     ``"detrac-xml"``."""
@@ -188,12 +187,12 @@ motchallenge_metric_names = {
 """The MOTChallenge table's column titles of the metrics."""
 
 
-def _is_missing(value: Any) -> bool:
+def _is_missing(value: object) -> bool:
     return value is None or (isinstance(value, float) and math.isnan(value))
 
 
-def _plain_table(rows, columns, formatters: Dict[str, Callable], namemap: Dict[str, str],
-                 objects: frozenset) -> Optional[str]:
+def _plain_table(rows, columns, formatters: dict[str, object], namemap: dict[str, str],
+                 objects: frozenset) -> str | None:
     """The table as pandas' to_string prints it when every column has a
     formatter and every row name is text; None otherwise. Columns named in
     ``objects`` hold Python objects: pandas puts a space before each value."""
@@ -224,8 +223,8 @@ def _plain_table(rows, columns, formatters: Dict[str, Callable], namemap: Dict[s
     return "\n".join(lines)
 
 
-def render_summary(summary: Any, formatters: Optional[Dict[str, Callable]] = None,
-                   namemap: Optional[Dict[str, str]] = None, buf: Any = None) -> Optional[str]:
+def render_summary(summary: object, formatters: dict[str, object] | None = None,
+                   namemap: dict[str, str] | None = None, buf: object = None) -> str | None:
     """The summary as text (DataFrame.to_string): columns renamed by
     ``namemap``, values formatted by ``formatters``."""
     from .metrics import OBJECT_COLUMNS, _Summary

@@ -3,7 +3,6 @@
 from __future__ import annotations
 
 import contextlib
-from typing import Any, Tuple
 
 from ... import _orvo
 
@@ -11,7 +10,7 @@ available_solvers = ["orvo"]
 default_solver = "orvo"
 
 
-def linear_sum_assignment(costs: Any, solver: Any = None) -> Tuple[Any, Any]:
+def linear_sum_assignment(costs: object, solver: object = None) -> tuple[object, object]:
     """Row and column indices of the minimum-cost assignment of ``costs``
     (NaN or infinite: not allowed; such pairs are left out), ties broken as
     SciPy breaks them."""
@@ -22,7 +21,7 @@ def linear_sum_assignment(costs: Any, solver: Any = None) -> Tuple[Any, Any]:
 
 
 @contextlib.contextmanager
-def set_default_solver(newsolver: Any):
+def set_default_solver(newsolver: object):
     """Kept for scripts that choose a solver: every name solves the same."""
     global default_solver
     old = default_solver

@@ -2,10 +2,9 @@
 
 from __future__ import annotations
 
-from typing import Any
 
 
-def quiet_divide(a: Any, b: Any):
+def quiet_divide(a: object, b: object):
     """a / b with 0 / 0 as NaN and x / 0 infinite, without a warning."""
     import numpy as np
 

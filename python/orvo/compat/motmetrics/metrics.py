@@ -3,10 +3,7 @@ accumulator's events and merged over sequences (OVERALL)."""
 
 from __future__ import annotations
 
-import inspect
 import math
-from collections import OrderedDict
-from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence
 
 from ... import _orvo
 from ._lazy import LazyFrame
@@ -24,7 +21,7 @@ def _div(a: float, b: float) -> float:
     return a / b
 
 
-def _numpy_sum(values: Sequence[float]) -> float:
+def _numpy_sum(values: list[float]) -> float:
     """The sum of a list as NumPy adds an array (pairwise, eight lanes)."""
     n = len(values)
     if n < 8:
@@ -68,11 +65,11 @@ class _Source:
     """One accumulator or events table being computed: the compiled
     library's values of it, the pandas views only when a metric needs them."""
 
-    def __init__(self, df: Any, ana: Any = None):
+    def __init__(self, df: object, ana: object = None):
         self.df = df
         self.ana = ana
-        self._native: Optional[dict] = None
-        self._map: Optional[DataFrameMap] = None
+        self._native: dict | None = None
+        self._map: DataFrameMap | None = None
 
     def native(self) -> dict:
         if self._native is None:
@@ -122,8 +119,8 @@ _NATIVE_SERIES = {
 }
 
 
-def _native(name: str) -> Callable:
-    def value(source: _Source) -> Any:
+def _native(name: str) -> object:
+    def value(source: _Source) -> object:
         native = source.native()
         if name in _NATIVE_SERIES:
             ids, values = _NATIVE_SERIES[name]
@@ -137,7 +134,7 @@ def _native(name: str) -> Callable:
     return value
 
 
-def _sum_merge(name: str) -> Callable:
+def _sum_merge(name: str) -> object:
     def merge(partials):
         total = 0
         for p in partials:
@@ -147,7 +144,7 @@ def _sum_merge(name: str) -> Callable:
     return merge
 
 
-def _mean_merge(name: str) -> Callable:
+def _mean_merge(name: str) -> object:
     def merge(partials):
         return _numpy_sum([float(p[name]) for p in partials]) / len(partials)
 
@@ -233,8 +230,8 @@ motchallenge_metrics = [
 """The metrics of the MOTChallenge benchmark, in its table's order."""
 
 
-def _unique(names: Iterable[str]) -> List[str]:
-    seen: "OrderedDict[str, None]" = OrderedDict()
+def _unique(names: list[str]) -> list[str]:
+    seen: "dict[str, None]" = {}
     for n in names:
         seen.setdefault(n, None)
     return list(seen)
@@ -244,11 +241,11 @@ class MetricsHost:
     """Keeps the metrics and computes them for accumulators."""
 
     def __init__(self):
-        self.metrics: "OrderedDict[str, dict]" = OrderedDict()
+        self.metrics: "dict[str, dict]" = {}
 
-    def register(self, fnc: Callable, deps: Any = "auto", name: Optional[str] = None,
-                 helpstr: Optional[str] = None, formatter: Optional[Callable] = None,
-                 fnc_m: Optional[Callable] = None, deps_m: Any = "auto") -> None:
+    def register(self, fnc: object, deps: object = "auto", name: str | None = None,
+                 helpstr: str | None = None, formatter: object = None,
+                 fnc_m: object = None, deps_m: object = "auto") -> None:
         """Adds a metric: ``fnc`` takes ``df`` (the events' views) and the
         values of the metrics named by its other parameters (``deps='auto'``)
         or by ``deps``; ``fnc_m``, when given, merges sequences for OVERALL
@@ -266,6 +263,8 @@ class MetricsHost:
             deps_m = _parameters(fnc_m)[1:] if fnc_m is not None else []
         elif deps_m is None:
             deps_m = []
+        import inspect
+
         self.metrics[name] = {"name": name, "fnc": fnc, "deps": list(deps), "help": helpstr or inspect.getdoc(fnc)
                               or "", "formatter": formatter, "fnc_m": fnc_m, "deps_m": list(deps_m),
                               "native": False}
@@ -285,11 +284,11 @@ class MetricsHost:
                               "formatter": formatter, "fnc_m": merge, "deps_m": deps_m, "native": True}
 
     @property
-    def names(self) -> List[str]:
+    def names(self) -> list[str]:
         return list(self.metrics)
 
     @property
-    def formatters(self) -> Dict[str, Callable]:
+    def formatters(self) -> dict[str, object]:
         """The formatter of each metric that has one, for render_summary."""
         return {k: v["formatter"] for k, v in self.metrics.items() if v["formatter"] is not None}
 
@@ -311,7 +310,7 @@ class MetricsHost:
             lines.append("|" + "|".join(row) + "|")
         return "\n".join(lines)
 
-    def _names(self, metrics: Any) -> List[str]:
+    def _names(self, metrics: object) -> list[str]:
         if metrics is None:
             metrics = motchallenge_metrics
         elif isinstance(metrics, str):
@@ -322,14 +321,14 @@ class MetricsHost:
                 raise KeyError(f"metric {n!r} is not registered (mh.list_metrics() names them)")
         return names
 
-    def _values(self, source: _Source, names: List[str], cached: bool,
-                series_deps: bool = True) -> "OrderedDict[str, Any]":
+    def _values(self, source: _Source, names: list[str], cached: bool,
+                series_deps: bool = True) -> "dict[str, object]":
         """The metrics ``names`` of one source; with ``cached``, also what
         they depend on (without ``series_deps``, leaving out the per-id
         values that only the compiled metrics needed)."""
-        cache: "OrderedDict[str, Any]" = OrderedDict()
+        cache: "dict[str, object]" = {}
 
-        def get(name: str, trail: tuple) -> Any:
+        def get(name: str, trail: tuple) -> object:
             if name in cache:
                 return cache[name]
             if name == "df":
@@ -356,10 +355,10 @@ class MetricsHost:
             get(n, ())
         if cached:
             return cache
-        return OrderedDict((n, cache[n]) for n in names)
+        return {n: cache[n] for n in names}
 
-    def compute(self, df: Any, ana: Any = None, metrics: Any = None, return_dataframe: bool = True,
-                return_cached: bool = False, name: Any = None):
+    def compute(self, df: object, ana: object = None, metrics: object = None, return_dataframe: bool = True,
+                return_cached: bool = False, name: object = None):
         """The metrics of one accumulator (or events table): a one-row
         DataFrame (index ``name``) or, without ``return_dataframe``, a dict."""
         values = self._values(_Source(df, ana), self._names(metrics), return_cached)
@@ -367,7 +366,7 @@ class MetricsHost:
             return dict(values)
         return _summary([(name if name is not None else 0, values)], list(values))
 
-    def compute_many(self, dfs: Sequence[Any], anas: Any = None, metrics: Any = None, names: Any = None,
+    def compute_many(self, dfs: list[object], anas: object = None, metrics: object = None, names: object = None,
                      generate_overall: bool = False):
         """The metrics of several accumulators, one row each (index ``names``),
         and with ``generate_overall`` an ``OVERALL`` row over all of them."""
@@ -388,13 +387,13 @@ class MetricsHost:
                 merged.update(values)
                 values = merged
             partials.append(values)
-            rows.append((n, OrderedDict((k, values[k]) for k in wanted)))
+            rows.append((n, {k: values[k] for k in wanted}))
         if generate_overall:
             rows.append(("OVERALL", self._overall(partials, wanted)))
         return _summary(rows, wanted)
 
-    def compute_overall(self, partials: Sequence[Any], metrics: Any = None, return_dataframe: bool = True,
-                        return_cached: bool = False, name: Any = None):
+    def compute_overall(self, partials: list[object], metrics: object = None, return_dataframe: bool = True,
+                        return_cached: bool = False, name: object = None):
         """The metrics merged over sequences from their results (one-row
         DataFrames or dicts of compute), as compute_many's OVERALL row."""
         wanted = self._names(metrics)
@@ -404,10 +403,10 @@ class MetricsHost:
             return dict(values)
         return _summary([(name if name is not None else "OVERALL", values)], list(values))
 
-    def _overall(self, partials: List[Dict[str, Any]], names: List[str], cached: bool = False):
-        cache: "OrderedDict[str, Any]" = OrderedDict()
+    def _overall(self, partials: list[dict[str, object]], names: list[str], cached: bool = False):
+        cache: "dict[str, object]" = {}
 
-        def get(name: str) -> Any:
+        def get(name: str) -> object:
             if name in cache:
                 return cache[name]
             m = self.metrics[name]
@@ -421,14 +420,16 @@ class MetricsHost:
             get(n)
         if cached:
             return cache
-        return OrderedDict((n, cache[n]) for n in names)
+        return {n: cache[n] for n in names}
 
 
-def _parameters(fnc: Callable) -> List[str]:
+def _parameters(fnc: object) -> list[str]:
+    import inspect
+
     return list(inspect.signature(fnc).parameters)
 
 
-def _as_dict(partial: Any) -> Dict[str, Any]:
+def _as_dict(partial: object) -> dict[str, object]:
     if type(partial) is _Summary and not partial._materialized:
         rows = object.__getattribute__(partial, "_rows")
         return dict(rows[0][1])
@@ -454,7 +455,7 @@ class _Summary(LazyFrame):
         rows = object.__getattribute__(self, "_rows")
         columns = object.__getattribute__(self, "_columns")
         index = [r[0] for r in rows]
-        data = OrderedDict()
+        data = {}
         for c in columns:
             values = [r[1][c] for r in rows]
             data[c] = pd.Series(values, index=index, dtype=object) if c in OBJECT_COLUMNS else values

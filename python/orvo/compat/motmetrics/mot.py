@@ -3,7 +3,6 @@
 from __future__ import annotations
 
 
-from typing import Any, Optional
 
 from ... import _orvo
 
@@ -42,7 +41,7 @@ class MOTAccumulator:
         self._acc.reset()
         self._cached = None
 
-    def update(self, oids: Any, hids: Any, dists: Any, frameid: Optional[Any] = None, vf: str = "") -> Any:
+    def update(self, oids: object, hids: object, dists: object, frameid: object | None = None, vf: str = "") -> object:
         """Adds a frame; returns its id (the next number when ``auto_id``)."""
         if frameid is None:
             if not self.auto_id:

@@ -2,20 +2,19 @@
 
 from __future__ import annotations
 
-from typing import Any
 
 from ... import _orvo
 from .io import _MotFrame
 from .mot import MOTAccumulator
 
 
-def _columns(df: Any, what: str):
+def _columns(df: object, what: str):
     frames = df.index.get_level_values(0).to_numpy()
     ids = df.index.get_level_values(1).to_numpy()
     return [frames, ids] + [df[c].to_numpy(dtype=float) for c in ("X", "Y", "Width", "Height")]
 
 
-def compare_to_groundtruth(gt: Any, dt: Any, dist: str = "iou", distfields: Any = None, distth: float = 0.5):
+def compare_to_groundtruth(gt: object, dt: object, dist: str = "iou", distfields: object = None, distth: float = 0.5):
     """An accumulator of the tracker's boxes ``dt`` against ``gt`` (both as
     loadtxt gives them), frame by frame over every frame either has a box
     in: ``dist="iou"`` allows pairs with 1 - IoU up to ``distth``;
