@@ -49,6 +49,8 @@ orvoMotMetrics orvo_mot_metrics(const orvoMotEventView& ev) {
   std::vector<orvoSparseTerm> distances;
   uint64_t noraw = 0;
   double largest_oid = -std::numeric_limits<double>::infinity(), largest_hid = largest_oid;
+  double smallest_id = std::numeric_limits<double>::infinity();
+  bool integral_ids = true;
 
   for (size_t k = 0; k < n; ++k) {
     const uint8_t t = ev.type[k];
@@ -57,10 +59,14 @@ orvoMotMetrics orvo_mot_metrics(const orvoMotEventView& ev) {
     if (!std::isnan(o)) {
       gt_ids.insert(o);
       largest_oid = std::max(largest_oid, o);
+      smallest_id = std::min(smallest_id, o);
+      integral_ids = integral_ids && o == std::trunc(o);
     }
     if (!std::isnan(h)) {
       dt_ids.insert(h);
       largest_hid = std::max(largest_hid, h);
+      smallest_id = std::min(smallest_id, h);
+      integral_ids = integral_ids && h == std::trunc(h);
     }
     switch (static_cast<orvoMotEvent>(t)) {
       case orvoMotEvent::raw:
@@ -157,26 +163,28 @@ orvoMotMetrics orvo_mot_metrics(const orvoMotEventView& ev) {
   // The alpha measures at this accumulator's own threshold: detection over
   // every box, association as the mean Jaccard index of the matched tracks.
   r.deta_alpha = det / static_cast<double>(std::max<int64_t>(1, r.num_objects + r.num_false_positives));
-  const bool whole_ids = std::isfinite(largest_oid) && std::isfinite(largest_hid) && largest_oid >= 1.0 &&
-                         largest_hid >= 1.0;
-  if (!whole_ids) {
-    r.assa_alpha = 0.0;  // no hypothesis (or no object): nothing is associated
-  } else {
-    const uint64_t width = static_cast<uint64_t>(largest_hid);
-    std::vector<orvoSparseTerm> terms;
-    for (const auto& [pair, count] : matched) {
-      const double c = static_cast<double>(count);
-      const double union_ = static_cast<double>(objects[pair.first].rows + hypotheses[pair.second]) - c;
-      const double jaccard = c / std::max(1.0, union_);
-      const uint64_t index =
-          (static_cast<uint64_t>(pair.first) - 1) * width + (static_cast<uint64_t>(pair.second) - 1);
-      terms.push_back({index, c * jaccard});
-    }
-    std::sort(terms.begin(), terms.end(),
-              [](const orvoSparseTerm& a, const orvoSparseTerm& b) { return a.index < b.index; });
-    const uint64_t cells = static_cast<uint64_t>(largest_oid) * width;
-    r.assa_alpha = orvo_pairwise_sum(terms.data(), terms.data() + terms.size(), 0, cells) / std::max(1.0, det);
+  // The terms are summed as NumPy sums a matrix of ids 1..largest by 1..largest
+  // (object rows, hypothesis columns); ids that do not fit that layout are
+  // summed in the order of the pairs.
+  const double kLayout = 2147483648.0;
+  const bool grid = smallest_id >= 1.0 && largest_oid >= 1.0 && largest_hid >= 1.0 && largest_oid < kLayout &&
+                    largest_hid < kLayout && integral_ids;
+  const uint64_t width = grid ? static_cast<uint64_t>(largest_hid) : 0;
+  std::vector<orvoSparseTerm> terms;
+  for (const auto& [pair, count] : matched) {
+    const double c = static_cast<double>(count);
+    const double union_ = static_cast<double>(objects[pair.first].rows + hypotheses[pair.second]) - c;
+    const double jaccard = c / std::max(1.0, union_);
+    const uint64_t index = grid ? (static_cast<uint64_t>(pair.first) - 1) * width +
+                                      (static_cast<uint64_t>(pair.second) - 1)
+                                : terms.size();
+    terms.push_back({index, c * jaccard});
   }
+  std::sort(terms.begin(), terms.end(),
+            [](const orvoSparseTerm& a, const orvoSparseTerm& b) { return a.index < b.index; });
+  const uint64_t cells = grid ? static_cast<uint64_t>(largest_oid) * width : terms.size();
+  // Without a hypothesis (or an object) nothing is associated: 0.
+  r.assa_alpha = orvo_pairwise_sum(terms.data(), terms.data() + terms.size(), 0, cells) / std::max(1.0, det);
   r.hota_alpha = std::sqrt(r.deta_alpha * r.assa_alpha);
   return r;
 }
