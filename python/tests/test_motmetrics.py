@@ -334,3 +334,34 @@ def test_merged_event_tables_add_up():
     apart = [mh.compute(a, metrics=counts, return_dataframe=False) for a in accs]
     together = mh.compute(merged, metrics=counts, return_dataframe=False)
     assert together == {c: apart[0][c] + apart[1][c] for c in counts}
+
+
+def test_files_without_confidence_keep_their_boxes_and_empty_frames_do_not_count(tmp_path):
+    # py-motmetrics drops every box of a file without the confidence column
+    # (NaN is below any minimum) and, for an empty tracker file, counts GT
+    # frames whose boxes were all 0-marked.
+    gt = tmp_path / "gt.txt"
+    gt.write_text("1,1,10,10,20,20,1,1,1\n2,1,10,10,20,20,0,1,1\n3,1,12,10,20,20,1,1,1\n")
+    short = tmp_path / "short.txt"
+    short.write_text("1,5,10,10,20,20\n3,5,12,10,20,20\n")
+    empty = tmp_path / "empty.txt"
+    empty.write_text("")
+    mh = mm.metrics.create()
+    g = mm.io.loadtxt(gt, fmt="mot15-2D", min_confidence=1)
+    acc = mm.utils.compare_to_groundtruth(g, mm.io.loadtxt(short, fmt="mot15-2D"), "iou", distth=0.5)
+    assert mh.compute(acc, metrics=["num_matches", "num_frames"], return_dataframe=False) == {
+        "num_matches": 2, "num_frames": 2}
+    acc = mm.utils.compare_to_groundtruth(g, mm.io.loadtxt(empty, fmt="mot15-2D"), "iou", distth=0.5)
+    assert mh.compute(acc, metrics=["num_misses", "num_frames"], return_dataframe=False) == {
+        "num_misses": 2, "num_frames": 2}
+
+
+def test_vatic_files_load_with_labels_and_attributes(tmp_path):
+    path = tmp_path / "vatic.txt"
+    path.write_text('1 10 20 40 60 0 0 0 0 "person" "walking"\n2 5 5 15 25 0 1 0 1 "car"\n'
+                    '1 12 20 42 60 1 0 1 0 "person"\n')
+    df = mm.io.loadtxt(path, fmt="vatic-txt")
+    assert list(df.index) == [(0, 1), (0, 2), (1, 1)]
+    assert list(df["Width"]) == [30.0, 10.0, 30.0] and list(df["Height"]) == [40.0, 20.0, 40.0]
+    assert list(df["ClassId"]) == [0, 1, 0] and list(df["walking"]) == [1, 0, 0]
+    assert list(df["Occluded"]) == [0.0, 0.0, 1.0]
