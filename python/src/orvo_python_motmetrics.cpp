@@ -58,7 +58,8 @@ void append_numbers(py::handle obj, const char* what, std::vector<double>* out, 
   const Reals array = Reals::ensure(obj);
   if (!array) {
     PyErr_Clear();
-    throw orvoPythonError(std::string(what) + ": " + std::string(py::repr(obj)) + " is not an array of numbers");
+    throw orvoPythonError(std::string(what) + ": " + std::string(py::repr(obj)) +
+                          " is not an array of numbers");
   }
   if (depth == 0 && rows) *rows = array.ndim() >= 1 ? static_cast<size_t>(array.shape(0)) : 1;
   if (depth == 0 && cols && array.ndim() >= 2) *cols = static_cast<size_t>(array.shape(1));
@@ -74,7 +75,8 @@ std::vector<double> numbers(py::handle obj, const char* what) {
 std::vector<double> ids_of(py::handle obj, const char* what) {
   std::vector<double> ids = numbers(obj, what);
   for (size_t k = 0; k < ids.size(); ++k) {
-    if (std::isnan(ids[k])) throw orvoPythonError(std::string(what) + ": item " + std::to_string(k) + " is NaN");
+    if (std::isnan(ids[k]))
+      throw orvoPythonError(std::string(what) + ": item " + std::to_string(k) + " is NaN");
   }
   return ids;
 }
@@ -119,10 +121,19 @@ py::dict metrics_dict(const orvoMotMetrics& r) {
   };
   for (const auto& [name, value] : counts) out[name] = value;
   const std::pair<const char*, double> reals[] = {
-      {"motp", r.motp},     {"mota", r.mota},         {"precision", r.precision}, {"recall", r.recall},
-      {"idfp", r.idfp},     {"idfn", r.idfn},         {"idtp", r.idtp},           {"idp", r.idp},
-      {"idr", r.idr},       {"idf1", r.idf1},         {"deta_alpha", r.deta_alpha},
-      {"assa_alpha", r.assa_alpha}, {"hota_alpha", r.hota_alpha},
+      {"motp", r.motp},
+      {"mota", r.mota},
+      {"precision", r.precision},
+      {"recall", r.recall},
+      {"idfp", r.idfp},
+      {"idfn", r.idfn},
+      {"idtp", r.idtp},
+      {"idp", r.idp},
+      {"idr", r.idr},
+      {"idf1", r.idf1},
+      {"deta_alpha", r.deta_alpha},
+      {"assa_alpha", r.assa_alpha},
+      {"hota_alpha", r.hota_alpha},
   };
   for (const auto& [name, value] : reals) out[name] = value;
   // Per-id values as plain lists: the caller makes them Series when asked.
@@ -151,9 +162,9 @@ class MotAccumulator {
     std::vector<double> d;
     if (!dists.is_none()) append_numbers(dists, "dists", &d, 0, nullptr, nullptr);
     if (d.size() != o.size() * h.size()) {
-      throw orvoPythonError("dists: " + std::to_string(d.size()) + " distances for " + std::to_string(o.size()) +
-                            " objects and " + std::to_string(h.size()) + " hypotheses (" +
-                            std::to_string(o.size() * h.size()) + " expected)");
+      throw orvoPythonError("dists: " + std::to_string(d.size()) + " distances for " +
+                            std::to_string(o.size()) + " objects and " + std::to_string(h.size()) +
+                            " hypotheses (" + std::to_string(o.size() * h.size()) + " expected)");
     }
     const int64_t frame = frameid.is_none() ? acc_.next_frame() : frame_of(frameid);
     acc_.update(frame, o, h, d.data());
@@ -227,7 +238,8 @@ std::vector<orvoMotBox> boxes_of(const py::sequence& columns, const char* what) 
   for (py::handle column : columns) c.push_back(numbers(column, what));
   std::vector<orvoMotBox> boxes(c[0].size());
   for (const auto& column : c) {
-    if (column.size() != boxes.size()) throw orvoPythonError(std::string(what) + ": columns of unequal length");
+    if (column.size() != boxes.size())
+      throw orvoPythonError(std::string(what) + ": columns of unequal length");
   }
   for (size_t k = 0; k < boxes.size(); ++k) {
     if (c[0][k] != std::trunc(c[0][k]) || !(std::fabs(c[0][k]) < 9.0e15))
@@ -262,8 +274,8 @@ void orvo_python_add_motmetrics(py::module_& m) {
         for (size_t k = 0; k < n; ++k) {
           if (type.data()[k] >= kOrvoMotEventTypes) throw orvoPythonError("events: an unknown event type");
         }
-        const orvoMotEventView view{{frame.data(), n}, {type.data(), n}, {oid.data(), n}, {hid.data(), n},
-                                    {d.data(), n}};
+        const orvoMotEventView view{
+            {frame.data(), n}, {type.data(), n}, {oid.data(), n}, {hid.data(), n}, {d.data(), n}};
         return metrics_dict(orvo_mot_metrics(view));
       },
       py::arg("frame"), py::arg("type"), py::arg("oid"), py::arg("hid"), py::arg("d"),
@@ -324,11 +336,10 @@ void orvo_python_add_motmetrics(py::module_& m) {
         return out;
       },
       py::arg("costs"), "Row and column indices of the assignment, pairs of non-finite cost left out.");
-  m.def(
-      "mot_event_names",
-      [] {
-        std::vector<std::string> names;
-        for (int k = 0; k < kOrvoMotEventTypes; ++k) names.emplace_back(orvo_mot_event_name(static_cast<orvoMotEvent>(k)));
-        return names;
-      });
+  m.def("mot_event_names", [] {
+    std::vector<std::string> names;
+    for (int k = 0; k < kOrvoMotEventTypes; ++k)
+      names.emplace_back(orvo_mot_event_name(static_cast<orvoMotEvent>(k)));
+    return names;
+  });
 }

@@ -12,7 +12,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const char* orvo_mot_event_name(orvoMotEvent type) {
   static const char* const names[kOrvoMotEventTypes] = {"RAW",   "FP",       "MISS",   "SWITCH",
-                                                         "MATCH", "TRANSFER", "ASCEND", "MIGRATE"};
+                                                        "MATCH", "TRANSFER", "ASCEND", "MIGRATE"};
   return names[static_cast<int>(type)];
 }
 
@@ -25,7 +25,8 @@ void orvoMotEvents::clear() {
   d.clear();
 }
 
-void orvoMotEvents::push(int64_t frame_id, int64_t number, orvoMotEvent t, double o, double h, double distance) {
+void orvoMotEvents::push(int64_t frame_id, int64_t number, orvoMotEvent t, double o, double h,
+                         double distance) {
   frame.push_back(frame_id);
   event.push_back(number);
   type.push_back(static_cast<uint8_t>(t));
@@ -128,7 +129,8 @@ void orvoMotAccumulator::update(int64_t frame, std::span<const double> oids, std
     }
     // The assignment is solved on the whole frame, continued pairs included;
     // a pair touching one of them is dropped rather than re-solved.
-    for (const auto& [r, c] : orvo_mot_assignment(static_cast<int32_t>(n), static_cast<int32_t>(m), dists, solver_)) {
+    for (const auto& [r, c] :
+         orvo_mot_assignment(static_cast<int32_t>(n), static_cast<int32_t>(m), dists, solver_)) {
       const size_t i = static_cast<size_t>(r), j = static_cast<size_t>(c);
       if (row_taken_[i] || col_taken_[j]) continue;
       const double o = oids[i], h = hids[j], d = dist(i, j);

@@ -65,9 +65,10 @@ class orvoMotAccumulator {
   double max_switch_time_;
   orvoMotEvents events_;
   std::unordered_map<double, double, orvoMotIdHash> hyp_of_object_;  // last hypothesis matched to each object
-  std::unordered_map<double, double, orvoMotIdHash> object_of_hyp_;  // last object each hypothesis was assigned to
-  std::unordered_map<double, int64_t, orvoMotIdHash> last_match_;    // frame of each object's last match
-  std::unordered_map<double, int64_t, orvoMotIdHash> last_seen_;     // frame each object was last present in
+  std::unordered_map<double, double, orvoMotIdHash>
+      object_of_hyp_;  // last object each hypothesis was assigned to
+  std::unordered_map<double, int64_t, orvoMotIdHash> last_match_;  // frame of each object's last match
+  std::unordered_map<double, int64_t, orvoMotIdHash> last_seen_;   // frame each object was last present in
   std::unordered_set<double, orvoMotIdHash> matched_hyps_;
   bool updated_ = false;
   int64_t last_update_frame_ = 0;

@@ -45,7 +45,8 @@ orvoMotMetrics orvo_mot_metrics(const orvoMotEventView& ev) {
   std::unordered_set<double> gt_ids, dt_ids;
   std::map<double, Track> objects;
   std::map<double, int64_t> hypotheses;
-  std::map<std::pair<double, double>, int64_t> within, matched;  // per pair: RAW rows within reach, tracked rows
+  std::map<std::pair<double, double>, int64_t> within,
+      matched;  // per pair: RAW rows within reach, tracked rows
   std::vector<orvoSparseTerm> distances;
   uint64_t noraw = 0;
   double largest_oid = -std::numeric_limits<double>::infinity(), largest_hid = largest_oid;
@@ -72,13 +73,27 @@ orvoMotMetrics orvo_mot_metrics(const orvoMotEventView& ev) {
       case orvoMotEvent::raw:
         if (!std::isnan(o) && !std::isnan(h) && std::isfinite(d)) ++within[{o, h}];
         break;
-      case orvoMotEvent::match: ++r.num_matches; break;
-      case orvoMotEvent::switch_: ++r.num_switches; break;
-      case orvoMotEvent::transfer: ++r.num_transfer; break;
-      case orvoMotEvent::ascend: ++r.num_ascend; break;
-      case orvoMotEvent::migrate: ++r.num_migrate; break;
-      case orvoMotEvent::fp: ++r.num_false_positives; break;
-      case orvoMotEvent::miss: ++r.num_misses; break;
+      case orvoMotEvent::match:
+        ++r.num_matches;
+        break;
+      case orvoMotEvent::switch_:
+        ++r.num_switches;
+        break;
+      case orvoMotEvent::transfer:
+        ++r.num_transfer;
+        break;
+      case orvoMotEvent::ascend:
+        ++r.num_ascend;
+        break;
+      case orvoMotEvent::migrate:
+        ++r.num_migrate;
+        break;
+      case orvoMotEvent::fp:
+        ++r.num_false_positives;
+        break;
+      case orvoMotEvent::miss:
+        ++r.num_misses;
+        break;
     }
     if (!is_noraw(t)) continue;
     // MOTP's numerator is the sum of the distance column over these rows,
@@ -175,9 +190,9 @@ orvoMotMetrics orvo_mot_metrics(const orvoMotEventView& ev) {
     const double c = static_cast<double>(count);
     const double union_ = static_cast<double>(objects[pair.first].rows + hypotheses[pair.second]) - c;
     const double jaccard = c / std::max(1.0, union_);
-    const uint64_t index = grid ? (static_cast<uint64_t>(pair.first) - 1) * width +
-                                      (static_cast<uint64_t>(pair.second) - 1)
-                                : terms.size();
+    const uint64_t index =
+        grid ? (static_cast<uint64_t>(pair.first) - 1) * width + (static_cast<uint64_t>(pair.second) - 1)
+             : terms.size();
     terms.push_back({index, c * jaccard});
   }
   std::sort(terms.begin(), terms.end(),
