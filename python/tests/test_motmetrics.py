@@ -365,3 +365,27 @@ def test_vatic_files_load_with_labels_and_attributes(tmp_path):
     assert list(df["Width"]) == [30.0, 10.0, 30.0] and list(df["Height"]) == [40.0, 20.0, 40.0]
     assert list(df["ClassId"]) == [0, 1, 0] and list(df["walking"]) == [1, 0, 0]
     assert list(df["Occluded"]) == [0.0, 0.0, 1.0]
+
+
+@pytest.mark.parametrize("max_switch_time,types", [
+    (float("inf"), ["ASCEND", "SWITCH"]),  # the default: any time later
+    (4, ["ASCEND", "SWITCH"]),
+    (3, ["MATCH"]),  # gone longer than that: a new start, not a switch
+])
+def test_max_switch_time_bounds_how_long_an_absent_object_can_switch(max_switch_time, types):
+    acc = mm.MOTAccumulator(auto_id=True, max_switch_time=max_switch_time)
+    acc.update([1], [1], [[0.1]])
+    for _ in range(3):
+        acc.update([], [5], [])
+    acc.update([1], [2], [[0.1]])
+    last = acc.mot_events.loc[4]
+    assert list(last.Type.astype(str)) == types
+
+
+def test_ids_must_be_numbers_and_not_nan():
+    acc = mm.MOTAccumulator(auto_id=True)
+    with pytest.raises(ValueError, match="oids: item 0 is NaN"):
+        acc.update([float("nan")], [1], [[0.1]])
+    with pytest.raises(ValueError, match="hids: .* is not an array of numbers"):
+        acc.update([1], {"h": 1}, [[0.1]])
+    assert acc.events.empty
