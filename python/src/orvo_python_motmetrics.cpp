@@ -301,6 +301,27 @@ void orvo_python_add_motmetrics(py::module_& m) {
       },
       py::arg("gt"), py::arg("dt"), py::arg("max_distance"), py::arg("acc"));
   m.def(
+      "mot_compare_alphas",
+      [](const py::object& gt, const py::object& dt, const std::vector<double>& alphas, const py::list& accs) {
+        std::vector<orvoMotBox> g, t;
+        if (py::isinstance<MotTable>(gt) && py::isinstance<MotTable>(dt)) {
+          g = gt.cast<const MotTable&>().boxes;
+          t = dt.cast<const MotTable&>().boxes;
+        } else {
+          g = boxes_of(gt.cast<py::sequence>(), "gt");
+          t = boxes_of(dt.cast<py::sequence>(), "dt");
+        }
+        if (accs.size() != alphas.size()) throw orvoPythonError("one accumulator per threshold expected");
+        std::vector<orvoMotAccumulator> out(alphas.size());
+        {
+          py::gil_scoped_release unlocked;
+          orvo_mot_compare_iou_alphas(g, t, alphas, out);
+        }
+        for (size_t k = 0; k < out.size(); ++k) accs[k].cast<MotAccumulator&>().acc_ = std::move(out[k]);
+      },
+      py::arg("gt"), py::arg("dt"), py::arg("alphas"), py::arg("accs"),
+      "Boxes (tables or columns) compared at each threshold, for the alpha measures.");
+  m.def(
       "mot_iou_matrix",
       [](const Reals& objs, const Reals& hyps, double max_iou) {
         if (objs.size() == 0 || hyps.size() == 0) return py::array_t<double>(std::vector<py::ssize_t>{0, 0});

@@ -389,3 +389,29 @@ def test_ids_must_be_numbers_and_not_nan():
     with pytest.raises(ValueError, match="hids: .* is not an array of numbers"):
         acc.update([1], {"h": 1}, [[0.1]])
     assert acc.events.empty
+
+
+@pytest.mark.parametrize("tracker", TRACKERS)
+def test_hota_per_alpha_gives_the_reference_evaluators_hota(tracker):
+    # py-motmetrics' own HOTA method (one accumulator per alpha, then the
+    # mean over the alphas) fails on these sequences: frames with boxes on
+    # one side only get the previous frame's matrix. Without that fault it is
+    # HOTA as the reference evaluator computes it, value for value.
+    import orvo
+
+    mh = mm.metrics.create()
+    alphas = np.arange(0.05, 0.99, 0.05)
+    for seq in SEQUENCES:
+        gt_file = GT_ROOT / seq / "gt/gt.txt"
+        tracker_file = REFERENCE / f"trackers/mot_challenge/MOT17-train/{tracker}/data/{seq}.txt"
+        accs = mm.utils.compare_to_groundtruth_reweighting(mm.io.loadtxt(gt_file, fmt="mot15-2D", min_confidence=1),
+                                                           mm.io.loadtxt(tracker_file, fmt="mot15-2D"), "iou",
+                                                           distth=alphas)
+        assert len(accs) == 19
+        values = [mh.compute(a, metrics=["deta_alpha", "assa_alpha", "hota_alpha"], return_dataframe=False)
+                  for a in accs]
+        expected = orvo.evaluate(gt_file, tracker_file, preproc="none").hota
+        for name, metric in (("HOTA", "hota_alpha"), ("DetA", "deta_alpha"), ("AssA", "assa_alpha")):
+            got = float(np.mean([v[metric] for v in values]))
+            want = getattr(expected, name)
+            assert got == pytest.approx(want, rel=1e-12, abs=1e-15), f"{tracker} {seq} {name}"

@@ -56,13 +56,27 @@ class orvoMotAccumulator {
   // (row-major; NaN or infinite: the pair may not match). Ids must not be
   // NaN (the caller checks).
   void update(int64_t frame, std::span<const double> oids, std::span<const double> hids, const double* dists);
+  // py-motmetrics' frame for its HOTA helper: no continuation of the previous
+  // update; the assignment maximises `score` (n x m, every pair allowed) and
+  // keeps the pairs whose `iou` reaches `alpha`, their distance 1 - IoU.
+  void update_scored(int64_t frame, std::span<const double> oids, std::span<const double> hids,
+                     const double* iou, const double* score, double alpha);
   // The frame id an update without one gets: one after the last event's, 0 first.
   int64_t next_frame() const { return events_.frame.empty() ? 0 : events_.frame.back() + 1; }
   void reset();
   const orvoMotEvents& events() const { return events_; }
 
  private:
+  // RAW rows of a frame's allowed pairs (finite distances), then what has none.
+  void begin_frame(int64_t frame, std::span<const double> oids, std::span<const double> hids,
+                   const double* dists);
+  // A pair the frame matches: MATCH or SWITCH, and the identity notes before it.
+  void match_pair(int64_t frame, double o, double h, double d);
+  // MISS and FP rows of what stayed unmatched.
+  void end_frame(int64_t frame, std::span<const double> oids, std::span<const double> hids);
+
   double max_switch_time_;
+  int64_t number_ = 0;  // the next event number of the frame
   orvoMotEvents events_;
   std::unordered_map<double, double, orvoMotIdHash> hyp_of_object_;  // last hypothesis matched to each object
   std::unordered_map<double, double, orvoMotIdHash>
@@ -83,8 +97,10 @@ class orvoMotAccumulator {
 std::vector<std::pair<int32_t, int32_t>> orvo_mot_assignment(int32_t rows, int32_t cols, const double* cost,
                                                              orvoAssignmentSolver& solver);
 
-// 1 - IoU of two boxes (left, top, width, height), the corners' differences
-// clipped at 0 giving the areas; IoU is 0 when the boxes do not overlap.
+// IoU of two boxes (left, top, width, height), the corners' differences
+// clipped at 0 giving the areas; 0 when the boxes do not overlap.
+double orvo_mot_iou(const double* a, const double* b);
+// 1 - that IoU, the distance py-motmetrics matches by.
 double orvo_mot_iou_distance(const double* a, const double* b);
 
 // Boxes of a frame as rows of a MOTChallenge file: frame, id, and the box.
@@ -99,3 +115,10 @@ struct orvoMotBox {
 // given order, distances 1 - IoU allowed up to max_distance.
 void orvo_mot_compare_iou(std::span<const orvoMotBox> gt, std::span<const orvoMotBox> dt, double max_distance,
                           orvoMotAccumulator* acc);
+
+// py-motmetrics' HOTA helper (compare_to_groundtruth_reweighting) without its
+// stale matrices: one accumulator per threshold alpha (accs, as many), each
+// frame matched by IoU weighted with the global alignment score of the id pair
+// (TrackEval's HOTA), a pair kept where its IoU reaches alpha.
+void orvo_mot_compare_iou_alphas(std::span<const orvoMotBox> gt, std::span<const orvoMotBox> dt,
+                                 std::span<const double> alphas, std::span<orvoMotAccumulator> accs);

@@ -184,3 +184,21 @@ TEST(Motmetrics, MetricsOfEmptyLogsAndOddIdsAreValuesNotFaults) {
   EXPECT_EQ(odd.assa_alpha, 1.0);
   EXPECT_EQ(odd.idf1, 1.0);
 }
+
+TEST(Motmetrics, ThresholdAccumulatorsMatchByAlignedOverlapAndKeepOneSidedFrames) {
+  // Frame 1: object 1 over hypothesis 7 (IoU 0.5); frame 2: the object alone;
+  // frame 3: the hypothesis alone.
+  const std::vector<orvoMotBox> gt = {{1, 1.0, {0, 0, 10, 10}}, {2, 1.0, {0, 0, 10, 10}}};
+  const std::vector<orvoMotBox> dt = {{1, 7.0, {0, 0, 10, 20}}, {3, 7.0, {0, 0, 10, 10}}};
+  const std::vector<double> alphas = {0.4, 0.5, 0.6};
+  std::vector<orvoMotAccumulator> accs(alphas.size());
+  orvo_mot_compare_iou_alphas(gt, dt, alphas, accs);
+  for (size_t k = 0; k < accs.size(); ++k) {
+    const orvoMotEvents& e = accs[k].events();
+    const orvoMotMetrics m = orvo_mot_metrics({e.frame, e.type, e.oid, e.hid, e.d});
+    EXPECT_EQ(m.num_frames, 3) << k;
+    EXPECT_EQ(m.num_matches, k < 2 ? 1 : 0) << k;  // IoU 0.5 reaches 0.4 and 0.5, not 0.6
+    EXPECT_EQ(m.num_misses, k < 2 ? 1 : 2) << k;
+    EXPECT_EQ(m.num_false_positives, k < 2 ? 1 : 2) << k;
+  }
+}

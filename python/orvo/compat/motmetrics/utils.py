@@ -47,3 +47,27 @@ def compare_to_groundtruth(gt: object, dt: object, dist: str = "iou", distfields
         dists = norm2squared_matrix(gt_values[g], dt_values[d], max_d2=distth)
         acc.update(gt_ids[g], dt_ids[d], dists, frameid=fid)
     return acc
+
+
+def compare_to_groundtruth_reweighting(gt: object, dt: object, dist: str = "iou", distfields: object = None,
+                                       distth: object = 0.5):
+    """One accumulator per threshold of ``distth`` (for py-motmetrics' HOTA
+    per alpha: ``deta_alpha``, ``assa_alpha``, ``hota_alpha``): each frame
+    matched by IoU weighted with the global alignment score of the id pair,
+    as HOTA matches, a pair kept where its IoU reaches the threshold. Frames
+    with boxes on one side only are misses or false positives."""
+    if dist.upper() != "IOU":
+        raise ValueError(f"compare_to_groundtruth_reweighting: only IoU is supported, not {dist!r}")
+    if distfields is not None and list(distfields) != ["X", "Y", "Width", "Height"]:
+        raise ValueError("compare_to_groundtruth_reweighting: IoU takes the fields X, Y, Width, Height")
+    try:
+        alphas = [float(a) for a in distth]
+    except TypeError:
+        alphas = [float(distth)]
+    accs = [MOTAccumulator() for _ in alphas]
+    if type(gt) is _MotFrame and not gt._materialized and type(dt) is _MotFrame and not dt._materialized:
+        sides = (object.__getattribute__(gt, "_table"), object.__getattribute__(dt, "_table"))
+    else:
+        sides = (_columns(gt, "gt"), _columns(dt, "dt"))
+    _orvo.mot_compare_alphas(sides[0], sides[1], alphas, [a._acc for a in accs])
+    return accs
