@@ -288,7 +288,7 @@ void orvo_python_add_motmetrics(py::module_& m) {
   m.def(
       "mot_compare_tables",
       [](const MotTable& gt, const MotTable& dt, double max_distance, MotAccumulator& acc) {
-        py::gil_scoped_release unlocked;
+        // Under the GIL: the accumulator is a Python object other threads may hold.
         orvo_mot_compare_iou(gt.boxes, dt.boxes, max_distance, &acc.acc_);
       },
       py::arg("gt"), py::arg("dt"), py::arg("max_distance"), py::arg("acc"));
@@ -296,7 +296,6 @@ void orvo_python_add_motmetrics(py::module_& m) {
       "mot_compare_columns",
       [](const py::sequence& gt, const py::sequence& dt, double max_distance, MotAccumulator& acc) {
         const std::vector<orvoMotBox> g = boxes_of(gt, "gt"), t = boxes_of(dt, "dt");
-        py::gil_scoped_release unlocked;
         orvo_mot_compare_iou(g, t, max_distance, &acc.acc_);
       },
       py::arg("gt"), py::arg("dt"), py::arg("max_distance"), py::arg("acc"));

@@ -415,3 +415,24 @@ def test_hota_per_alpha_gives_the_reference_evaluators_hota(tracker):
             got = float(np.mean([v[metric] for v in values]))
             want = getattr(expected, name)
             assert got == pytest.approx(want, rel=1e-12, abs=1e-15), f"{tracker} {seq} {name}"
+
+
+def test_detrac_files_load_as_boxes_by_frame_and_track(tmp_path):
+    import scipy.io
+
+    # MAT: per frame and track the box's bottom centre (X, Y), width and height; 0 where absent.
+    scipy.io.savemat(tmp_path / "gt.mat", {"gtInfo": {"X": np.array([[10.0, 0.0], [12.0, 30.0]]),
+                                                      "Y": np.array([[50.0, 0.0], [52.0, 60.0]]),
+                                                      "W": np.array([[8.0, 0.0], [8.0, 10.0]]),
+                                                      "H": np.array([[20.0, 0.0], [20.0, 30.0]])}})
+    df = mm.io.loadtxt(tmp_path / "gt.mat", fmt="detrac-mat")
+    assert list(df.index) == [(1, 1), (2, 1), (2, 2)]
+    assert df.loc[(2, 2), ["X", "Y", "Width", "Height"]].tolist() == [25.0, 30.0, 10.0, 30.0]
+    (tmp_path / "gt.xml").write_text(
+        '<sequence name="MVI_1"><frame density="2" num="1"><target_list>'
+        '<target id="3"><box left="1.5" top="2" width="10" height="20"/></target>'
+        '<target id="4"><box left="30" top="40" width="5" height="6"/></target>'
+        '</target_list></frame></sequence>')
+    df = mm.io.loadtxt(tmp_path / "gt.xml", fmt="detrac-xml")
+    assert list(df.index) == [(1, 3), (1, 4)]
+    assert df.loc[(1, 3), ["X", "Y", "Width", "Height"]].tolist() == [1.5, 2.0, 10.0, 20.0]

@@ -105,7 +105,7 @@ def load_detrac_mat(fname: str, **kwargs: object):
     from scipy.io import loadmat
 
     info = loadmat(fname)["gtInfo"][0][0]
-    xs, ys, ws, hs = (np.asarray(info[k], dtype=float) for k in range(4))
+    xs, ys, ws, hs = (np.asarray(info[k], dtype=float) for k in ("X", "Y", "W", "H"))
     frames, ids, rows = [], [], []
     for f in range(xs.shape[0]):
         for t in range(xs.shape[1]):
