@@ -436,3 +436,23 @@ def test_detrac_files_load_as_boxes_by_frame_and_track(tmp_path):
     df = mm.io.loadtxt(tmp_path / "gt.xml", fmt="detrac-xml")
     assert list(df.index) == [(1, 3), (1, 4)]
     assert df.loc[(1, 3), ["X", "Y", "Width", "Height"]].tolist() == [1.5, 2.0, 10.0, 20.0]
+
+
+def test_metric_functions_can_be_imported_and_registered():
+    from orvo.compat.motmetrics.metrics import events_to_df_map, num_gt_ids, obj_frequencies, track_ratios
+
+    acc = run_case(json.loads((API / "case_3.json").read_text()))
+    mh = mm.metrics.create()
+    expected = mh.compute(acc, metrics=["obj_frequencies", "track_ratios", "num_gt_ids", "mota"],
+                          return_dataframe=False)
+    df = events_to_df_map(acc.events)
+    assert obj_frequencies(df).equals(expected["obj_frequencies"])
+    assert track_ratios(df, obj_frequencies(df)).equals(expected["track_ratios"])
+    assert num_gt_ids(df) == expected["num_gt_ids"]
+    mh.register(mm.metrics.mota, name="mota_again", formatter="{:.1%}".format)
+    assert mh.list_metrics()[-1] == "mota_again"
+    assert mh.compute(acc, metrics=["mota_again"], return_dataframe=False) == {"mota_again": expected["mota"]}
+    with pytest.raises(KeyError, match="num_misses"):  # its dependencies must be registered too
+        host = mm.metrics.MetricsHost()
+        host.register(mm.metrics.mota)
+        host.compute(acc, metrics=["mota"])

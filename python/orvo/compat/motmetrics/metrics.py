@@ -426,6 +426,9 @@ class MetricsHost:
 
 
 def _parameters(fnc: object) -> list[str]:
+    deps = getattr(fnc, "_deps", None)
+    if deps is not None:
+        return ["df"] + list(deps)
     import inspect
 
     return list(inspect.signature(fnc).parameters)
@@ -471,6 +474,27 @@ OBJECT_COLUMNS = frozenset(["num_fragmentations"])
 
 def _summary(rows, columns) -> _Summary:
     return _Summary(rows, columns)
+
+
+def _public(name: str, deps: list, helpstr: str):
+    """The metric as a function of an events table (``df``: its views or the
+    table) and, by name, what it depends on, for scripts that import or
+    register py-motmetrics' metric functions."""
+
+    def metric(df, *args, **kwargs):
+        if isinstance(df, DataFrameMap):
+            df = df.full
+        return _native(name)(_Source(df))
+
+    metric.__name__ = metric.__qualname__ = name
+    metric.__doc__ = helpstr
+    metric._deps = list(deps)  # type: ignore[attr-defined]
+    return metric
+
+
+for _entry in _BUILTINS:
+    globals()[_entry[0]] = _public(_entry[0], _entry[1], _entry[2])
+del _entry
 
 
 def create() -> MetricsHost:
