@@ -112,12 +112,12 @@ def test_distances_and_assignment_match_the_cases_frame_by_frame(name):
     # The stored matrices are what py-motmetrics' distance functions returned,
     # and lsa_pairs its solver's pairs: tied frames included.
     case = json.loads((API / f"{name}.json").read_text())
-    spec = case["distance"]
+    distance = case["distance"]
     for k, frame in enumerate(case["frames"]):
-        if spec["function"] == "iou_matrix":
-            dists = mm.distances.iou_matrix(frame["objs"], frame["hyps"], max_iou=spec["max_iou"])
+        if distance["function"] == "iou_matrix":
+            dists = mm.distances.iou_matrix(frame["objs"], frame["hyps"], max_iou=distance["max_iou"])
         else:
-            dists = mm.distances.norm2squared_matrix(frame["objs"], frame["hyps"], max_d2=spec["max_d2"])
+            dists = mm.distances.norm2squared_matrix(frame["objs"], frame["hyps"], max_d2=distance["max_d2"])
         np.testing.assert_array_equal(dists, case_dists(frame), err_msg=f"{name} frame {k}")
         if dists.size:
             rows, cols = mm.lap.linear_sum_assignment(dists)
@@ -126,8 +126,8 @@ def test_distances_and_assignment_match_the_cases_frame_by_frame(name):
 
 def test_threshold_edge_boxes_give_the_stored_distances():
     case = json.loads((API / "special_threshold_edge_iou.json").read_text())
-    spec = case["distance"]
-    dists = mm.distances.iou_matrix(spec["objs"], spec["hyps"], max_iou=spec["max_iou"])
+    distance = case["distance"]
+    dists = mm.distances.iou_matrix(distance["objs"], distance["hyps"], max_iou=distance["max_iou"])
     np.testing.assert_array_equal(dists, case_dists(case["frames"][0]))
 
 
