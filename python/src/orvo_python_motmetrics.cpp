@@ -166,6 +166,11 @@ class MotAccumulator {
                             std::to_string(o.size()) + " objects and " + std::to_string(h.size()) +
                             " hypotheses (" + std::to_string(o.size() * h.size()) + " expected)");
     }
+    for (const auto& [ids, what] : {std::pair{&o, "oids"}, std::pair{&h, "hids"}}) {
+      const double repeated = orvo_mot_repeated_id(*ids);
+      if (!std::isnan(repeated))
+        throw orvoPythonError(std::string(what) + ": id " + shown(repeated) + " is given twice in the frame");
+    }
     const int64_t frame = frameid.is_none() ? acc_.next_frame() : frame_of(frameid);
     acc_.update(frame, o, h, d.data());
     return frame;
@@ -183,6 +188,7 @@ class MotAccumulator {
 // A MOTChallenge file as py-motmetrics' loader keeps it: boxes whose
 // confidence reaches the minimum, left and top moved by -1.
 struct MotTable {
+  std::string path;
   std::vector<orvoMotBox> boxes;
   std::vector<double> confidence, object_class, visibility;
 };
@@ -195,6 +201,7 @@ MotTable read_table(const std::string& path, double min_confidence) {
     if (!orvo_mot_read(path, &rows, &why)) throw orvoPythonError(why);
   }
   MotTable t;
+  t.path = path;
   for (const orvoMotRow& r : rows) {
     if (!(r.confidence >= min_confidence)) continue;
     t.boxes.push_back({r.frame, static_cast<double>(r.id), {r.left - 1.0, r.top - 1.0, r.width, r.height}});
@@ -229,6 +236,20 @@ py::dict table_columns(const MotTable& t) {
   out["ClassId"] = array_of(t.object_class);
   out["Visibility"] = array_of(t.visibility);
   return out;
+}
+
+// Refuses boxes with an id twice in one frame, naming where they came from.
+void check_frames(std::span<const orvoMotBox> boxes, const std::string& what) {
+  int64_t frame = 0;
+  double id = 0.0;
+  if (orvo_mot_repeated_in_frames(boxes, &frame, &id)) {
+    throw orvoPythonError(what + ": frame " + std::to_string(frame) + " has id " + shown(id) +
+                          " more than once");
+  }
+}
+
+std::string where(const MotTable& t, const char* side) {
+  return t.path.empty() ? side : "\"" + t.path + "\"";
 }
 
 // Boxes from columns (frame, id, x, y, width, height), as a DataFrame gives them.
@@ -288,6 +309,8 @@ void orvo_python_add_motmetrics(py::module_& m) {
   m.def(
       "mot_compare_tables",
       [](const MotTable& gt, const MotTable& dt, double max_distance, MotAccumulator& acc) {
+        check_frames(gt.boxes, where(gt, "gt"));
+        check_frames(dt.boxes, where(dt, "dt"));
         // Under the GIL: the accumulator is a Python object other threads may hold.
         orvo_mot_compare_iou(gt.boxes, dt.boxes, max_distance, &acc.acc_);
       },
@@ -296,20 +319,28 @@ void orvo_python_add_motmetrics(py::module_& m) {
       "mot_compare_columns",
       [](const py::sequence& gt, const py::sequence& dt, double max_distance, MotAccumulator& acc) {
         const std::vector<orvoMotBox> g = boxes_of(gt, "gt"), t = boxes_of(dt, "dt");
+        check_frames(g, "gt");
+        check_frames(t, "dt");
         orvo_mot_compare_iou(g, t, max_distance, &acc.acc_);
       },
       py::arg("gt"), py::arg("dt"), py::arg("max_distance"), py::arg("acc"));
   m.def(
       "mot_compare_alphas",
-      [](const py::object& gt, const py::object& dt, const std::vector<double>& alphas, const py::list& accs) {
+      [](const py::object& gt, const py::object& dt, const std::vector<double>& alphas,
+         const py::list& accs) {
         std::vector<orvoMotBox> g, t;
+        std::string g_name = "gt", t_name = "dt";
         if (py::isinstance<MotTable>(gt) && py::isinstance<MotTable>(dt)) {
           g = gt.cast<const MotTable&>().boxes;
           t = dt.cast<const MotTable&>().boxes;
+          g_name = where(gt.cast<const MotTable&>(), "gt");
+          t_name = where(dt.cast<const MotTable&>(), "dt");
         } else {
           g = boxes_of(gt.cast<py::sequence>(), "gt");
           t = boxes_of(dt.cast<py::sequence>(), "dt");
         }
+        check_frames(g, g_name);
+        check_frames(t, t_name);
         if (accs.size() != alphas.size()) throw orvoPythonError("one accumulator per threshold expected");
         std::vector<orvoMotAccumulator> out(alphas.size());
         {

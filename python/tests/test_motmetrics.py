@@ -456,3 +456,17 @@ def test_metric_functions_can_be_imported_and_registered():
         host = mm.metrics.MetricsHost()
         host.register(mm.metrics.mota)
         host.compute(acc, metrics=["mota"])
+
+
+def test_an_id_twice_in_a_frame_is_refused(tmp_path):
+    # Its pairs would count twice: identity true positives beyond the boxes.
+    acc = mm.MOTAccumulator(auto_id=True)
+    with pytest.raises(ValueError, match="hids: id 7 is given twice in the frame"):
+        acc.update([1, 2], [7, 7], [[0.1, 0.2], [0.3, 0.4]])
+    assert acc.events.empty
+    twice = tmp_path / "twice.txt"
+    twice.write_text("1,3,10,10,20,20,1,-1,-1\n2,3,10,10,20,20,1,-1,-1\n2,3,40,10,20,20,1,-1,-1\n")
+    gt = mm.io.loadtxt(GT_ROOT / "REF11-01/gt/gt.txt", fmt="mot15-2D", min_confidence=1)
+    for compare in (mm.utils.compare_to_groundtruth, mm.utils.compare_to_groundtruth_reweighting):
+        with pytest.raises(ValueError, match=r"twice\.txt.*frame 2 has id 3 more than once"):
+            compare(gt, mm.io.loadtxt(twice, fmt="mot15-2D"), "iou", distth=0.5)

@@ -35,6 +35,36 @@ void orvoMotEvents::push(int64_t frame_id, int64_t number, orvoMotEvent t, doubl
   d.push_back(distance);
 }
 
+double orvo_mot_repeated_id(std::span<const double> ids) {
+  if (ids.size() <= 16) {
+    for (size_t i = 1; i < ids.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        if (ids[i] == ids[j]) return ids[i];
+      }
+    }
+    return kNaN;
+  }
+  std::unordered_set<double, orvoMotIdHash> seen;
+  for (const double id : ids) {
+    if (!seen.insert(id).second) return id;
+  }
+  return kNaN;
+}
+
+bool orvo_mot_repeated_in_frames(std::span<const orvoMotBox> rows, int64_t* frame, double* id) {
+  std::unordered_set<std::pair<int64_t, double>, orvoMotFrameIdHash> seen;
+  bool found = false;
+  for (const orvoMotBox& b : rows) {
+    if (seen.insert({b.frame, b.id}).second) continue;
+    if (!found || b.frame < *frame) {
+      *frame = b.frame;
+      *id = b.id;
+      found = true;
+    }
+  }
+  return found;
+}
+
 std::vector<std::pair<int32_t, int32_t>> orvo_mot_assignment(int32_t rows, int32_t cols, const double* cost,
                                                              orvoAssignmentSolver& solver) {
   std::vector<std::pair<int32_t, int32_t>> kept;
@@ -85,8 +115,8 @@ void orvoMotAccumulator::reset() {
   last_update_frame_ = 0;
 }
 
-void orvoMotAccumulator::begin_frame(int64_t frame, std::span<const double> oids, std::span<const double> hids,
-                                     const double* dists) {
+void orvoMotAccumulator::begin_frame(int64_t frame, std::span<const double> oids,
+                                     std::span<const double> hids, const double* dists) {
   const size_t n = oids.size(), m = hids.size();
   number_ = 0;
   // The frame as given: every allowed pair, then what has none.
@@ -132,7 +162,8 @@ void orvoMotAccumulator::match_pair(int64_t frame, double o, double h, double d)
   matched_hyps_.insert(h);
 }
 
-void orvoMotAccumulator::end_frame(int64_t frame, std::span<const double> oids, std::span<const double> hids) {
+void orvoMotAccumulator::end_frame(int64_t frame, std::span<const double> oids,
+                                   std::span<const double> hids) {
   for (size_t i = 0; i < oids.size(); ++i) {
     if (!row_taken_[i]) events_.push(frame, number_++, orvoMotEvent::miss, oids[i], kNaN, kNaN);
   }
@@ -178,8 +209,9 @@ void orvoMotAccumulator::update(int64_t frame, std::span<const double> oids, std
   end_frame(frame, oids, hids);
 }
 
-void orvoMotAccumulator::update_scored(int64_t frame, std::span<const double> oids, std::span<const double> hids,
-                                       const double* iou, const double* score, double alpha) {
+void orvoMotAccumulator::update_scored(int64_t frame, std::span<const double> oids,
+                                       std::span<const double> hids, const double* iou, const double* score,
+                                       double alpha) {
   const size_t n = oids.size(), m = hids.size();
   // What reaches the threshold is the frame's matrix of distances 1 - IoU.
   std::vector<double> dists(n * m);
@@ -235,7 +267,8 @@ void each_frame(std::span<const orvoMotBox> gt, std::span<const orvoMotBox> dt, 
     const size_t g0 = gi, t0 = ti;
     while (gi < g.size() && gt[g[gi]].frame == frame) ++gi;
     while (ti < t.size() && dt[t[ti]].frame == frame) ++ti;
-    visit(frame, std::span<const uint32_t>(g.data() + g0, gi - g0), std::span<const uint32_t>(t.data() + t0, ti - t0));
+    visit(frame, std::span<const uint32_t>(g.data() + g0, gi - g0),
+          std::span<const uint32_t>(t.data() + t0, ti - t0));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "metrics/orvo_assignment.h"
@@ -47,6 +48,12 @@ struct orvoMotIdHash {
   }
 };
 
+struct orvoMotFrameIdHash {
+  size_t operator()(const std::pair<int64_t, double>& key) const {
+    return orvoMotIdHash{}(key.second) ^ (static_cast<size_t>(key.first) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
 class orvoMotAccumulator {
  public:
   explicit orvoMotAccumulator(double max_switch_time = std::numeric_limits<double>::infinity())
@@ -54,7 +61,7 @@ class orvoMotAccumulator {
 
   // One frame: n object ids, m hypothesis ids and their n x m distances
   // (row-major; NaN or infinite: the pair may not match). Ids must not be
-  // NaN (the caller checks).
+  // NaN nor given twice on one side (the caller checks).
   void update(int64_t frame, std::span<const double> oids, std::span<const double> hids, const double* dists);
   // py-motmetrics' frame for its HOTA helper: no continuation of the previous
   // update; the assignment maximises `score` (n x m, every pair allowed) and
@@ -90,6 +97,10 @@ class orvoMotAccumulator {
   std::vector<char> row_taken_, col_taken_, row_any_, col_any_;
 };
 
+// An id given twice in one frame (NaN when none is): the frame's pairs
+// would count twice, so callers refuse such a frame.
+double orvo_mot_repeated_id(std::span<const double> ids);
+
 // The assignment py-motmetrics asks of its solver: pairs (row, column) of
 // the minimum-cost assignment with the most pairs of finite cost, ties as
 // scipy.optimize.linear_sum_assignment breaks them; pairs of a non-finite
@@ -109,6 +120,9 @@ struct orvoMotBox {
   double id;
   double box[4];
 };
+
+// The first frame of rows (in frame order) that has an id twice; false when none has.
+bool orvo_mot_repeated_in_frames(std::span<const orvoMotBox> rows, int64_t* frame, double* id);
 
 // py-motmetrics' compare_to_groundtruth with IoU distances: every frame that
 // either side has a box in, in ascending order, each side's boxes in their
