@@ -52,17 +52,23 @@ double orvo_mot_repeated_id(std::span<const double> ids) {
 }
 
 bool orvo_mot_repeated_in_frames(std::span<const orvoMotBox> rows, int64_t* frame, double* id) {
-  std::unordered_set<std::pair<int64_t, double>, orvoMotFrameIdHash> seen;
-  bool found = false;
-  for (const orvoMotBox& b : rows) {
-    if (seen.insert({b.frame, b.id}).second) continue;
-    if (!found || b.frame < *frame) {
-      *frame = b.frame;
-      *id = b.id;
-      found = true;
+  std::vector<uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t x, uint32_t y) { return rows[x].frame < rows[y].frame; });
+  std::vector<double> ids;
+  for (size_t k = 0; k < order.size();) {
+    const int64_t f = rows[order[k]].frame;
+    ids.clear();
+    for (; k < order.size() && rows[order[k]].frame == f; ++k) ids.push_back(rows[order[k]].id);
+    const double repeated = orvo_mot_repeated_id(ids);
+    if (!std::isnan(repeated)) {
+      *frame = f;
+      *id = repeated;
+      return true;
     }
   }
-  return found;
+  return false;
 }
 
 std::vector<std::pair<int32_t, int32_t>> orvo_mot_assignment(int32_t rows, int32_t cols, const double* cost,

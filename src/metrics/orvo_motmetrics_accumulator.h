@@ -48,12 +48,6 @@ struct orvoMotIdHash {
   }
 };
 
-struct orvoMotFrameIdHash {
-  size_t operator()(const std::pair<int64_t, double>& key) const {
-    return orvoMotIdHash{}(key.second) ^ (static_cast<size_t>(key.first) * 0x9E3779B97F4A7C15ull);
-  }
-};
-
 class orvoMotAccumulator {
  public:
   explicit orvoMotAccumulator(double max_switch_time = std::numeric_limits<double>::infinity())
