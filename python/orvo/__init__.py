@@ -11,7 +11,8 @@ the reference evaluator's numbers, on MOTChallenge, KITTI and BDD100K files
 Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
 :func:`evaluate`, :func:`evaluate_benchmark`,
 :func:`evaluate_seed`, :func:`combine` and :class:`Accumulator`;
-:mod:`orvo.compat.trackeval` runs scripts written for TrackEval.
+:mod:`orvo.compat.trackeval` runs scripts written for TrackEval, :mod:`orvo.compat.motmetrics`
+those written for py-motmetrics.
 """
 
 from importlib import import_module as _import_module
@@ -30,6 +31,16 @@ _HOMES = {
     "evaluate_benchmark": "_benchmark",
     "Accumulator": "_accumulator",
 }
+
+
+TYPE_CHECKING = False  # True to type checkers, which see the names here
+if TYPE_CHECKING:
+    from ._accumulator import Accumulator
+    from ._benchmark import evaluate_benchmark
+    from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, SeedResult, dataset_classes,
+                            dataset_types, evaluate, evaluate_seed, read_bdd100k, read_dataset, read_events,
+                            read_kitti, read_mot)
+    from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
 
 
 def __getattr__(name):
