@@ -88,6 +88,7 @@ bench:
 	$(BENCH_BUILD)/bench/dataset-bench $(BENCH_BUILD)/src/console/orvo-console $(BENCH_BUILD)/bench-data
 	PYTHONPATH=$(BENCH_BUILD)/python $(PYTHON) python/bench/bench.py $(BENCH_BUILD)/bench/metrics-bench \
 	  $(BENCH_BUILD)/src/console/orvo-console
+	PYTHONPATH=$(BENCH_BUILD)/python $(PYTHON) python/bench/motmetrics_bench.py
 
 # Installs the programs, their documents, desktop entry, icon and man pages
 # under PREFIX (bin/, share/).

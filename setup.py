@@ -67,7 +67,7 @@ class CMakeBuild(build_ext):
 
 setup(
     version=project_version(),
-    packages=["orvo", "orvo.compat", "orvo.compat.trackeval"],
+    packages=["orvo", "orvo.compat", "orvo.compat.trackeval", "orvo.compat.motmetrics"],
     package_dir={"": "python"},
     package_data={"orvo": ["py.typed", "*.pyi"]},
     ext_modules=[CMakeExtension("orvo._orvo", ROOT)],

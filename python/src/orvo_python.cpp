@@ -24,6 +24,7 @@
 #include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
 #include "orvo_python_datasets.h"
+#include "orvo_python_motmetrics.h"
 #include "orvo_python_rows.h"
 #include "session/orvo_session.h"
 
@@ -623,6 +624,7 @@ PYBIND11_MODULE(_orvo, m) {
       "summary_text", [](const Metrics& combined) { return orvo_metrics_summary_text(combined.result); },
       py::arg("combined"));
   orvo_python_add_datasets(m);
+  orvo_python_add_motmetrics(m);
   m.def("evaluate_seed", &evaluate_seed, py::arg("gt"), py::arg("e"), py::arg("coverage"),
         py::arg("occlusion"), py::arg("types"), py::arg("gt_type"), py::arg("e_type"), py::arg("gt_offset"),
         py::arg("e_offset"), py::arg("gt_interpolate"), py::arg("e_interpolate"), py::arg("gt_format") = "auto",

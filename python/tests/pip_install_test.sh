@@ -23,5 +23,7 @@ got = orvo.evaluate(f"{source}/data/sample/gt.txt", f"{source}/data/sample/track
 assert orvo.__file__.startswith(sys.prefix), orvo.__file__
 assert got == expected, (got, expected)
 assert importlib.metadata.version("orvo") == orvo.__version__, (importlib.metadata.version("orvo"), orvo.__version__)
+import orvo.compat.motmetrics as mm  # every subpackage is installed
+assert mm.__file__.startswith(sys.prefix), mm.__file__
 print(f"1 passed, 0 failed: installed orvo {orvo.__version__} gives HOTA {got}, the console's value")
 PY
