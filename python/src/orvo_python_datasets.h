@@ -12,6 +12,7 @@
 
 #include "datasets/orvo_metrics_files.h"
 #include "metrics/orvo_metrics_events.h"
+#include "session/orvo_session.h"
 
 // A result of one sequence, or of sequences (or classes) combined.
 struct Metrics {
@@ -32,5 +33,11 @@ struct Settings {
 Settings settings_of(const std::vector<std::string>& metrics, double iou, const std::string& preproc,
                      std::optional<int64_t> seq_length);
 
+// What a call's settings ask of the session, the sets named as messages call them.
+orvoStandardRun run_of(const Settings& s, const std::string& gt_name, const std::string& tracker_name);
+
 // Registers the dataset functions on the module.
 void orvo_python_add_datasets(pybind11::module_& m);
+
+// Registers the accumulator (orvo.Accumulator's compiled part) on the module.
+void orvo_python_add_accumulator(pybind11::module_& m);

@@ -15,30 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/orvo_files.h"
+#include "events/orvo_event_bdd100k_fast.h"
 #include "events/orvo_event_dataset.h"
 #include "events/orvo_event_warnings.h"
 
 namespace {
 
 using json = nlohmann::json;
-
-// Decimal digits with an optional sign, as the reference converts ids.
-bool parse_decimal_id(std::string_view text, int32_t* out) {
-  size_t p = 0;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
-  if (p == text.size()) return false;
-  int64_t value = 0;
-  for (; p < text.size(); ++p) {
-    if (text[p] < '0' || text[p] > '9') return false;
-    value = value * 10 + (text[p] - '0');
-    if (value > int64_t{1} << 32) return false;
-  }
-  if (text[0] == '-') value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    return false;
-  *out = static_cast<int32_t>(value);
-  return true;
-}
 
 // What the value being read is, by where it stands.
 enum class Place : uint8_t {
@@ -298,7 +281,7 @@ class Reader : public nlohmann::json_sax<json> {
       case Place::id:
         has_id_ = true;
         if (kind == Kind::text) {
-          if (!parse_decimal_id(*text, &label_.id)) {
+          if (!orvo_bdd100k_decimal_id(*text, &label_.id)) {
             double value = 0.0;
             fail_label("the id " + orvo_excerpt(*text) + " " +
                        (decimal_digits(*text, &value)
@@ -438,168 +421,6 @@ class Reader : public nlohmann::json_sax<json> {
   std::unordered_set<int32_t> indices_;
 };
 
-// The fast reader: false, leaving the careful reader to say why, for a
-// document that is not what a BDD100K file plainly is (as well as for one
-// that is no JSON at all); then *file may hold part of the boxes.
-class FastReader {
- public:
-  explicit FastReader(orvoDatasetFile* file) : file_(file) {}
-  size_t unboxed = 0, first_unboxed = 0;
-
-  bool read(const std::string& text) {
-    thread_local simdjson::dom::parser parser;
-    simdjson::dom::element document;
-    simdjson::dom::array frames;
-    if (parser.parse(text).get(document) || document.get_array().get(frames)) return false;
-    size_t position = 0;
-    for (simdjson::dom::element frame : frames) {
-      ++position;
-      if (!read_frame(frame, position)) return false;
-    }
-    return true;
-  }
-
- private:
-  static bool whole(simdjson::dom::element value, int32_t* out) {
-    int64_t whole_value = 0;
-    double real = 0.0;
-    if (!value.get_int64().get(whole_value)) {
-      if (whole_value < std::numeric_limits<int32_t>::min() ||
-          whole_value > std::numeric_limits<int32_t>::max()) {
-        return false;
-      }
-      *out = static_cast<int32_t>(whole_value);
-      return true;
-    }
-    if (value.is_uint64() || value.get_double().get(real) || real != std::trunc(real) ||
-        real < std::numeric_limits<int32_t>::min() || real > std::numeric_limits<int32_t>::max()) {
-      return false;
-    }
-    *out = static_cast<int32_t>(real);
-    return true;
-  }
-
-  bool read_frame(simdjson::dom::element element, size_t position) {
-    simdjson::dom::object frame;
-    if (element.get_object().get(frame)) return false;
-    bool has_index = false, has_labels = false, labels_given = false;
-    int32_t index = 0;
-    simdjson::dom::array labels;
-    for (const simdjson::dom::key_value_pair field : frame) {
-      if (field.key == "index") {
-        if (has_index || !whole(field.value, &index)) return false;
-        has_index = true;
-      } else if (field.key == "labels") {
-        if (has_labels) return false;
-        has_labels = true;
-        if (field.value.is_null()) continue;
-        if (field.value.get_array().get(labels)) return false;
-        labels_given = true;
-      }
-    }
-    if (!has_index || !indices_.insert(index).second) return false;
-    if (labels_given) {
-      for (simdjson::dom::element label : labels) {
-        if (!read_label(label, index, position)) return false;
-      }
-    }
-    file_->frames.push_back(index);
-    return true;
-  }
-
-  bool read_label(simdjson::dom::element element, int32_t index, size_t position) {
-    simdjson::dom::object label;
-    if (element.get_object().get(label)) return false;
-    orvoDatasetBox box;
-    box.frame = index;
-    unsigned seen = 0;  // id, category, score, attributes, box2d
-    bool has_box = false;
-    for (const simdjson::dom::key_value_pair field : label) {
-      const simdjson::dom::element value = field.value;
-      unsigned bit = 0;
-      if (field.key == "id") {
-        bit = 1;
-        std::string_view text;
-        if (!value.get_string().get(text)) {
-          if (!parse_decimal_id(text, &box.id)) return false;
-        } else if (!whole(value, &box.id)) {
-          return false;
-        }
-      } else if (field.key == "category") {
-        bit = 2;
-        std::string_view text;
-        if (value.get_string().get(text)) return false;
-        box.type = orvo_dataset_type(orvoDatasetFormat::bdd100k, text);
-        if (box.type < 0) return false;
-      } else if (field.key == "score") {
-        bit = 4;
-        double score = 0.0;
-        if (!value.get_double().get(score)) box.score = score;
-      } else if (field.key == "attributes") {
-        bit = 8;
-        if (!value.is_null() && !read_crowd(value, &box.crowd)) return false;
-      } else if (field.key == "box2d") {
-        bit = 16;
-        if (!value.is_null()) {
-          if (!read_corners(value, &box)) return false;
-          has_box = true;
-        }
-      }
-      if (seen & bit) return false;
-      seen |= bit;
-    }
-    if ((seen & 3u) != 3u) return false;
-    if (!has_box) {
-      if (unboxed++ == 0) first_unboxed = position;
-      return true;
-    }
-    file_->boxes.push_back(box);
-    return true;
-  }
-
-  static bool read_crowd(simdjson::dom::element value, bool* crowd) {
-    simdjson::dom::object attributes;
-    if (value.get_object().get(attributes)) return false;
-    bool seen = false;
-    for (const simdjson::dom::key_value_pair field : attributes) {
-      if (field.key != "Crowd") continue;
-      if (seen) return false;
-      seen = true;
-      bool truth = false;
-      double number = 0.0;
-      if (!field.value.get_bool().get(truth)) {
-        *crowd = truth;
-      } else if (!field.value.get_double().get(number)) {
-        *crowd = number != 0.0;
-      } else if (!field.value.is_null()) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  static bool read_corners(simdjson::dom::element value, orvoDatasetBox* box) {
-    simdjson::dom::object corners;
-    if (value.get_object().get(corners)) return false;
-    unsigned seen = 0;
-    for (const simdjson::dom::key_value_pair field : corners) {
-      static constexpr std::string_view kNames[4] = {"x1", "y1", "x2", "y2"};
-      for (unsigned k = 0; k < 4; ++k) {
-        if (field.key != kNames[k]) continue;
-        double number = 0.0;
-        if ((seen & (1u << k)) || field.value.get_double().get(number) || !std::isfinite(number))
-          return false;
-        seen |= 1u << k;
-        (k == 0 ? box->x1 : k == 1 ? box->y1 : k == 2 ? box->x2 : box->y2) = number;
-      }
-    }
-    return seen == 15u;
-  }
-
-  orvoDatasetFile* file_;
-  std::unordered_set<int32_t> indices_;
-};
-
 bool read_text(const std::string& path, std::string* text, std::string* why) {
   orvoFilePtr in = orvo_open_for_reading(path, why);
   if (!in) return false;
@@ -619,6 +440,23 @@ bool read_text(const std::string& path, std::string* text, std::string* why) {
 
 }  // namespace
 
+bool orvo_bdd100k_decimal_id(std::string_view text, int32_t* out) {
+  size_t p = 0;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
+  if (p == text.size()) return false;
+  int64_t value = 0;
+  for (; p < text.size(); ++p) {
+    if (text[p] < '0' || text[p] > '9') return false;
+    value = value * 10 + (text[p] - '0');
+    if (value > int64_t{1} << 32) return false;
+  }
+  if (text[0] == '-') value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
 bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJsonReader reader,
                         orvoDatasetFile* file, orvoWarnings* warnings, std::string* why) {
   file->boxes.clear();
@@ -629,10 +467,7 @@ bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJs
   // it would go unread, so a text that holds one is the careful reader's.
   const size_t nul = text.find('\0');
   if (reader == orvoJsonReader::fast && nul == std::string::npos) {
-    FastReader fast(file);
-    read = fast.read(text);
-    unboxed = fast.unboxed;
-    first_unboxed = fast.first_unboxed;
+    read = orvo_bdd100k_fast_read(text, file, &unboxed, &first_unboxed);
     if (!read) {
       file->boxes.clear();
       file->frames.clear();
