@@ -225,6 +225,13 @@ public:
     void NextEventClick();
     void PreviousEventClick();
     void StepToEvent(bool forward);
+    // Shift+N and Shift+P: the next and the previous event of the picked track.
+    void NextTrackEventClick();
+    void PreviousTrackEventClick();
+    void StepToTrackEvent(bool forward);
+    // With "Follow" on, the picked track's box of the frame shown in the
+    // middle of the zoomed view.
+    void FollowPickedTrack();
     // The frame with this number, if it is one of the Ground Truth's.
     bool ShowFrameNumber(int32_t frame);
     // Pictures to save (mainform_pictures.cpp).
@@ -519,6 +526,9 @@ private:
     QAction* mm_views_legend;
     QAction* mm_views_next_event;
     QAction* mm_views_previous_event;
+    QAction* mm_views_next_track_event;
+    QAction* mm_views_previous_track_event;
+    QAction* mm_views_follow;
     QAction* mm_views_events; // the event list unfolded
     QAction* mm_views_timelines; // the timelines unfolded
     QAction* mm_views_layout_designed;

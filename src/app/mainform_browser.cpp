@@ -75,6 +75,7 @@ void TFormMain::ShowFrame(orvoEventsEval* context, int index)
     graphs_panel_->SetCurrent(index);
     timelines_->SetCurrent(index);
     SelectPickedRows(&record);
+    FollowPickedTrack();
     SetStatusText(QStringLiteral("Frame Evaluation done."));
 }
 

@@ -48,6 +48,7 @@ const char kLabelsKey[] = "views/labels";
 const char kTrackColoursKey[] = "views/track_colours";
 const char kSafeColoursKey[] = "views/safe_colours";
 const char kLegendKey[] = "views/legend";
+const char kFollowKey[] = "views/follow";
 
 } // namespace
 
@@ -98,11 +99,31 @@ void TFormMain::BuildViewsMenu()
     mm_views_next_event = AddItem(mm_Views, "mm_views_next_event", QStringLiteral("&Next event"), nullptr);
     mm_views_previous_event =
         AddItem(mm_Views, "mm_views_previous_event", QStringLiteral("&Previous event"), nullptr);
+    mm_views_next_track_event = AddItem(
+        mm_Views, "mm_views_next_track_event", QStringLiteral("Next event of the picked &track"), nullptr);
+    mm_views_previous_track_event = AddItem(mm_Views, "mm_views_previous_track_event",
+        QStringLiteral("Previous event of the picked tr&ack"), nullptr);
+    mm_views_follow = mm_Views->addAction(QStringLiteral("&Follow the picked track"));
+    mm_views_follow->setObjectName(QStringLiteral("mm_views_follow"));
+    mm_views_follow->setCheckable(true);
+    mm_views_follow->setChecked(QSettings().value(QLatin1String(kFollowKey), false).toBool());
+    mm_views_follow->setShortcut(QKeySequence(Qt::Key_F));
+    mm_views_follow->setShortcutContext(Qt::WindowShortcut);
+    connect(mm_views_follow, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(QLatin1String(kFollowKey), on);
+        RunHandler(ui_, [this] {
+            if (Context()) FollowPickedTrack();
+        });
+    });
     mm_views_next_event->setShortcut(QKeySequence(Qt::Key_N));
     mm_views_previous_event->setShortcut(QKeySequence(Qt::Key_P));
+    mm_views_next_track_event->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_N));
+    mm_views_previous_track_event->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_P));
     // Like the frame keys: from any control but an edit, which keeps its letters.
     for (auto [action, handler] : {std::pair{mm_views_next_event, &TFormMain::NextEventClick},
-             std::pair{mm_views_previous_event, &TFormMain::PreviousEventClick}}) {
+             std::pair{mm_views_previous_event, &TFormMain::PreviousEventClick},
+             std::pair{mm_views_next_track_event, &TFormMain::NextTrackEventClick},
+             std::pair{mm_views_previous_track_event, &TFormMain::PreviousTrackEventClick}}) {
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, handler = handler] {
             const QWidget* focus = QApplication::focusWidget();
@@ -408,6 +429,51 @@ void TFormMain::StepToEvent(bool forward)
     else
         SetStatusText(QStringLiteral("No event of those listed %1 frame %2.")
                           .arg(forward ? QStringLiteral("after") : QStringLiteral("before"), UIntToStr(frame)));
+}
+
+void TFormMain::NextTrackEventClick()
+{
+    StepToTrackEvent(true);
+}
+
+void TFormMain::PreviousTrackEventClick()
+{
+    StepToTrackEvent(false);
+}
+
+void TFormMain::StepToTrackEvent(bool forward)
+{
+    if (!standard_.Analysis() || !evaluated || Context()->gt.frames.empty()) return;
+    const TTrackPick pick = views_->Picked();
+    if (!pick.valid) {
+        SetStatusText(QStringLiteral("Pick a track first: click its box, its row or its timeline."));
+        return;
+    }
+    const int32_t frame = Context()->gt.frames[static_cast<size_t>(browser_->Position())];
+    const QString track = (pick.gt ? QStringLiteral("GT ") : QStringLiteral("tracker ")) + UIntToStr(pick.id);
+    const std::optional<orvoListedEvent> e = standard_.Analysis()->TrackEvent(pick.gt, pick.id, frame, forward);
+    if (!e) {
+        SetStatusText(QStringLiteral("No event of %1 %2 frame %3.")
+                          .arg(track, forward ? QStringLiteral("after") : QStringLiteral("before"), UIntToStr(frame)));
+        return;
+    }
+    GoToEvent(*e);
+    // The track followed stays picked, whoever else the event names.
+    PickTrack(pick);
+    FollowPickedTrack();
+}
+
+void TFormMain::FollowPickedTrack()
+{
+    const TTrackPick& pick = views_->Picked();
+    const size_t index = static_cast<size_t>(browser_->Position());
+    if (!mm_views_follow->isChecked() || !pick.valid || !evaluated || index >= Context()->frames.size()) return;
+    const orvoFrameEval& record = Context()->frames[index];
+    for (const _orvoEvent* e : (pick.gt ? record.gt : record.e).events)
+        if (e->id == pick.id) {
+            video_->CentreOn(QRectF(QPointF(e->x0, e->y0), QPointF(e->x1, e->y1)));
+            return;
+        }
 }
 
 bool TFormMain::ShowFrameNumber(int32_t frame)

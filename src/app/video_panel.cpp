@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <utility>
@@ -433,6 +434,13 @@ void TVideoPanel::Highlight(int x0, int y0, int x1, int y1)
 void TVideoPanel::Fit()
 {
     vid_zp->Reset();
+}
+
+void TVideoPanel::CentreOn(const QRectF& box)
+{
+    const QPointF centre = vid_overlay->mapTo(vid_zp, vid_overlay->PictureToScreen().map(box.center()).toPoint());
+    vid_zp->Move(static_cast<int>(std::lround(vid_zp->width() / 2.0 - centre.x())),
+        static_cast<int>(std::lround(vid_zp->height() / 2.0 - centre.y())));
 }
 
 void TVideoPanel::ActualSize()

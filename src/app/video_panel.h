@@ -87,6 +87,9 @@ public:
     // Zoom: the whole picture in the view; one picture pixel per screen pixel.
     void Fit();
     void ActualSize();
+    // Pans the zoomed picture so that a box (picture coordinates) is in the
+    // middle of the view, as far as the picture's edges allow.
+    void CentreOn(const QRectF& box);
 
     // What the info line says.
     QString InfoText() const;

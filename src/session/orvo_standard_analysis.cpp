@@ -279,3 +279,19 @@ void orvoStandardAnalysis::Derive() {
   gt_lines_ = gt_lines.Finish(events_.gt_tracks);
   tracker_lines_ = tracker_lines.Finish(events_.tracker_tracks);
 }
+
+std::optional<orvoListedEvent> orvoStandardAnalysis::TrackEvent(bool gt, int32_t id, int32_t frame,
+                                                                bool forward) const {
+  const auto involves = [&](const orvoListedEvent& e) {
+    if (gt) return e.has_gt && e.gt_id == id;
+    return e.has_tracker &&
+           (e.tracker_id == id || (e.kind == orvoListedKind::id_switch && e.previous_id == id));
+  };
+  std::optional<orvoListedEvent> found;
+  for (const orvoListedEvent& e : listed_) {
+    if (!involves(e)) continue;
+    if (forward && e.frame > frame) return e;
+    if (!forward && e.frame < frame) found = e;  // the list is by frame: the last one before wins
+  }
+  return found;
+}

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "metrics/orvo_metrics_events.h"
@@ -100,6 +101,10 @@ class orvoStandardAnalysis {
   // shows those as long as the user asks) and tracker track that was never
   // matched, by frame.
   const std::vector<orvoListedEvent>& Listed() const { return listed_; }
+  // The first listed event of a track after `frame` (forward) or the last
+  // before it: a GT track's switches, fragmentations and miss runs; a tracker
+  // track's switches (to or from it), fragmentations and its unmatched run.
+  std::optional<orvoListedEvent> TrackEvent(bool gt, int32_t id, int32_t frame, bool forward) const;
 
   // The lines of the GT tracks or the tracker tracks: row i is summary i of
   // Events().gt_tracks or tracker_tracks. A GT track is matched by the

@@ -14,6 +14,7 @@
 #include "app/view_colours.h"
 #include "controls/boxoverlay.h"
 #include "controls/timelineview.h"
+#include "controls/zoompanel.h"
 
 namespace {
 
@@ -142,6 +143,46 @@ TEST_F(ViewsTest, AClickOnAnEventOrABoxMovesTheBrowserAndPicksTheTrack)
     QTest::mouseClick(Overlay(), Qt::LeftButton, {}, fp);
     EXPECT_EQ(Grid("sg_objects_data_e")->SelectionTop(), 2) << "tracker 5 is the frame's second box";
     EXPECT_EQ(timeline->SelectedRow(), Main().StandardAnalysis()->TrackRow(false, 5));
+}
+
+TEST_F(ViewsTest, ShiftNAndPFollowThePickedTrackAndFollowKeepsItsBoxInTheMiddle)
+{
+    Frames()->setValue(0);
+    QApplication::processEvents();
+    TakeMessages();
+    Trigger("mm_views_next_track_event");
+    EXPECT_EQ(Frames()->value(), 0);
+    EXPECT_TRUE(Main().StatusText().startsWith(QStringLiteral("Pick a track first"))) << Main().StatusText().toStdString();
+
+    // GT 2's one event is its miss in frame 3; tracker 7's is the switch that left it.
+    Main().PickTrack({true, true, 2});
+    Trigger("mm_views_next_track_event");
+    EXPECT_EQ(Frames()->value(), 2);
+    EXPECT_EQ(Main().PickedTrack(), (TTrackPick{true, true, 2}));
+    Trigger("mm_views_next_track_event");
+    EXPECT_EQ(Frames()->value(), 2);
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("No event of GT 2 after frame 3."));
+    Frames()->setValue(0);
+    Main().PickTrack({true, false, 7});
+    Trigger("mm_views_next_track_event");
+    EXPECT_EQ(Frames()->value(), 2);
+    EXPECT_EQ(Main().PickedTrack(), (TTrackPick{true, false, 7})) << "the followed track stays picked";
+    Trigger("mm_views_previous_track_event");
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("No event of tracker 7 before frame 3."));
+
+    // Zoomed in, Follow brings GT 2's box (centre 450, 200) to the middle of the view.
+    auto* zoom = Find<TZoomPanel>("vid_zp");
+    zoom->Scale(zoom->width() / 2, zoom->height() / 2, -400);
+    ASSERT_GT(zoom->Zoom().XScale, 2.0);
+    Main().PickTrack({true, true, 2});
+    Item("mm_views_follow")->setChecked(true);
+    Frames()->setValue(1);
+    QApplication::processEvents();
+    const QPoint centre =
+        Overlay()->mapTo(zoom, Overlay()->PictureToScreen().map(QPointF(450, 200)).toPoint());
+    EXPECT_NEAR(centre.x(), zoom->width() / 2, 2);
+    EXPECT_NEAR(centre.y(), zoom->height() / 2, 2);
+    Item("mm_views_follow")->setChecked(false);
 }
 
 TEST(AnalysisColoursTest, EachStateTakesItsLookAndNeighboursOfOneLookBecomeOneSegment)

@@ -2,6 +2,9 @@
 // per-frame curves and the track lines, as plain data.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "session/orvo_session.h"
 #include "session/orvo_standard_analysis.h"
 #include "support/temp_dir.h"
@@ -57,6 +60,25 @@ TEST(StandardAnalysisTest, ListsTheSwitchTheFragmentationTheMissRunAndCountsThem
   EXPECT_EQ(analysis.Switches(), (std::vector<float>{0, 0, 0, 1}));
   EXPECT_EQ(analysis.IndexOf(3), 2);
   EXPECT_EQ(analysis.IndexOf(5), -1);
+}
+
+TEST(StandardAnalysisTest, StepsThroughOneTracksEventsBothWays) {
+  TempDir dir;
+  const orvoStandardAnalysis analysis = Analyse(dir);
+  const auto kind_at = [&](bool gt, int32_t id, int32_t frame, bool forward) {
+    const std::optional<orvoListedEvent> e = analysis.TrackEvent(gt, id, frame, forward);
+    return e ? std::pair{e->kind, e->frame} : std::pair{orvoListedKind::false_positive_track, -1};
+  };
+  using K = orvoListedKind;
+  EXPECT_EQ(kind_at(true, 1, 0, true), std::pair(K::miss_run, 3));
+  EXPECT_EQ(kind_at(true, 1, 3, true), std::pair(K::id_switch, 4)) << "strictly after the frame shown";
+  EXPECT_EQ(kind_at(true, 1, 4, false), std::pair(K::miss_run, 3));
+  EXPECT_EQ(kind_at(true, 1, 3, false).second, -1) << "nothing before the first";
+  // A switch belongs to the tracker ID it left as well as the one it took.
+  EXPECT_EQ(kind_at(false, 7, 0, true), std::pair(K::id_switch, 4));
+  EXPECT_EQ(kind_at(false, 8, 0, true), std::pair(K::id_switch, 4));
+  EXPECT_EQ(kind_at(false, 9, 0, true).second, -1);
+  EXPECT_EQ(kind_at(true, 3, 0, true).second, -1);
 }
 
 TEST(StandardAnalysisTest, TrackLinesSayWhoMatchedEachStretchWithoutColours) {
