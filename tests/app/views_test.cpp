@@ -11,6 +11,7 @@
 #include "app/event_list.h"
 #include "app/mainform.h"
 #include "app/track_timelines.h"
+#include "app/video_panel.h"
 #include "app/view_colours.h"
 #include "controls/boxoverlay.h"
 #include "controls/timelineview.h"
@@ -142,6 +143,51 @@ TEST_F(ViewsTest, AClickOnAnEventOrABoxMovesTheBrowserAndPicksTheTrack)
     QTest::mouseClick(Overlay(), Qt::LeftButton, {}, fp);
     EXPECT_EQ(Grid("sg_objects_data_e")->SelectionTop(), 2) << "tracker 5 is the frame's second box";
     EXPECT_EQ(timeline->SelectedRow(), Main().StandardAnalysis()->TrackRow(false, 5));
+}
+
+TEST_F(ViewsTest, TheLegendNamesTheFramesLooksBesideThePictureAndTheSavedPictureHasItUnder)
+{
+    auto* legend = Find<TLegendView>("vid_legend");
+    const auto texts = [&] {
+        std::vector<QString> shown;
+        for (const TLegendEntry& entry : legend->Entries())
+            shown.push_back(entry.text);
+        return shown;
+    };
+    Frames()->setValue(2);
+    QApplication::processEvents();
+    ASSERT_TRUE(legend->isVisible());
+    EXPECT_EQ(texts(), (std::vector<QString>{"GT matched", "GT missed", "false positive", "ID switch"}));
+    // The overlay covers the fitted picture: the legend lies off it.
+    const QRect picture(Overlay()->mapTo(legend->parentWidget(), QPoint()), Overlay()->size());
+    EXPECT_FALSE(picture.intersects(legend->geometry()));
+    Frames()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(texts(), (std::vector<QString>{"GT matched", "tracker matched"}));
+
+    // Saved, the legend goes under the picture: its corners are the black
+    // canvas, and the text is below it.
+    Frames()->setValue(2);
+    QApplication::processEvents();
+    TVideoPanel& video = Main().VideoPanel();
+    const QSize size = video.PictureSize();
+    const int width = video.Image()->xsize, height = video.Image()->ysize;
+    ASSERT_GT(size.height(), height);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        video.PaintPicture(painter);
+    }
+    for (const QRect corner : {QRect(0, 0, 90, 80), QRect(width - 110, 0, 110, 80), QRect(0, height - 80, 90, 80)})
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << x << ", " << y;
+    int text = 0;
+    for (int y = height; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            text += image.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(text, 200) << "the legend, under the picture";
 }
 
 TEST(AnalysisColoursTest, EachStateTakesItsLookAndNeighboursOfOneLookBecomeOneSegment)
