@@ -117,12 +117,14 @@ private:
 
     template <class F> void ForCells(const QRectF& r, F f)
     {
-        const auto col = [&](double x) {
-            return std::clamp(static_cast<int>(std::floor((x - origin_.x()) / kCell)), 0, cols_ - 1);
+        // Clamped before the conversion: a box far out of sight at a high
+        // zoom lies beyond any int.
+        const auto cell = [](double at, int count) {
+            if (std::isnan(at)) return 0;
+            return static_cast<int>(std::clamp(std::floor(at / kCell), 0.0, static_cast<double>(count - 1)));
         };
-        const auto row = [&](double y) {
-            return std::clamp(static_cast<int>(std::floor((y - origin_.y()) / kCell)), 0, rows_ - 1);
-        };
+        const auto col = [&](double x) { return cell(x - origin_.x(), cols_); };
+        const auto row = [&](double y) { return cell(y - origin_.y(), rows_); };
         const int c0 = col(r.left()), c1 = col(r.right()), r0 = row(r.top()), r1 = row(r.bottom());
         for (int y = r0; y <= r1; ++y)
             for (int x = c0; x <= c1; ++x)

@@ -119,6 +119,13 @@ TEST(LabelPlacement, ABlockedCornerGivesWayToAFreeOneAndAFullFrameHidesRatherTha
         EXPECT_EQ(placed[0], c.expected) << c.name;
     }
 
+    // A box far out of sight (a high zoom) gets no label and keeps none off.
+    const std::vector<QRectF> far = PlaceLabels(
+        {{QRectF(1e12, -1e12, 10, 10), label, false, false}, {QRectF(100, 100, 60, 80), label, false, false}},
+        QRectF(0, 0, 400, 300));
+    EXPECT_TRUE(far[0].isEmpty());
+    EXPECT_EQ(far[1], QRectF(100, 85, 30, 15));
+
     // Four labels on one box in a view with room for three: the fourth is
     // left out (its text is in the tool tip) rather than laid on another.
     std::vector<TLabelItem> stack(4, {QRectF(0, 15, 30, 30), label, false, false});
