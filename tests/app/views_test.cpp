@@ -161,6 +161,14 @@ TEST_F(ViewsTest, TheLegendNamesTheFramesLooksBesideThePictureAndTheSavedPicture
     // The overlay covers the fitted picture: the legend lies off it.
     const QRect picture(Overlay()->mapTo(legend->parentWidget(), QPoint()), Overlay()->size());
     EXPECT_FALSE(picture.intersects(legend->geometry()));
+    // At small zoom a GT box reads its ID alone.
+    int gt_boxes = 0;
+    for (const TOverlayBox& box : Overlay()->Boxes())
+        if (box.label.startsWith(QStringLiteral("GT "))) {
+            ++gt_boxes;
+            EXPECT_EQ(QStringLiteral("GT ") + box.short_label, box.label);
+        }
+    EXPECT_EQ(gt_boxes, 2);
     Frames()->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(texts(), (std::vector<QString>{"GT matched", "tracker matched"}));
