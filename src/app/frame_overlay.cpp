@@ -52,6 +52,11 @@ QString Id(int32_t id)
     return QString::number(id);
 }
 
+int Key(TStandardLook look)
+{
+    return static_cast<int>(look);
+}
+
 } // namespace
 
 std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStandardAnalysis& analysis,
@@ -83,20 +88,25 @@ std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& 
             TOverlayBox box;
             box.rect = BoxOf(b);
             box.label = QStringLiteral("GT ") + Id(b.id);
+            box.short_label = Id(b.id);
             if (!e) {
                 box.look = TBoxLook::Dotted;
                 box.color = Rgb(ViewColours::kNotEvaluated);
                 box.label += QStringLiteral(": not in the standard metrics");
+                box.legend_key = Key(TStandardLook::NotEvaluated);
             } else if (ignored) {
                 box.look = TBoxLook::Hatched;
                 box.color = Rgb(ViewColours::kNotEvaluated);
                 box.label += QStringLiteral(": ") + Reason(*e);
+                box.legend_key = Key(TStandardLook::GtIgnored);
             } else if (e->kind == orvoBoxEventKind::miss) {
                 box.look = TBoxLook::Dashed;
                 box.color = Rgb(ViewColours::kGtMissed);
+                box.legend_key = Key(TStandardLook::GtMissed);
             } else {
                 box.look = TBoxLook::Solid;
                 box.color = Rgb(ViewColours::kGtMatched);
+                box.legend_key = Key(TStandardLook::GtMatched);
             }
             add(std::move(box), true, b.id, static_cast<int>(i));
         }
@@ -107,6 +117,7 @@ std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& 
         TOverlayBox box;
         box.rect = BoxOf(b);
         box.label = Id(b.id);
+        box.short_label = box.label;
         box.label_below = true;
         const QColor own =
             options.track_colours ? Rgb(ViewColours::TrackRgb(b.id)) : Rgb(ViewColours::kTrackerMatched);
@@ -116,9 +127,11 @@ std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& 
             box.width = 1;
             box.label +=
                 e ? QStringLiteral(": ") + Reason(*e) : QStringLiteral(": not in the standard metrics");
+            box.legend_key = Key(e ? TStandardLook::TakenOut : TStandardLook::NotEvaluated);
         } else if (e->kind == orvoBoxEventKind::false_positive) {
             box.look = TBoxLook::Solid;
             box.color = Rgb(ViewColours::kFalsePositive);
+            box.legend_key = Key(TStandardLook::FalsePositive);
         } else if (e->kind == orvoBoxEventKind::id_switch) {
             box.look = TBoxLook::Solid;
             box.width = 3;
@@ -126,31 +139,43 @@ std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& 
             box.mark = QStringLiteral("GT %1: %2 \u2192 %3")
                            .arg(Id(e->gt_id), Id(e->previous_tracker_id), Id(e->tracker_id));
             box.mark_color = Rgb(ViewColours::kIdSwitch);
+            box.legend_key = Key(TStandardLook::IdSwitch);
         } else {
             box.look = TBoxLook::Thin;
             box.color = own;
+            box.legend_key = Key(TStandardLook::TrackerMatched);
         }
         add(std::move(box), false, b.id, static_cast<int>(i));
     }
     if (!options.labels)
-        for (TOverlayBox& box : boxes)
+        for (TOverlayBox& box : boxes) {
             box.label.clear();
+            box.short_label.clear();
+        }
     return boxes;
 }
 
 std::vector<TLegendEntry> StandardLegend(const TOverlayOptions& options)
 {
+    const QColor grey = Rgb(ViewColours::kNotEvaluated);
     return {
-        {Rgb(ViewColours::kGtMatched), TBoxLook::Solid, 2, QStringLiteral("GT matched")},
-        {Rgb(ViewColours::kGtMissed), TBoxLook::Dashed, 2, QStringLiteral("GT missed")},
-        {Rgb(ViewColours::kNotEvaluated), TBoxLook::Hatched, 1, QStringLiteral("GT not evaluated")},
+        {Rgb(ViewColours::kGtMatched), TBoxLook::Solid, 2, QStringLiteral("GT matched"),
+            Key(TStandardLook::GtMatched)},
+        {Rgb(ViewColours::kGtMissed), TBoxLook::Dashed, 2, QStringLiteral("GT missed"),
+            Key(TStandardLook::GtMissed)},
+        {grey, TBoxLook::Hatched, 1, QStringLiteral("GT not evaluated"), Key(TStandardLook::GtIgnored)},
         {options.track_colours ? Rgb(ViewColours::TrackRgb(7)) : Rgb(ViewColours::kTrackerMatched),
             TBoxLook::Thin, 1,
             options.track_colours ? QStringLiteral("tracker matched (its colour)")
-                                  : QStringLiteral("tracker matched")},
-        {Rgb(ViewColours::kFalsePositive), TBoxLook::Solid, 2, QStringLiteral("false positive")},
-        {Rgb(ViewColours::kIdSwitch), TBoxLook::Solid, 3, QStringLiteral("ID switch")},
-        {Rgb(ViewColours::kNotEvaluated), TBoxLook::Dotted, 1, QStringLiteral("tracker box taken out")},
+                                  : QStringLiteral("tracker matched"),
+            Key(TStandardLook::TrackerMatched)},
+        {Rgb(ViewColours::kFalsePositive), TBoxLook::Solid, 2, QStringLiteral("false positive"),
+            Key(TStandardLook::FalsePositive)},
+        {Rgb(ViewColours::kIdSwitch), TBoxLook::Solid, 3, QStringLiteral("ID switch"),
+            Key(TStandardLook::IdSwitch)},
+        {grey, TBoxLook::Dotted, 1, QStringLiteral("tracker box taken out"), Key(TStandardLook::TakenOut)},
+        {grey, TBoxLook::Dotted, 2, QStringLiteral("not in the standard metrics"),
+            Key(TStandardLook::NotEvaluated)},
     };
 }
 
@@ -167,8 +192,8 @@ uint32_t ErrorsGtColour(bool safe)
 std::vector<TLegendEntry> ErrorsLegend(bool safe)
 {
     return {
-        {PixColor(ErrorsGtColour(safe)), TBoxLook::Thin, 1, QStringLiteral("GT box")},
-        {PixColor(ErrorsEColour(safe)), TBoxLook::Thin, 1, QStringLiteral("E box")},
-        {Qt::white, TBoxLook::Thin, 1, QStringLiteral("clicked row")},
+        {PixColor(ErrorsGtColour(safe)), TBoxLook::Thin, 1, QStringLiteral("GT box"), -1},
+        {PixColor(ErrorsEColour(safe)), TBoxLook::Thin, 1, QStringLiteral("E box"), -1},
+        {Qt::white, TBoxLook::Thin, 1, QStringLiteral("clicked row"), -1},
     };
 }

@@ -44,6 +44,18 @@ std::vector<TOverlayBox> StandardBoxes(const orvoFrameEval& record, const TStand
 std::vector<TOverlayBox> StandardBoxes(int32_t frame, const orvoEventSelection& gt,
     const orvoEventSelection& tracker, const TStandardAnalysis& analysis, const TOverlayOptions& options,
     const TTrackPick& pick, std::vector<TOverlayRef>* refs);
+// The looks of the standard metrics' boxes: each box names its legend entry
+// by one of these keys, so that the legend lists only the looks a frame has.
+enum class TStandardLook : int {
+    GtMatched,
+    GtMissed,
+    GtIgnored,
+    TrackerMatched,
+    FalsePositive,
+    IdSwitch,
+    TakenOut,
+    NotEvaluated, // a box the standard metrics never saw
+};
 std::vector<TLegendEntry> StandardLegend(const TOverlayOptions& options);
 // The window's own evaluation's boxes: E and GT in the designed red and
 // green, or in a blue and vermilion that colour-blind readers tell apart.

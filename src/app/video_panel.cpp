@@ -1,6 +1,7 @@
 #include "app/video_panel.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -29,6 +30,8 @@ namespace {
 // The zoom panel of the designed window; it grows with the window.
 constexpr int kDesignedWidth = 320, kDesignedHeight = 255;
 constexpr int kStartWidth = 720, kStartHeight = 576;
+// Between a saved picture and its legend.
+constexpr int kPictureLegendGap = 6;
 
 QString FramesText(int n)
 {
@@ -56,7 +59,6 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
     vid_zp = new TZoomPanel(this);
     vid_zp->setObjectName(QStringLiteral("vid_zp"));
     vid_zp->setGeometry(1, 15, kDesignedWidth, kDesignedHeight);
-    vid_zp->setMinimumSize(160, 120);
     vid_zp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     vid_zp->setProperty("ScaleButton", QVariant::fromValue(Qt::RightButton));
     // Below 1 the whole picture is smaller than the view: a large picture
@@ -133,7 +135,17 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
     vid2_overlay->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
     vid2_zp->SetClientRatio(-1);
     vid2_zp->SetAutoMouse(true);
-    vid2_zp->hide();
+
+    vid_pane = new TLegendPane(vid_zp, this);
+    vid_pane->setObjectName(QStringLiteral("vid_pane"));
+    vid_pane->Legend()->setObjectName(QStringLiteral("vid_legend"));
+    vid_pane->setMinimumSize(160, 120);
+    vid2_pane = new TLegendPane(vid2_zp, this);
+    vid2_pane->setObjectName(QStringLiteral("vid2_pane"));
+    vid2_pane->Legend()->setObjectName(QStringLiteral("vid2_legend"));
+    vid2_pane->hide();
+    connect(vid_overlay, &TBoxOverlay::legendChanged, this, &TVideoPanel::UpdateLegends);
+    connect(vid2_overlay, &TBoxOverlay::legendChanged, this, &TVideoPanel::UpdateLegends);
     // Zooming or panning either pane does the same to the other.
     connect(vid_overlay, &TBoxOverlay::boxClicked, this, &TVideoPanel::overlayBoxClicked);
     connect(vid_zp, &TZoomPanel::zoomed, vid2_zp, &TZoomPanel::SetZoom);
@@ -151,7 +163,7 @@ TVideoPanel::TVideoPanel(TAVFile& file, QWidget* parent)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(1, 2, 1, 2);
     layout_->setSpacing(2);
-    layout_->addWidget(vid_zp, 1);
+    layout_->addWidget(vid_pane, 1);
     layout_->addLayout(bottom);
 
     ReplaceImage(kStartWidth, kStartHeight);
@@ -174,10 +186,10 @@ void TVideoPanel::SetComparison(bool on, const QString& first, const QString& se
     if (on == comparing_) return;
     comparing_ = on;
     if (on) {
-        delete layout_->replaceWidget(vid_zp, vid_mv); // the old item is ours
+        delete layout_->replaceWidget(vid_pane, vid_mv); // the old item is ours
         vid_mv->show();
-        vid_mv->Client11()->SetControl(vid_zp);
-        vid_mv->Client12()->SetControl(vid2_zp);
+        vid_mv->Client11()->SetControl(vid_pane);
+        vid_mv->Client12()->SetControl(vid2_pane);
         vid_mv->ResizeFunc();
         vid2_zp->SetZoom(vid_zp->Zoom());
         vid2_ic->Invalidate();
@@ -185,11 +197,12 @@ void TVideoPanel::SetComparison(bool on, const QString& first, const QString& se
         vid_mv->Client11()->SetControl(nullptr);
         vid_mv->Client12()->SetControl(nullptr);
         vid_mv->hide();
-        vid2_zp->hide();
+        vid2_pane->hide();
         vid2_overlay->SetBoxes({});
-        delete layout_->replaceWidget(vid_mv, vid_zp);
-        vid_zp->show();
+        delete layout_->replaceWidget(vid_mv, vid_pane);
+        vid_pane->show();
     }
+    UpdateLegends();
 }
 
 void TVideoPanel::InvalidatePicture()
@@ -210,6 +223,8 @@ void TVideoPanel::ReplaceImage(int width, int height)
     const float ratio = static_cast<float>(width) / static_cast<float>(height);
     vid_zp->SetClientRatio(ratio);
     vid2_zp->SetClientRatio(ratio);
+    vid_pane->SetRatio(ratio);
+    vid2_pane->SetRatio(ratio);
     vid_zp->Reset();
 }
 
@@ -369,6 +384,7 @@ void TVideoPanel::DrawBoxes(const orvoFrameEval* record)
         add(record->gt, gt_colour_);
     }
     vid_glc->Invalidate();
+    UpdateLegends();
 }
 
 void TVideoPanel::SetBoxColours(uint32_t e, uint32_t gt)
@@ -385,11 +401,76 @@ void TVideoPanel::SetStandardView(bool on)
     if (!on) vid_overlay->SetBoxes({});
     vid_glc->Invalidate();
     vid_overlay->Invalidate();
+    UpdateLegends();
 }
+
+std::vector<TOverlayBox> TVideoPanel::ShownBoxes() const
+{
+    if (standard_view_) return vid_overlay->Boxes();
+    // The overlay list's rectangles, as the list control draws them.
+    std::vector<TOverlayBox> boxes;
+    const GraphicsListStruct* list = vid_glc->List();
+    for (int32_t k = 0; k < list->count(); ++k) {
+        const GraphicsItemStruct& item = list->items[static_cast<size_t>(k)];
+        if (item.type != GraphicsRectangle) continue;
+        TOverlayBox box;
+        box.rect = QRectF(QPointF(item.p1, item.p2), QPointF(item.p3, item.p4));
+        box.color = PixColor(item.color);
+        box.look = TBoxLook::Thin;
+        boxes.push_back(std::move(box));
+    }
+    return boxes;
+}
+
+void TVideoPanel::UpdateLegends()
+{
+    const auto show = [](TLegendPane* pane, const TBoxOverlay* overlay, const std::vector<TOverlayBox>& boxes) {
+        if (overlay->LegendVisible())
+            pane->SetLegend(LegendOfBoxes(overlay->Legend(), boxes), overlay->Legend());
+        else
+            pane->SetLegend({}, {});
+    };
+    show(vid_pane, vid_overlay, ShownBoxes());
+    show(vid2_pane, vid2_overlay, comparing_ ? vid2_overlay->Boxes() : std::vector<TOverlayBox>());
+}
+
+namespace {
+
+// The legend of a saved picture, under it: as many columns as its width holds.
+struct TPictureLegend {
+    std::vector<TLegendEntry> entries;
+    int columns = 1;
+    QSize size;
+};
+
+TPictureLegend PictureLegend(std::vector<TLegendEntry> entries, int width)
+{
+    TPictureLegend legend;
+    legend.entries = std::move(entries);
+    const int count = static_cast<int>(legend.entries.size());
+    if (count == 0) return legend;
+    QFont font;
+    font.setPixelSize(TLegendView::kFontPixels);
+    const QSizeF cell = TLegendView::CellSize(QFontMetricsF(font), legend.entries);
+    legend.columns = count;
+    while (legend.columns > 1 && TLegendView::GridSize(cell, count, legend.columns).width() > width)
+        --legend.columns;
+    const QSizeF grid = TLegendView::GridSize(cell, count, legend.columns);
+    // A gap above it and a pixel to spare below, whatever the text's rounding.
+    legend.size = QSize(static_cast<int>(std::ceil(grid.width())) + 2,
+        static_cast<int>(std::ceil(grid.height())) + kPictureLegendGap + 2);
+    return legend;
+}
+
+} // namespace
 
 QSize TVideoPanel::PictureSize() const
 {
-    return image_ ? QSize(image_->xsize, image_->ysize) : QSize();
+    if (!image_) return {};
+    QSize size(image_->xsize, image_->ysize);
+    if (!vid_overlay->LegendVisible()) return size;
+    const TPictureLegend legend = PictureLegend(LegendOfBoxes(vid_overlay->Legend(), ShownBoxes()), size.width());
+    return QSize(std::max(size.width(), legend.size.width()), size.height() + legend.size.height());
 }
 
 void TVideoPanel::PaintPicture(QPainter& painter) const
@@ -397,26 +478,16 @@ void TVideoPanel::PaintPicture(QPainter& painter) const
     if (!image_) return;
     DrawImage(&painter, image_.get(), 0, 0, 1, 1, ORVO_COLORREF_WHITE,
         DrawImageNothingOutside | DrawImageNoSmoothing, 0);
-    std::vector<TOverlayBox> boxes;
-    if (standard_view_) {
-        boxes = vid_overlay->Boxes();
-    } else {
-        // The overlay list's rectangles, as the list control draws them.
-        const GraphicsListStruct* list = vid_glc->List();
-        for (int32_t k = 0; k < list->count(); ++k) {
-            const GraphicsItemStruct& item = list->items[static_cast<size_t>(k)];
-            if (item.type != GraphicsRectangle) continue;
-            TOverlayBox box;
-            box.rect = QRectF(QPointF(item.p1, item.p2), QPointF(item.p3, item.p4));
-            box.color = PixColor(item.color);
-            box.look = TBoxLook::Thin;
-            boxes.push_back(std::move(box));
-        }
-    }
-    TBoxOverlay::PaintBoxes(painter, QTransform(), boxes, vid_overlay->LabelsVisible());
-    if (vid_overlay->LegendVisible())
-        TBoxOverlay::PaintLegend(
-            painter, QRectF(0, 0, image_->xsize, image_->ysize), vid_overlay->Legend(), QTransform(), boxes);
+    const std::vector<TOverlayBox> boxes = ShownBoxes();
+    const QRectF picture(0, 0, image_->xsize, image_->ysize);
+    painter.save();
+    painter.setClipRect(picture);
+    TBoxOverlay::PaintBoxes(painter, QTransform(), boxes, vid_overlay->LabelsVisible(), picture);
+    painter.restore();
+    if (!vid_overlay->LegendVisible()) return;
+    const TPictureLegend legend = PictureLegend(LegendOfBoxes(vid_overlay->Legend(), boxes), image_->xsize);
+    TLegendView::PaintLegend(
+        painter, QRectF(0, picture.bottom() + kPictureLegendGap, 0, 0), legend.entries, legend.columns);
 }
 
 void TVideoPanel::Highlight(int x0, int y0, int x1, int y1)
@@ -429,6 +500,7 @@ void TVideoPanel::Highlight(int x0, int y0, int x1, int y1)
     box.bottom = static_cast<float>(y1);
     AddRectangleToList(vid_glc->List(), &box);
     vid_glc->Invalidate();
+    UpdateLegends();
 }
 
 void TVideoPanel::Fit()

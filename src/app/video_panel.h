@@ -21,6 +21,7 @@ class TAVFile;
 class TBoxOverlay;
 class TGraphicsListControl;
 class TImageControl;
+class TLegendPane;
 class TMultiView;
 class TZoomPanel;
 class QVBoxLayout;
@@ -77,8 +78,8 @@ public:
     // The IDs on the standard metrics' boxes, and the legend, shown or hidden.
     void ShowOverlayLabels(bool labels, bool legend);
 
-    // The picture at its own size with what is drawn over it and the
-    // legend, as shown.
+    // The picture at its own size with what is drawn over it, and under it
+    // the legend of the looks shown.
     QSize PictureSize() const;
     void PaintPicture(QPainter& painter) const;
     // One box in white over the others.
@@ -95,15 +96,19 @@ public:
     QString InfoText() const;
 
     // Two trackers side by side: the panes of vid_mv (one row, two columns,
-    // captioned with the trackers' files) hold vid_zp and vid2_zp, which show
-    // the same picture, each under its own boxes, zoomed and panned together.
-    // Off: vid_zp alone, as without a comparison.
+    // captioned with the trackers' files) hold vid_pane and vid2_pane, whose
+    // vid_zp and vid2_zp show the same picture, each under its own boxes,
+    // zoomed and panned together. Off: vid_pane alone, as without a comparison.
     void SetComparison(bool on, const QString& first = QString(), const QString& second = QString());
     bool Comparing() const { return comparing_; }
 
     // The designed 323 x 272; the view takes what the window gains.
     QSize sizeHint() const override { return {323, 272}; }
 
+    // Each zoom panel with the legend of what its boxes show, beside or under
+    // the picture, never over it.
+    TLegendPane* vid_pane;
+    TLegendPane* vid2_pane;
     TZoomPanel* vid_zp;
     TImageControl* vid_ic;
     TGraphicsListControl* vid_glc;
@@ -126,6 +131,10 @@ private:
     void Blank();
     void CloseFile();
     void UpdateInfo();
+    // The boxes drawn over the picture in the first pane, of either view.
+    std::vector<TOverlayBox> ShownBoxes() const;
+    // Each pane's legend lists the looks its boxes have.
+    void UpdateLegends();
     // The picture changed: every pane that shows it paints again.
     void InvalidatePicture();
 

@@ -1,17 +1,29 @@
 #include "controls/boxoverlay.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include "base/orvo_numbers.h"
 
 namespace {
 
 // Beyond this a press has become a drag of the picture.
 constexpr int kClickSlack = 4;
-// Boxes lower than this on screen carry no label.
-constexpr double kMinLabelledHeight = 18;
+// Room kept around a box's outline, and around a selected box's halo, so
+// that a label beside it leaves the line visible.
+constexpr double kOutlineRoom = 2, kHaloRoom = 6;
+// How far a label may move away from its box to find a free place, in label
+// heights.
+constexpr double kFurthest = 3;
+// The legend's inner margin and its distance from the picture.
+constexpr double kLegendPad = 4;
+constexpr int kLegendGap = 4;
 
 QPen LookPen(const QColor& color, TBoxLook look, int width)
 {
@@ -44,23 +56,221 @@ void DrawLook(QPainter& painter, const QRectF& rect, const QColor& color, TBoxLo
     painter.drawRect(rect);
 }
 
-// A text on a filled background whose top-left corner is `at`, moved inside
-// `bounds` where it would leave them.
-void DrawTag(
-    QPainter& painter, QPointF at, const QString& text, const QColor& background, const QRectF& bounds)
+void DrawTag(QPainter& painter, const QRectF& tag, const QString& text, const QColor& background)
 {
-    const QFontMetrics metrics = painter.fontMetrics();
-    QRectF tag(at, QSizeF(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
-    if (tag.right() > bounds.right()) tag.moveRight(bounds.right());
-    if (tag.left() < bounds.left()) tag.moveLeft(bounds.left());
-    if (tag.top() < bounds.top()) tag.moveTop(bounds.top());
-    if (tag.bottom() > bounds.bottom()) tag.moveBottom(bounds.bottom());
     painter.fillRect(tag, background);
     painter.setPen(TextOn(background));
     painter.drawText(tag, Qt::AlignCenter, text);
 }
 
+QFont LabelFont(QFont font)
+{
+    font.setPixelSize(11);
+    return font;
+}
+
+double Area(const QRectF& r)
+{
+    return r.width() * r.height();
+}
+
+// Rectangles binned by a coarse grid, so that a label is tested only against
+// the boxes and labels near it: a crowded frame has hundreds of each.
+class TRectIndex {
+public:
+    TRectIndex(const QRectF& bounds, size_t capacity) : origin_(bounds.topLeft())
+    {
+        cols_ = std::clamp(static_cast<int>(std::ceil(bounds.width() / kCell)), 1, 256);
+        rows_ = std::clamp(static_cast<int>(std::ceil(bounds.height() / kCell)), 1, 256);
+        cells_.resize(static_cast<size_t>(cols_) * static_cast<size_t>(rows_));
+        rects_.reserve(capacity);
+        seen_.reserve(capacity);
+    }
+
+    // Returns the rectangle's id, from 0 in the order added.
+    int Add(const QRectF& r)
+    {
+        const int id = static_cast<int>(rects_.size());
+        rects_.push_back(r);
+        seen_.push_back(0);
+        ForCells(r, [&](std::vector<int>& cell) { cell.push_back(id); });
+        return id;
+    }
+    const QRectF& Rect(int id) const { return rects_[static_cast<size_t>(id)]; }
+
+    // Calls f(id) once for each rectangle that overlaps r.
+    template <class F> void Visit(const QRectF& r, F f)
+    {
+        ++stamp_;
+        ForCells(r, [&](std::vector<int>& cell) {
+            for (int id : cell) {
+                unsigned& seen = seen_[static_cast<size_t>(id)];
+                if (seen == stamp_) continue;
+                seen = stamp_;
+                if (rects_[static_cast<size_t>(id)].intersects(r)) f(id);
+            }
+        });
+    }
+
+private:
+    static constexpr double kCell = 64;
+
+    template <class F> void ForCells(const QRectF& r, F f)
+    {
+        // Clamped before the conversion: a box far out of sight at a high
+        // zoom lies beyond any int.
+        const auto cell = [](double at, int count) {
+            if (std::isnan(at)) return 0;
+            return static_cast<int>(std::clamp(std::floor(at / kCell), 0.0, static_cast<double>(count - 1)));
+        };
+        const auto col = [&](double x) { return cell(x - origin_.x(), cols_); };
+        const auto row = [&](double y) { return cell(y - origin_.y(), rows_); };
+        const int c0 = col(r.left()), c1 = col(r.right()), r0 = row(r.top()), r1 = row(r.bottom());
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                f(cells_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)]);
+    }
+
+    QPointF origin_;
+    int cols_ = 1, rows_ = 1;
+    std::vector<std::vector<int>> cells_;
+    std::vector<QRectF> rects_;
+    std::vector<unsigned> seen_;
+    unsigned stamp_ = 0;
+};
+
+// The places a label of `size` tries around `box`, best first, before it
+// moves further out.
+std::vector<QRectF> Corners(const QRectF& box, QSizeF size, bool below)
+{
+    const double w = size.width(), h = size.height();
+    const QRectF above_left(box.left(), box.top() - h, w, h), above_right(box.right() - w, box.top() - h, w, h);
+    const QRectF below_left(box.left(), box.bottom(), w, h), below_right(box.right() - w, box.bottom(), w, h);
+    std::vector<QRectF> places;
+    if (below)
+        places = {below_left, below_right, above_left, above_right};
+    else
+        places = {above_left, above_right, below_left, below_right};
+    if (w <= box.width() && h <= box.height()) {
+        const QRectF top_left(box.topLeft(), size), top_right(box.right() - w, box.top(), w, h);
+        const QRectF bottom_left(box.left(), box.bottom() - h, w, h),
+            bottom_right(box.right() - w, box.bottom() - h, w, h);
+        if (below)
+            places.insert(places.end(), {bottom_left, bottom_right, top_left, top_right});
+        else
+            places.insert(places.end(), {top_left, top_right, bottom_left, bottom_right});
+    }
+    const QRectF left_top(box.left() - w, box.top(), w, h), right_top(box.right(), box.top(), w, h);
+    const QRectF left_bottom(box.left() - w, box.bottom() - h, w, h),
+        right_bottom(box.right(), box.bottom() - h, w, h);
+    if (below)
+        places.insert(places.end(), {left_bottom, right_bottom, left_top, right_top});
+    else
+        places.insert(places.end(), {left_top, right_top, left_bottom, right_bottom});
+    return places;
+}
+
 } // namespace
+
+std::vector<TLegendEntry> LegendOfBoxes(const std::vector<TLegendEntry>& legend, const std::vector<TOverlayBox>& boxes)
+{
+    std::vector<TLegendEntry> present;
+    for (const TLegendEntry& entry : legend) {
+        const bool named = std::any_of(boxes.begin(), boxes.end(), [&](const TOverlayBox& box) {
+            if (box.legend_key >= 0) return box.legend_key == entry.key;
+            return entry.key < 0 && box.look == entry.look && box.color.rgb() == entry.color.rgb();
+        });
+        if (named) present.push_back(entry);
+    }
+    return present;
+}
+
+std::vector<QRectF> PlaceLabels(const std::vector<TLabelItem>& items, const QRectF& bounds)
+{
+    const size_t n = items.size();
+    std::vector<QRectF> placed(n);
+    TRectIndex index(bounds, n * 2);
+    // Ids 0 ... n - 1 are the boxes; placed labels follow.
+    for (const TLabelItem& item : items)
+        index.Add(item.box.normalized());
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+        if (!items[i].size.isEmpty()) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (items[a].always != items[b].always) return items[a].always;
+        return Area(items[a].box.normalized()) > Area(items[b].box.normalized());
+    });
+
+    const QRectF inside = bounds.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (size_t i : order) {
+        const TLabelItem& item = items[i];
+        const QRectF box = item.box.normalized();
+        const int own = static_cast<int>(i);
+        const auto in_the_way = [&](const QRectF& place) {
+            std::vector<int> hits;
+            index.Visit(place, [&](int id) {
+                if (id != own) hits.push_back(id);
+            });
+            return hits;
+        };
+        const std::vector<QRectF> corners = Corners(box, item.size, item.below);
+        QRectF chosen;
+        for (const QRectF& place : corners)
+            if (inside.contains(place) && in_the_way(place).empty()) {
+                chosen = place;
+                break;
+            }
+        // Further out, above or below, past whatever is in the way.
+        for (size_t c = 0; c < 4 && chosen.isEmpty(); ++c) {
+            QRectF place = corners[c];
+            const bool up = place.bottom() <= box.top();
+            const double limit = item.size.height() * (kFurthest + 1);
+            for (int step = 0; step < 8 && inside.contains(place); ++step) {
+                const std::vector<int> hits = in_the_way(place);
+                if (hits.empty()) {
+                    chosen = place;
+                    break;
+                }
+                double edge = up ? place.bottom() : place.top();
+                for (int id : hits)
+                    edge = up ? std::min(edge, index.Rect(id).top()) : std::max(edge, index.Rect(id).bottom());
+                place.moveTop(up ? edge - place.height() - 1 : edge + 1);
+                if ((up ? box.top() - place.top() : place.bottom() - box.bottom()) > limit) break;
+            }
+        }
+        if (chosen.isEmpty()) {
+            // No free place: the one that hides the least.
+            double least = std::numeric_limits<double>::infinity();
+            for (const QRectF& place : corners) {
+                if (!inside.contains(place)) continue;
+                double labels = 0, boxes = 0;
+                index.Visit(place, [&](int id) {
+                    if (id == own) return;
+                    const double covered = Area(index.Rect(id).intersected(place));
+                    (id < static_cast<int>(n) ? boxes : labels) += covered;
+                });
+                if (labels > 0 && !item.always) continue;
+                const double cost = labels * 1e6 + boxes;
+                if (cost < least) {
+                    least = cost;
+                    chosen = place;
+                }
+            }
+            // A label always shown stays in sight, however small the view.
+            if (chosen.isEmpty() && item.always && !corners.empty()) {
+                chosen = corners.front();
+                chosen.moveRight(std::min(chosen.right(), bounds.right()));
+                chosen.moveLeft(std::max(chosen.left(), bounds.left()));
+                chosen.moveBottom(std::min(chosen.bottom(), bounds.bottom()));
+                chosen.moveTop(std::max(chosen.top(), bounds.top()));
+            }
+        }
+        if (chosen.isEmpty()) continue;
+        placed[i] = chosen;
+        index.Add(chosen);
+    }
+    return placed;
+}
 
 TBoxOverlay::TBoxOverlay(QWidget* parent) : TLayerControl(parent)
 {
@@ -70,13 +280,15 @@ TBoxOverlay::TBoxOverlay(QWidget* parent) : TLayerControl(parent)
 void TBoxOverlay::SetBoxes(std::vector<TOverlayBox> boxes)
 {
     boxes_ = std::move(boxes);
+    placed_.clear();
     Invalidate();
+    emit legendChanged();
 }
 
 void TBoxOverlay::SetLegend(std::vector<TLegendEntry> legend)
 {
     legend_ = std::move(legend);
-    Invalidate();
+    emit legendChanged();
 }
 
 void TBoxOverlay::SetLabelsVisible(bool on)
@@ -86,7 +298,7 @@ void TBoxOverlay::SetLabelsVisible(bool on)
 
 void TBoxOverlay::SetLegendVisible(bool on)
 {
-    StoreAndInvalidate(legend_visible_, on);
+    if (Store(legend_visible_, on)) emit legendChanged();
 }
 
 void TBoxOverlay::ApplyZoom(float xScale, float yScale, float xOffset, float yOffset)
@@ -121,25 +333,97 @@ int TBoxOverlay::BoxAt(QPoint point) const
     return best;
 }
 
+int TBoxOverlay::LabelledBoxAt(QPoint point) const
+{
+    for (const TPlacedLabel& placed : placed_)
+        if (placed.label.contains(point) || placed.mark.contains(point)) return placed.box;
+    return BoxAt(point);
+}
+
 void TBoxOverlay::PaintWindow(QPainter* painter)
 {
     PaintBackground(painter, Qt::black);
-    PaintBoxes(*painter, PictureToScreen(), boxes_, labels_);
-    // In a view too small to hold it beside the boxes the legend waits for
-    // a larger one (the pictures saved have it).
-    if (legend_visible_ && height() >= 200 && width() >= 240)
-        PaintLegend(*painter, QRectF(rect()), legend_, PictureToScreen(), boxes_);
+    placed_ = Paint(*painter, PictureToScreen(), boxes_, labels_, QRectF(rect()));
 }
 
-void TBoxOverlay::PaintBoxes(
-    QPainter& painter, const QTransform& to_device, const std::vector<TOverlayBox>& boxes, bool labels)
+std::vector<TPlacedLabel> TBoxOverlay::LayOutLabels(const QTransform& to_device,
+    const std::vector<TOverlayBox>& boxes, bool labels, const QFontMetricsF& metrics, const QRectF& bounds)
+{
+    const bool short_text = std::abs(to_device.m11()) < kShortLabelScale;
+    const double line = std::ceil(metrics.height()) + 2;
+    const auto tag_width = [&](const QString& text) { return std::ceil(metrics.horizontalAdvance(text)) + 6; };
+    std::vector<TPlacedLabel> placed(boxes.size());
+    std::vector<TLabelItem> items(boxes.size());
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const TOverlayBox& box = boxes[k];
+        const QRectF r = to_device.mapRect(box.rect.normalized());
+        TPlacedLabel& p = placed[k];
+        p.box = static_cast<int>(k);
+        TLabelItem& item = items[k];
+        item.box = r.adjusted(-kOutlineRoom, -kOutlineRoom, kOutlineRoom, kOutlineRoom);
+        if (box.selected) item.box = r.adjusted(-kHaloRoom, -kHaloRoom, kHaloRoom, kHaloRoom);
+        item.below = box.label_below;
+        item.always = box.selected || !box.mark.isEmpty();
+        // A box out of sight is labelled when it comes back.
+        if (!r.intersects(bounds) && !bounds.contains(r.topLeft())) continue;
+        // A label on a box much smaller than itself would hide the box: zoom in to read it.
+        if (labels && !box.label.isEmpty() && (box.selected || r.height() >= kMinLabelledHeight))
+            p.text = short_text && !box.short_label.isEmpty() ? box.short_label : box.label;
+        double width = 0, height = 0;
+        if (!p.text.isEmpty()) {
+            width = tag_width(p.text);
+            height += line;
+        }
+        if (!box.mark.isEmpty()) {
+            width = std::max(width, tag_width(box.mark));
+            height += line;
+        }
+        item.size = QSizeF(width, height);
+    }
+    const std::vector<QRectF> rects = PlaceLabels(items, bounds);
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        TPlacedLabel& p = placed[k];
+        const QRectF& block = rects[k];
+        if (block.isEmpty()) {
+            p.text.clear();
+            continue;
+        }
+        const QRectF& box = items[k].box;
+        // The label next to the box, the mark beyond it; both against the
+        // box's edge that the place lines up with.
+        const bool label_first = block.center().y() >= box.center().y();
+        const bool right = std::abs(block.right() - box.right()) < std::abs(block.left() - box.left());
+        const auto tag = [&](double top, const QString& text) {
+            const double w = tag_width(text);
+            return QRectF(right ? block.right() - w : block.left(), top, w, line);
+        };
+        const bool both = !p.text.isEmpty() && !boxes[k].mark.isEmpty();
+        double y = block.top();
+        if (!p.text.isEmpty() && (label_first || !both)) {
+            p.label = tag(y, p.text);
+            y += line;
+        }
+        if (!boxes[k].mark.isEmpty()) {
+            p.mark = tag(y, boxes[k].mark);
+            y += line;
+        }
+        if (!p.text.isEmpty() && p.label.isEmpty()) p.label = tag(y, p.text);
+    }
+    return placed;
+}
+
+void TBoxOverlay::PaintBoxes(QPainter& painter, const QTransform& to_device, const std::vector<TOverlayBox>& boxes,
+    bool labels, const QRectF& bounds)
+{
+    Paint(painter, to_device, boxes, labels, bounds.isEmpty() ? QRectF(painter.viewport()) : bounds);
+}
+
+std::vector<TPlacedLabel> TBoxOverlay::Paint(QPainter& painter, const QTransform& to_device,
+    const std::vector<TOverlayBox>& boxes, bool labels, const QRectF& bounds)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    const QRectF bounds = painter.viewport();
+    painter.setFont(LabelFont(painter.font()));
     // Boxes first, then every label, so that no box hides a label.
     for (const TOverlayBox& box : boxes) {
         const QRectF r = to_device.mapRect(box.rect.normalized());
@@ -157,74 +441,37 @@ void TBoxOverlay::PaintBoxes(
         }
         DrawLook(painter, r, box.color, box.look, box.width);
     }
-    const int line = painter.fontMetrics().height() + 2;
-    for (const TOverlayBox& box : boxes) {
-        const QRectF r = to_device.mapRect(box.rect.normalized());
-        // Outward from the box: the label next to it, then the mark.
-        const double step = box.label_below ? line : -line;
-        double y = box.label_below ? r.bottom() + 1 : r.top() - line;
-        // A label on a box smaller than itself would hide the box: zoom in to read it.
-        if (labels && !box.label.isEmpty() && r.height() >= kMinLabelledHeight) {
-            DrawTag(painter, QPointF(r.left(), y), box.label, box.color, bounds);
-            y += step;
-        }
-        if (!box.mark.isEmpty()) DrawTag(painter, QPointF(r.left(), y), box.mark, box.mark_color, bounds);
+    std::vector<TPlacedLabel> placed =
+        LayOutLabels(to_device, boxes, labels, QFontMetricsF(painter.font(), painter.device()), bounds);
+    for (const TPlacedLabel& p : placed) {
+        const TOverlayBox& box = boxes[static_cast<size_t>(p.box)];
+        if (!p.label.isEmpty()) DrawTag(painter, p.label, p.text, box.color);
+        if (!p.mark.isEmpty()) DrawTag(painter, p.mark, box.mark, box.mark_color);
     }
     painter.restore();
+    return placed;
 }
 
-void TBoxOverlay::PaintLegend(QPainter& painter, const QRectF& area, const std::vector<TLegendEntry>& legend,
-    const QTransform& to_device, const std::vector<TOverlayBox>& boxes)
+bool TBoxOverlay::event(QEvent* event)
 {
-    if (legend.empty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    // Small in a small view, so that it leaves room for the boxes.
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(static_cast<int>(area.height() / 36), 8, 14));
-    painter.setFont(font);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int kSwatch = metrics.height() * 2, kGap = 5, kPad = 4;
-    const int line = metrics.height() + 2;
-    int text_width = 0;
-    for (const TLegendEntry& entry : legend)
-        text_width = std::max(text_width, metrics.horizontalAdvance(entry.text));
-    const QSizeF size(
-        kPad * 2 + kSwatch + kGap + text_width, kPad * 2 + line * static_cast<int>(legend.size()));
-    const QRectF inner = area.adjusted(4, 4, -4, -4);
-    const QRectF corners[] = {QRectF(inner.topLeft(), size),
-        QRectF(QPointF(inner.right() - size.width(), inner.top()), size),
-        QRectF(QPointF(inner.left(), inner.bottom() - size.height()), size),
-        QRectF(QPointF(inner.right() - size.width(), inner.bottom() - size.height()), size)};
-    QRectF box = corners[0];
-    double least = std::numeric_limits<double>::infinity();
-    for (const QRectF& corner : corners) {
-        double hidden = 0;
-        for (const TOverlayBox& b : boxes) {
-            const QRectF overlap = corner.intersected(to_device.mapRect(b.rect.normalized()));
-            hidden += overlap.width() * overlap.height();
-        }
-        if (hidden < least) {
-            least = hidden;
-            box = corner;
-        }
+    if (event->type() != QEvent::ToolTip) return TLayerControl::event(event);
+    // The whole label of the box under the mouse: shortened or hidden ones
+    // are read here.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int k = LabelledBoxAt(help->pos());
+    QString text;
+    if (k >= 0) {
+        const TOverlayBox& box = boxes_[static_cast<size_t>(k)];
+        text = box.label;
+        if (!box.mark.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + box.mark;
     }
-    painter.setPen(QColor(0x60, 0x60, 0x60));
-    painter.setBrush(QColor(255, 255, 255, 225));
-    painter.drawRect(box);
-    double y = box.top() + kPad;
-    for (const TLegendEntry& entry : legend) {
-        const QRectF swatch(box.left() + kPad, y + 2, kSwatch, line - 6);
-        // A white look is drawn on grey, or it would not show on the legend.
-        if (entry.color.lightnessF() > 0.9)
-            painter.fillRect(swatch.adjusted(-2, -2, 2, 2), QColor(0x70, 0x70, 0x70));
-        DrawLook(painter, swatch, entry.color, entry.look, entry.width);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(swatch.right() + kGap, y, text_width + 2, line),
-            Qt::AlignVCenter | Qt::AlignLeft, entry.text);
-        y += line;
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, this);
     }
-    painter.restore();
+    return true;
 }
 
 void TBoxOverlay::mousePressEvent(QMouseEvent* event)
@@ -247,4 +494,201 @@ void TBoxOverlay::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = false;
     TLayerControl::mouseReleaseEvent(event);
     if (click) emit boxClicked(BoxAt(event->position().toPoint()));
+}
+
+// ---------------------------------------------------------------------------
+// Legend
+
+TLegendView::TLegendView(QWidget* parent) : QWidget(parent)
+{
+    QFont small = font();
+    small.setPixelSize(kFontPixels);
+    setFont(small);
+}
+
+void TLegendView::SetEntries(std::vector<TLegendEntry> entries)
+{
+    entries_ = std::move(entries);
+    update();
+}
+
+void TLegendView::SetColumns(int columns)
+{
+    columns_ = std::max(columns, 1);
+    update();
+}
+
+QSizeF TLegendView::CellSize(const QFontMetricsF& metrics, const std::vector<TLegendEntry>& entries)
+{
+    double text = 0;
+    for (const TLegendEntry& entry : entries)
+        text = std::max(text, metrics.horizontalAdvance(entry.text));
+    const double line = std::ceil(metrics.height()) + 2;
+    // A swatch twice the text's height, a gap, the text, room before the next column.
+    return {std::ceil(std::ceil(metrics.height()) * 2 + 5 + text + 12), line};
+}
+
+QSizeF TLegendView::GridSize(QSizeF cell, int count, int columns)
+{
+    if (count <= 0) return {};
+    columns = std::clamp(columns, 1, count);
+    const int rows = (count + columns - 1) / columns;
+    return {cell.width() * columns + kLegendPad * 2, cell.height() * rows + kLegendPad * 2};
+}
+
+void TLegendView::PaintLegend(
+    QPainter& painter, const QRectF& area, const std::vector<TLegendEntry>& legend, int columns)
+{
+    if (legend.empty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont font = painter.font();
+    font.setPixelSize(kFontPixels);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const QSizeF cell = CellSize(metrics, legend);
+    const int count = static_cast<int>(legend.size());
+    columns = std::clamp(columns, 1, count);
+    const QRectF frame(area.topLeft(), GridSize(cell, count, columns));
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setBrush(Qt::white);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    const double swatch_width = std::ceil(metrics.height()) * 2;
+    for (int k = 0; k < count; ++k) {
+        const TLegendEntry& entry = legend[static_cast<size_t>(k)];
+        const QPointF at(frame.left() + kLegendPad + cell.width() * (k % columns),
+            frame.top() + kLegendPad + cell.height() * (k / columns));
+        const QRectF swatch(at.x(), at.y() + 2, swatch_width, cell.height() - 6);
+        // A white look is drawn on grey, or it would not show on the legend.
+        if (entry.color.lightnessF() > 0.9)
+            painter.fillRect(swatch.adjusted(-2, -2, 2, 2), QColor(0x70, 0x70, 0x70));
+        DrawLook(painter, swatch, entry.color, entry.look, entry.width);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(swatch.right() + 5, at.y(), cell.width() - swatch_width - 5, cell.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, entry.text);
+    }
+    painter.restore();
+}
+
+void TLegendView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintLegend(painter, QRectF(rect()), entries_, columns_);
+}
+
+TLegendPlacement PlaceLegend(QSize pane, double ratio, QSizeF cell, int count)
+{
+    TLegendPlacement whole{QRect(QPoint(), pane), {}, 1};
+    if (count <= 0 || pane.isEmpty() || cell.isEmpty()) return whole;
+    // As the zoom panel fits the picture: centred, the sizes cut to whole pixels.
+    const auto fit = [ratio](const QRect& area) {
+        int w = area.width(), h = area.height();
+        if (ratio > 0) {
+            if (static_cast<double>(h) > static_cast<double>(w) / ratio)
+                h = orvo_real_to_int(static_cast<double>(w) / ratio);
+            else
+                w = orvo_real_to_int(ratio * h);
+        }
+        return QRect(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+    };
+    const auto grid = [&](int columns) {
+        const QSizeF size = TLegendView::GridSize(cell, count, columns);
+        return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+    };
+    const QRect picture = fit(whole.view);
+    // Beside: as few columns as the height allows; under: as many as the width allows.
+    int side_columns = 1;
+    while (side_columns < count && grid(side_columns).height() > pane.height())
+        ++side_columns;
+    int under_columns = count;
+    while (under_columns > 1 && grid(under_columns).width() > pane.width())
+        --under_columns;
+
+    struct TOption {
+        TLegendPlacement placement;
+        long long area = -1;
+    };
+    const auto beside = [&]() {
+        const QSize size = grid(side_columns);
+        TOption option;
+        option.placement.columns = side_columns;
+        QRect view = whole.view, shown = picture;
+        if (pane.width() - (picture.left() + picture.width()) < size.width() + kLegendGap) {
+            view.setWidth(pane.width() - size.width() - kLegendGap);
+            if (view.width() <= 0) return option;
+            shown = fit(view);
+        }
+        const int top = std::clamp(shown.top(), 0, std::max(pane.height() - size.height(), 0));
+        option.placement.view = view;
+        option.placement.legend = QRect(QPoint(shown.left() + shown.width() + kLegendGap, top), size);
+        option.area = static_cast<long long>(shown.width()) * shown.height();
+        return option;
+    };
+    const auto under = [&]() {
+        const QSize size = grid(under_columns);
+        TOption option;
+        option.placement.columns = under_columns;
+        QRect view = whole.view, shown = picture;
+        if (pane.height() - (picture.top() + picture.height()) < size.height() + kLegendGap) {
+            view.setHeight(pane.height() - size.height() - kLegendGap);
+            if (view.height() <= 0) return option;
+            shown = fit(view);
+        }
+        const int left = std::clamp(shown.left(), 0, std::max(pane.width() - size.width(), 0));
+        option.placement.view = view;
+        option.placement.legend = QRect(QPoint(left, shown.top() + shown.height() + kLegendGap), size);
+        option.area = static_cast<long long>(shown.width()) * shown.height();
+        return option;
+    };
+    const TOption side = beside(), below = under();
+    const TOption& best = below.area > side.area ? below : side;
+    // A legend that would take most of a small view waits for a larger one
+    // (the pictures saved have it).
+    const long long full = static_cast<long long>(picture.width()) * picture.height();
+    if (best.area * 2 < full) return whole;
+    return best.placement;
+}
+
+TLegendPane::TLegendPane(QWidget* view, QWidget* parent) : QWidget(parent), view_(view)
+{
+    view_->setParent(this);
+    legend_ = new TLegendView(this);
+    legend_->hide();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void TLegendPane::SetRatio(double ratio)
+{
+    ratio_ = ratio;
+    Relayout();
+}
+
+void TLegendPane::SetLegend(std::vector<TLegendEntry> shown, const std::vector<TLegendEntry>& reserve)
+{
+    std::vector<TLegendEntry> all = reserve;
+    all.insert(all.end(), shown.begin(), shown.end());
+    cell_ = TLegendView::CellSize(QFontMetricsF(legend_->font(), legend_), all);
+    count_ = shown.empty() ? 0 : static_cast<int>(std::max(reserve.size(), shown.size()));
+    legend_->SetEntries(std::move(shown));
+    Relayout();
+}
+
+void TLegendPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void TLegendPane::Relayout()
+{
+    placement_ = PlaceLegend(size(), ratio_, cell_, count_);
+    view_->setGeometry(placement_.view);
+    if (placement_.legend.isEmpty()) {
+        legend_->hide();
+        return;
+    }
+    legend_->SetColumns(placement_.columns);
+    legend_->setGeometry(placement_.legend);
+    legend_->show();
+    legend_->raise();
 }

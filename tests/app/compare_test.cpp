@@ -181,12 +181,14 @@ TEST_F(CompareTest, TwoPanesSideBySideWithLinkedZoomUntilTheComparisonIsClosed)
     ASSERT_TRUE(panes->isVisible());
     EXPECT_EQ(panes->ColCount(), 2);
     EXPECT_EQ(panes->RowCount(), 1);
-    EXPECT_EQ(panes->Client11()->Control(), Video().vid_zp);
-    EXPECT_EQ(panes->Client12()->Control(), Video().vid2_zp);
+    EXPECT_EQ(panes->Client11()->Control(), Video().vid_pane);
+    EXPECT_EQ(panes->Client12()->Control(), Video().vid2_pane);
+    EXPECT_EQ(Video().vid_zp->parentWidget(), Video().vid_pane);
+    EXPECT_EQ(Video().vid2_zp->parentWidget(), Video().vid2_pane);
     EXPECT_EQ(panes->Client11()->Caption(), QStringLiteral("E: e.txt"));
     EXPECT_EQ(panes->Client12()->Caption(), QStringLiteral("E2: e2.txt"));
     // Side by side, neither over the other.
-    const QRect left = Video().vid_zp->geometry(), right = Video().vid2_zp->geometry();
+    const QRect left = Video().vid_pane->geometry(), right = Video().vid2_pane->geometry();
     EXPECT_TRUE(Video().vid2_zp->isVisible());
     EXPECT_LE(left.right(), right.left());
     EXPECT_GT(left.width(), 100);
@@ -227,7 +229,7 @@ TEST_F(CompareTest, TwoPanesSideBySideWithLinkedZoomUntilTheComparisonIsClosed)
     EXPECT_EQ(Main().Differences().Model()->TotalCount(), 0);
     EXPECT_FALSE(Main().windowTitle().contains(QStringLiteral("E2")));
     // The one view fills the panel again.
-    EXPECT_GT(Video().vid_zp->width(), Video().width() - 10);
+    EXPECT_GT(Video().vid_pane->width(), Video().width() - 10);
     // The evaluation of E is untouched.
     EXPECT_TRUE(Main().evaluated);
     EXPECT_NE(Main().StandardAnalysis(), nullptr);

@@ -11,6 +11,7 @@
 #include "app/event_list.h"
 #include "app/mainform.h"
 #include "app/track_timelines.h"
+#include "app/video_panel.h"
 #include "app/view_colours.h"
 #include "controls/boxoverlay.h"
 #include "controls/timelineview.h"
@@ -183,6 +184,59 @@ TEST_F(ViewsTest, ShiftNAndPFollowThePickedTrackAndFollowKeepsItsBoxInTheMiddle)
     EXPECT_NEAR(centre.x(), zoom->width() / 2, 2);
     EXPECT_NEAR(centre.y(), zoom->height() / 2, 2);
     Item("mm_views_follow")->setChecked(false);
+}
+
+TEST_F(ViewsTest, TheLegendNamesTheFramesLooksBesideThePictureAndTheSavedPictureHasItUnder)
+{
+    auto* legend = Find<TLegendView>("vid_legend");
+    const auto texts = [&] {
+        std::vector<QString> shown;
+        for (const TLegendEntry& entry : legend->Entries())
+            shown.push_back(entry.text);
+        return shown;
+    };
+    Frames()->setValue(2);
+    QApplication::processEvents();
+    ASSERT_TRUE(legend->isVisible());
+    EXPECT_EQ(texts(), (std::vector<QString>{"GT matched", "GT missed", "false positive", "ID switch"}));
+    // The overlay covers the fitted picture: the legend lies off it.
+    const QRect picture(Overlay()->mapTo(legend->parentWidget(), QPoint()), Overlay()->size());
+    EXPECT_FALSE(picture.intersects(legend->geometry()));
+    // At small zoom a GT box reads its ID alone.
+    int gt_boxes = 0;
+    for (const TOverlayBox& box : Overlay()->Boxes())
+        if (box.label.startsWith(QStringLiteral("GT "))) {
+            ++gt_boxes;
+            EXPECT_EQ(QStringLiteral("GT ") + box.short_label, box.label);
+        }
+    EXPECT_EQ(gt_boxes, 2);
+    Frames()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(texts(), (std::vector<QString>{"GT matched", "tracker matched"}));
+
+    // Saved, the legend goes under the picture: its corners are the black
+    // canvas, and the text is below it.
+    Frames()->setValue(2);
+    QApplication::processEvents();
+    TVideoPanel& video = Main().VideoPanel();
+    const QSize size = video.PictureSize();
+    const int width = video.Image()->xsize, height = video.Image()->ysize;
+    ASSERT_GT(size.height(), height);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        video.PaintPicture(painter);
+    }
+    for (const QRect corner : {QRect(0, 0, 90, 80), QRect(width - 110, 0, 110, 80), QRect(0, height - 80, 90, 80)})
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << x << ", " << y;
+    int text = 0;
+    for (int y = height; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            text += image.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(text, 200) << "the legend, under the picture";
 }
 
 TEST(AnalysisColoursTest, EachStateTakesItsLookAndNeighboursOfOneLookBecomeOneSegment)
