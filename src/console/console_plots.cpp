@@ -8,6 +8,7 @@
 
 #ifdef ORVO_CONSOLE_PLOTS
 #include "plots/orvo_plot_files.h"
+#include "report/orvo_report_figures.h"
 #endif
 
 void check_plots_available() {
@@ -40,5 +41,13 @@ bool write_result_plots(const std::string& folder, const std::string& name, cons
   (void)folder, (void)name, (void)tracker, (void)result;
   *why = "plots are not built in";
   return false;
+#endif
+}
+
+orvoReportFigures report_plot_figures() {
+#ifdef ORVO_CONSOLE_PLOTS
+  return orvo_report_plot_figures();
+#else
+  return {};
 #endif
 }

@@ -13,6 +13,7 @@
 
 #include "datasets/orvo_benchmark_layout.h"
 #include "datasets/orvo_metrics_files.h"
+#include "session/orvo_standard_analysis.h"
 
 // What a run evaluates. Item k is tracker k / sequences.size() on sequence
 // k % sequences.size().
@@ -50,6 +51,11 @@ struct orvoBenchmarkRunOptions {
   std::function<void(size_t done, size_t total)> progress;
   // Once set, no further Ground Truth is read and no further item started.
   const std::atomic<bool>* cancel = nullptr;
+  // When set, each MOTChallenge item is evaluated with its per-frame events
+  // in the same pass (the same values), handed to this on its worker thread
+  // and then dropped, so that only the items being evaluated hold events.
+  // What it throws is the item's error.
+  std::function<void(size_t item, const orvoStandardAnalysis& analysis)> analysed;
 };
 
 struct orvoBenchmarkOutcome {

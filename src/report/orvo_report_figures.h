@@ -1,0 +1,10 @@
+// The report's comparison plots, drawn by the plots library as SVG: each
+// tracker placed by two of its combined values (HOTA against MOTA, AssA
+// against DetA over the HOTA contours ...), as batch's pictures draw them.
+#pragma once
+
+#include "report/orvo_report.h"
+
+// The six comparison plots of a class's trackers. Makes an off-screen Qt
+// application for the drawing when the program has none.
+orvoReportFigures orvo_report_plot_figures();
