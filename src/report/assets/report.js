@@ -180,7 +180,7 @@
       });
       if (data.percent[col]) max = Math.max(max, 100);
       if (max === min) max = min + 1;
-      var groupW = Math.max(24, chosen.length * 10 + 10), left = 56, top = 12, plotH = 220;
+      var groupW = Math.max(48, chosen.length * 16 + 16), left = 56, top = 12, plotH = 220;
       var width = Math.max(480, left + seqs.length * groupW + 20), height = top + plotH + 110;
       var svg = sv('svg', { width: width, height: height, viewBox: '0 0 ' + width + ' ' + height, role: 'img' });
       var step = niceStep(max - min, 5);
@@ -413,7 +413,7 @@
         for (var m = mBegin; m < tracks.mark_end[r]; ++m) {
           if (mk.at[m] < view.from || mk.at[m] >= view.to) continue;
           var x = xOf(mk.at[m], w);
-          g.appendChild(sv('path', { d: 'M' + (x - 4) + ' ' + y + 'h8l-4 6z', fill: mk.kind[m] === 0 ? C.idsw : C.frag, class: mk.kind[m] === 0 ? 'mark-idsw' : 'mark-frag' },
+          g.appendChild(sv('path', { d: 'M' + (x - 4) + ' ' + y + 'h8l-4 6z', fill: mk.kind[m] === 0 ? C.idsw : C.frag, stroke: '#222', 'stroke-width': 0.6, class: mk.kind[m] === 0 ? 'mark-idsw' : 'mark-frag' },
             sv('title', { text: (mk.kind[m] === 0 ? 'ID switch' : 'fragmentation') + ' at frame ' + frameAt(mk.at[m]) })));
         }
         svg.appendChild(g);
@@ -424,7 +424,7 @@
     listeners.push(drawTimelines);
 
     // The event list: filtered, then drawn a page at a time.
-    var ev = data.events, pageSize = 100;
+    var ev = data.events, pageSize = 50;
     var evState = { page: 0, shown: [] };
     var evSection = section('Events', 'events-section');
     var kindSelect = el('select', { id: 'event-kind', 'aria-label': 'kind' }, el('option', { value: '', text: 'every kind' }),
