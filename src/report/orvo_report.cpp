@@ -1,5 +1,6 @@
 #include "report/orvo_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -321,7 +322,6 @@ bool orvoReportWriter::finish(const std::vector<std::vector<orvoMetricsResult>>&
       return false;
     }
   }
-  const size_t count = trackers_.size() * sequences_.size();
   const std::vector<orvoCombinedClass> combined_classes =
       orvo_dataset_combined_classes(settings_.dataset, settings_.classes);
   // The columns are the headline values any result shows, in summary order.
@@ -370,7 +370,7 @@ bool orvoReportWriter::finish(const std::vector<std::vector<orvoMetricsResult>>&
         } else {
           row.error = "not evaluated";
         }
-        if (settings_.classes.size() == 1 && pages_[k]) row.page = orvo_report_page_path(trackers_[t], sequences_[s]);
+        if (row.error.empty() && settings_.classes.size() == 1 && pages_[k]) row.page = orvo_report_page_path(trackers_[t], sequences_[s]);
         class_rows[c].push_back(std::move(row));
       }
       if (!any) continue;
@@ -436,7 +436,6 @@ bool orvoReportWriter::finish(const std::vector<std::vector<orvoMetricsResult>>&
   const std::string title = "Results" + (settings_.benchmark.empty() ? std::string() : ": " + settings_.benchmark);
   const std::string body = "<header><h1>" + html_text(title) + "</h1></header>\n<main id=\"orvo-page\"></main>\n" +
                            "<section id=\"figures\" hidden>\n" + figure_html + "</section>\n";
-  (void)count;
   return write_file("index.html", page(title, "", body, data.dump(-1, ' ', false, json::error_handler_t::replace)),
                     why);
 }

@@ -469,7 +469,8 @@
     function showFrame() {
       var frame = Number(this.getAttribute('data-frame')), at = 0;
       if (frames.list) { while (at < length && frames.list[at] < frame) ++at; } else { at = frame - frames.first; }
-      setView(at - 100, at + 100);
+      var half = Math.max(10, Math.round(length / 40));
+      setView(at - half, at + half);
       document.getElementById('strip-section').scrollIntoView();
     }
     kindSelect.addEventListener('change', filterEvents);
