@@ -279,7 +279,7 @@
     }
 
     var LABEL = 110;
-    function plotWidth(container) { return Math.max(300, (container.clientWidth || 900) - LABEL - 10); }
+    function plotWidth(container) { return Math.max(300, (container.clientWidth || 900) - LABEL - 34); }
     function xOf(i, w) { return LABEL + (i - view.from) * w / (view.to - view.from); }
 
     function drawStrip() {
@@ -287,7 +287,7 @@
       var w = plotWidth(strip), rowH = 36;
       var kinds = [['misses', data.strip.miss, C.missed], ['false positives', data.strip.fp, C.fp], ['ID switches', data.strip.idsw, C.idsw]];
       var height = kinds.length * (rowH + 8) + 22;
-      var svg = sv('svg', { width: LABEL + w + 10, height: height, class: 'strip' });
+      var svg = sv('svg', { width: LABEL + w + 34, height: height, class: 'strip' });
       var span = view.to - view.from;
       kinds.forEach(function (k, r) {
         var series = k[1], top = r * (rowH + 8) + 4;
@@ -308,7 +308,8 @@
         svg.appendChild(sv('rect', { x: LABEL, y: top, width: w, height: rowH, class: 'band' }));
         if (d) svg.appendChild(sv('path', { d: d, fill: k[2] }));
         svg.appendChild(sv('text', { x: LABEL - 6, y: top + rowH / 2 + 4, 'text-anchor': 'end', class: 'label', text: k[0] }));
-        svg.appendChild(sv('text', { x: LABEL + w + 2, y: top + 10, class: 'tick', text: peak ? String(peak) : '' }));
+        svg.appendChild(sv('text', { x: LABEL + w + 4, y: top + 10, class: 'tick', text: peak ? String(peak) : '' },
+          sv('title', { text: 'the most in one frame of this view' })));
       });
       drawFrameAxis(svg, w, height - 14);
       var band = null, startX = 0;
@@ -386,7 +387,7 @@
       var rows = order.slice(tl.page * rowsPerPage, (tl.page + 1) * rowsPerPage);
       tlInfo.textContent = order.length ? 'tracks ' + (tl.page * rowsPerPage + 1) + ' to ' + (tl.page * rowsPerPage + rows.length) + ' of ' + order.length : 'no GT tracks';
       var w = plotWidth(timelines), rowH = 14, height = rows.length * rowH + 26;
-      var svg = sv('svg', { width: LABEL + w + 10, height: height, class: 'timelines' });
+      var svg = sv('svg', { width: LABEL + w + 34, height: height, class: 'timelines' });
       var st = tracks.stretches, mk = tracks.marks, span = view.to - view.from;
       rows.forEach(function (r, k) {
         var y = k * rowH + 2, g = sv('g', { class: 'track-row', 'data-id': tracks.id[r] });
@@ -500,14 +501,17 @@
     }
     svg.appendChild(sv('text', { x: x(0.5), y: T + PH + 30, 'text-anchor': 'middle', class: 'label', text: 'alpha (IoU threshold)' }));
     var alphas = data.hota.alpha;
-    data.hota.curves.forEach(function (c, k) {
-      var d = '', mean = 0, n = 0;
+    var curves = data.hota.curves.slice(1).concat(data.hota.curves.slice(0, 1));
+    curves.forEach(function (c) {
+      var d = '';
       c.values.forEach(function (v, i) {
-        if (v === null) return;
-        d += (d ? 'L' : 'M') + x(alphas[i]).toFixed(1) + ' ' + y(v).toFixed(1);
-        mean += v; ++n;
+        if (v !== null) d += (d ? 'L' : 'M') + x(alphas[i]).toFixed(1) + ' ' + y(v).toFixed(1);
       });
-      svg.appendChild(sv('path', { d: d, fill: 'none', stroke: colours[c.name] || '#333', 'stroke-width': 2, 'stroke-dasharray': dashes[c.name] || null, class: 'curve' }));
+      svg.appendChild(sv('path', { d: d, fill: 'none', stroke: colours[c.name] || '#333', 'stroke-width': c.name === 'HOTA' ? 2.5 : 2, 'stroke-dasharray': dashes[c.name] || null, class: 'curve' }));
+    });
+    data.hota.curves.forEach(function (c, k) {
+      var mean = 0, n = 0;
+      c.values.forEach(function (v) { if (v !== null) { mean += v; ++n; } });
       var ly = T + 10 + k * 18;
       svg.appendChild(sv('line', { x1: L + PW + 20, x2: L + PW + 44, y1: ly, y2: ly, stroke: colours[c.name] || '#333', 'stroke-width': 2, 'stroke-dasharray': dashes[c.name] || null }));
       svg.appendChild(sv('text', { x: L + PW + 50, y: ly + 4, class: 'label', text: c.name + ' (' + (n ? (mean / n).toFixed(2) : 'n/a') + ')' }));
