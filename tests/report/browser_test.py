@@ -126,6 +126,15 @@ def test_a_sequence_link_opens_its_page_with_timelines_and_events(report, browse
     switched = ["\u00d7" in label for label in labels]
     assert switched == sorted(switched, reverse=True) and any(switched)
 
+    # A click on a track's row zooms the views to its life.
+    whole = browser.find_element(By.ID, "zoom-info").text
+    row = browser.find_element(By.CSS_SELECTOR, "#timelines g.track-row text")
+    browser.execute_script("arguments[0].scrollIntoView({block: 'center'})", row)
+    row.click()
+    assert browser.find_element(By.ID, "zoom-info").text != whole
+    browser.find_element(By.ID, "zoom-all").click()
+    assert browser.find_element(By.ID, "zoom-info").text == whole
+
     # The ID switches of the event list are as many as the table's IDSW.
     Select(browser.find_element(By.ID, "event-kind")).select_by_visible_text("ID switch")
     expected = int(idsw[("fair", "REF11-01")])

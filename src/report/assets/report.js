@@ -391,6 +391,10 @@
       var st = tracks.stretches, mk = tracks.marks, span = view.to - view.from;
       rows.forEach(function (r, k) {
         var y = k * rowH + 2, g = sv('g', { class: 'track-row', 'data-id': tracks.id[r] });
+        // A click on a track's row shows its life.
+        g.addEventListener('click', function () {
+          if (tracks.first[r] >= 0) setView(tracks.first[r] - 5, tracks.last[r] + 6);
+        });
         g.appendChild(sv('text', { x: LABEL - 6, y: y + rowH - 4, 'text-anchor': 'end', class: 'tick',
           text: 'GT ' + tracks.id[r] + (tracks.idsw[r] ? '  \u00d7' + tracks.idsw[r] : '') }));
         g.appendChild(sv('title', { text: 'GT ID ' + tracks.id[r] + ': ' + tracks.frames[r] + ' boxes, ' + tracks.matched[r] + ' matched, ' + tracks.idsw[r] + ' ID switches, ' + tracks.frag[r] + ' fragmentations' }));
