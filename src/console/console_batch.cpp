@@ -328,7 +328,36 @@ int run_batch(const BatchOptions& options) {
     settings.more = {{"GT folder", layout.gt_folder}, {"Trackers folder", layout.trackers_folder}};
     html = std::make_unique<orvoReportWriter>(options.html, settings, trackers, sequences);
     if (!html->begin(&why)) return fail("HTML report " + why);
-    run.analysed = [&html](size_t item, const orvoStandardAnalysis& analysis) { html->write_sequence(item, analysis); };
+    // Thumbnails where a sequence has the MOTChallenge layout's images.
+    std::vector<std::filesystem::path> image_folders;
+    bool any_images = false;
+    for (const std::string& sequence : sequences) {
+      std::error_code error;
+      const std::filesystem::path folder =
+          std::filesystem::path(layout.gt_file(sequence)).parent_path().parent_path() / "img1";
+      image_folders.push_back(dataset == orvoDataset::mot && std::filesystem::is_directory(folder, error)
+                                  ? folder
+                                  : std::filesystem::path());
+      any_images = any_images || !image_folders.back().empty();
+    }
+    if (orvoReportPainter paint = any_images ? report_thumbnail_painter() : orvoReportPainter()) {
+      html->set_images({[image_folders](size_t sequence, int32_t frame) {
+                          if (image_folders[sequence].empty() || frame < 0) return std::string();
+                          char name[32];
+                          for (const char* extension : {".jpg", ".png"}) {
+                            std::snprintf(name, sizeof name, "%06d%s", frame, extension);
+                            const std::filesystem::path file = image_folders[sequence] / name;
+                            std::error_code error;
+                            if (std::filesystem::is_regular_file(file, error)) return file.string();
+                          }
+                          return std::string();
+                        },
+                        std::move(paint)});
+      run.analysed_rows = true;
+    }
+    run.analysed = [&html](size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows) {
+      html->write_sequence(item, analysis, rows);
+    };
   }
   orvoBenchmarkOutcome outcome;
   {

@@ -51,3 +51,11 @@ orvoReportFigures report_plot_figures() {
   return {};
 #endif
 }
+
+orvoReportPainter report_thumbnail_painter() {
+#ifdef ORVO_CONSOLE_PLOTS
+  return orvo_report_thumbnail_painter();
+#else
+  return {};
+#endif
+}

@@ -15,3 +15,5 @@ bool write_result_plots(const std::string& folder, const std::string& name, cons
                         const orvoMetricsResult& result, std::string* why);
 // The comparison plots of the HTML report; none in a console without plots.
 orvoReportFigures report_plot_figures();
+// What draws the HTML report's thumbnails; none in a console without plots.
+orvoReportPainter report_thumbnail_painter();

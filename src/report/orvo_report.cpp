@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -231,6 +232,28 @@ std::string inline_svg(const std::string& svg) {
   return start == std::string::npos ? std::string() : svg.substr(start);
 }
 
+// A tracker ID's own colour, as the window gives it: hues spread by the
+// golden ratio, saturation 0.7, value 0.88.
+uint32_t id_rgb(int32_t id) {
+  const double h = std::fmod(static_cast<double>(static_cast<uint32_t>(id)) * 0.6180339887498949, 1.0) * 6.0;
+  const double v = 0.88, c = v * 0.7, x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0)), m = v - c;
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h) % 6) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  auto channel = [m](double q) { return static_cast<uint32_t>(std::lround((q + m) * 255.0)); };
+  return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+// The debugging views' colours.
+constexpr uint32_t kGtMatched = 0x0072B2, kGtMissed = 0xE69F00, kNotEvaluated = 0x999999,
+                   kFalsePositive = 0xD55E00, kIdSwitch = 0xCC79A7;
+
 }  // namespace
 
 std::string orvo_report_script_json(const std::string& text) {
@@ -282,7 +305,82 @@ bool orvoReportWriter::begin(std::string* why) {
   return write_file("report.js", orvo_report_script(), why) && write_file("report.css", orvo_report_style(), why);
 }
 
-void orvoReportWriter::write_sequence(size_t item, const orvoStandardAnalysis& analysis) {
+bool orvoReportWriter::write_thumbnails(size_t item, const orvoStandardAnalysis& analysis,
+                                        const orvoAnalysedRows& rows, std::vector<Thumbnail>* thumbnails,
+                                        std::string* why) {
+  if (!images_.paint || !images_.image_of || !rows.gt || !rows.tracker) return true;
+  // The first frames of ID switches, then of the longest runs of misses.
+  std::vector<const orvoListedEvent*> moments;
+  for (const orvoListedEvent& e : analysis.Listed()) {
+    if (e.kind == orvoListedKind::id_switch) moments.push_back(&e);
+  }
+  std::vector<const orvoListedEvent*> runs;
+  for (const orvoListedEvent& e : analysis.Listed()) {
+    if (e.kind == orvoListedKind::miss_run && e.length >= 2) runs.push_back(&e);
+  }
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const orvoListedEvent* a, const orvoListedEvent* b) { return a->length > b->length; });
+  moments.insert(moments.end(), runs.begin(), runs.end());
+  if (moments.size() > kOrvoReportThumbnails) moments.resize(kOrvoReportThumbnails);
+  std::stable_sort(moments.begin(), moments.end(),
+                   [](const orvoListedEvent* a, const orvoListedEvent* b) { return a->frame < b->frame; });
+  const std::vector<orvoReportLegendEntry> legend = {{kGtMatched, "GT matched"},
+                                                     {kGtMissed, "GT missed"},
+                                                     {kIdSwitch, "ID switch"},
+                                                     {kFalsePositive, "false positive"},
+                                                     {kNotEvaluated, "not evaluated"},
+                                                     {0xFFFFFF, "tracker: its ID's colour"}};
+  const std::string& tracker = trackers_[item / sequences_.size()];
+  const std::string& sequence = sequences_[item % sequences_.size()];
+  const std::string folder = file_part(sequence);
+  for (size_t n = 0; n < moments.size(); ++n) {
+    const orvoListedEvent& moment = *moments[n];
+    const std::string image = images_.image_of(item % sequences_.size(), moment.frame);
+    if (image.empty()) continue;
+    std::vector<orvoReportBox> boxes;
+    auto box_of = [](const orvoMotRow& row) {
+      orvoReportBox box;
+      box.left = row.left, box.top = row.top, box.width = row.width, box.height = row.height;
+      return box;
+    };
+    for (const orvoBoxEvent& e : analysis.FrameEvents(moment.frame)) {
+      const bool about = e.has_gt() && e.gt_id == moment.gt_id;
+      if (e.has_tracker() && e.tracker_row < rows.tracker->size()) {
+        orvoReportBox box = box_of((*rows.tracker)[e.tracker_row]);
+        box.rgb = e.kind == orvoBoxEventKind::false_positive ? kFalsePositive
+                  : e.kind == orvoBoxEventKind::removed      ? kNotEvaluated
+                                                             : id_rgb(e.tracker_id);
+        box.label = std::to_string(e.tracker_id);
+        boxes.push_back(std::move(box));
+      }
+      if (e.has_gt() && e.kind != orvoBoxEventKind::removed && e.gt_row < rows.gt->size()) {
+        orvoReportBox box = box_of((*rows.gt)[e.gt_row]);
+        box.rgb = e.kind == orvoBoxEventKind::id_switch  ? kIdSwitch
+                  : e.kind == orvoBoxEventKind::miss     ? kGtMissed
+                  : e.kind == orvoBoxEventKind::ignored_gt ? kNotEvaluated
+                                                          : kGtMatched;
+        box.label = "GT " + std::to_string(e.gt_id);
+        box.thick = about;
+        boxes.push_back(std::move(box));
+      }
+    }
+    std::string what = moment.kind == orvoListedKind::id_switch
+                           ? "ID switch: GT " + std::to_string(moment.gt_id) + " from tracker ID " +
+                                 std::to_string(moment.previous_id) + " to " + std::to_string(moment.tracker_id)
+                           : "GT " + std::to_string(moment.gt_id) + " missed for " + std::to_string(moment.length) +
+                                 " frames from here";
+    const std::string caption = "frame " + std::to_string(moment.frame) + ": " + what;
+    const std::string bytes = images_.paint(image, boxes, caption, legend, 480);
+    if (bytes.empty()) continue;
+    const std::string name = std::to_string(moment.frame) + "-" + std::to_string(n) + ".jpg";
+    if (!write_file("pages/" + file_part(tracker) + "/" + folder + "/" + name, bytes, why)) return false;
+    thumbnails->push_back({moment.frame, caption, folder + "/" + name});
+  }
+  return true;
+}
+
+void orvoReportWriter::write_sequence(size_t item, const orvoStandardAnalysis& analysis,
+                                      const orvoAnalysedRows& rows) {
   const std::string& tracker = trackers_.at(item / sequences_.size());
   const std::string& sequence = sequences_.at(item % sequences_.size());
   json data;
@@ -298,12 +396,17 @@ void orvoReportWriter::write_sequence(size_t item, const orvoStandardAnalysis& a
                    {"idsw", counts_json(analysis.Switches())}};
   data["tracks"] = lines_json(analysis);
   data["events"] = events_json(analysis);
+  std::vector<Thumbnail> thumbnails;
+  std::string why;
+  bool written = write_thumbnails(item, analysis, rows, &thumbnails, &why);
+  json thumbs = json::array();
+  for (const Thumbnail& t : thumbnails) thumbs.push_back({{"frame", t.frame}, {"what", t.what}, {"src", t.file}});
+  data["thumbnails"] = thumbs;
   const std::string title = tracker + " on " + sequence;
   const std::string body = "<header><a href=\"../../index.html\">&larr; all results</a><h1>" + html_text(title) +
                            "</h1></header>\n<main id=\"orvo-page\"></main>\n";
   const std::string text = page(title, "../../", body, data.dump(-1, ' ', false, json::error_handler_t::replace));
-  std::string why;
-  const bool written = write_file(orvo_report_page_path(tracker, sequence), text, &why);
+  written = written && write_file(orvo_report_page_path(tracker, sequence), text, &why);
   std::lock_guard<std::mutex> lock(mutex_);
   if (written) {
     pages_[item] = 1;

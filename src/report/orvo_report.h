@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "datasets/orvo_dataset.h"
 #include "metrics/orvo_metrics.h"
+#include "session/orvo_benchmark_run.h"
 #include "session/orvo_standard_analysis.h"
 
 // What the report says of the run.
@@ -49,6 +51,33 @@ struct orvoReportTrackerValues {
 using orvoReportFigures = std::function<std::vector<orvoReportFigure>(
     const std::string& class_name, const std::vector<orvoReportTrackerValues>& trackers)>;
 
+// A box drawn on a thumbnail, in the image's pixels, in a 0xRRGGBB colour.
+struct orvoReportBox {
+  double left = 0, top = 0, width = 0, height = 0;
+  uint32_t rgb = 0;
+  std::string label;
+  bool thick = false;  // the box the moment is about
+};
+struct orvoReportLegendEntry {
+  uint32_t rgb = 0;
+  std::string text;
+};
+// Draws an image file scaled to `width` pixels wide with the boxes, a
+// caption and a legend; JPEG bytes, empty when the image cannot be read.
+// Called from several threads at once.
+using orvoReportPainter = std::function<std::string(
+    const std::string& image, const std::vector<orvoReportBox>& boxes, const std::string& caption,
+    const std::vector<orvoReportLegendEntry>& legend, int width)>;
+// Thumbnails of a sequence's worst moments: where a frame's image is (empty:
+// none), and what draws it.
+struct orvoReportImages {
+  std::function<std::string(size_t sequence, int32_t frame)> image_of;
+  orvoReportPainter paint;
+};
+// At most this many thumbnails per page: the first frames of ID switches,
+// then of the longest runs of misses.
+inline constexpr size_t kOrvoReportThumbnails = 12;
+
 // The relative path of a sequence page within the report's folder.
 std::string orvo_report_page_path(const std::string& tracker, const std::string& sequence);
 
@@ -60,9 +89,12 @@ class orvoReportWriter {
 
   // Makes the folder and writes the script and style; false with *why.
   bool begin(std::string* why);
-  // Writes the page of an item from its analysis. Safe to call from several
-  // threads at once; a failure is kept and given by finish().
-  void write_sequence(size_t item, const orvoStandardAnalysis& analysis);
+  // Thumbnails for the pages written from now on; without, none.
+  void set_images(orvoReportImages images) { images_ = std::move(images); }
+  // Writes the page of an item from its analysis (and its thumbnails, when
+  // images are set and rows holds the boxes the events index). Safe to call
+  // from several threads at once; a failure is kept and given by finish().
+  void write_sequence(size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows = {});
   // Writes index.html from results[item][class] (errors[item] non-empty: it
   // failed, and results[item] is not read); figures may be empty. False with
   // *why naming the file, when this or any page before could not be written.
@@ -74,7 +106,16 @@ class orvoReportWriter {
 
  private:
   bool write_file(const std::string& relative, const std::string& text, std::string* why);
+  struct Thumbnail {
+    int32_t frame;
+    std::string what;  // "ID switch: GT 3 from tracker ID 8 to 9"
+    std::string file;  // relative to the page
+  };
+  // The thumbnails of a page; false when one could not be written.
+  bool write_thumbnails(size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows,
+                        std::vector<Thumbnail>* thumbnails, std::string* why);
 
+  orvoReportImages images_;
   std::string folder_;
   orvoReportSettings settings_;
   std::vector<std::string> trackers_, sequences_;

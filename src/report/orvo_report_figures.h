@@ -5,6 +5,11 @@
 
 #include "report/orvo_report.h"
 
+// Thumbnails drawn with Qt: the image scaled down, the boxes in their
+// colours with their IDs, the caption above and the legend below. Makes the
+// off-screen Qt application, so call it before any thread draws.
+orvoReportPainter orvo_report_thumbnail_painter();
+
 // The six comparison plots of a class's trackers. Makes an off-screen Qt
 // application for the drawing when the program has none.
 orvoReportFigures orvo_report_plot_figures();

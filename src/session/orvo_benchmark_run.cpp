@@ -98,7 +98,7 @@ bool evaluate_analysed(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& t
                             settings.preprocessing, &sequence, why, &trace, settings.threads)) {
     return false;
   }
-  std::vector<orvoMotRow>().swap(rows);
+  if (!options.analysed_rows) std::vector<orvoMotRow>().swap(rows);
   orvoMetricsEvents events;
   orvoMetricsResult result =
       orvo_metrics_evaluate_with_events(sequence, trace, settings.families, settings.iou, &events, settings.threads);
@@ -112,7 +112,9 @@ bool evaluate_analysed(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& t
   run.e_name = tracker.path;
   std::vector<int32_t> frames = orvo_standard_frames(events, truth.mot.length);
   const orvoStandardAnalysis analysis(run, std::move(result), std::move(events), std::move(frames));
-  options.analysed(item, analysis);
+  orvoAnalysedRows given;
+  if (options.analysed_rows) given = {&truth.mot.rows, &rows};
+  options.analysed(item, analysis, given);
   return true;
 }
 

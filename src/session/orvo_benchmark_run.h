@@ -38,6 +38,12 @@ bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<st
 // (orvo_dataset_preprocessing).
 orvoMetricsSettings orvo_benchmark_default_settings(const orvoBenchmarkLayout& layout);
 
+// The boxes of an analysed item, as the events' gt_row and tracker_row index them.
+struct orvoAnalysedRows {
+  const std::vector<orvoMotRow>* gt = nullptr;
+  const std::vector<orvoMotRow>* tracker = nullptr;
+};
+
 struct orvoBenchmarkRunOptions {
   std::vector<std::string> classes;  // as orvo_dataset_parse_classes gives them
   orvoMetricsSettings settings;      // settings.threads is the run's own choice
@@ -54,8 +60,11 @@ struct orvoBenchmarkRunOptions {
   // When set, each MOTChallenge item is evaluated with its per-frame events
   // in the same pass (the same values), handed to this on its worker thread
   // and then dropped, so that only the items being evaluated hold events.
-  // What it throws is the item's error.
-  std::function<void(size_t item, const orvoStandardAnalysis& analysis)> analysed;
+  // What it throws is the item's error. With analysed_rows, the boxes that
+  // the events' rows index come too (the tracker's are then kept until
+  // then); else both are null.
+  std::function<void(size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows)> analysed;
+  bool analysed_rows = false;
 };
 
 struct orvoBenchmarkOutcome {

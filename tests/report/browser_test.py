@@ -2,7 +2,9 @@
 data/mot-sample from file:// and works its tables, charts and views."""
 import os
 import shutil
+import struct
 import subprocess
+import zlib
 
 import pytest
 
@@ -27,6 +29,34 @@ def report(tmp_path_factory):
     sample = os.path.join(DATA, "mot-sample")
     subprocess.run([CONSOLE, "batch", "--gt-folder", os.path.join(sample, "gt", "mot_challenge"),
                     "--trackers-folder", os.path.join(sample, "trackers", "mot_challenge"),
+                    "--output-folder", str(root / "results"), "--html", str(root / "html")],
+                   check=True, stdout=subprocess.DEVNULL)
+    return root / "html"
+
+
+def png(width, height, rgb):
+    """A PNG file's bytes of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    row = b"\x00" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(row * height, 1)) + chunk(b"IEND", b""))
+
+
+@pytest.fixture(scope="module")
+def report_with_images(tmp_path_factory):
+    """The sample with the MOTChallenge layout's images (img1/), and its report."""
+    root = tmp_path_factory.mktemp("images")
+    sample = root / "mot-sample"
+    shutil.copytree(os.path.join(DATA, "mot-sample"), sample)
+    picture = png(1920, 1080, (90, 100, 110))
+    for sequence in ("REF11-01", "REF11-02"):
+        folder = sample / "gt/mot_challenge/MOT17-train" / sequence / "img1"
+        folder.mkdir()
+        for frame in range(1, 151):
+            (folder / f"{frame:06d}.png").write_bytes(picture)
+    subprocess.run([CONSOLE, "batch", "--gt-folder", str(sample / "gt/mot_challenge"),
+                    "--trackers-folder", str(sample / "trackers/mot_challenge"),
                     "--output-folder", str(root / "results"), "--html", str(root / "html")],
                    check=True, stdout=subprocess.DEVNULL)
     return root / "html"
@@ -167,6 +197,28 @@ def test_the_event_list_pages_and_filters_by_id(report, browser):
     rows[0].click()
     assert browser.find_element(By.ID, "zoom-info").text != "frames 1 to 150 of 150"
     assert console_errors(browser) == []
+
+
+def test_thumbnails_of_the_worst_moments_load_where_the_images_exist(report, report_with_images, browser):
+    open_page(browser, report / "pages" / "fair" / "REF11-01.html")
+    assert browser.find_elements(By.ID, "thumbnails") == []
+    open_page(browser, report_with_images / "pages" / "fair" / "REF11-01.html")
+    data = browser.execute_script("return JSON.parse(document.getElementById('orvo-data').textContent)")
+    images = browser.find_elements(By.CSS_SELECTOR, "#thumbnails img")
+    assert 0 < len(images) == len(data["thumbnails"]) <= 12
+    for image in images:
+        browser.execute_script("arguments[0].scrollIntoView()", image)
+        assert browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth", image) == 480
+    # Every ID switch is among them, its first frame shown.
+    switches = [f for f, k in zip(data["events"]["frame"], data["events"]["kind"]) if k == 0]
+    shown = [t["frame"] for t in data["thumbnails"] if t["what"].startswith("frame %d: ID switch" % t["frame"])]
+    assert shown == switches[:12]
+    assert console_errors(browser) == []
+    folder = os.environ.get("ORVO_SCREENSHOTS")
+    if folder:
+        browser.execute_script("document.getElementById('thumbnails').scrollIntoView()")
+        with open(os.path.join(folder, "thumbnails.png"), "wb") as out:
+            out.write(browser.get_screenshot_as_png())
 
 
 @pytest.mark.parametrize("width, height", [(1280, 720), (1920, 1080)])

@@ -86,7 +86,7 @@ WrittenReport write_sample(const std::string& folder, std::vector<std::string>* 
   std::string why;
   EXPECT_TRUE(writer.begin(&why)) << why;
   orvoBenchmarkRunOptions options = sample_options(written.plan);
-  options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis) { writer.write_sequence(item, analysis); };
+  options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows&) { writer.write_sequence(item, analysis); };
   orvo_benchmark_run(written.plan, options, &written.outcome);
   if (errors) written.outcome.errors = *errors;
   EXPECT_TRUE(writer.finish(written.outcome.results, written.outcome.errors, {}, &why)) << why;
@@ -103,7 +103,7 @@ TEST(ReportRunTest, HandingOutTheAnalysisKeepsEveryValueAndShowsTheSameEvents) {
   std::mutex mutex;
   std::vector<int64_t> switches(plan.items(), -1);
   std::vector<int64_t> listed(plan.items(), -1);
-  options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis) {
+  options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows&) {
     int64_t strip = 0, list = 0;
     for (const float v : analysis.Switches()) strip += static_cast<int64_t>(v);
     for (const orvoListedEvent& e : analysis.Listed()) list += e.kind == orvoListedKind::id_switch ? 1 : 0;
@@ -127,7 +127,7 @@ TEST(ReportRunTest, AnAnalysisThatThrowsIsItsItemsError) {
   const orvoBenchmarkPlan plan = sample_plan();
   orvoBenchmarkRunOptions options = sample_options(plan);
   options.keep_going = true;
-  options.analysed = [](size_t item, const orvoStandardAnalysis&) {
+  options.analysed = [](size_t item, const orvoStandardAnalysis&, const orvoAnalysedRows&) {
     if (item == 1) throw std::runtime_error("page could not be written");
   };
   orvoBenchmarkOutcome outcome;
@@ -222,7 +222,7 @@ TEST(ReportWriterTest, APageThatCannotBeWrittenFailsTheReportNamingIt) {
   std::string why;
   ASSERT_TRUE(writer.begin(&why)) << why;
   orvoBenchmarkRunOptions options = sample_options(plan);
-  options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis) { writer.write_sequence(item, analysis); };
+  options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows&) { writer.write_sequence(item, analysis); };
   orvoBenchmarkOutcome outcome;
   orvo_benchmark_run(plan, options, &outcome);
   EXPECT_FALSE(writer.finish(outcome.results, outcome.errors, {}, &why));
@@ -252,4 +252,69 @@ TEST(ReportWriterTest, DataNeverEndsItsScriptElement) {
   const std::string safe = orvo_report_script_json(text);
   EXPECT_EQ(safe.find('<'), std::string::npos);
   EXPECT_EQ(json::parse(safe), json::parse(text));
+}
+
+TEST(ReportWriterTest, ThumbnailsShowEverySwitchFirstWhereAnImageExists) {
+  const orvoBenchmarkPlan plan = sample_plan();
+  struct Case {
+    const char* name;
+    bool image;    // image_of names a file
+    bool drawn;    // the painter can read it
+    bool rows;     // the run keeps the boxes
+    bool expected;  // thumbnails appear
+  };
+  const Case cases[] = {{"images", true, true, true, true},
+                        {"no image", false, true, true, false},
+                        {"unreadable image", true, false, true, false},
+                        {"no boxes", true, true, false, false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string folder = dir.path("report");
+    orvoReportSettings settings;
+    settings.classes = {"pedestrian"};
+    orvoReportWriter writer(folder, settings, plan.trackers, names_of(plan.sequences));
+    std::string why;
+    ASSERT_TRUE(writer.begin(&why)) << why;
+    std::mutex mutex;
+    std::vector<std::vector<orvoReportBox>> drawn;
+    writer.set_images({[&](size_t, int32_t frame) { return c.image ? "frame" + std::to_string(frame) : ""; },
+                       [&](const std::string&, const std::vector<orvoReportBox>& boxes, const std::string&,
+                           const std::vector<orvoReportLegendEntry>&, int) {
+                         std::lock_guard<std::mutex> lock(mutex);
+                         drawn.push_back(boxes);
+                         return c.drawn ? std::string("JPEG") : std::string();
+                       }});
+    orvoBenchmarkRunOptions options = sample_options(plan);
+    options.analysed_rows = c.rows;
+    options.analysed = [&](size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows) {
+      writer.write_sequence(item, analysis, rows);
+    };
+    orvoBenchmarkOutcome outcome;
+    orvo_benchmark_run(plan, options, &outcome);
+    ASSERT_TRUE(writer.finish(outcome.results, outcome.errors, {}, &why)) << why;
+    const std::string page = orvo_report_page_path("fair", "REF11-01");
+    const json data = page_data(folder + "/" + page);
+    const json& thumbnails = data["thumbnails"];
+    EXPECT_EQ(!thumbnails.empty(), c.expected) << c.name;
+    if (!c.expected) continue;
+    EXPECT_LE(thumbnails.size(), kOrvoReportThumbnails);
+    std::vector<int32_t> switches, shown;
+    for (size_t e = 0; e < data["events"]["kind"].size(); ++e) {
+      if (data["events"]["kind"][e] == 0) switches.push_back(data["events"]["frame"][e]);
+    }
+    for (const json& t : thumbnails) {
+      const std::string what = t["what"];
+      if (what.find("ID switch") != std::string::npos) shown.push_back(t["frame"]);
+      const fs::path file = fs::path(folder + "/" + page).parent_path() / t["src"].get<std::string>();
+      EXPECT_EQ(TempDir::read(file.string()), "JPEG") << file;
+    }
+    ASSERT_FALSE(switches.empty());
+    EXPECT_EQ(shown, switches);
+    // The moment's GT box is the thick one, in the switch's colour.
+    bool thick_switch = false;
+    for (const auto& boxes : drawn) {
+      for (const orvoReportBox& box : boxes) thick_switch = thick_switch || (box.thick && box.rgb == 0xCC79A7);
+    }
+    EXPECT_TRUE(thick_switch);
+  }
 }

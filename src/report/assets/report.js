@@ -481,6 +481,16 @@
     kindSelect.addEventListener('change', filterEvents);
     idInput.addEventListener('input', filterEvents);
 
+    // The worst moments, where the sequence's images exist.
+    if (data.thumbnails && data.thumbnails.length) {
+      var thumbs = section('Worst moments', 'thumbnails');
+      thumbs.appendChild(el('div', { class: 'thumbs' }, data.thumbnails.map(function (t) {
+        return el('figure', { class: 'thumb', title: 'show this frame in the strip and the timelines', 'data-frame': t.frame, onclick: showFrame },
+          el('img', { src: t.src, alt: t.what, width: 480 }), el('figcaption', { text: t.what }));
+      })));
+      page.insertBefore(thumbs, stripSection);
+    }
+
     settingsTable(data.settings);
     var resizeTimer = null;
     window.addEventListener('resize', function () {
