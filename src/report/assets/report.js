@@ -172,6 +172,10 @@
       var chosen = checks.filter(function (c) { return c.checked; }).map(function (c) { return Number(c.value); });
       var seqs = data.sequences, values = {};
       var max = 0, min = 0;
+      if (!cls.rows.some(function (r) { return r.sequence !== null; })) {
+        chart.appendChild(el('p', { class: 'hint', text: cls.name + ' is a combined class: it has values over the whole benchmark only.' }));
+        return;
+      }
       cls.rows.forEach(function (r) {
         if (r.sequence === null || r.error || !r.values.length) return;
         var v = r.values[col];
