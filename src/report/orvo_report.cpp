@@ -418,12 +418,14 @@ void orvoReportWriter::write_sequence(size_t item, const orvoStandardAnalysis& a
 bool orvoReportWriter::finish(const std::vector<std::vector<orvoMetricsResult>>& results,
                               const std::vector<std::string>& errors, const orvoReportFigures& figures,
                               std::string* why) {
+  std::vector<char> pages;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!error_.empty()) {
       *why = error_;
       return false;
     }
+    pages = pages_;
   }
   const std::vector<orvoCombinedClass> combined_classes =
       orvo_dataset_combined_classes(settings_.dataset, settings_.classes);
@@ -473,7 +475,7 @@ bool orvoReportWriter::finish(const std::vector<std::vector<orvoMetricsResult>>&
         } else {
           row.error = "not evaluated";
         }
-        if (row.error.empty() && settings_.classes.size() == 1 && pages_[k]) row.page = orvo_report_page_path(trackers_[t], sequences_[s]);
+        if (row.error.empty() && settings_.classes.size() == 1 && pages[k]) row.page = orvo_report_page_path(trackers_[t], sequences_[s]);
         class_rows[c].push_back(std::move(row));
       }
       if (!any) continue;
