@@ -100,3 +100,21 @@ TEST_F(HtmlConsoleTest, RefusesWhatCannotMakeAReport) {
   }
   EXPECT_FALSE(fs::exists(dir_.path("r")));
 }
+
+TEST_F(HtmlConsoleTest, CombineWritesTheIndexOfTheBatchRun) {
+  ASSERT_EQ(run("batch" + folders_ + " --html " + dir_.path("batch")).status, 0);
+  const Outcome shard = run("batch" + folders_ + " --shard 1/1 --save-sequences " + dir_.path("parts"));
+  ASSERT_EQ(shard.status, 0) << shard.err;
+  const Outcome combined = run("combine " + dir_.path("parts") + " --output-folder " + dir_.path("combined") +
+                               " --html " + dir_.path("report"));
+  ASSERT_EQ(combined.status, 0) << combined.err;
+  const json ours = page_data(dir_.path("report/index.html")), batch = page_data(dir_.path("batch/index.html"));
+  ASSERT_EQ(ours["classes"].size(), 1u);
+  EXPECT_EQ(ours["columns"], batch["columns"]);
+  const json& rows = ours["classes"][0]["rows"];
+  ASSERT_EQ(rows.size(), batch["classes"][0]["rows"].size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r]["text"], batch["classes"][0]["rows"][r]["text"]) << r;
+    EXPECT_FALSE(rows[r].contains("page"));
+  }
+}
