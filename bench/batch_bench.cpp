@@ -11,8 +11,9 @@
 // configuration the reference evaluator's figure was taken with): wall time,
 // the fastest and the median of several runs, processor time, peak memory,
 // and the time per box (GT and tracker) of the first two and their ratio;
-// then each figure against its target.
-//   batch-bench ORVO_CONSOLE FOLDER
+// then each figure against its target. Then the same run with the HTML
+// report (--html): its time against the run without, and the report's size.
+//   batch-bench ORVO_CONSOLE FOLDER [--html-only]
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,17 +119,26 @@ bool make(const Benchmark& bench, const fs::path& root, uint64_t* boxes) {
   return *boxes > 0;
 }
 
-bool run_batch(const std::string& console, const fs::path& root, const char* jobs, Run* run) {
+// html: also write the report to that folder.
+bool run_batch(const std::string& console, const fs::path& root, const char* jobs, Run* run,
+               const std::string& html = std::string()) {
   std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     std::FILE* null = std::freopen("/dev/null", "w", stdout);
     (void)null;
-    const std::string out = (root / "results").string();
-    execl(console.c_str(), console.c_str(), "batch", "--gt-folder", (root / "gt").c_str(),
-          "--trackers-folder", (root / "trackers").c_str(), "--output-folder", out.c_str(), "--metrics",
-          "hota,clear,identity", "--preproc", "none", "-j", jobs, static_cast<char*>(nullptr));
+    const std::string out = (root / "results").string(), gt = (root / "gt").string(),
+                      trackers = (root / "trackers").string();
+    std::vector<const char*> args = {console.c_str(), "batch", "--gt-folder", gt.c_str(), "--trackers-folder",
+                                     trackers.c_str(), "--output-folder", out.c_str(), "--metrics",
+                                     "hota,clear,identity", "--preproc", "none", "-j", jobs};
+    if (!html.empty()) {
+      args.push_back("--html");
+      args.push_back(html.c_str());
+    }
+    args.push_back(nullptr);
+    execv(console.c_str(), const_cast<char* const*>(args.data()));
     _exit(127);
   }
   int status = 0;
@@ -144,6 +154,44 @@ bool run_batch(const std::string& console, const fs::path& root, const char* job
   return true;
 }
 
+// The bytes and files under a folder.
+std::pair<uint64_t, size_t> folder_size(const fs::path& folder) {
+  uint64_t bytes = 0;
+  size_t files = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error)) {
+      bytes += entry.file_size(error);
+      ++files;
+    }
+  }
+  return {bytes, files};
+}
+
+// The run with and without the report, alternately, with two jobs: the
+// fastest of each, and the report's size.
+bool bench_report(const std::string& console, const fs::path& root, int runs) {
+  const std::string html = (root / "report").string();
+  std::vector<double> with, without;
+  for (int r = 0; r < runs; ++r) {
+    Run plain, reported;
+    std::error_code ignored;
+    fs::remove_all(html, ignored);
+    if (!run_batch(console, root, "2", &plain) || !run_batch(console, root, "2", &reported, html)) return false;
+    without.push_back(plain.wall);
+    with.push_back(reported.wall);
+  }
+  const double fastest_with = *std::min_element(with.begin(), with.end());
+  const double fastest_without = *std::min_element(without.begin(), without.end());
+  const auto [bytes, files] = folder_size(html);
+  std::printf(
+      "  --html, -j 2: %.3f s fastest of %d against %.3f s without (the report %.3f s, %.0f%% of the "
+      "evaluation); report %.2f MB in %zu files\n",
+      fastest_with, runs, fastest_without, fastest_with - fastest_without,
+      100.0 * (fastest_with - fastest_without) / fastest_without, static_cast<double>(bytes) / 1e6, files);
+  return true;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -153,8 +201,9 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: batch-bench ORVO_CONSOLE FOLDER\n");
+  const bool html_only = argc == 4 && std::string(argv[3]) == "--html-only";
+  if (argc != 3 && !html_only) {
+    std::fprintf(stderr, "usage: batch-bench ORVO_CONSOLE FOLDER [--html-only]\n");
     return 2;
   }
   const std::string console = argv[1];
@@ -179,6 +228,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s: %.2f M boxes (GT and tracker)\n", bench.name, static_cast<double>(boxes) / 1e6);
+    if (html_only) {
+      if (!bench_report(console, root, std::max(1, bench.runs / 2))) return 1;
+      continue;
+    }
     for (int j = 0; j < 2; ++j) {
       const char* jobs = j == 0 ? "1" : "2";
       std::vector<double> walls;
@@ -205,6 +258,13 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
+  }
+  if (html_only) return 0;
+  for (int b = 0; b < 2; ++b) {
+    std::printf("%s, with the HTML report:\n", benchmarks[b].name);
+    if (!bench_report(console, fs::path(argv[2]) / (b == 0 ? "mot17-size" : "long-sequence"),
+                      std::max(1, benchmarks[b].runs / 2)))
+      return 1;
   }
   std::printf("per-box time, long sequence / MOT17-size: -j 1 %.2f, -j 2 %.2f (load average after: %s)\n",
               per_box[1][0] / per_box[0][0], per_box[1][1] / per_box[0][1], load_average().c_str());

@@ -239,6 +239,17 @@ class Result:
 
         return pd.DataFrame.from_records(self.tracks)
 
+    def to_html(self, folder: "os.PathLike[str] | str") -> str:
+        """Writes a report to open in a browser into ``folder``, as
+        ``orvo-console --html`` writes it: ``index.html`` with the values and,
+        for a result computed with ``events=True``, the sequence's page with
+        its HOTA curves, errors per frame, track timelines and events.
+        Returns the index's path."""
+        name = self.name or "sequence"
+        _write_report(folder, self.settings, ["pedestrian"], ["tracker"], [name],
+                      [[self._metrics]], [""])
+        return os.path.join(os.fspath(folder), "index.html")
+
     def __getstate__(self) -> Dict[str, Any]:
         return {"metrics": self._metrics, "name": self.name, "settings": self.settings}
 
@@ -494,8 +505,52 @@ class BenchmarkResult:
             written.append(path)
         return written
 
+    def write_html(self, folder: "os.PathLike[str] | str") -> str:
+        """Writes a report to open in a browser into ``folder``, as
+        ``orvo-console batch --html`` writes it: ``index.html`` with the
+        table of every class and combined class, sortable and filterable, and
+        a bar chart per sequence; a page per tracker and sequence for results
+        that carry their events. Returns the index's path."""
+        classes = self.classes
+        results: List[Optional[List[_orvo.Metrics]]] = []
+        errors: List[str] = []
+        for tracker in self.trackers:
+            rows = self._results[tracker]
+            for seq in self.sequences:
+                result = rows.get(seq)
+                if result is None:
+                    results.append(None)
+                    errors.append(self.errors.get((tracker, seq), "not evaluated"))
+                elif isinstance(result, ClassResults):
+                    results.append([result[c].metrics for c in classes])
+                    errors.append("")
+                else:
+                    results.append([result.metrics])
+                    errors.append("")
+        _write_report(folder, self.settings, classes, self.trackers, self.sequences, results, errors)
+        return os.path.join(os.fspath(folder), "index.html")
+
     def __repr__(self) -> str:
         return f"<orvo.BenchmarkResult: {len(self.trackers)} trackers x {len(self.sequences)} sequences>"
+
+
+_PREPROCESSING = {"mot17": "MOT17", "mot20": "MOT20", "none": "none"}
+_DATASET_TITLES = {"kitti": "KITTI", "bdd100k": "BDD100K"}
+
+
+def _write_report(folder, settings: Mapping[str, Any], classes: Sequence[str], trackers: Sequence[str],
+                  sequences: Sequence[str], results, errors: Sequence[str]) -> None:
+    """The report library's writer over the settings a result keeps."""
+    dataset = settings.get("dataset", "mot")
+    if dataset == "mot":
+        preprocessing = _PREPROCESSING.get(str(settings.get("preproc", "mot17")), str(settings.get("preproc")))
+    else:
+        preprocessing = _DATASET_TITLES.get(dataset, dataset)
+    benchmark = "-".join(str(part) for part in (settings.get("benchmark"), settings.get("split")) if part)
+    more = [("Metrics", ", ".join(settings.get("metrics", ())))]
+    _orvo.write_report(os.fspath(folder), dataset, list(classes), benchmark, preprocessing,
+                       float(settings.get("iou", 0.5)), more, list(trackers), list(sequences), results,
+                       list(errors))
 
 
 def _write_text(path: str, text: str) -> None:

@@ -25,6 +25,7 @@
 #include "metrics/orvo_metrics_table.h"
 #include "orvo_python_datasets.h"
 #include "orvo_python_motmetrics.h"
+#include "orvo_python_report.h"
 #include "orvo_python_rows.h"
 #include "session/orvo_session.h"
 
@@ -430,6 +431,7 @@ PYBIND11_MODULE(_orvo, m) {
   m.doc() = "The compiled part of orvo: the metrics library and the session library.";
   m.attr("__version__") = ORVO_VERSION;
   py::register_exception<orvoPythonError>(m, "OrvoError", PyExc_ValueError);
+  orvo_python_add_report(m);
 
   py::class_<Metrics>(m, "Metrics", "The record of one sequence's result, or of sequences combined.")
       .def_property_readonly("combined", [](const Metrics& x) { return x.combined; })

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "datasets/orvo_benchmark_layout.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
+#include "report/orvo_report.h"
 #include "session/orvo_benchmark_run.h"
 
 namespace {
@@ -39,6 +41,7 @@ struct BatchOptions {
   bool plot = false;
   std::string shard;           // "K/N": only the K-th of N parts of the (tracker, sequence) list
   std::string save_sequences;  // folder of the per-sequence result files
+  std::string html;            // folder of the HTML report
   MetricsOptions metrics;
 };
 
@@ -208,6 +211,8 @@ void check_result_files(const orvoBenchmarkLayout& layout,
                orvo_quoted(sequence)});
     }
   }
+  if (!options.html.empty())
+    outputs.push_back({(std::filesystem::path(options.html) / "index.html").string(), "the HTML report's index"});
   std::vector<std::string> input_paths, output_paths;
   for (const RunFile& file : inputs) input_paths.push_back(file.path);
   for (const RunFile& file : outputs) output_paths.push_back(file.path);
@@ -233,6 +238,9 @@ int run_batch(const BatchOptions& options) {
     throw UsageError{"--shard writes its part as per-sequence files: add --save-sequences DIR"};
   }
   if (options.plot && options.shard.empty()) check_plots_available();
+  if (!options.html.empty() && !options.shard.empty()) {
+    throw UsageError{"--html writes the report of the whole run: a shard evaluates only part of it"};
+  }
   ReportOptions report_options;
   report_options.dataset = dataset;
   report_options.title = layout.title();
@@ -306,6 +314,51 @@ int run_batch(const BatchOptions& options) {
   run.keep_going = options.keep_going;
   run.first = first;
   run.last = last;
+  // The report's pages are written as each item is evaluated, so that only
+  // the items in progress hold their events.
+  std::unique_ptr<orvoReportWriter> html;
+  if (!options.html.empty()) {
+    orvoReportSettings settings;
+    settings.dataset = dataset;
+    settings.benchmark = layout.title();
+    settings.preprocessing =
+        dataset == orvoDataset::mot ? preprocessing_name(choice.settings.preprocessing) : orvo_dataset_title(dataset);
+    settings.iou = choice.settings.iou;
+    settings.classes = classes;
+    settings.more = {{"GT folder", layout.gt_folder}, {"Trackers folder", layout.trackers_folder}};
+    html = std::make_unique<orvoReportWriter>(options.html, settings, trackers, sequences);
+    if (!html->begin(&why)) return fail("HTML report " + why);
+    // Thumbnails where a sequence has the MOTChallenge layout's images.
+    std::vector<std::filesystem::path> image_folders;
+    bool any_images = false;
+    for (const std::string& sequence : sequences) {
+      std::error_code error;
+      const std::filesystem::path folder =
+          std::filesystem::path(layout.gt_file(sequence)).parent_path().parent_path() / "img1";
+      image_folders.push_back(dataset == orvoDataset::mot && std::filesystem::is_directory(folder, error)
+                                  ? folder
+                                  : std::filesystem::path());
+      any_images = any_images || !image_folders.back().empty();
+    }
+    if (orvoReportPainter paint = any_images ? report_thumbnail_painter() : orvoReportPainter()) {
+      html->set_images({[image_folders](size_t sequence, int32_t frame) {
+                          if (image_folders[sequence].empty() || frame < 0) return std::string();
+                          char name[32];
+                          for (const char* extension : {".jpg", ".png"}) {
+                            std::snprintf(name, sizeof name, "%06d%s", frame, extension);
+                            const std::filesystem::path file = image_folders[sequence] / name;
+                            std::error_code error;
+                            if (std::filesystem::is_regular_file(file, error)) return file.string();
+                          }
+                          return std::string();
+                        },
+                        std::move(paint)});
+      run.analysed_rows = true;
+    }
+    run.analysed = [&html](size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows) {
+      html->write_sequence(item, analysis, rows);
+    };
+  }
   orvoBenchmarkOutcome outcome;
   {
     Progress progress(last - first);
@@ -341,7 +394,10 @@ int run_batch(const BatchOptions& options) {
   }
   // A shard's part is written; its tables and files are combine's.
   if (!options.shard.empty()) return status;
-  return report(outcomes, choice, report_options, status);
+  status = report(outcomes, choice, report_options, status);
+  if (html && !html->finish(outcomes.results, outcomes.errors, report_plot_figures(), &why))
+    status = fail("HTML report " + why);
+  return status;
 }
 
 }  // namespace
@@ -418,6 +474,11 @@ int batch_main(int argc, char** argv) {
   app.add_option("--save-sequences", options.save_sequences,
                  "also write each tracker's result on each sequence to FOLDER/<tracker>/<sequence>.json")
       ->type_name("FOLDER");
+  app.add_option("--html", options.html,
+                 "also write a report to open in a browser: FOLDER/index.html with the tables, charts and "
+                 "comparison plots, and a page per tracker and MOTChallenge sequence with its HOTA curves, "
+                 "errors per frame, track timelines and events")
+      ->type_name("FOLDER");
   add_metric_choice_options(
       app, options.metrics, kBatchMetrics,
       "mot20 for MOT20, none for MOT15, else mot17, as the reference evaluator; KITTI and "
@@ -425,7 +486,8 @@ int batch_main(int argc, char** argv) {
   use_console_style(app);
   return run_command(app, argc, argv, [&] {
     for (const auto& [option, value] :
-         {std::pair("--shard", &options.shard), std::pair("--save-sequences", &options.save_sequences)}) {
+         {std::pair("--shard", &options.shard), std::pair("--save-sequences", &options.save_sequences),
+          std::pair("--html", &options.html)}) {
       if (app.count(option) > 0 && value->empty())
         throw UsageError{std::string(option) + ": the value is empty"};
     }

@@ -14,10 +14,11 @@
 #include "console/console_plots.h"
 #include "console/console_sequence_files.h"
 #include "datasets/orvo_benchmark_layout.h"
+#include "report/orvo_report.h"
 
 namespace {
 
-int run_combine(const std::vector<std::string>& folders, ReportOptions report_options) {
+int run_combine(const std::vector<std::string>& folders, ReportOptions report_options, const std::string& html) {
   if (report_options.plot) check_plots_available();
   std::vector<orvoSequenceFile> files;
   std::string why;
@@ -94,7 +95,20 @@ int run_combine(const std::vector<std::string>& folders, ReportOptions report_op
   report_options.classes = run.classes;
   const bool failed = std::any_of(outcomes.errors.begin(), outcomes.errors.end(),
                                   [](const std::string& e) { return !e.empty(); });
-  return report(outcomes, choice, report_options, failed ? kExitFailure : 0);
+  int status = report(outcomes, choice, report_options, failed ? kExitFailure : 0);
+  if (html.empty()) return status;
+  // The shards kept no per-frame events: the index alone.
+  orvoReportSettings settings;
+  settings.dataset = run.dataset;
+  settings.benchmark = layout.title();
+  settings.preprocessing = run.dataset == orvoDataset::mot ? preprocessing_name(run.settings.preprocessing)
+                                                           : orvo_dataset_title(run.dataset);
+  settings.iou = run.settings.iou;
+  settings.classes = run.classes;
+  orvoReportWriter writer(html, settings, run.trackers, run.sequences);
+  if (!writer.begin(&why) || !writer.finish(outcomes.results, outcomes.errors, report_plot_figures(), &why))
+    status = fail("HTML report " + why);
+  return status;
 }
 
 }  // namespace
@@ -115,6 +129,14 @@ int combine_main(int argc, char** argv) {
                  "write the result files to FOLDER/<tracker>/ (default: the tracker's own folder, as batch)")
       ->type_name("FOLDER");
   add_report_options(app, report_options.print_combined, report_options.plot);
+  std::string html;
+  app.add_option("--html", html,
+                 "also write a report to open in a browser: FOLDER/index.html with the tables, charts and "
+                 "comparison plots (the shards' files hold no per-frame events, so no sequence pages)")
+      ->type_name("FOLDER");
   use_console_style(app);
-  return run_command(app, argc, argv, [&] { return run_combine(folders, report_options); });
+  return run_command(app, argc, argv, [&] {
+    if (app.count("--html") > 0 && html.empty()) throw UsageError{"--html: the value is empty"};
+    return run_combine(folders, report_options, html);
+  });
 }

@@ -16,6 +16,8 @@
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
+#include "console/console_plots.h"
+#include "report/orvo_report.h"
 #include "session/orvo_class_totals.h"
 
 namespace {
@@ -146,6 +148,7 @@ DatasetChoice parse_dataset_choice(const MetricsOptions& metrics) {
 struct StandardOutcome {
   std::vector<orvoMetricsResult> results;  // one per class; MOTChallenge: the one
   uint32_t frames = 0;
+  int32_t length = 0;  // seqLength; 0: the frames the files name
   orvoMetricsEvents events;
 };
 
@@ -262,7 +265,8 @@ bool compute_standard_metrics(const orvoSession& session, const Options& options
   }
   if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
   orvoMetricsSequence sequence;
-  const bool with_events = !metrics.events.empty() || !metrics.tracks.empty();
+  const bool with_events = !metrics.events.empty() || !metrics.tracks.empty() || !metrics.html.empty();
+  outcome->length = run.length;
   if (!session.standard_metrics(run, &outcome->results.front(), why, &sequence,
                                 with_events ? &outcome->events : nullptr)) {
     return false;
@@ -325,6 +329,36 @@ int standard_metrics(const orvoSession& session, const Options& options, const M
     }
     if (!write_text_file(metrics.json, json.dump(2) + "\n", &why)) return fail("JSON " + why);
   }
+  return 0;
+}
+
+// The HTML report of the one sequence: its page from the events (MOTChallenge
+// files), and the index.
+int write_html_report(const Options& options, const MetricsOptions& metrics, const MetricsChoice& choice,
+                      const DatasetChoice& dataset, StandardOutcome&& outcome) {
+  orvoReportSettings settings;
+  settings.dataset = dataset.dataset;
+  settings.preprocessing = dataset.dataset == orvoDataset::mot ? preprocessing_name(choice.settings.preprocessing)
+                                                                : orvo_dataset_title(dataset.dataset);
+  settings.iou = choice.settings.iou;
+  settings.classes = dataset.classes;
+  settings.more = {{"GT file", options.gt.path}, {"Tracker file", options.e.path}};
+  const std::string tracker = std::filesystem::path(options.e.path).stem().string();
+  const std::string sequence = std::filesystem::path(sequence_path(options)).stem().string();
+  orvoReportWriter writer(metrics.html, settings, {tracker.empty() ? std::string("tracker") : tracker},
+                          {sequence.empty() ? std::string("sequence") : sequence});
+  std::string why;
+  if (!writer.begin(&why)) return fail("HTML report " + why);
+  if (dataset.dataset == orvoDataset::mot && !outcome.results.empty()) {
+    orvoStandardRun run;
+    run.settings = choice.settings;
+    run.length = outcome.length;
+    std::vector<int32_t> frames = orvo_standard_frames(outcome.events, outcome.length);
+    const orvoStandardAnalysis analysis(run, outcome.results.front(), std::move(outcome.events), std::move(frames));
+    writer.write_sequence(0, analysis);
+  }
+  if (!writer.finish({outcome.results}, {std::string()}, report_plot_figures(), &why))
+    return fail("HTML report " + why);
   return 0;
 }
 
@@ -406,6 +440,11 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
   app.add_option("--tracks", options.tracks,
                  "write each track's summary to FILE as CSV (\"-\" as for --json)")
       ->type_name("FILE");
+  app.add_option("--html", options.html,
+                 "write a report to open in a browser to FOLDER: index.html with the values and, for "
+                 "MOTChallenge files, the sequence's page with its HOTA curves, errors per frame, track "
+                 "timelines and events")
+      ->type_name("FOLDER");
   app.add_option(
          "--dataset", options.dataset,
          "mot, kitti or bdd100k: the files' format and the standard metrics' preprocessing; kitti and "
@@ -465,7 +504,8 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
   }
   for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--csv", metrics.csv},
                                      {"--events", metrics.events},
-                                     {"--tracks", metrics.tracks}}) {
+                                     {"--tracks", metrics.tracks},
+                                     {"--html", metrics.html}}) {
     if (!path.empty() && choice.settings.families == 0) {
       throw UsageError{std::string(option) + " writes the standard metrics: add " +
                        orvo_metric_family_names() + " to --metrics"};
@@ -540,7 +580,9 @@ int evaluate_with_metrics(const Options& options, const MetricsOptions& metrics)
     if (const int status = evaluate_seed(session, options); status != 0) return status;
   }
   if (choice.settings.families == 0 && metrics.json.empty()) return 0;
-  if (dataset.dataset != orvoDataset::mot)
-    return class_metrics(session, options, metrics, choice, dataset, choice.seed, outcome);
-  return standard_metrics(session, options, metrics, choice, choice.seed, outcome);
+  const int status = dataset.dataset != orvoDataset::mot
+                         ? class_metrics(session, options, metrics, choice, dataset, choice.seed, outcome)
+                         : standard_metrics(session, options, metrics, choice, choice.seed, outcome);
+  if (status != 0 || metrics.html.empty()) return status;
+  return write_html_report(options, metrics, choice, dataset, std::move(outcome));
 }

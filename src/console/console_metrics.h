@@ -25,6 +25,7 @@ struct MetricsOptions {
   std::string dataset = "mot";
   std::string classes;     // empty: the dataset's
   std::string seq_length;  // empty: seqinfo.ini's, or the frames the files name
+  std::string html;        // folder of the HTML report
 };
 
 // What the options ask for.

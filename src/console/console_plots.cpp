@@ -1,14 +1,17 @@
 #include "console/console_plots.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "base/orvo_files.h"
+#include "console/console_figures_plugin.h"
 #include "console/console_options.h"
 #include "metrics/orvo_metrics_record.h"
 
@@ -91,4 +94,48 @@ bool write_result_plots(const std::string& folder, const std::string& name, cons
                        : "the plotting program " + orvo_quoted(program) + " failed on the plots of " +
                              orvo_quoted(name);
   return false;
+}
+
+namespace {
+
+// The report's drawing, loaded once and kept for the process's life (the
+// functions it hands out live in it). Null, said once on standard error,
+// when the plug-in is missing: the report is then written without plots
+// and thumbnails.
+const orvoConsoleFigures* figures_plugin() {
+  static const orvoConsoleFigures* const loaded = []() -> const orvoConsoleFigures* {
+#ifndef ORVO_CONSOLE_PLOTS
+    return nullptr;
+#else
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
+    std::string tried;
+    for (const std::filesystem::path& place :
+         {folder / kOrvoConsoleFiguresFile, folder / ".." / ORVO_CONSOLE_PLUGIN_DIR / kOrvoConsoleFiguresFile}) {
+      if (!tried.empty()) tried += " or ";
+      tried += orvo_quoted(place.string());
+      void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) continue;
+      using Entry = const orvoConsoleFigures* (*)();
+      if (const auto entry = reinterpret_cast<Entry>(dlsym(handle, kOrvoConsoleFiguresEntry))) return entry();
+    }
+    std::fprintf(stderr, "orvo-console: the report's plots and thumbnails need %s; the report has none\n",
+                 tried.c_str());
+    return nullptr;
+#endif
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+orvoReportFigures report_plot_figures() {
+  const orvoConsoleFigures* plugin = figures_plugin();
+  return plugin ? plugin->plot_figures() : orvoReportFigures();
+}
+
+orvoReportPainter report_thumbnail_painter() {
+  const orvoConsoleFigures* plugin = figures_plugin();
+  return plugin ? plugin->thumbnail_painter() : orvoReportPainter();
 }

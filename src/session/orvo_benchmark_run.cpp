@@ -9,6 +9,8 @@
 
 #include "base/orvo_files.h"
 #include "base/orvo_parallel.h"
+#include "metrics/orvo_metrics_events.h"
+#include "metrics/orvo_metrics_sequence.h"
 
 bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<std::string>* given_trackers,
                          orvoBenchmarkPlan* plan, orvoWarnings* warnings, std::string* why) {
@@ -78,6 +80,42 @@ void run_parallel(size_t count, unsigned jobs, Work work) {
   orvo_parallel_for(count, 1, jobs, [&](size_t begin, size_t end, unsigned) {
     for (size_t i = begin; i < end; ++i) work(i);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// A MOTChallenge item as orvo_benchmark_evaluate_read evaluates it, with the
+// events of the same pass made into the debugging views' analysis.
+bool evaluate_analysed(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
+                       const orvoMetricsSettings& settings, std::vector<orvoMetricsResult>* results,
+                       std::string* why, const orvoBenchmarkRunOptions& options, size_t item) {
+  std::vector<orvoMotRow> rows = std::move(tracker.rows);
+  orvoMetricsSequence sequence;
+  orvoMetricsTrace trace;
+  if (!orvo_metrics_prepare({truth.mot.rows, truth.mot.path}, {rows, tracker.path}, truth.mot.length,
+                            settings.preprocessing, &sequence, why, &trace, settings.threads)) {
+    return false;
+  }
+  if (!options.analysed_rows) std::vector<orvoMotRow>().swap(rows);
+  orvoMetricsEvents events;
+  orvoMetricsResult result =
+      orvo_metrics_evaluate_with_events(sequence, trace, settings.families, settings.iou, &events, settings.threads);
+  result.families &= settings.families;
+  sequence = orvoMetricsSequence();
+  results->assign(1, result);
+  orvoStandardRun run;
+  run.settings = settings;
+  run.length = truth.mot.length;
+  run.gt_name = truth.mot.path;
+  run.e_name = tracker.path;
+  std::vector<int32_t> frames = orvo_standard_frames(events, truth.mot.length);
+  const orvoStandardAnalysis analysis(run, std::move(result), std::move(events), std::move(frames));
+  orvoAnalysedRows given;
+  if (options.analysed_rows) given = {&truth.mot.rows, &rows};
+  options.analysed(item, analysis, given);
+  return true;
 }
 
 }  // namespace
@@ -190,8 +228,12 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
         error = read_error;
         return false;
       }
-      const bool ok = orvo_benchmark_evaluate_read(truths[s], std::move(tracker), options.classes, settings,
-                                                   &outcome->results[k], &error);
+      const bool ok =
+          options.analysed && !orvo_dataset_descriptor(truths[s].dataset).per_class_preprocessing
+              ? evaluate_analysed(truths[s], std::move(tracker), settings, &outcome->results[k], &error,
+                                  options, k)
+              : orvo_benchmark_evaluate_read(truths[s], std::move(tracker), options.classes, settings,
+                                             &outcome->results[k], &error);
       outcome->evaluated[k] = ok ? 1 : 0;
       return ok;
     });

@@ -13,6 +13,7 @@
 
 #include "datasets/orvo_benchmark_layout.h"
 #include "datasets/orvo_metrics_files.h"
+#include "session/orvo_standard_analysis.h"
 
 // What a run evaluates. Item k is tracker k / sequences.size() on sequence
 // k % sequences.size().
@@ -37,6 +38,12 @@ bool orvo_benchmark_plan(const orvoBenchmarkLayout& layout, const std::vector<st
 // (orvo_dataset_preprocessing).
 orvoMetricsSettings orvo_benchmark_default_settings(const orvoBenchmarkLayout& layout);
 
+// The boxes of an analysed item, as the events' gt_row and tracker_row index them.
+struct orvoAnalysedRows {
+  const std::vector<orvoMotRow>* gt = nullptr;
+  const std::vector<orvoMotRow>* tracker = nullptr;
+};
+
 struct orvoBenchmarkRunOptions {
   std::vector<std::string> classes;  // as orvo_dataset_parse_classes gives them
   orvoMetricsSettings settings;      // settings.threads is the run's own choice
@@ -50,6 +57,14 @@ struct orvoBenchmarkRunOptions {
   std::function<void(size_t done, size_t total)> progress;
   // Once set, no further Ground Truth is read and no further item started.
   const std::atomic<bool>* cancel = nullptr;
+  // When set, each MOTChallenge item is evaluated with its per-frame events
+  // in the same pass (the same values), handed to this on its worker thread
+  // and then dropped, so that only the items being evaluated hold events.
+  // What it throws is the item's error. With analysed_rows, the boxes that
+  // the events' rows index come too (the tracker's are then kept until
+  // then); else both are null.
+  std::function<void(size_t item, const orvoStandardAnalysis& analysis, const orvoAnalysedRows& rows)> analysed;
+  bool analysed_rows = false;
 };
 
 struct orvoBenchmarkOutcome {

@@ -94,6 +94,22 @@ orvoStandardAnalysis::orvoStandardAnalysis(orvoStandardRun run, orvoMetricsResul
   Derive();
 }
 
+std::vector<int32_t> orvo_standard_frames(const orvoMetricsEvents& events, int32_t length) {
+  std::vector<int32_t> frames;
+  if (length > 0) {
+    frames.resize(static_cast<size_t>(length));
+    for (int32_t f = 0; f < length; ++f) frames[static_cast<size_t>(f)] = f + 1;
+    return frames;
+  }
+  const std::vector<uint64_t>& start = events.frame_start;
+  for (size_t t = 0; t + 1 < start.size(); ++t) {
+    if (start[t] != start[t + 1]) frames.push_back(events.boxes[start[t]].frame);
+  }
+  std::sort(frames.begin(), frames.end(), UnsignedLess);
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  return frames;
+}
+
 const orvoTrackSummary& orvoStandardAnalysis::Track(bool gt, size_t row) const {
   return gt ? events_.gt_tracks.at(row) : events_.tracker_tracks.at(row);
 }

@@ -71,6 +71,10 @@ struct orvoTrackLines {
   std::vector<orvoTrackMark> marks;
 };
 
+// The time axis of a sequence seen outside the window: frames 1 to length
+// when the length is known, else every frame that holds an event, ascending.
+std::vector<int32_t> orvo_standard_frames(const orvoMetricsEvents& events, int32_t length);
+
 class orvoStandardAnalysis {
  public:
   // frames: the Ground Truth's frame numbers the browser steps through,
