@@ -47,6 +47,14 @@ constexpr orvoDatasetClass kBddRules[] = {{"pedestrian", kBddPedestrian},
                                           {"bicycle", kBddBicycle}};
 // Other person, trailer and other vehicle are ignore regions, as are crowds.
 constexpr int32_t kBddIgnore[] = {kBddOtherPerson, kBddTrailer, kBddOtherVehicle};
+// MOTS: classes by number; 10 is the ignore region.
+constexpr int32_t kMotsCar = 1, kMotsPedestrian = 2, kMotsIgnore = 10;
+constexpr const char* kMotsClasses[] = {"pedestrian"};
+constexpr orvoDatasetClass kMotsRules[] = {{"pedestrian", kMotsPedestrian}};
+constexpr const char* kKittiMotsClasses[] = {"car", "pedestrian"};
+constexpr orvoDatasetClass kKittiMotsRules[] = {{"car", kMotsCar}, {"pedestrian", kMotsPedestrian}};
+constexpr int32_t kMotsIgnoreTypes[] = {kMotsIgnore};
+
 constexpr const char* kHuman[] = {"pedestrian", "rider"};
 constexpr const char* kVehicle[] = {"car", "truck", "bus", "train"};
 constexpr const char* kBike[] = {"motorcycle", "bicycle"};
@@ -122,6 +130,56 @@ const orvoDatasetDescriptor kDatasets[] = {
      .preprocessing = no_preprocessing,
      .class_averages = true,
      .super_categories = kBddSuper},
+    {.dataset = orvoDataset::mots,
+     .name = "mots",
+     .title = "MOTS Challenge",
+     .mot_format = false,
+     .format = orvoDatasetFormat::mots,
+     .extension = ".txt",
+     .benchmark = "MOTS",
+     .split = "train",
+     .table_title = "{benchmark}-{split}",
+     .split_folders = true,
+     .sequence_list = orvoSequenceList::mot,
+     .gt_file = "{seq}/gt/gt.txt",
+     .seqinfo = true,
+     .frames_of_gt_file = false,
+     .first_frame = 1,
+     .masks = true,
+     .classes = kMotsClasses,
+     .class_rules = kMotsRules,
+     .per_class_preprocessing = true,
+     .ignore_types = kMotsIgnoreTypes,
+     .crowds_ignored = false,
+     .truncation_rules = false,
+     .preprocessing = no_preprocessing,
+     .class_averages = false,
+     .super_categories = {}},
+    {.dataset = orvoDataset::kitti_mots,
+     .name = "kitti-mots",
+     .title = "KITTI MOTS",
+     .mot_format = false,
+     .format = orvoDatasetFormat::mots,
+     .extension = ".txt",
+     .benchmark = "kitti_mots",
+     .split = "val",
+     .table_title = "KITTI MOTS {split}",
+     .split_folders = false,
+     .sequence_list = orvoSequenceList::kitti_mots,
+     .gt_file = "label_02/{seq}.txt",
+     .seqinfo = false,
+     .frames_of_gt_file = false,
+     .first_frame = 0,
+     .masks = true,
+     .classes = kKittiMotsClasses,
+     .class_rules = kKittiMotsRules,
+     .per_class_preprocessing = true,
+     .ignore_types = kMotsIgnoreTypes,
+     .crowds_ignored = false,
+     .truncation_rules = false,
+     .preprocessing = no_preprocessing,
+     .class_averages = false,
+     .super_categories = {}},
 };
 
 struct Corners {
@@ -180,7 +238,109 @@ const orvoDatasetClass* rule_of(const orvoDatasetDescriptor& dataset, const std:
   return nullptr;
 }
 
+// "line 12 (ID 2004)": where a mask is, for messages.
+std::string mask_place(const orvoDatasetFile& file, uint32_t k) {
+  return "line " + std::to_string(file.lines[k]) + " (ID " + std::to_string(file.boxes[k].id) + ")";
+}
+
+// The masks of one frame of a file (first to last, indices into its boxes):
+// no ID twice, no two sharing a pixel, none sharing a pixel with the frame's
+// ignore regions (their rows given apart). False with *why naming the file,
+// the frame and the lines.
+bool masks_apart(const orvoDatasetFile& file, const uint32_t* first, const uint32_t* last,
+                 const uint32_t* ignore_first, const uint32_t* ignore_last, const std::string& name, int32_t frame,
+                 std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = orvo_file_message(name, "frame " + std::to_string(frame) + ": " + reason);
+    return false;
+  };
+  std::vector<uint32_t> order(first, last);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return file.boxes[a].id != file.boxes[b].id ? file.boxes[a].id < file.boxes[b].id : a < b;
+  });
+  for (size_t k = 1; k < order.size(); ++k) {
+    if (file.boxes[order[k]].id == file.boxes[order[k - 1]].id) {
+      return fail("ID " + std::to_string(file.boxes[order[k]].id) + " is given to the masks of lines " +
+                  std::to_string(file.lines[order[k - 1]]) + " and " + std::to_string(file.lines[order[k]]) +
+                  "; an ID names one mask a frame");
+    }
+  }
+  auto meet = [](const orvoDatasetBox& a, const orvoDatasetBox& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+  };
+  // By left edge: a mask is compared only with those that start before its right edge.
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return file.boxes[a].x1 != file.boxes[b].x1 ? file.boxes[a].x1 < file.boxes[b].x1 : a < b;
+  });
+  for (size_t i = 0; i < order.size(); ++i) {
+    const orvoDatasetBox& a = file.boxes[order[i]];
+    for (size_t j = i + 1; j < order.size() && file.boxes[order[j]].x1 < a.x2; ++j) {
+      if (!meet(a, file.boxes[order[j]])) continue;
+      const uint32_t p = std::min(order[i], order[j]), q = std::max(order[i], order[j]);
+      const uint64_t shared = orvo_rle_intersection(file.masks[p], file.masks[q]);
+      if (shared > 0) {
+        return fail("the masks of " + mask_place(file, p) + " and " + mask_place(file, q) + " share " +
+                    std::to_string(shared) + (shared == 1 ? " pixel" : " pixels") +
+                    "; the masks of a frame must not overlap");
+      }
+    }
+  }
+  for (const uint32_t* k = first; k != last; ++k) {
+    for (const uint32_t* r = ignore_first; r != ignore_last; ++r) {
+      if (!meet(file.boxes[*k], file.boxes[*r])) continue;
+      const uint64_t shared = orvo_rle_intersection(file.masks[*k], file.masks[*r]);
+      if (shared > 0) {
+        return fail("the mask of " + mask_place(file, *k) + " shares " + std::to_string(shared) +
+                    (shared == 1 ? " pixel" : " pixels") + " with the ignore region of line " +
+                    std::to_string(file.lines[*r]) + "; a mask must not overlap the ignore region");
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool orvoDatasetSequence::check_masks(std::string* why) {
+  const orvoDatasetFile& gt = *gt_;
+  const orvoDatasetFile& tracker = *tracker_;
+  if (gt.masks.size() != gt.boxes.size() || tracker.masks.size() != tracker.boxes.size()) {
+    if (why) *why = orvo_file_message(gt.masks.size() != gt.boxes.size() ? gt_name_ : tracker_name_,
+                                      "holds boxes without masks, where masks are evaluated");
+    return false;
+  }
+  if (!gt.masks.empty() && !tracker.masks.empty() &&
+      (gt.image_height != tracker.image_height || gt.image_width != tracker.image_width)) {
+    if (why) {
+      *why = orvo_file_message(tracker_name_, "its masks are " + std::to_string(tracker.image_height) + " x " +
+                                                  std::to_string(tracker.image_width) +
+                                                  " pixels (height x width), but the Ground Truth's (" +
+                                                  orvo_quoted(gt_name_) + ") are " +
+                                                  std::to_string(gt.image_height) + " x " +
+                                                  std::to_string(gt.image_width));
+    }
+    return false;
+  }
+  ignore_masks_.assign(steps_.size(), orvoRle{});
+  std::vector<orvoRle> regions;
+  for (uint32_t s = 0; s < steps_.size(); ++s) {
+    const uint32_t* ignore_first = ignore_regions_.boxes.data() + ignore_regions_.start[s];
+    const uint32_t* ignore_last = ignore_regions_.boxes.data() + ignore_regions_.start[s + 1];
+    const int32_t frame = frame_of(steps_[s]);
+    if (!masks_apart(gt, gt_boxes_.boxes.data() + gt_boxes_.start[s], gt_boxes_.boxes.data() + gt_boxes_.start[s + 1],
+                     ignore_first, ignore_last, gt_name_, frame, why) ||
+        !masks_apart(tracker, tracker_boxes_.boxes.data() + tracker_boxes_.start[s],
+                     tracker_boxes_.boxes.data() + tracker_boxes_.start[s + 1], nullptr, nullptr, tracker_name_,
+                     frame, why)) {
+      return false;
+    }
+    // The ignore rows of a frame, which may overlap each other, as one region.
+    regions.clear();
+    for (const uint32_t* r = ignore_first; r != ignore_last; ++r) regions.push_back(gt.masks[*r]);
+    if (!regions.empty()) ignore_masks_[s] = orvo_rle_merge(regions, false);
+  }
+  return true;
+}
 
 std::span<const orvoDatasetDescriptor> orvo_datasets() { return kDatasets; }
 
@@ -272,8 +432,8 @@ orvoDatasetCounts& orvoDatasetCounts::operator+=(const orvoDatasetCounts& o) {
 }
 
 int32_t orvoDatasetSequence::frame_of(uint32_t timestep) const {
-  return orvo_dataset_descriptor(dataset_).frames_of_gt_file ? frames_[timestep]
-                                                             : static_cast<int32_t>(timestep);
+  const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset_);
+  return d.frames_of_gt_file ? frames_[timestep] : static_cast<int32_t>(timestep) + d.first_frame;
 }
 
 bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt,
@@ -287,8 +447,9 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
   steps_.clear();
   frame_count_ = 0;
   const orvoDatasetDescriptor& d = orvo_dataset_descriptor(dataset);
-  // Frames 0 to length - 1 (KITTI), or the GT file's (BDD100K).
+  // Frames 0 to length - 1 (KITTI; MOTS Challenge from 1), or the GT file's (BDD100K).
   const bool numbered = !d.frames_of_gt_file;
+  const int64_t base = d.first_frame;
 
   // The timesteps and each box's.
   if (numbered) {
@@ -298,8 +459,8 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
       count = 0;
       for (const orvoDatasetSide* side : {&gt, &tracker}) {
         for (const orvoDatasetBox& b : side->file.boxes) {
-          if (int64_t{b.frame} + 1 > count) {
-            count = int64_t{b.frame} + 1;
+          if (int64_t{b.frame} - base + 1 > count) {
+            count = int64_t{b.frame} - base + 1;
             last = side;
           }
         }
@@ -307,11 +468,11 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
     }
     for (const orvoDatasetSide* side : {&gt, &tracker}) {
       for (const orvoDatasetBox& b : side->file.boxes) {
-        if (b.frame < 0 || b.frame >= count) {
+        if (b.frame < base || b.frame - base >= count) {
           if (why) {
             *why = orvo_file_message(side->name, "frame " + std::to_string(b.frame) +
-                                                     " is outside the sequence's frames 0 to " +
-                                                     std::to_string(count - 1));
+                                                     " is outside the sequence's frames " + std::to_string(base) +
+                                                     " to " + std::to_string(count - 1 + base));
           }
           return false;
         }
@@ -345,7 +506,7 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
     frame_count_ = static_cast<uint32_t>(frames_.size());
   }
   auto timestep = [&](int32_t frame) -> uint32_t {
-    if (numbered) return static_cast<uint32_t>(frame);
+    if (numbered) return static_cast<uint32_t>(frame - base);
     return static_cast<uint32_t>(std::lower_bound(frames_.begin(), frames_.end(), frame) - frames_.begin());
   };
   for (const orvoDatasetFile* side : {gt_, tracker_}) {
@@ -382,7 +543,7 @@ bool orvoDatasetSequence::prepare(orvoDataset dataset, const orvoDatasetSide& gt
   group(gt_->boxes, is_ignore, ignore_regions_);
   group(
       tracker_->boxes, [](const orvoDatasetBox&) { return true; }, tracker_boxes_);
-  return true;
+  return !d.masks || check_masks(why);
 }
 
 bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* out,
@@ -395,6 +556,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
   }
   const orvoDatasetClass& rule = *found;
   const bool truncation = dataset.truncation_rules;
+  const bool masks = dataset.masks;
   std::vector<orvoMotRow>* gt_rows = &out->gt_rows;
   std::vector<orvoMotRow>* tracker_rows = &out->tracker_rows;
   *out = ClassBoxes{};
@@ -453,7 +615,12 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       edges.clear();
       for (size_t i = 0; i < gt.size(); ++i) {
         for (size_t j = 0; j < tracker.size(); ++j) {
-          const double iou = iou_of(gt_corners[i], tracker_corners[j]);
+          double iou = 0.0;
+          if (!masks) {
+            iou = iou_of(gt_corners[i], tracker_corners[j]);
+          } else if (intersection_of(gt_corners[i], tracker_corners[j]) > 0.0) {
+            iou = orvo_rle_iou(tracker_->masks[tracker[j]], gt_->masks[gt[i]]);
+          }
           if (iou >= 0.5 - kEps) edges.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), iou, 0});
         }
       }
@@ -473,6 +640,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       }
       gt_rows->push_back(row_of(b, t, false));
       out->gt_corners.push_back({b.x1, b.y1, b.x2, b.y2});
+      if (masks) out->gt_masks.push_back(&gt_->masks[gt[i]]);
     }
     for (size_t j = 0; j < tracker.size(); ++j) {
       const orvoDatasetBox& b = tracker_->boxes[tracker[j]];
@@ -492,7 +660,12 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
           continue;
         }
         bool inside = false;
-        for (uint32_t k = ignore_regions_.start[s]; k < ignore_regions_.start[s + 1] && !inside; ++k) {
+        if (masks) {
+          // More than half of the mask's pixels in the frame's merged region.
+          const orvoRle& region = ignore_masks_[s];
+          inside = region.height > 0 && orvo_rle_iou(tracker_->masks[tracker[j]], region, true) > 0.5 + kEps;
+        }
+        for (uint32_t k = ignore_regions_.start[s]; k < ignore_regions_.start[s + 1] && !inside && !masks; ++k) {
           inside =
               inside_share(tracker_corners[j], corners_of(gt_->boxes[ignore_regions_.boxes[k]])) > 0.5 + kEps;
         }
@@ -503,6 +676,7 @@ bool orvoDatasetSequence::class_rows(const std::string& class_name, ClassBoxes* 
       }
       tracker_rows->push_back(row_of(b, t, true));
       out->tracker_corners.push_back({b.x1, b.y1, b.x2, b.y2});
+      if (masks) out->tracker_masks.push_back(&tracker_->masks[tracker[j]]);
     }
     if (!unique_ids(*tracker_rows, tracker_from, tracker_name_, frame_of(t)) ||
         !unique_ids(*gt_rows, gt_from, gt_name_, frame_of(t))) {
@@ -523,8 +697,10 @@ bool orvoDatasetSequence::evaluate(std::span<const std::string> classes, const o
   orvoMetricsSequence sequence;
   for (size_t c = 0; c < classes.size(); ++c) {
     if (!class_rows(classes[c], &boxes, counts ? &(*counts)[c] : nullptr, why)) return false;
-    if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners},
-                              {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners},
+    const bool masks = orvo_dataset_descriptor(dataset_).masks;
+    if (!orvo_metrics_prepare({boxes.gt_rows, gt_name_, &boxes.gt_corners, masks ? &boxes.gt_masks : nullptr},
+                              {boxes.tracker_rows, tracker_name_, &boxes.tracker_corners,
+                               masks ? &boxes.tracker_masks : nullptr},
                               static_cast<int32_t>(frame_count_), orvoPreprocessing::none, &sequence, why,
                               nullptr, settings.threads)) {
       return false;

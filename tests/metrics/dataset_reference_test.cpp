@@ -2,6 +2,7 @@
 // reference evaluator's own files: every column of every row of every class
 // and combined class, the summaries byte for byte, and the preprocessing's
 // counts box for box.
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -87,6 +88,8 @@ TEST_P(DatasetReferenceTest, EveryColumnOfEveryClass) {
           EXPECT_EQ(got.trk_matched_trunc_occ, want.at("trk_matched_trunc_occ").get<int64_t>()) << where;
           EXPECT_EQ(got.trk_small, want.at("trk_small").get<int64_t>()) << where;
           EXPECT_EQ(got.trk_ignore, want.at("trk_dontcare").get<int64_t>()) << where;
+        } else if (orvo_dataset_descriptor(b.dataset).masks) {
+          EXPECT_EQ(got.trk_ignore, want.at("trk_removed_ignore").get<int64_t>()) << where;
         } else {
           EXPECT_EQ(got.trk_ignore, want.at("trk_ignore").get<int64_t>()) << where;
         }
@@ -119,9 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Benchmark{orvoDataset::kitti, "kitti-synthetic", "gt/kitti/kitti_2d_box_train",
                                 "trackers/kitti/kitti_2d_box_train"},
                       Benchmark{orvoDataset::bdd100k, "bdd100k-synthetic", "gt/bdd100k/bdd100k_val",
-                                "trackers/bdd100k/bdd100k_val"}),
+                                "trackers/bdd100k/bdd100k_val"},
+                      Benchmark{orvoDataset::mots, "mots-synthetic", "gt/mot_challenge",
+                                "trackers/mot_challenge"},
+                      Benchmark{orvoDataset::kitti_mots, "kitti-mots-synthetic", "gt/kitti/kitti_mots_val",
+                                "trackers/kitti/kitti_mots_val"}),
     [](const ::testing::TestParamInfo<Benchmark>& b) {
-      return std::string(orvo_dataset_name(b.param.dataset));
+      std::string name = orvo_dataset_name(b.param.dataset);
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
     });
 
 TEST(DatasetSequence, KittiMemoryFollowsTheBoxesNotTheFrameNumbers) {
