@@ -21,7 +21,7 @@ std::string lower(std::string text) {
 }  // namespace
 
 TEST(DatasetDescriptor, ItsFactsAgree) {
-  ASSERT_EQ(orvo_datasets().size(), 3u);
+  ASSERT_EQ(orvo_datasets().size(), 5u);
   for (const orvoDatasetDescriptor& d : orvo_datasets()) {
     SCOPED_TRACE(d.name);
     EXPECT_EQ(&orvo_dataset_descriptor(d.dataset), &d);
@@ -101,6 +101,10 @@ TEST(BenchmarkLayout, EachDatasetsFiles) {
        "G/label_02/S.txt", "T/X/data/S.txt"},
       {orvoDataset::bdd100k, false, "", "BDD100K", "G/seqmaps/bdd100k-val.txt", "G/S.json",
        "T/X/data/S.json"},
+      {orvoDataset::mots, false, "", "MOTS-train", "G/seqmaps/MOTS-train.txt", "G/MOTS-train/S/gt/gt.txt",
+       "T/MOTS-train/X/data/S.txt"},
+      {orvoDataset::kitti_mots, false, "", "KITTI MOTS val", "G/evaluate_mots.seqmap.val", "G/label_02/S.txt",
+       "T/X/data/S.txt"},
   };
   for (const Case& c : cases) {
     orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(c.dataset);

@@ -171,3 +171,44 @@ TEST(DatasetSequence, KittiMemoryFollowsTheBoxesNotTheFrameNumbers) {
             std::string::npos)
       << why;
 }
+
+TEST(DatasetReference, MotsInputsTheReferenceRefusesAreRefused) {
+  // The reference stops on both with "Tracker has overlapping masks": we name
+  // the file at fault, the frame, the lines and the pixels shared.
+  const std::string root = ORVO_METRICS_DATA "/mots-synthetic/";
+  struct Case {
+    const char* gt;
+    const char* trackers;
+    const char* tracker;
+    const char* file;  // at fault, under root
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"gt/mot_challenge", "error_cases/overlapping_tracker_masks/trackers/mot_challenge", "overlap",
+       "error_cases/overlapping_tracker_masks/trackers/mot_challenge/MOTS-train/overlap/data/SYN11-02.txt",
+       "frame 41: the masks of line "},
+      {"error_cases/gt_mask_over_ignore/gt/mot_challenge", "error_cases/gt_mask_over_ignore/trackers/mot_challenge",
+       "good", "error_cases/gt_mask_over_ignore/gt/mot_challenge/MOTS-train/SYN11-02/gt/gt.txt",
+       "frame 14: the mask of line "},
+  };
+  for (const Case& c : cases) {
+    orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(orvoDataset::mots);
+    layout.gt_folder = root + c.gt;
+    layout.trackers_folder = root + c.trackers;
+    std::vector<orvoBenchmarkSequence> sequences;
+    std::string why;
+    ASSERT_TRUE(layout.sequences(&sequences, nullptr, &why)) << why;
+    orvoBenchmarkSequence sequence{"SYN11-02", 0};
+    orvoBenchmarkTruth truth;
+    ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &truth, nullptr, &why)) << why;
+    orvoMetricsSettings settings;
+    settings.families = ORVO_METRICS_STANDARD;
+    std::vector<orvoMetricsResult> results;
+    EXPECT_FALSE(orvo_benchmark_evaluate(truth, layout.tracker_file(c.tracker, "SYN11-02"),
+                                         std::vector<std::string>{"pedestrian"}, settings, &results, nullptr,
+                                         &why));
+    EXPECT_EQ(why.rfind("\"" + root + c.file + "\": ", 0), 0u) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_NE(why.find(" must not overlap"), std::string::npos) << why;
+  }
+}
