@@ -365,6 +365,12 @@ bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset) {
   return false;
 }
 
+std::string orvo_dataset_names() {
+  std::string names;
+  for (const orvoDatasetDescriptor& d : kDatasets) names += (names.empty() ? "" : ", ") + std::string(d.name);
+  return names;
+}
+
 orvoDatasetFormat orvo_dataset_format(orvoDataset dataset) { return orvo_dataset_descriptor(dataset).format; }
 
 orvoPreprocessing orvo_dataset_preprocessing(orvoDataset dataset, std::string_view benchmark) {

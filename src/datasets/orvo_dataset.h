@@ -126,6 +126,8 @@ const char* orvo_dataset_name(orvoDataset dataset);
 // "MOTChallenge", "KITTI", "BDD100K".
 const char* orvo_dataset_title(orvoDataset dataset);
 bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset);
+// Every dataset's name, in order: "mot, kitti, bdd100k, mots, kitti-mots".
+std::string orvo_dataset_names();
 // The file format of kitti and bdd100k.
 orvoDatasetFormat orvo_dataset_format(orvoDataset dataset);
 // The preprocessing a benchmark of the dataset gets by default: MOTChallenge

@@ -39,6 +39,7 @@ struct orvoDatasetBox {
   int32_t truncation = 0;  // KITTI: cut to an integer as the reference reads it
   int32_t occlusion = 0;
   bool crowd = false;  // BDD100K: the label's attributes say Crowd
+  uint32_t mask = UINT32_MAX;  // MOTS: its mask's place in the file's masks
 };
 
 struct orvoDatasetFile {

@@ -107,6 +107,7 @@ bool orvo_mots_read(const std::string& path, orvoDatasetFile* file, orvoWarnings
               "'s is " + std::to_string(file->image_height) + " x " + std::to_string(file->image_width);
       return false;
     }
+    box.mask = static_cast<uint32_t>(file->masks.size());
     file->boxes.push_back(box);
     file->masks.push_back(std::move(mask));
     file->lines.push_back(static_cast<uint32_t>(std::min<size_t>(number, UINT32_MAX)));
