@@ -9,6 +9,7 @@ the reference evaluator's numbers, on MOTChallenge, KITTI and BDD100K files
 >>> r.hota.HOTA, r.clear.MOTA, r.identity.IDF1
 
 Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
+:func:`read_mots` (instance masks, MOTS Challenge and KITTI MOTS),
 :func:`evaluate`, :func:`evaluate_benchmark`,
 :func:`evaluate_seed`, :func:`combine` and :class:`Accumulator`;
 :mod:`orvo.compat.trackeval` runs scripts written for TrackEval.
@@ -16,8 +17,9 @@ Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`
 
 from ._orvo import OrvoError, __version__
 from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
-from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, SeedResult, dataset_classes, dataset_types,
-                        evaluate, evaluate_seed, read_bdd100k, read_dataset, read_events, read_kitti, read_mot)
+from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, MaskRows, SeedResult, dataset_classes,
+                        dataset_types, evaluate, evaluate_seed, read_bdd100k, read_dataset, read_events, read_kitti,
+                        read_mot, read_mots)
 from ._benchmark import evaluate_benchmark
 from ._accumulator import Accumulator
 
@@ -29,6 +31,7 @@ __all__ = [
     "DatasetArray",
     "DEFAULT_METRICS",
     "FamilyResult",
+    "MaskRows",
     "OrvoError",
     "Result",
     "SeedResult",
@@ -44,4 +47,5 @@ __all__ = [
     "read_events",
     "read_kitti",
     "read_mot",
+    "read_mots",
 ]
