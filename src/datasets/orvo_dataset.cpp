@@ -371,6 +371,18 @@ std::string orvo_dataset_names() {
   return names;
 }
 
+orvoDataset orvo_dataset_of_format(orvoDatasetFormat format, bool frames_from_zero) {
+  switch (format) {
+    case orvoDatasetFormat::kitti:
+      return orvoDataset::kitti;
+    case orvoDatasetFormat::bdd100k:
+      return orvoDataset::bdd100k;
+    case orvoDatasetFormat::mots:
+      break;
+  }
+  return frames_from_zero ? orvoDataset::kitti_mots : orvoDataset::mots;
+}
+
 orvoDatasetFormat orvo_dataset_format(orvoDataset dataset) { return orvo_dataset_descriptor(dataset).format; }
 
 orvoPreprocessing orvo_dataset_preprocessing(orvoDataset dataset, std::string_view benchmark) {

@@ -130,6 +130,9 @@ bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset);
 std::string orvo_dataset_names();
 // The file format of kitti and bdd100k.
 orvoDatasetFormat orvo_dataset_format(orvoDataset dataset);
+// The dataset of loaded files of a format: KITTI, BDD100K; masks are KITTI
+// MOTS when their frames start at 0, else MOTS Challenge (frames from 1).
+orvoDataset orvo_dataset_of_format(orvoDatasetFormat format, bool frames_from_zero);
 // The preprocessing a benchmark of the dataset gets by default: MOTChallenge
 // none for MOT15, MOT20's for MOT20, else MOT17's; the others none (theirs is
 // per class).

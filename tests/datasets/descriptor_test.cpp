@@ -56,6 +56,19 @@ TEST(DatasetDescriptor, ItsFactsAgree) {
   }
 }
 
+TEST(DatasetDescriptor, TheDatasetOfLoadedFiles) {
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::kitti, true), orvoDataset::kitti);
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::bdd100k, false), orvoDataset::bdd100k);
+  // Masks from frame 0 are KITTI MOTS's; from 1, MOTS Challenge's.
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::mots, true), orvoDataset::kitti_mots);
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::mots, false), orvoDataset::mots);
+  for (const orvoDatasetDescriptor& d : orvo_datasets()) {
+    if (!d.mot_format) {
+      EXPECT_EQ(orvo_dataset_of_format(d.format, d.first_frame == 0), d.dataset) << d.name;
+    }
+  }
+}
+
 TEST(DatasetDescriptor, DefaultPreprocessingByBenchmark) {
   EXPECT_EQ(orvo_dataset_preprocessing(orvoDataset::mot, "MOT17"), orvoPreprocessing::mot17);
   EXPECT_EQ(orvo_dataset_preprocessing(orvoDataset::mot, "MOT16"), orvoPreprocessing::mot17);
