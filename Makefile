@@ -75,7 +75,7 @@ fuzz:
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench \
-	  dataset-bench batch-bench orvo-limits-bench controls-bench window-metrics-bench orvo-console _orvo
+	  dataset-bench batch-bench orvo-limits-bench controls-bench window-metrics-bench mots-bench orvo-console _orvo
 	$(BENCH_BUILD)/bench/orvo-bench
 	$(BENCH_BUILD)/bench/orvo-reader-bench
 	$(BENCH_BUILD)/bench/metrics-bench
@@ -86,6 +86,7 @@ bench:
 	$(BENCH_BUILD)/bench/video-bench
 	$(BENCH_BUILD)/bench/controls-bench
 	$(BENCH_BUILD)/bench/dataset-bench $(BENCH_BUILD)/src/console/orvo-console $(BENCH_BUILD)/bench-data
+	$(BENCH_BUILD)/bench/mots-bench $(BENCH_BUILD)/src/console/orvo-console $(BENCH_BUILD)/bench-data
 	PYTHONPATH=$(BENCH_BUILD)/python $(PYTHON) python/bench/bench.py $(BENCH_BUILD)/bench/metrics-bench \
 	  $(BENCH_BUILD)/src/console/orvo-console
 	PYTHONPATH=$(BENCH_BUILD)/python $(PYTHON) python/bench/motmetrics_bench.py

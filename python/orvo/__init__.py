@@ -9,6 +9,7 @@ the reference evaluator's numbers, on MOTChallenge, KITTI and BDD100K files
 >>> r.hota.HOTA, r.clear.MOTA, r.identity.IDF1
 
 Entry points: :func:`read_events`, :func:`read_mot`, :func:`read_kitti`, :func:`read_bdd100k`,
+:func:`read_mots` (instance masks, MOTS Challenge and KITTI MOTS),
 :func:`evaluate`, :func:`evaluate_benchmark`,
 :func:`evaluate_seed`, :func:`combine` and :class:`Accumulator`;
 :mod:`orvo.compat.trackeval` runs scripts written for TrackEval, :mod:`orvo.compat.motmetrics`
@@ -25,6 +26,7 @@ _HOMES = {
     "BenchmarkResult": "_results", "ClassResults": "_results", "FamilyResult": "_results", "Result": "_results",
     "combine": "_results", "families": "_results",
     "DATASET_COLUMNS": "_evaluate", "DEFAULT_METRICS": "_evaluate", "DatasetArray": "_evaluate",
+    "MaskRows": "_evaluate", "read_mots": "_evaluate",
     "SeedResult": "_evaluate", "dataset_classes": "_evaluate", "dataset_types": "_evaluate",
     "evaluate": "_evaluate", "evaluate_seed": "_evaluate", "read_bdd100k": "_evaluate",
     "read_dataset": "_evaluate", "read_events": "_evaluate", "read_kitti": "_evaluate", "read_mot": "_evaluate",
@@ -37,9 +39,9 @@ TYPE_CHECKING = False  # True to type checkers, which see the names here
 if TYPE_CHECKING:
     from ._accumulator import Accumulator
     from ._benchmark import evaluate_benchmark
-    from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, SeedResult, dataset_classes,
-                            dataset_types, evaluate, evaluate_seed, read_bdd100k, read_dataset, read_events,
-                            read_kitti, read_mot)
+    from ._evaluate import (DATASET_COLUMNS, DEFAULT_METRICS, DatasetArray, MaskRows, SeedResult,
+                            dataset_classes, dataset_types, evaluate, evaluate_seed, read_bdd100k, read_dataset,
+                            read_events, read_kitti, read_mot, read_mots)
     from ._results import BenchmarkResult, ClassResults, FamilyResult, Result, combine, families
 
 
@@ -63,6 +65,7 @@ __all__ = [
     "DatasetArray",
     "DEFAULT_METRICS",
     "FamilyResult",
+    "MaskRows",
     "OrvoError",
     "Result",
     "SeedResult",
@@ -78,4 +81,5 @@ __all__ = [
     "read_events",
     "read_kitti",
     "read_mot",
+    "read_mots",
 ]

@@ -34,7 +34,7 @@ def _evaluate_files(source: SequenceSource, tracker_files: List[str], metrics: L
     if dataset == "mot":
         return _orvo.evaluate_sequence(source.gt, source.seqinfo, tracker_files, metrics, iou, preproc, source.length)
     gt_error, outcomes, _ = _orvo.evaluate_dataset_sequence(dataset, source.gt, source.length, tracker_files,
-                                                            list(classes), metrics, iou)
+                                                            list(classes), metrics, iou, source.seqinfo)
     return gt_error, outcomes
 
 
@@ -131,8 +131,8 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
                        tracker_sub_folder: str = "data", gt_loc_format: Optional[str] = None,
                        seq_lengths=None) -> BenchmarkResult:
     """Every tracker on every sequence of a benchmark, with the batch
-    command's layouts and rules (``dataset``: ``"mot"``, ``"kitti"`` or
-    ``"bdd100k"``).
+    command's layouts and rules (``dataset``: ``"mot"``, ``"kitti"``,
+    ``"bdd100k"``, ``"mots"`` or ``"kitti-mots"``).
 
     MOTChallenge: ``GT/BENCH-SPLIT/<seq>/gt/gt.txt`` and ``seqinfo.ini``, the
     sequence list ``GT/seqmaps/BENCH-SPLIT.txt`` (or ``seqmap``; a second
@@ -144,7 +144,11 @@ def evaluate_benchmark(gt_folder: PathLike, trackers_folder: PathLike, *, benchm
     benchmark's. KITTI: ``GT/label_02/<seq>.txt`` and the seqmap
     ``GT/evaluate_tracking.seqmap.<split>`` (``split`` training),
     ``TRACKERS/<tracker>/data/<seq>.txt``. BDD100K: every ``GT/<video>.json``,
-    ``TRACKERS/<tracker>/data/<video>.json``. ``classes``: the dataset's by
+    ``TRACKERS/<tracker>/data/<video>.json``. MOTS Challenge: MOTChallenge's
+    layout with the benchmark MOTS (``GT/MOTS-train/<seq>/gt/gt.txt``).
+    KITTI MOTS: ``GT/label_02/<seq>.txt`` and the seqmap
+    ``GT/evaluate_mots.seqmap.<split>`` (``split`` val, its fourth field the
+    last frame). ``classes``: the dataset's by
     default; results are then :class:`ClassResults`.
 
     Runs on ``jobs`` threads, or on ``executor`` (any

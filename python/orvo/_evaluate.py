@@ -6,7 +6,7 @@ from __future__ import annotations
 import os
 import warnings
 from dataclasses import dataclass, field
-from typing import Any, Dict, Iterable, Optional, Sequence, Union
+from typing import Any, Dict, Iterable, List, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
 
@@ -105,6 +105,27 @@ def read_bdd100k(path: PathLike) -> DatasetArray:
     return read_dataset(path, "bdd100k")
 
 
+class MaskRows(NamedTuple):
+    """The masks of a MOTS file as :func:`read_mots` gives them: ``rows``,
+    an N x 5 int64 array (frame, id, class, img_height, img_width), and
+    ``rles``, each row's mask as COCO run-length text. Select rows from both
+    alike (``MaskRows(m.rows[k], [m.rles[i] for i in k])``); any pair of such
+    an array and a list of texts is evaluated as well."""
+
+    rows: np.ndarray
+    rles: List[str]
+
+
+def read_mots(path: PathLike) -> MaskRows:
+    """Every mask of a MOTS Challenge or KITTI MOTS file (``frame id
+    class_id img_height img_width rle`` a line), in file order. Raises
+    :class:`orvo.OrvoError` naming the file and the line: not six fields, a
+    number out of its range, run-length text that does not decode at its
+    size, an image size other than the first line's."""
+    rows, rles = _orvo.read_mots(os.fspath(path))
+    return MaskRows(rows, rles)
+
+
 def dataset_types(format: str) -> list:
     """The types (KITTI) or categories (BDD100K) by their index in the type
     column and as event types."""
@@ -141,6 +162,13 @@ def _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, typ
     else:
         if types is not None:
             raise _orvo.OrvoError("types: event types apply to files; arrays hold the boxes to evaluate")
+        if _orvo.dataset(dataset).masks:
+            gt_rows, gt_rles = read_mots(gt) if _is_path(gt) else gt
+            tracker_rows, tracker_rles = read_mots(tracker) if _is_path(tracker) else tracker
+            classes_out, records = _orvo.evaluate_mots_arrays(
+                gt_rows, [str(r) for r in gt_rles], tracker_rows, [str(r) for r in tracker_rles], dataset,
+                class_list, names, float(iou), seq_length)
+            return _class_results(classes_out, records, names, iou, dataset, name)
         gt_array = read_dataset(gt, dataset) if _is_path(gt) else gt
         tracker_array = read_dataset(tracker, dataset) if _is_path(tracker) else tracker
         gt_frames = getattr(gt_array, "frames", None) if dataset == "bdd100k" else None
@@ -148,6 +176,10 @@ def _evaluate_dataset(gt, tracker, dataset, classes, names, iou, seq_length, typ
             gt_array, tracker_array, dataset, class_list, names, float(iou), seq_length,
             None if gt_frames is None else [int(f) for f in gt_frames])
         label = name
+    return _class_results(classes_out, records, names, iou, dataset, label)
+
+
+def _class_results(classes_out, records, names, iou, dataset, label) -> ClassResults:
     settings = {"metrics": tuple(names), "iou": float(iou), "dataset": dataset, "classes": tuple(classes_out)}
     per_class = {c: Result(r, label, settings) for c, r in zip(classes_out, records)}
     # Each class as the sequence evaluated; the combined classes of its combination.
@@ -188,6 +220,14 @@ def evaluate(gt: ArrayOrPath, tracker: ArrayOrPath, *, metrics: Union[str, Seque
     :func:`read_bdd100k` keeps them; of another array, those either array
     has boxes in), which ``seq_length`` cannot change. ``types`` defaults to every
     type of the dataset.
+
+    ``dataset="mots"`` (MOTS Challenge, frames 1 to ``seq_length``) or
+    ``"kitti-mots"`` (frames 0 to ``seq_length`` - 1): instance masks, files
+    or :class:`MaskRows` (an array of rows and a list of run-length texts),
+    evaluated per class on the masks' IoU, tracker masks mostly inside the
+    class-10 ignore region removed. Masks of a frame that overlap are
+    refused, naming the file (or array), the frame and the lines (array rows
+    counted from 1).
     """
     names = _metric_names(metrics)
     gt_format, tracker_format = _formats(format)

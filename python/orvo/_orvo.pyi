@@ -76,8 +76,12 @@ def evaluate_dataset_arrays(gt: ArrayLike, tracker: ArrayLike, dataset: str, cla
                             gt_frames: Optional[Sequence[int]] = ...) -> Tuple[List[str], List[Metrics]]: ...
 def read_seqmap(path: str, dataset: str = "mot") -> Tuple[List[Tuple[str, int]], List[str]]: ...
 def evaluate_dataset_sequence(dataset: str, gt: str, length: Optional[int], trackers: Sequence[str],
-                              classes: Sequence[str], metrics: Sequence[str],
-                              iou: float) -> Tuple[str, List[Union[List[Metrics], str]], List[str]]: ...
+                              classes: Sequence[str], metrics: Sequence[str], iou: float,
+                              seqinfo: str = "") -> Tuple[str, List[Union[List[Metrics], str]], List[str]]: ...
+def read_mots(path: str) -> Tuple[npt.NDArray[np.int64], List[str]]: ...
+def evaluate_mots_arrays(gt: ArrayLike, gt_rles: Sequence[str], tracker: ArrayLike, tracker_rles: Sequence[str],
+                         dataset: str, classes: Optional[Sequence[str]], metrics: Sequence[str], iou: float,
+                         length: Optional[int]) -> Tuple[List[str], List[Metrics]]: ...
 
 
 class Dataset:
@@ -89,6 +93,7 @@ class Dataset:
     split_folders: bool
     sequence_list: str
     seqinfo: bool
+    masks: bool
     classes: List[str]
     class_averages: bool
     super_categories: List[Tuple[str, List[str]]]

@@ -12,6 +12,7 @@
 
 #include "base/orvo_files.h"
 #include "datasets/orvo_benchmark_layout.h"
+#include "events/orvo_event_mot.h"
 #include "orvo_python_rows.h"
 #include "session/orvo_class_totals.h"
 #include "session/orvo_session.h"
@@ -25,7 +26,7 @@ constexpr int kColumns = 11;  // frame, id, type, x1, y1, x2, y2, score, truncat
 orvoDataset dataset_of(const std::string& name) {
   orvoDataset dataset = orvoDataset::mot;
   if (!orvo_dataset_from_name(name, &dataset)) {
-    throw orvoPythonError("dataset: \"" + name + "\" is none of mot, kitti, bdd100k");
+    throw orvoPythonError("dataset: \"" + name + "\" is none of " + orvo_dataset_names());
   }
   return dataset;
 }
@@ -113,6 +114,60 @@ orvoDatasetFile file_of(const orvoPyArray& array, orvoDatasetFormat format, cons
     if (columns > 9) box.occlusion = whole(std::trunc(row[9]), r, "occluded", INT32_MIN, INT32_MAX);
     if (columns > 10) box.crowd = row[10] != 0.0;
     file.boxes.push_back(box);
+  }
+  return file;
+}
+
+// Mask rows (frame, id, class, img_height, img_width) and their run-length
+// texts as a file's masks; rows count from 1 where messages say "line".
+orvoDatasetFile mask_file_of(const orvoPyArray& array, const std::vector<std::string>& rles,
+                             const std::string& what) {
+  if (array.ndim() != 2 || array.shape(1) < 5) {
+    throw orvoPythonError(what + " array: not N x 5 or more (frame, id, class, img_height, img_width)");
+  }
+  const py::ssize_t rows = array.shape(0), columns = array.shape(1);
+  if (static_cast<size_t>(rows) != rles.size()) {
+    throw orvoPythonError(what + ": " + std::to_string(rows) + " rows but " + std::to_string(rles.size()) +
+                          " run-length masks");
+  }
+  const double* d = array.data();
+  orvoDatasetFile file;
+  auto whole = [&](double v, py::ssize_t r, const char* name, int64_t low, int64_t high) {
+    if (!std::isfinite(v) || v != std::trunc(v) || v < static_cast<double>(low) || v > static_cast<double>(high)) {
+      throw orvoPythonError(what + " array, row " + std::to_string(r) + " (" + name + "): " + std::to_string(v) +
+                            " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    return static_cast<int64_t>(v);
+  };
+  for (py::ssize_t r = 0; r < rows; ++r) {
+    const double* row = d + r * columns;
+    orvoDatasetBox box;
+    box.frame = static_cast<int32_t>(whole(row[0], r, "frame", 0, INT32_MAX - 1));
+    box.id = static_cast<int32_t>(whole(row[1], r, "id", INT32_MIN, INT32_MAX));
+    box.type = static_cast<int32_t>(whole(row[2], r, "class", 0, INT32_MAX));
+    const auto height = static_cast<uint32_t>(whole(row[3], r, "img_height", 1, INT32_MAX));
+    const auto width = static_cast<uint32_t>(whole(row[4], r, "img_width", 1, INT32_MAX));
+    orvoRle mask;
+    std::string why;
+    if (!orvo_rle_from_string(rles[static_cast<size_t>(r)], height, width, &mask, &why))
+      throw orvoPythonError(what + ", row " + std::to_string(r) + ": " + why);
+    if (r == 0) {
+      file.image_height = height;
+      file.image_width = width;
+    } else if (height != file.image_height || width != file.image_width) {
+      throw orvoPythonError(what + ", row " + std::to_string(r) + ": the mask is " + std::to_string(height) +
+                            " x " + std::to_string(width) + " pixels (height x width), but row 0's is " +
+                            std::to_string(file.image_height) + " x " + std::to_string(file.image_width));
+    }
+    const orvoRleBox extent = orvo_rle_box(mask);
+    box.x1 = extent.x1;
+    box.y1 = extent.y1;
+    box.x2 = extent.x2;
+    box.y2 = extent.y2;
+    box.mask = static_cast<uint32_t>(file.masks.size());
+    file.boxes.push_back(box);
+    file.masks.push_back(std::move(mask));
+    file.lines.push_back(static_cast<uint32_t>(r + 1));
   }
   return file;
 }
@@ -285,6 +340,58 @@ void orvo_python_add_datasets(py::module_& m) {
       },
       py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
       py::arg("iou"), py::arg("length"), py::arg("gt_frames") = py::none());
+  m.def(
+      "read_mots",
+      [](const std::string& path) {
+        orvoDatasetFile file;
+        std::string why;
+        {
+          py::gil_scoped_release unlocked;
+          if (!orvo_mots_read(path, &file, nullptr, &why)) throw orvoPythonError(why);
+        }
+        py::array_t<int64_t> rows({static_cast<py::ssize_t>(file.boxes.size()), py::ssize_t{5}});
+        int64_t* d = rows.mutable_data();
+        py::list rles;
+        for (size_t k = 0; k < file.boxes.size(); ++k) {
+          const orvoDatasetBox& b = file.boxes[k];
+          const int64_t v[5] = {b.frame, b.id, b.type, file.masks[k].height, file.masks[k].width};
+          std::copy(v, v + 5, d);
+          d += 5;
+          rles.append(orvo_rle_to_string(file.masks[k]));
+        }
+        return py::make_tuple(rows, rles);
+      },
+      py::arg("path"),
+      "Every mask of a MOTS file as an N x 5 int64 array (frame, id, class, img_height, img_width) and the "
+      "list of their run-length texts.");
+  m.def(
+      "evaluate_mots_arrays",
+      [](const orvoPyArray& gt, const std::vector<std::string>& gt_rles, const orvoPyArray& tracker,
+         const std::vector<std::string>& tracker_rles, const std::string& dataset_name,
+         std::optional<std::vector<std::string>> class_names, const std::vector<std::string>& metrics,
+         double iou, std::optional<int64_t> length) {
+        const orvoDataset dataset = dataset_of(dataset_name);
+        if (!orvo_dataset_descriptor(dataset).masks)
+          throw orvoPythonError("dataset: \"" + dataset_name + "\" has no masks");
+        const std::vector<std::string> classes = classes_of(dataset, class_names);
+        const Settings s = settings_of(metrics, iou, "none", length);
+        const orvoDatasetFile gt_file = mask_file_of(gt, gt_rles, "Ground Truth");
+        const orvoDatasetFile tracker_file = mask_file_of(tracker, tracker_rles, "tracker");
+        std::vector<orvoMetricsResult> results;
+        {
+          py::gil_scoped_release unlocked;
+          orvoDatasetSequence sequence;
+          std::string why;
+          if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"},
+                                s.length, &why) ||
+              !sequence.evaluate(classes, s.settings, &results, &why)) {
+            throw orvoPythonError(why);
+          }
+        }
+        return py::make_tuple(classes, metrics_of(results));
+      },
+      py::arg("gt"), py::arg("gt_rles"), py::arg("tracker"), py::arg("tracker_rles"), py::arg("dataset"),
+      py::arg("classes"), py::arg("metrics"), py::arg("iou"), py::arg("length"));
   // The datasets and the batch command's layouts, so that Python has no
   // path rule or dataset fact of its own.
   py::class_<orvoDatasetDescriptor>(m, "Dataset",
@@ -304,12 +411,15 @@ void orvo_python_add_datasets(py::module_& m) {
                                    return "mot";
                                  case orvoSequenceList::kitti:
                                    return "kitti";
+                                 case orvoSequenceList::kitti_mots:
+                                   return "kitti_mots";
                                  case orvoSequenceList::files:
                                    break;
                                }
                                return "files";
                              })
       .def_property_readonly("seqinfo", [](const orvoDatasetDescriptor& d) { return d.seqinfo; })
+      .def_property_readonly("masks", [](const orvoDatasetDescriptor& d) { return d.masks; })
       .def_property_readonly("classes",
                              [](const orvoDatasetDescriptor& d) {
                                return std::vector<std::string>(d.classes.begin(), d.classes.end());
@@ -419,7 +529,7 @@ void orvo_python_add_datasets(py::module_& m) {
       "evaluate_dataset_sequence",
       [](const std::string& dataset_name, const std::string& gt, std::optional<int64_t> length,
          const std::vector<std::string>& trackers, const std::vector<std::string>& classes,
-         const std::vector<std::string>& metrics, double iou) {
+         const std::vector<std::string>& metrics, double iou, const std::string& seqinfo) {
         const orvoDataset dataset = dataset_of(dataset_name);
         const Settings s = settings_of(metrics, iou, "none", length);
         std::vector<std::variant<std::vector<Metrics>, std::string>> out;
@@ -431,7 +541,9 @@ void orvo_python_add_datasets(py::module_& m) {
         truth.length = s.length;
         std::string why;
         orvoWarnings read_warnings;
-        if (!orvo_dataset_read(orvo_dataset_format(dataset), gt, &truth.file, &read_warnings, &why)) {
+        // MOTS Challenge: the length from the sequence's seqinfo.ini.
+        if ((!seqinfo.empty() && !orvo_mot_read_seqinfo(seqinfo, &truth.length, &why, &read_warnings)) ||
+            !orvo_dataset_read(orvo_dataset_format(dataset), gt, &truth.file, &read_warnings, &why)) {
           out.assign(trackers.size(), why);
           return std::make_tuple(why, out, warnings);
         }
@@ -449,5 +561,5 @@ void orvo_python_add_datasets(py::module_& m) {
         return std::make_tuple(std::string(), out, warnings);
       },
       py::arg("dataset"), py::arg("gt"), py::arg("length"), py::arg("trackers"), py::arg("classes"),
-      py::arg("metrics"), py::arg("iou"));
+      py::arg("metrics"), py::arg("iou"), py::arg("seqinfo") = "");
 }

@@ -1,6 +1,8 @@
 // The standard metrics of the loaded sets.
 #include "app/mainform.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFileInfo>
 
@@ -15,10 +17,12 @@ void TFormMain::mm_eval_metricsClick()
     input.mot_gt = Files(orvoSide::gt).has_mot_boxes();
     input.mot_preprocessing = mot_preprocessing_;
     input.sequence = QFileInfo(sequence_name).completeBaseName();
-    // KITTI or BDD100K Ground Truth: its dataset's classes.
+    // KITTI, BDD100K or mask Ground Truth: its dataset's classes.
     orvoDatasetFormat format{};
     if (Files(orvoSide::gt).has_dataset_boxes(&format)) {
-        input.dataset = format == orvoDatasetFormat::kitti ? orvoDataset::kitti : orvoDataset::bdd100k;
+        const std::vector<int32_t>& frames = Context()->gt.frames;
+        input.dataset = orvo_dataset_of_format(
+            format, !frames.empty() && *std::min_element(frames.begin(), frames.end()) == 0);
         const orvoDataset dataset = input.dataset;
         input.class_boxes = [this, dataset](orvoClassBoxes* boxes, std::string* why) {
             orvoStandardRun run;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/boxoverlay.h"
+#include "controls/legendview.h"
 #include "eval/orvo_events_eval.h"
 #include "imaging/pixowners.h"
 

@@ -228,7 +228,7 @@ void check_result_files(const orvoBenchmarkLayout& layout,
 int run_batch(const BatchOptions& options) {
   orvoDataset dataset = orvoDataset::mot;
   if (!orvo_dataset_from_name(options.dataset, &dataset)) {
-    throw UsageError{"--dataset: \"" + options.dataset + "\" is none of mot, kitti, bdd100k"};
+    throw UsageError{"--dataset: \"" + options.dataset + "\" is none of " + orvo_dataset_names()};
   }
   const orvoBenchmarkLayout layout = layout_of(options, dataset);
   const orvoPreprocessing preprocessing = orvo_dataset_preprocessing(layout.dataset, layout.benchmark);
@@ -410,17 +410,18 @@ int batch_main(int argc, char** argv) {
       "tracker.",
       "orvo-console batch"};
   BatchOptions options;
-  app.add_option("--dataset", options.dataset, "mot, kitti or bdd100k: the benchmark's format and layout")
+  app.add_option("--dataset", options.dataset, "mot, kitti, bdd100k, mots or kitti-mots: the benchmark's format and layout")
       ->type_name("NAME")
       ->default_val("mot");
   app.add_option("--gt-folder", options.layout.gt_folder,
                  "mot: folder of BENCH-SPLIT/<seq>/gt/gt.txt, <seq>/seqinfo.ini and seqmaps/BENCH-SPLIT.txt; "
                  "kitti: folder of label_02/<seq>.txt and evaluate_tracking.seqmap.SPLIT; bdd100k: folder of "
-                 "<video>.json")
+                 "<video>.json; mots: as mot, BENCH MOTS; kitti-mots: folder of label_02/<seq>.txt and "
+                 "evaluate_mots.seqmap.SPLIT")
       ->type_name("FOLDER")
       ->required();
   app.add_option("--trackers-folder", options.layout.trackers_folder,
-                 "mot: folder of BENCH-SPLIT/<tracker>/data/<seq>.txt; kitti, bdd100k: folder of "
+                 "mot, mots: folder of BENCH-SPLIT/<tracker>/data/<seq>.txt; kitti, bdd100k, kitti-mots: folder of "
                  "<tracker>/data/<seq>.txt or .json")
       ->type_name("FOLDER")
       ->required();

@@ -13,6 +13,7 @@
 #include "console/console_evaluate.h"
 #include "datasets/orvo_dataset.h"
 #include "eval/orvo_events_eval_report.h"
+#include "events/orvo_event_mot.h"
 #include "metrics/orvo_metrics_events_csv.h"
 #include "metrics/orvo_metrics_families.h"
 #include "metrics/orvo_metrics_table.h"
@@ -110,7 +111,7 @@ struct DatasetChoice {
 DatasetChoice parse_dataset_choice(const MetricsOptions& metrics) {
   DatasetChoice choice;
   if (!orvo_dataset_from_name(metrics.dataset, &choice.dataset)) {
-    throw UsageError{"--dataset: \"" + metrics.dataset + "\" is none of mot, kitti, bdd100k"};
+    throw UsageError{"--dataset: \"" + metrics.dataset + "\" is none of " + orvo_dataset_names()};
   }
   std::vector<std::string> names;
   if (metrics.classes.empty()) {
@@ -126,8 +127,10 @@ DatasetChoice parse_dataset_choice(const MetricsOptions& metrics) {
     throw UsageError{"--classes: " + why};
   if (choice.dataset == orvoDataset::mot) return choice;
   const char* name = orvo_dataset_title(choice.dataset);
+  // MOTS Challenge sequences have a seqinfo.ini too.
+  const bool seqinfo = orvo_dataset_descriptor(choice.dataset).seqinfo;
   const std::pair<const char*, bool> refused[] = {{"--preproc", !metrics.preprocessing.empty()},
-                                                  {"--seqinfo", !metrics.seqinfo.empty()},
+                                                  {"--seqinfo", !metrics.seqinfo.empty() && !seqinfo},
                                                   {"--events", !metrics.events.empty()},
                                                   {"--tracks", !metrics.tracks.empty()}};
   for (const auto& [option, used] : refused) {
@@ -164,6 +167,7 @@ bool compute_class_metrics(const orvoSession& session, const Options& options, c
   run.gt_name = options.gt.path;
   run.e_name = options.e.path;
   if (!metrics.seq_length.empty()) run.length = parse_seq_length(metrics.seq_length);
+  if (!metrics.seqinfo.empty() && !orvo_mot_read_seqinfo(metrics.seqinfo, &run.length, why)) return false;
   return session.class_metrics(run, dataset.classes, &outcome->results, why, &outcome->frames);
 }
 
@@ -447,8 +451,8 @@ void add_metrics_options(CLI::App& app, MetricsOptions& options) {
       ->type_name("FOLDER");
   app.add_option(
          "--dataset", options.dataset,
-         "mot, kitti or bdd100k: the files' format and the standard metrics' preprocessing; kitti and "
-         "bdd100k give a result per class")
+         "mot, kitti, bdd100k, mots or kitti-mots: the files' format and the standard metrics' preprocessing; "
+         "the others than mot give a result per class")
       ->type_name("NAME")
       ->default_val("mot");
   app.add_option("--classes", options.classes,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "base/orvo_files.h"
@@ -113,9 +114,10 @@ bool read_mot_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>
   return read;
 }
 
-// A KITTI seqmap: "<seq> <any> <any> <frames>" a line.
+// A KITTI seqmap: "<seq> <any> <any> <frames>" a line; KITTI MOTS's
+// fourth field is the last frame (from 0), one less than the length.
 bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequence>* out,
-                       orvoWarnings* warnings, std::string* why) {
+                       orvoWarnings* warnings, std::string* why, bool last_frame = false) {
   std::string error;
   SequenceList list(out);
   size_t short_lines = 0, first_short = 0;
@@ -134,7 +136,17 @@ bool read_kitti_seqmap(const std::string& path, std::vector<orvoBenchmarkSequenc
       return true;
     }
     orvoBenchmarkSequence sequence{std::string(fields[0]), 0};
-    if (!positive_whole(fields[3], &sequence.length)) {
+    if (last_frame) {
+      int32_t last = 0;
+      const auto [end, ec] = std::from_chars(fields[3].data(), fields[3].data() + fields[3].size(), last);
+      if (ec != std::errc() || end != fields[3].data() + fields[3].size() || last < 0 ||
+          last == std::numeric_limits<int32_t>::max()) {
+        error = "line " + std::to_string(number) + ": the last frame \"" + std::string(fields[3]) +
+                "\" (the fourth field) is not a whole number from 0";
+        return false;
+      }
+      sequence.length = last + 1;
+    } else if (!positive_whole(fields[3], &sequence.length)) {
       error = "line " + std::to_string(number) + ": the length \"" + std::string(fields[3]) +
               "\" (the fourth field) is not a positive whole number of frames";
       return false;
@@ -201,6 +213,8 @@ std::string orvoBenchmarkLayout::seqmap_file() const {
   if (!seqmap.empty()) return seqmap;
   if (orvo_dataset_descriptor(dataset).sequence_list == orvoSequenceList::kitti)
     return (fs::path(gt_folder) / ("evaluate_tracking.seqmap." + split)).string();
+  if (orvo_dataset_descriptor(dataset).sequence_list == orvoSequenceList::kitti_mots)
+    return (fs::path(gt_folder) / ("evaluate_mots.seqmap." + split)).string();
   return (fs::path(gt_folder) / "seqmaps" / (split_folder() + ".txt")).string();
 }
 
@@ -282,6 +296,8 @@ bool orvo_benchmark_read_seqmap(orvoDataset dataset, const std::string& path,
       return read_mot_seqmap(path, out, warnings, why);
     case orvoSequenceList::kitti:
       return read_kitti_seqmap(path, out, warnings, why);
+    case orvoSequenceList::kitti_mots:
+      return read_kitti_seqmap(path, out, warnings, why, true);
     case orvoSequenceList::files:
       break;
   }
@@ -308,6 +324,10 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
     }
     if (sequence.length > 0) truth->mot.length = sequence.length;
     return true;
+  }
+  if (d.seqinfo && sequence.length <= 0 &&
+      !orvo_mot_read_seqinfo(layout.seqinfo_file(sequence.name), &truth->length, why, warnings)) {
+    return false;
   }
   return orvo_dataset_read(orvo_dataset_format(layout.dataset), truth->path, &truth->file, warnings, why);
 }

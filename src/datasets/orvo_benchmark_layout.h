@@ -8,6 +8,9 @@
 // kitti:   GT/label_02/<seq>.txt, the seqmap GT/evaluate_tracking.seqmap.<split>
 //          ("<seq> empty 000000 <frames>"), TRACKERS/<tracker>/data/<seq>.txt.
 // bdd100k: GT/<video>.json, every one a sequence, TRACKERS/<tracker>/data/<video>.json.
+// mots:    as mot, in GT/MOTS-train/...; seqLength from <seq>/seqinfo.ini.
+// kitti-mots: GT/label_02/<seq>.txt, the seqmap GT/evaluate_mots.seqmap.<split>
+//          ("<seq> empty 000000 <last frame>"), TRACKERS/<tracker>/data/<seq>.txt.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +74,8 @@ struct orvoBenchmarkLayout {
 // A dataset's sequence list, the one reader of every seqmap (batch, the
 // window, Python and the TrackEval layer). mot: a header line, then one name
 // a line, a second comma-separated field giving its length; kitti: lines
-// "<seq> <any> <any> <frames>", shorter lines skipped with a warning. Blank
+// "<seq> <any> <any> <frames>", shorter lines skipped with a warning
+// (kitti-mots: the fourth field the last frame from 0). Blank
 // lines are skipped and any line end counts. The sequences in the list's
 // order: one the list names again is taken once, with a warning naming the
 // list and the lines; again with another length, or with a length that is

@@ -17,6 +17,13 @@
 // per class, GT and tracker boxes of the class are matched (optimal, IoU >=
 // 0.5) and an unmatched tracker box is removed when more than half of it lies
 // in one ignore region. No GT box is removed.
+//
+// MOTS Challenge and KITTI MOTS (masks), per class C (pedestrian; KITTI MOTS
+// also car), frame by frame: the class-10 GT masks merged are the ignore
+// region; GT and tracker masks of C are matched (optimal, mask IoU >= 0.5)
+// and an unmatched tracker mask is removed when more than half of its pixels
+// lie in the ignore region. No GT mask is removed; the metrics take the mask
+// IoU as similarity.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +36,7 @@
 #include "events/orvo_event_dataset.h"
 #include "metrics/orvo_metrics_classes.h"
 
-enum class orvoDataset { mot, kitti, bdd100k };
+enum class orvoDataset { mot, kitti, bdd100k, mots, kitti_mots };
 
 // A class a dataset evaluates and what it is made of in the files.
 struct orvoDatasetClass {
@@ -49,6 +56,7 @@ enum class orvoSequenceList {
   mot,    // GT/seqmaps/BENCH-SPLIT.txt: a header, a name a line, an optional length
   kitti,  // GT/evaluate_tracking.seqmap.SPLIT: "<seq> <any> <any> <frames>" a line
   files,  // none: every GT file is a sequence
+  kitti_mots,  // GT/evaluate_mots.seqmap.SPLIT: "<seq> <any> <any> <last frame>" a line
 };
 
 // One dataset, whole: its names, files, layout, sequence list, classes,
@@ -83,6 +91,12 @@ struct orvoDatasetDescriptor {
   // Its frames: 0 to length - 1 (KITTI), or the GT file's frames with the
   // tracker's paired with them by index (BDD100K); MOTChallenge's from 1.
   bool frames_of_gt_file;
+  // The number of the first frame in its files: 0, or 1 (MOTS Challenge).
+  int32_t first_frame = 0;
+  // Its files hold masks (orvoDatasetFile::masks): similarity is mask IoU,
+  // the ignore types' GT masks merge into one ignore region per frame, and a
+  // frame's masks must not overlap.
+  bool masks = false;
 
   // The classes it evaluates, in the reference's order, and their rules.
   std::span<const char* const> classes;
@@ -112,8 +126,13 @@ const char* orvo_dataset_name(orvoDataset dataset);
 // "MOTChallenge", "KITTI", "BDD100K".
 const char* orvo_dataset_title(orvoDataset dataset);
 bool orvo_dataset_from_name(std::string_view name, orvoDataset* dataset);
+// Every dataset's name, in order: "mot, kitti, bdd100k, mots, kitti-mots".
+std::string orvo_dataset_names();
 // The file format of kitti and bdd100k.
 orvoDatasetFormat orvo_dataset_format(orvoDataset dataset);
+// The dataset of loaded files of a format: KITTI, BDD100K; masks are KITTI
+// MOTS when their frames start at 0, else MOTS Challenge (frames from 1).
+orvoDataset orvo_dataset_of_format(orvoDatasetFormat format, bool frames_from_zero);
 // The preprocessing a benchmark of the dataset gets by default: MOTChallenge
 // none for MOT15, MOT20's for MOT20, else MOT17's; the others none (theirs is
 // per class).
@@ -176,19 +195,24 @@ class orvoDatasetSequence {
  public:
   // False, with *why naming the file, for a box outside the frames (a
   // KITTI frame beyond the sequence's length, a BDD100K tracker box in a frame
-  // the GT file does not list).
+  // the GT file does not list); for masks also naming the frame and the
+  // lines, for masks of a frame that share a pixel (GT masks among
+  // themselves or with the ignore region, tracker masks among themselves),
+  // an ID twice in a frame, or a tracker whose image size is not the GT's.
   bool prepare(orvoDataset dataset, const orvoDatasetSide& gt, const orvoDatasetSide& tracker, int32_t length,
                std::string* why);
 
   uint32_t frame_count() const { return frame_count_; }
 
   // The boxes of one class that reach the metrics, as rows of the matched
-  // sequence (frame = timestep + 1, ascending) and their exact corners.
+  // sequence (frame = timestep + 1, ascending) and their exact corners, and
+  // for masks each box's mask (in the files, which must outlive them).
   // False, with *why naming the file, the frame and the class, when a
   // frame's remaining boxes give one ID twice.
   struct ClassBoxes {
     std::vector<orvoMotRow> gt_rows, tracker_rows;
     std::vector<orvoMetricsCorners> gt_corners, tracker_corners;
+    std::vector<const orvoRle*> gt_masks, tracker_masks;
   };
   bool class_rows(const std::string& class_name, ClassBoxes* boxes, orvoDatasetCounts* counts,
                   std::string* why) const;
@@ -208,6 +232,9 @@ class orvoDatasetSequence {
 
   // The frame number a timestep stands for, as messages give it.
   int32_t frame_of(uint32_t timestep) const;
+  // Masks: the image sizes agree, each frame's ignore region merged, no
+  // masks of a frame overlap and no ID is given twice in a frame.
+  bool check_masks(std::string* why);
 
   orvoDataset dataset_ = orvoDataset::kitti;
   const orvoDatasetFile* gt_ = nullptr;
@@ -217,4 +244,5 @@ class orvoDatasetSequence {
   std::vector<int32_t> frames_;  // BDD100K: the GT's frames, ascending (timestep: the place in them)
   std::vector<uint32_t> steps_;  // the timesteps that hold a box on either side, ascending
   Grouped gt_boxes_, ignore_regions_, tracker_boxes_;
+  std::vector<orvoRle> ignore_masks_;  // masks: per step, the ignore region merged
 };

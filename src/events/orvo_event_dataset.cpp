@@ -17,6 +17,8 @@ constexpr const char* kKittiTypes[] = {"Car",     "Van",  "Truck", "Pedestrian",
 constexpr const char* kBddTypes[] = {"pedestrian",    "rider",      "other person", "car",
                                      "bus",           "truck",      "train",        "trailer",
                                      "other vehicle", "motorcycle", "bicycle"};
+constexpr const char* kMotsTypes[] = {"class 0", "car",     "pedestrian", "class 3", "class 4",      "class 5",
+                                      "class 6", "class 7", "class 8",    "class 9", "ignore region"};
 
 bool same_lower(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -28,6 +30,7 @@ bool same_lower(std::string_view a, std::string_view b) {
 
 std::span<const char* const> orvo_dataset_types(orvoDatasetFormat format) {
   if (format == orvoDatasetFormat::kitti) return kKittiTypes;
+  if (format == orvoDatasetFormat::mots) return kMotsTypes;
   return kBddTypes;
 }
 
@@ -42,6 +45,12 @@ int32_t orvo_dataset_type(orvoDatasetFormat format, std::string_view name) {
     }
     return -1;
   }
+  if (format == orvoDatasetFormat::mots) {
+    for (size_t k = 0; k < std::size(kMotsTypes); ++k) {
+      if (same_lower(name, kMotsTypes[k])) return static_cast<int32_t>(k);
+    }
+    return -1;
+  }
   for (size_t k = 0; k < std::size(kBddTypes); ++k) {
     if (name == kBddTypes[k]) return static_cast<int32_t>(k);
   }
@@ -51,6 +60,7 @@ int32_t orvo_dataset_type(orvoDatasetFormat format, std::string_view name) {
 bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDatasetFile* file,
                        orvoWarnings* warnings, std::string* why) {
   if (format == orvoDatasetFormat::kitti) return orvo_kitti_read(path, file, warnings, why);
+  if (format == orvoDatasetFormat::mots) return orvo_mots_read(path, file, warnings, why);
   return orvo_bdd100k_read(path, file, warnings, why);
 }
 
@@ -83,6 +93,18 @@ bool orvo_dataset_format_of_file(const std::string& path, orvoDatasetFormat* for
         const auto [end_of, error] = std::from_chars(field.data(), field.data() + field.size(), value);
         return error == std::errc() && end_of == field.data() + field.size();
       };
+      // A mask line: five whole numbers and the run-length text, which the
+      // reader checks (a long one may pass the part read here); text that is
+      // all digits is a number of another format.
+      const auto run_length = [](std::string_view field) {
+        return std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= 'o'; }) &&
+               std::any_of(field.begin(), field.end(), [](char c) { return c > '9'; });
+      };
+      if (fields.size() == 6 && whole(fields[0]) && whole(fields[1]) && whole(fields[2]) && whole(fields[3]) &&
+          whole(fields[4]) && run_length(fields[5])) {
+        *format = orvoDatasetFormat::mots;
+        return true;
+      }
       if (fields.size() < 10 || !whole(fields[0]) || !whole(fields[1]) ||
           orvo_dataset_type(orvoDatasetFormat::kitti, fields[2]) < 0)
         return false;
@@ -103,15 +125,13 @@ int orvo_event_set_load_dataset(orvoEventSet* set, const std::string& path, orvo
   events.reserve(file.boxes.size());
   std::vector<int32_t> frames, types;
   std::unordered_set<int32_t> seen_frames;
-  std::vector<char> seen_types(orvo_dataset_types(format).size(), 0);
+  // A MOTS file may name any class number.
+  std::unordered_set<int32_t> seen_types;
   for (const orvoDatasetBox& box : file.boxes) {
     events.push_back({box.frame, box.id, box.type, orvo_real_to_int(box.x1), orvo_real_to_int(box.y1),
                       orvo_real_to_int(box.x2), orvo_real_to_int(box.y2)});
     if (seen_frames.insert(box.frame).second) frames.push_back(box.frame);
-    if (!seen_types[box.type]) {
-      seen_types[box.type] = 1;
-      types.push_back(box.type);
-    }
+    if (seen_types.insert(box.type).second) types.push_back(box.type);
   }
   set->events = std::move(events);
   set->frames = std::move(frames);

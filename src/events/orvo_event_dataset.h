@@ -1,6 +1,7 @@
 // Box files of the driving benchmarks: KITTI 2D-box tracking
 // (label_02/<seq>.txt, one box a line) and BDD100K box tracking (one JSON file
-// per video). Each box keeps its real corners, its type and the attributes
+// per video); and instance-mask files (MOTS Challenge, KITTI MOTS), each mask
+// with its extent as its box. Each box keeps its real corners, its type and the attributes
 // that the benchmark's preprocessing reads; as event files their boxes get
 // the type's index as event type.
 #pragma once
@@ -12,13 +13,16 @@
 #include <vector>
 
 #include "events/orvo_event_files.h"
+#include "masks/orvo_rle.h"
 
-enum class orvoDatasetFormat { kitti, bdd100k };
+enum class orvoDatasetFormat { kitti, bdd100k, mots };
 
 // The types a format names, in the order of their indices (the event types
 // of its boxes). KITTI: Car, Van, Truck, Pedestrian, Person (sitting),
 // Cyclist, Tram, Misc, DontCare. BDD100K: pedestrian, rider, other person,
-// car, bus, truck, train, trailer, other vehicle, motorcycle, bicycle.
+// car, bus, truck, train, trailer, other vehicle, motorcycle, bicycle. MOTS:
+// the class numbers 0 to 10 (1 car, 2 pedestrian, 10 ignore region; a file
+// may name others, which keep their number).
 std::span<const char* const> orvo_dataset_types(orvoDatasetFormat format);
 // The index of a type as a file writes it, or -1. KITTI compares in lower
 // case and reads "Car_2" as Car and "Person_sitting" as Person; BDD100K's
@@ -35,6 +39,7 @@ struct orvoDatasetBox {
   int32_t truncation = 0;  // KITTI: cut to an integer as the reference reads it
   int32_t occlusion = 0;
   bool crowd = false;  // BDD100K: the label's attributes say Crowd
+  uint32_t mask = UINT32_MAX;  // MOTS: its mask's place in the file's masks
 };
 
 struct orvoDatasetFile {
@@ -42,6 +47,10 @@ struct orvoDatasetFile {
   // BDD100K: the index of every frame the file lists, labels or not, in file
   // order (the frames of the video). KITTI: empty.
   std::vector<int32_t> frames;
+  // MOTS: each box's mask and line, and the one image size of every mask.
+  std::vector<orvoRle> masks;
+  std::vector<uint32_t> lines;
+  uint32_t image_height = 0, image_width = 0;
 };
 
 // KITTI: "frame id type truncated occluded alpha left top right bottom h w l
@@ -74,13 +83,27 @@ enum class orvoJsonReader { fast, careful };
 bool orvo_bdd100k_parse(const std::string& text, const std::string& name, orvoJsonReader reader,
                         orvoDatasetFile* file, orvoWarnings* warnings, std::string* why);
 
+// MOTS: "frame id class_id img_height img_width rle", six fields separated
+// by white space; the box of a mask is its pixels' extent (x2 and y2 one past
+// the last column and row; all 0 for a mask without pixels), its type its
+// class, its frame as written. False, with *why naming the file, the line and
+// what is wrong: not six fields, a field that is not a whole number in its
+// range, an rle that does not decode at its size (orvo_rle_from_string), or
+// an image size other than the first line's.
+bool orvo_mots_read(const std::string& path, orvoDatasetFile* file, orvoWarnings* warnings, std::string* why);
+// One line's fields as a box and its mask; false with *reason.
+bool orvo_mots_parse_line(const std::vector<std::string_view>& fields, orvoDatasetBox* box, orvoRle* mask,
+                          std::string* reason);
+
 bool orvo_dataset_read(orvoDatasetFormat format, const std::string& path, orvoDatasetFile* file,
                        orvoWarnings* warnings, std::string* why);
 
 // The format a file shows by its name or its first line, for programs that
 // take any event file: a name ending in ".json" (any case) is BDD100K; a file
 // whose first line that is not blank has at least 10 fields, the first two
-// whole numbers and the third a KITTI type, is KITTI. False for any other
+// whole numbers and the third a KITTI type, is KITTI; one whose first such
+// line has 6 fields, five whole numbers and then run-length text (not only
+// digits), is MOTS. False for any other
 // file, and for one that cannot be opened (its reader then says why).
 bool orvo_dataset_format_of_file(const std::string& path, orvoDatasetFormat* format);
 

@@ -11,6 +11,7 @@
 #include "base/orvo_key_index.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_parallel.h"
+#include "masks/orvo_rle.h"
 #include "metrics/orvo_assignment.h"
 #include "metrics/orvo_metrics_index.h"
 #include "metrics/orvo_metrics_overlap.h"
@@ -220,6 +221,15 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
              std::to_string(kOrvoMetricsMaxFramePairs) + " pairs, the most that one frame may hold";
     }
     return false;
+  }
+  if (gt.masks && tracker.masks) {
+    // Boxes that overlap hold masks that may share no pixel.
+    size_t kept = 0;
+    for (orvoFrameMatcher::Edge& e : edges) {
+      e.score = orvo_rle_iou(*(*tracker.masks)[tr_first[e.col]], *(*gt.masks)[gt_first[e.row]]);
+      if (e.score > 0.0) edges[kept++] = e;
+    }
+    edges.resize(kept);
   }
 
   // Tracker boxes on distractors go before GT outside the evaluated class.

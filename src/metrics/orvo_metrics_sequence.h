@@ -76,12 +76,18 @@ struct orvoMetricsCorners {
   double x1, y1, x2, y2;
 };
 
+struct orvoRle;
+
 // One side of a sequence: its boxes and the file name that messages give;
 // corners, when given, holds each row's box (the rows' own are not read).
+// masks, when both sides give them, holds each row's mask: the similarity is
+// then the masks' IoU, computed for the pairs whose boxes (the masks'
+// extents) overlap.
 struct orvoMetricsSource {
   const std::vector<orvoMotRow>& rows;
   std::string name;
   const std::vector<orvoMetricsCorners>* corners = nullptr;
+  const std::vector<const orvoRle*>* masks = nullptr;
 };
 
 // The most pairs of an overlapping GT and tracker box that one frame may

@@ -130,7 +130,12 @@ bool orvo_session_class_boxes(const orvoEventsEval& context, const orvoSetFiles&
   const int32_t* types = orvo_events_eval_types(&context, &count);
   // An empty type list takes nothing.
   const std::vector<int32_t> taken(types, types + count);
-  boxes->gt = count == 0 ? orvoDatasetFile{{}, gt.dataset_frames()} : gt.dataset_boxes(context.gt, taken);
+  if (count == 0) {
+    boxes->gt = orvoDatasetFile{};
+    boxes->gt.frames = gt.dataset_frames();
+  } else {
+    boxes->gt = gt.dataset_boxes(context.gt, taken);
+  }
   boxes->e = count == 0 ? orvoDatasetFile{} : e.dataset_boxes(e_set, taken);
   return true;
 }

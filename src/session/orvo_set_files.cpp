@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "base/orvo_files.h"
 #include "base/orvo_numbers.h"
@@ -59,6 +60,9 @@ void orvoSetFiles::clear() {
   rows_.clear();
   dataset_rows_.clear();
   dataset_frames_.clear();
+  dataset_masks_.clear();
+  dataset_lines_.clear();
+  image_height_ = image_width_ = 0;
   dataset_format_ = -1;
 }
 
@@ -158,6 +162,16 @@ void orvoSetFiles::record_dataset(const std::string& path, const orvoAddOptions&
       box.id = static_cast<int32_t>(static_cast<uint32_t>(box.id) + static_cast<uint32_t>(options.offset));
     }
   }
+  if (!file.masks.empty()) {
+    const uint32_t base = static_cast<uint32_t>(dataset_masks_.size());
+    for (orvoDatasetBox& box : file.boxes) box.mask += base;
+    if (dataset_masks_.empty()) {
+      image_height_ = file.image_height;
+      image_width_ = file.image_width;
+    }
+    std::move(file.masks.begin(), file.masks.end(), std::back_inserter(dataset_masks_));
+    dataset_lines_.insert(dataset_lines_.end(), file.lines.begin(), file.lines.end());
+  }
   std::stable_sort(file.boxes.begin(), file.boxes.end(), dataset_less);
   const auto middle = dataset_rows_.insert(dataset_rows_.end(), file.boxes.begin(), file.boxes.end());
   std::inplace_merge(dataset_rows_.begin(), middle, dataset_rows_.end(), dataset_less);
@@ -211,6 +225,8 @@ bool orvoSetFiles::has_dataset_boxes(orvoDatasetFormat* format) const {
 orvoDatasetFile orvoSetFiles::dataset_boxes(const orvoEventSet& set, std::span<const int32_t> types) const {
   orvoDatasetFile out;
   out.frames = dataset_frames_;
+  out.image_height = image_height_;
+  out.image_width = image_width_;
   out.boxes.reserve(set.events.size());
   for (const _orvoEvent& e : set.events) {
     if (!types.empty() && std::find(types.begin(), types.end(), e.type) == types.end()) continue;
@@ -235,6 +251,12 @@ orvoDatasetFile orvoSetFiles::dataset_boxes(const orvoEventSet& set, std::span<c
       }
       box = *found;
       box.id = e.id;
+    }
+    if (box.mask < dataset_masks_.size()) {
+      // The masks in the boxes' order, as a file gives them.
+      out.masks.push_back(dataset_masks_[box.mask]);
+      out.lines.push_back(dataset_lines_[box.mask]);
+      box.mask = static_cast<uint32_t>(out.masks.size() - 1);
     }
     out.boxes.push_back(box);
   }

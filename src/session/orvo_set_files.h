@@ -64,15 +64,15 @@ class orvoSetFiles {
   // pixels of class 1, considered.
   std::vector<orvoMotRow> metric_rows(const orvoEventSet& set, std::span<const int32_t> types) const;
 
-  // True when a KITTI or BDD100K file was added (*format, when given, gets
-  // which).
+  // True when a KITTI, BDD100K or MOTS file was added (*format, when given,
+  // gets which).
   bool has_dataset_boxes(orvoDatasetFormat* format = nullptr) const;
   // The boxes a dataset's metrics see of the set: its events of the given
   // types (every type when types is empty), in set order. A box that a
   // dataset file gave as it stands (same frame, type and whole-pixel box; the
   // same ID where several are alike) keeps its corners and attributes; any
   // other (interpolated) is whole pixels of its event's type. frames: the
-  // BDD100K frames of the files added.
+  // BDD100K frames of the files added; MOTS: each box's mask and line.
   orvoDatasetFile dataset_boxes(const orvoEventSet& set, std::span<const int32_t> types) const;
   const std::vector<int32_t>& dataset_frames() const { return dataset_frames_; }
 
@@ -85,6 +85,11 @@ class orvoSetFiles {
   std::vector<orvoMotRow> rows_;  // sorted by frame and whole-pixel box, file order within
   std::vector<orvoDatasetBox> dataset_rows_;  // sorted by frame, type and whole-pixel box
   std::vector<int32_t> dataset_frames_;
+  // MOTS: the masks of the files added (orvoDatasetBox::mask), their lines
+  // and image size.
+  std::vector<orvoRle> dataset_masks_;
+  std::vector<uint32_t> dataset_lines_;
+  uint32_t image_height_ = 0, image_width_ = 0;
   int dataset_format_ = -1;  // an orvoDatasetFormat once a dataset file was added
 };
 

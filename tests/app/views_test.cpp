@@ -14,6 +14,7 @@
 #include "app/video_panel.h"
 #include "app/view_colours.h"
 #include "controls/boxoverlay.h"
+#include "controls/legendview.h"
 #include "controls/timelineview.h"
 #include "controls/zoompanel.h"
 

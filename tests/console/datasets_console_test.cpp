@@ -366,3 +366,59 @@ TEST_F(DatasetsConsoleTest, TheMotChallengeBenchmarkNamesChooseTheirPreprocessin
   const Outcome mot17 = run("batch --benchmark MOT17" + args);
   EXPECT_NE(mot15.out.substr(mot15.out.find("COMBINED")), mot17.out.substr(mot17.out.find("COMBINED")));
 }
+
+TEST_F(DatasetsConsoleTest, MaskBenchmarksAsTheReferenceThroughBatchAndTheSingleSequenceConsole) {
+  const std::string mots = kData + "/mots-synthetic", kitti_mots = kData + "/kitti-mots-synthetic";
+  struct Masks {
+    const char* dataset;
+    std::string root, gt, trackers;
+    std::vector<std::string> classes;
+    std::string gt_file, tracker_file, frames;  // one sequence through the single-sequence console
+    const char* sequence;
+  };
+  const Masks benchmarks[] = {
+      {"mots", mots, mots + "/gt/mot_challenge", mots + "/trackers/mot_challenge", {"pedestrian"},
+       mots + "/gt/mot_challenge/MOTS-train/SYN11-04/gt/gt.txt",
+       mots + "/trackers/mot_challenge/MOTS-train/TRACKER/data/SYN11-04.txt",
+       " --seqinfo " + mots + "/gt/mot_challenge/MOTS-train/SYN11-04/seqinfo.ini", "SYN11-04"},
+      {"kitti-mots", kitti_mots, kitti_mots + "/gt/kitti/kitti_mots_val",
+       kitti_mots + "/trackers/kitti/kitti_mots_val", {"car", "pedestrian"},
+       kitti_mots + "/gt/kitti/kitti_mots_val/label_02/0001.txt",
+       kitti_mots + "/trackers/kitti/kitti_mots_val/TRACKER/data/0001.txt", " --seq-length 80", "0001"},
+  };
+  for (const Masks& b : benchmarks) {
+    const std::string out = dir_.path(std::string(b.dataset) + "-out");
+    const Outcome r = run(std::string("batch --dataset ") + b.dataset + " --gt-folder " + b.gt +
+                          " --trackers-folder " + b.trackers + " --output-folder " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string tracker : {"fair", "good", "poor"}) {
+      for (const std::string& cls : b.classes) {
+        const std::string got = out + "/" + tracker + "/" + cls, want = b.root + "/results/" + tracker + "/" + cls;
+        EXPECT_EQ(TempDir::read(got + "_summary.txt"), TempDir::read(want + "_summary.txt")) << tracker << cls;
+        EXPECT_EQ(TempDir::read(got + "_detailed.csv"), TempDir::read(want + "_detailed.csv")) << tracker << cls;
+      }
+      const std::string csv = dir_.path("seq.csv");
+      std::string e = b.tracker_file;
+      e.replace(e.find("TRACKER"), 7, tracker);
+      const Outcome one = run(std::string("--dataset ") + b.dataset + " --metrics hota,clear,identity,count" +
+                              b.frames + " --csv " + csv + " " + b.gt_file + " " + e);
+      ASSERT_EQ(one.status, 0) << one.err;
+      const auto blocks = csv_blocks(TempDir::read(csv));
+      for (const std::string& cls : b.classes) {
+        ASSERT_EQ(blocks.count(cls), 1u) << cls;
+        expect_same_csv(reference_row(blocks.at(cls), b.sequence),
+                        reference_row(TempDir::read(b.root + "/results/" + tracker + "/" + cls + "_detailed.csv"),
+                                      b.sequence),
+                        tracker + " " + b.sequence + " " + cls);
+      }
+    }
+  }
+  // The tracker whose masks overlap: refused, naming its file and frame.
+  const std::string overlap =
+      mots + "/error_cases/overlapping_tracker_masks/trackers/mot_challenge/MOTS-train/overlap/data/SYN11-02.txt";
+  const Outcome refused = run("--dataset mots --metrics clear " + mots +
+                              "/gt/mot_challenge/MOTS-train/SYN11-02/gt/gt.txt " + overlap);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("\"" + overlap + "\": frame 41: the masks of line "), std::string::npos)
+      << refused.err;
+}

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/boxoverlay.h"
+#include "controls/legendview.h"
 #include "controls/controls_support.h"
 #include "controls/imagecontrol.h"
 #include "controls/zoompanel.h"

@@ -21,7 +21,7 @@ std::string lower(std::string text) {
 }  // namespace
 
 TEST(DatasetDescriptor, ItsFactsAgree) {
-  ASSERT_EQ(orvo_datasets().size(), 3u);
+  ASSERT_EQ(orvo_datasets().size(), 5u);
   for (const orvoDatasetDescriptor& d : orvo_datasets()) {
     SCOPED_TRACE(d.name);
     EXPECT_EQ(&orvo_dataset_descriptor(d.dataset), &d);
@@ -52,6 +52,19 @@ TEST(DatasetDescriptor, ItsFactsAgree) {
                                 [&](const char* c) { return std::string(c) == member; }))
             << s.name << ": " << member;
       }
+    }
+  }
+}
+
+TEST(DatasetDescriptor, TheDatasetOfLoadedFiles) {
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::kitti, true), orvoDataset::kitti);
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::bdd100k, false), orvoDataset::bdd100k);
+  // Masks from frame 0 are KITTI MOTS's; from 1, MOTS Challenge's.
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::mots, true), orvoDataset::kitti_mots);
+  EXPECT_EQ(orvo_dataset_of_format(orvoDatasetFormat::mots, false), orvoDataset::mots);
+  for (const orvoDatasetDescriptor& d : orvo_datasets()) {
+    if (!d.mot_format) {
+      EXPECT_EQ(orvo_dataset_of_format(d.format, d.first_frame == 0), d.dataset) << d.name;
     }
   }
 }
@@ -101,6 +114,10 @@ TEST(BenchmarkLayout, EachDatasetsFiles) {
        "G/label_02/S.txt", "T/X/data/S.txt"},
       {orvoDataset::bdd100k, false, "", "BDD100K", "G/seqmaps/bdd100k-val.txt", "G/S.json",
        "T/X/data/S.json"},
+      {orvoDataset::mots, false, "", "MOTS-train", "G/seqmaps/MOTS-train.txt", "G/MOTS-train/S/gt/gt.txt",
+       "T/MOTS-train/X/data/S.txt"},
+      {orvoDataset::kitti_mots, false, "", "KITTI MOTS val", "G/evaluate_mots.seqmap.val", "G/label_02/S.txt",
+       "T/X/data/S.txt"},
   };
   for (const Case& c : cases) {
     orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(c.dataset);

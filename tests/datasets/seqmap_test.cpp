@@ -41,6 +41,9 @@ TEST(Seqmap, AcceptedListsInTheirOrder) {
       {orvoDataset::kitti,
        "0001 empty 000000 447\r\n0000 empty 000000 154\n\n",
        {{"0001", 447}, {"0000", 154}}},
+      // KITTI MOTS gives the last frame: one frame more; a single line is a list.
+      {orvoDataset::kitti_mots, "0000 empty 000000 000059\n0001 empty 000000 0\n", {{"0000", 60}, {"0001", 1}}},
+      {orvoDataset::kitti_mots, "0003 empty 000000 119", {{"0003", 120}}},
   };
   for (const Case& c : cases) {
     Sequences sequences;
@@ -87,6 +90,10 @@ TEST(Seqmap, RefusedListsNameTheFileAndTheLine) {
       {orvoDataset::kitti, "0000 empty 000000 -1\n",
        "line 1: the length \"-1\" (the fourth field) is not a positive whole "
        "number of frames"},
+      {orvoDataset::kitti_mots, "0000 empty 000000 59\n0001 empty 000000 -1\n",
+       "line 2: the last frame \"-1\" (the fourth field) is not a whole number from 0"},
+      {orvoDataset::kitti_mots, "0000 empty 000000 2147483647\n",
+       "line 1: the last frame \"2147483647\" (the fourth field) is not a whole number from 0"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.write("s.txt", c.text);

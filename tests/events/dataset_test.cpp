@@ -291,6 +291,9 @@ TEST(DatasetFormat, TheNameOrTheFirstLineTellsKittiAndBdd100kFromOtherEventFiles
       {"short.txt", "0 1 Car 0 1 -1.5 10 20 110\n", false, {}},
       {"frame.txt", kitti_line("0.5 1 Car 0 1 -1.5 10.25 20 110.5 80"), false, {}},
       {"empty.txt", "", false, {}},
+      // A mask line; six whole numbers are another format's.
+      {"mots.txt", "\n1 2001 2 480 640 R45d00000000b;\n", true, orvoDatasetFormat::mots},
+      {"six.txt", "1 1 1 100 100 300\n", false, {}},
   };
   for (const Case& c : cases) {
     orvoDatasetFormat format = orvoDatasetFormat::kitti;

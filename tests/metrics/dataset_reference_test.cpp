@@ -2,6 +2,7 @@
 // reference evaluator's own files: every column of every row of every class
 // and combined class, the summaries byte for byte, and the preprocessing's
 // counts box for box.
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -87,6 +88,8 @@ TEST_P(DatasetReferenceTest, EveryColumnOfEveryClass) {
           EXPECT_EQ(got.trk_matched_trunc_occ, want.at("trk_matched_trunc_occ").get<int64_t>()) << where;
           EXPECT_EQ(got.trk_small, want.at("trk_small").get<int64_t>()) << where;
           EXPECT_EQ(got.trk_ignore, want.at("trk_dontcare").get<int64_t>()) << where;
+        } else if (orvo_dataset_descriptor(b.dataset).masks) {
+          EXPECT_EQ(got.trk_ignore, want.at("trk_removed_ignore").get<int64_t>()) << where;
         } else {
           EXPECT_EQ(got.trk_ignore, want.at("trk_ignore").get<int64_t>()) << where;
         }
@@ -119,9 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Benchmark{orvoDataset::kitti, "kitti-synthetic", "gt/kitti/kitti_2d_box_train",
                                 "trackers/kitti/kitti_2d_box_train"},
                       Benchmark{orvoDataset::bdd100k, "bdd100k-synthetic", "gt/bdd100k/bdd100k_val",
-                                "trackers/bdd100k/bdd100k_val"}),
+                                "trackers/bdd100k/bdd100k_val"},
+                      Benchmark{orvoDataset::mots, "mots-synthetic", "gt/mot_challenge",
+                                "trackers/mot_challenge"},
+                      Benchmark{orvoDataset::kitti_mots, "kitti-mots-synthetic", "gt/kitti/kitti_mots_val",
+                                "trackers/kitti/kitti_mots_val"}),
     [](const ::testing::TestParamInfo<Benchmark>& b) {
-      return std::string(orvo_dataset_name(b.param.dataset));
+      std::string name = orvo_dataset_name(b.param.dataset);
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
     });
 
 TEST(DatasetSequence, KittiMemoryFollowsTheBoxesNotTheFrameNumbers) {
@@ -161,4 +170,45 @@ TEST(DatasetSequence, KittiMemoryFollowsTheBoxesNotTheFrameNumbers) {
   EXPECT_NE(why.find("frame 2147483647 is beyond the last frame that can be evaluated (2147483646)"),
             std::string::npos)
       << why;
+}
+
+TEST(DatasetReference, MotsInputsTheReferenceRefusesAreRefused) {
+  // The reference stops on both with "Tracker has overlapping masks": we name
+  // the file at fault, the frame, the lines and the pixels shared.
+  const std::string root = ORVO_METRICS_DATA "/mots-synthetic/";
+  struct Case {
+    const char* gt;
+    const char* trackers;
+    const char* tracker;
+    const char* file;  // at fault, under root
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"gt/mot_challenge", "error_cases/overlapping_tracker_masks/trackers/mot_challenge", "overlap",
+       "error_cases/overlapping_tracker_masks/trackers/mot_challenge/MOTS-train/overlap/data/SYN11-02.txt",
+       "frame 41: the masks of line "},
+      {"error_cases/gt_mask_over_ignore/gt/mot_challenge", "error_cases/gt_mask_over_ignore/trackers/mot_challenge",
+       "good", "error_cases/gt_mask_over_ignore/gt/mot_challenge/MOTS-train/SYN11-02/gt/gt.txt",
+       "frame 14: the mask of line "},
+  };
+  for (const Case& c : cases) {
+    orvoBenchmarkLayout layout = orvoBenchmarkLayout::defaults(orvoDataset::mots);
+    layout.gt_folder = root + c.gt;
+    layout.trackers_folder = root + c.trackers;
+    std::vector<orvoBenchmarkSequence> sequences;
+    std::string why;
+    ASSERT_TRUE(layout.sequences(&sequences, nullptr, &why)) << why;
+    orvoBenchmarkSequence sequence{"SYN11-02", 0};
+    orvoBenchmarkTruth truth;
+    ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &truth, nullptr, &why)) << why;
+    orvoMetricsSettings settings;
+    settings.families = ORVO_METRICS_STANDARD;
+    std::vector<orvoMetricsResult> results;
+    EXPECT_FALSE(orvo_benchmark_evaluate(truth, layout.tracker_file(c.tracker, "SYN11-02"),
+                                         std::vector<std::string>{"pedestrian"}, settings, &results, nullptr,
+                                         &why));
+    EXPECT_EQ(why.rfind("\"" + root + c.file + "\": ", 0), 0u) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_NE(why.find(" must not overlap"), std::string::npos) << why;
+  }
 }

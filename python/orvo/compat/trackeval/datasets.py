@@ -179,6 +179,12 @@ class _DrivingDataset:
         layout.gt_folder, layout.trackers_folder = self.gt_fol, self.tracker_fol
         layout.split = c["SPLIT_TO_EVAL"]
         layout.tracker_sub_folder = self.tracker_sub_fol
+        if c.get("SEQMAP_FILE"):
+            layout.seqmap = c["SEQMAP_FILE"]
+        elif c.get("SEQMAP_FOLDER"):
+            layout.seqmap = os.path.join(c["SEQMAP_FOLDER"], os.path.basename(layout.seqmap_file()))
+        if c.get("SEQ_INFO"):
+            layout.given_sequences = [(seq, int(length or 0)) for seq, length in c["SEQ_INFO"].items()]
         self.layout = layout
         try:
             found, _ = layout.sequences()
@@ -208,8 +214,12 @@ class _DrivingDataset:
         return self.tracker_list, self.seq_list, self.class_list
 
     def sources(self) -> List[SequenceSource]:
-        """Each sequence's Ground Truth for orvo's library."""
-        return [SequenceSource(seq, self.layout.gt_file(seq), "", self.seq_lengths.get(seq) or None)
+        """Each sequence's Ground Truth for orvo's library (MOTS Challenge:
+        its length from seqinfo.ini unless given)."""
+        seqinfo = _orvo.dataset(self.orvo_dataset).seqinfo
+        return [SequenceSource(seq, self.layout.gt_file(seq),
+                               self.layout.seqinfo_file(seq) if seqinfo and not self.seq_lengths.get(seq) else "",
+                               self.seq_lengths.get(seq) or None)
                 for seq in self.seq_list]
 
     def tracker_file(self, tracker: str, seq: str) -> str:
@@ -278,3 +288,69 @@ class BDD100K(_DrivingDataset):
         self.super_categories = {name: [cls for cls in members if cls in self.class_list]
                                  for name, members in _orvo.dataset(self.orvo_dataset).super_categories}
 
+
+class MOTSChallenge(_DrivingDataset):
+    """MOTS Challenge (instance masks), class pedestrian, with the reference's
+    configuration keys: GT_FOLDER holds ``MOTS-<SPLIT_TO_EVAL>/<seq>/gt/gt.txt``,
+    its ``seqinfo.ini`` and ``seqmaps/MOTS-<SPLIT_TO_EVAL>.txt``,
+    TRACKERS_FOLDER ``MOTS-<SPLIT_TO_EVAL>/<tracker>/data/<seq>.txt``."""
+
+    orvo_dataset = "mots"
+    valid_classes = ["pedestrian"]
+
+    @staticmethod
+    def get_default_dataset_config() -> Dict[str, Any]:
+        return {
+            "GT_FOLDER": os.path.join(_CODE_PATH, "data/gt/mot_challenge/"),
+            "TRACKERS_FOLDER": os.path.join(_CODE_PATH, "data/trackers/mot_challenge/"),
+            "OUTPUT_FOLDER": None,
+            "TRACKERS_TO_EVAL": None,
+            "CLASSES_TO_EVAL": ["pedestrian"],
+            "SPLIT_TO_EVAL": "train",
+            "INPUT_AS_ZIP": False,
+            "PRINT_CONFIG": True,
+            "TRACKER_SUB_FOLDER": "data",
+            "OUTPUT_SUB_FOLDER": "",
+            "TRACKER_DISPLAY_NAMES": None,
+            "SEQMAP_FOLDER": None,
+            "SEQMAP_FILE": None,
+            "SEQ_INFO": None,
+        }
+
+    def __init__(self, config: Optional[Dict[str, Any]] = None):
+        self._setup(config)
+        # Results go beside the trackers' folders, in MOTS-<split>.
+        if not self.config["OUTPUT_FOLDER"]:
+            self.output_fol = self.layout.trackers_root()
+
+
+class KittiMOTS(_DrivingDataset):
+    """KITTI MOTS (instance masks), classes car and pedestrian, with the
+    reference's configuration keys: GT_FOLDER holds ``label_02/<seq>.txt``
+    and ``evaluate_mots.seqmap.<SPLIT_TO_EVAL>`` (its fourth field the last
+    frame), TRACKERS_FOLDER ``<tracker>/data/<seq>.txt``."""
+
+    orvo_dataset = "kitti-mots"
+    valid_classes = ["car", "pedestrian"]
+
+    @staticmethod
+    def get_default_dataset_config() -> Dict[str, Any]:
+        return {
+            "GT_FOLDER": os.path.join(_CODE_PATH, "data/gt/kitti/kitti_mots_val"),
+            "TRACKERS_FOLDER": os.path.join(_CODE_PATH, "data/trackers/kitti/kitti_mots_val"),
+            "OUTPUT_FOLDER": None,
+            "TRACKERS_TO_EVAL": None,
+            "CLASSES_TO_EVAL": ["car", "pedestrian"],
+            "SPLIT_TO_EVAL": "val",
+            "INPUT_AS_ZIP": False,
+            "PRINT_CONFIG": True,
+            "TRACKER_SUB_FOLDER": "data",
+            "OUTPUT_SUB_FOLDER": "",
+            "TRACKER_DISPLAY_NAMES": None,
+            "SEQMAP_FOLDER": None,
+            "SEQMAP_FILE": None,
+            "SEQ_INFO": None,
+        }
+
+    def __init__(self, config: Optional[Dict[str, Any]] = None):
+        self._setup(config)
