@@ -1,5 +1,6 @@
 #include "app/frame_overlay.h"
 
+#include <QImage>
 #include <QString>
 
 #include "app/analysis_colours.h"
@@ -7,6 +8,9 @@
 #include "imaging/pixcolor.h"
 
 namespace {
+
+// A mask's fill: its box's colour, the picture still readable under it.
+constexpr int kMaskAlpha = 96;
 
 QColor Rgb(uint32_t rgb)
 {
@@ -196,4 +200,33 @@ std::vector<TLegendEntry> ErrorsLegend(bool safe)
         {PixColor(ErrorsEColour(safe)), TBoxLook::Thin, 1, QStringLiteral("E box"), -1},
         {Qt::white, TBoxLook::Thin, 1, QStringLiteral("clicked row"), -1},
     };
+}
+
+void SetBoxMask(TOverlayBox* box, const orvoRle& mask)
+{
+    const orvoRleBox extent = orvo_rle_box(mask);
+    if (extent.empty() || mask.height == 0) return;
+    const int width = static_cast<int>(extent.x2 - extent.x1), height = static_cast<int>(extent.y2 - extent.y1);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return; // too large to hold: the outline alone
+    image.fill(Qt::transparent);
+    QColor fill = box->color;
+    fill.setAlpha(kMaskAlpha);
+    const QRgb pixel = qPremultiply(fill.rgba());
+    // Runs go down the columns, the first one of unset pixels.
+    uint64_t at = 0;
+    bool set = false;
+    for (const uint32_t run : mask.counts) {
+        if (set) {
+            for (uint64_t p = at; p < at + run; ++p) {
+                const auto x = static_cast<int>(p / mask.height - extent.x1);
+                const auto y = static_cast<int>(p % mask.height - extent.y1);
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = pixel;
+            }
+        }
+        at += run;
+        set = !set;
+    }
+    box->mask = std::move(image);
+    box->mask_rect = QRectF(extent.x1, extent.y1, width, height);
 }

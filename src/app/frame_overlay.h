@@ -8,6 +8,7 @@
 
 #include "controls/boxoverlay.h"
 #include "eval/orvo_events_eval.h"
+#include "masks/orvo_rle.h"
 
 class TStandardAnalysis;
 
@@ -57,6 +58,10 @@ enum class TStandardLook : int {
     NotEvaluated, // a box the standard metrics never saw
 };
 std::vector<TLegendEntry> StandardLegend(const TOverlayOptions& options);
+// An instance mask under a box: its pixels in the box's colour, translucent,
+// over their extent. Costs the mask's area, not the image's. Nothing for a
+// mask without pixels.
+void SetBoxMask(TOverlayBox* box, const orvoRle& mask);
 // The window's own evaluation's boxes: E and GT in the designed red and
 // green, or in a blue and vermilion that colour-blind readers tell apart.
 uint32_t ErrorsEColour(bool safe); // Windows RGB order, as the overlay list stores it

@@ -175,6 +175,12 @@ void TFormMain::ApplyOverlayOptions()
 void TFormMain::BuildStandardViews()
 {
     views_ = new TStandardViews(*video_, this);
+    // Mask files (MOTS) draw each box's mask under it.
+    views_->SetMasks([this](bool gt, int32_t id, int32_t frame, bool second) -> const orvoRle* {
+        if (!session_) return nullptr;
+        const orvoSetFiles& files = gt ? Files(orvoSide::gt) : second ? compare_files_ : Files(orvoSide::e);
+        return files.mask_of(frame, id);
+    });
     ApplyOverlayOptions();
     views_->ShowChoice();
     // A null action is a separator.

@@ -63,9 +63,11 @@ void TStandardViews::Draw(const orvoFrameEval* record, const orvoEventSelection*
     if (video_.StandardView() != standard) video_.SetStandardView(standard);
     video_.SetOverlayLegend(Legend(standard));
     refs_.clear();
-    if (standard && record)
-        video_.SetOverlayBoxes(StandardBoxes(*record, *analysis_, options_, pick_, &refs_));
-    else
+    if (standard && record) {
+        std::vector<TOverlayBox> boxes = StandardBoxes(*record, *analysis_, options_, pick_, &refs_);
+        AddMasks(boxes, refs_, record->frame, false);
+        video_.SetOverlayBoxes(std::move(boxes));
+    } else
         video_.SetOverlayBoxes({});
 
     if (!video_.Comparing()) return;
@@ -78,8 +80,18 @@ void TStandardViews::Draw(const orvoFrameEval* record, const orvoEventSelection*
         second->SetBoxes({});
         return;
     }
-    second->SetBoxes(
-        StandardBoxes(record->frame, record->gt, *e2_boxes, *compare_, options_, pick_, &compare_refs_));
+    std::vector<TOverlayBox> boxes =
+        StandardBoxes(record->frame, record->gt, *e2_boxes, *compare_, options_, pick_, &compare_refs_);
+    AddMasks(boxes, compare_refs_, record->frame, true);
+    second->SetBoxes(std::move(boxes));
+}
+
+void TStandardViews::AddMasks(
+    std::vector<TOverlayBox>& boxes, const std::vector<TOverlayRef>& refs, int32_t frame, bool second) const
+{
+    if (!mask_of_) return;
+    for (size_t i = 0; i < boxes.size() && i < refs.size(); ++i)
+        if (const orvoRle* mask = mask_of_(refs[i].gt, refs[i].id, frame, second)) SetBoxMask(&boxes[i], *mask);
 }
 
 void TStandardViews::ClickedIn(const std::vector<TOverlayRef>& refs, int index, bool gt_only)

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,11 @@ public:
     // metrics, when the panes compare.
     void Draw(const orvoFrameEval* record, const orvoEventSelection* e2_boxes);
 
+    // The instance mask of a box, when the sets hold masks: GT or tracker,
+    // its ID, its frame, and whether the tracker is the second pane's.
+    using TMaskOf = std::function<const orvoRle*(bool gt, int32_t id, int32_t frame, bool second)>;
+    void SetMasks(TMaskOf mask_of) { mask_of_ = std::move(mask_of); }
+
     const TTrackPick& Picked() const { return pick_; }
     void Pick(const TTrackPick& pick) { pick_ = pick; }
 
@@ -54,6 +61,8 @@ private:
     enum class TChoice { Auto, Errors, Standard };
     std::vector<TLegendEntry> Legend(bool standard) const;
     void ClickedIn(const std::vector<TOverlayRef>& refs, int index, bool gt_only);
+    void AddMasks(std::vector<TOverlayBox>& boxes, const std::vector<TOverlayRef>& refs, int32_t frame,
+        bool second) const;
 
     TVideoPanel& video_;
     TChoice choice_ = TChoice::Auto;
@@ -63,4 +72,5 @@ private:
     TTrackPick pick_;
     std::shared_ptr<const TStandardAnalysis> analysis_, compare_;
     std::vector<TOverlayRef> refs_, compare_refs_; // what each pane's boxes stand for
+    TMaskOf mask_of_;
 };

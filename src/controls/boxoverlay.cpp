@@ -421,7 +421,10 @@ std::vector<TPlacedLabel> TBoxOverlay::Paint(QPainter& painter, const QTransform
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(LabelFont(painter.font()));
-    // Boxes first, then every label, so that no box hides a label.
+    // Masks under every outline, then the boxes, then every label, so that
+    // no box hides a label.
+    for (const TOverlayBox& box : boxes)
+        if (!box.mask.isNull()) painter.drawImage(to_device.mapRect(box.mask_rect), box.mask);
     for (const TOverlayBox& box : boxes) {
         const QRectF r = to_device.mapRect(box.rect.normalized());
         if (box.selected) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -42,6 +43,10 @@ struct TOverlayBox {
     bool label_below = false; // the label tries the corners under the box first
     bool selected = false; // outlined in black and white around the box; its label always shown
     int legend_key = -1; // the legend entry with this key names it; -1: the entry of its colour and look
+    // An instance mask drawn under the outline: its pixels, translucent, over
+    // mask_rect (picture coordinates). Null: none.
+    QImage mask;
+    QRectF mask_rect;
 };
 
 struct TLegendEntry {

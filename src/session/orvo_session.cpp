@@ -1,5 +1,8 @@
 #include "session/orvo_session.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <filesystem>
 #include <map>
 #include <new>
@@ -18,7 +21,21 @@ std::vector<orvoMotRow> orvo_session_metric_rows(const orvoEventsEval& context, 
   const int32_t* types = orvo_events_eval_types(&context, &count);
   // An empty type list takes nothing; a span over it would take every type.
   if (count == 0) return {};
-  return files.metric_rows(set, std::span(types, count));
+  std::vector<orvoMotRow> rows = files.metric_rows(set, std::span(types, count));
+  // A mask file's ignore regions (MOTS: class 10, several a frame under one
+  // ID) are no objects to follow.
+  orvoDatasetFormat format{};
+  if (files.has_dataset_boxes(&format) && format == orvoDatasetFormat::mots) {
+    const std::span<const int32_t> ignore = orvo_dataset_descriptor(orvoDataset::mots).ignore_types;
+    std::vector<std::pair<int32_t, int32_t>> regions;  // frame, ID
+    for (const orvoDatasetBox& box : files.dataset_boxes(set, {}).boxes)
+      if (std::find(ignore.begin(), ignore.end(), box.type) != ignore.end()) regions.emplace_back(box.frame, box.id);
+    std::sort(regions.begin(), regions.end());
+    std::erase_if(rows, [&](const orvoMotRow& row) {
+      return std::binary_search(regions.begin(), regions.end(), std::pair(row.frame, row.id));
+    });
+  }
+  return rows;
 }
 
 orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, const orvoSetFiles& gt,

@@ -262,3 +262,12 @@ orvoDatasetFile orvoSetFiles::dataset_boxes(const orvoEventSet& set, std::span<c
   }
   return out;
 }
+
+const orvoRle* orvoSetFiles::mask_of(int32_t frame, int32_t id) const {
+  if (dataset_masks_.empty()) return nullptr;
+  const auto first = std::lower_bound(dataset_rows_.begin(), dataset_rows_.end(), frame,
+                                      [](const orvoDatasetBox& b, int32_t f) { return b.frame < f; });
+  for (auto it = first; it != dataset_rows_.end() && it->frame == frame; ++it)
+    if (it->id == id && it->mask < dataset_masks_.size()) return &dataset_masks_[it->mask];
+  return nullptr;
+}

@@ -75,6 +75,9 @@ class orvoSetFiles {
   // BDD100K frames of the files added; MOTS: each box's mask and line.
   orvoDatasetFile dataset_boxes(const orvoEventSet& set, std::span<const int32_t> types) const;
   const std::vector<int32_t>& dataset_frames() const { return dataset_frames_; }
+  // MOTS: the mask of the box with this ID in this frame (as the files give
+  // them, IDs after their offset), or null.
+  const orvoRle* mask_of(int32_t frame, int32_t id) const;
 
  private:
   void record(const std::string& path, const orvoAddOptions& options, std::vector<orvoMotRow> rows);

@@ -2,15 +2,19 @@
 // the picture for the shown frame and the clicked grid row.
 #include <QImage>
 #include <QSlider>
+#include <QApplication>
 #include <string>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "base/orvo_numbers.h"
+#include "controls/boxoverlay.h"
 #include "controls/graphicslistcontrol.h"
 #include "controls/imagecontrol.h"
 #include "controls/overlay.h"
 #include "controls/zoompanel.h"
 #include "imaging/pixcore.h"
+#include "masks/orvo_rle.h"
 
 namespace {
 
@@ -116,4 +120,53 @@ TEST_F(OverlayTest, EveryBoxOfACrowdedFrameIsDrawn)
     ASSERT_EQ(List().count(), 300);
     EXPECT_EQ(List().items[299].p1, 596.0f);
     EXPECT_EQ(List().items[299].color, 0x008000u);
+}
+
+// A mask file's boxes carry their masks into the standard overlay: each
+// mask's pixels, in its box's colour, over their extent.
+TEST_F(OverlayTest, MasksOfAMaskFileAreDrawnUnderTheirBoxes)
+{
+    constexpr uint32_t kHeight = 60, kWidth = 80;
+    const auto mask_text = [](uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        std::vector<uint8_t> pixels(kHeight * kWidth, 0);
+        for (uint32_t y = y0; y < y0 + h; ++y)
+            for (uint32_t x = x0; x < x0 + w; ++x) pixels[y * kWidth + x] = 1;
+        return orvo_rle_to_string(orvo_rle_from_pixels(pixels.data(), kHeight, kWidth));
+    };
+    std::string gt, e;
+    for (int frame = 1; frame <= 2; ++frame) {
+        gt += std::to_string(frame) + " 1 2 60 80 " + mask_text(10, 10, 20, 30) + "\n";
+        gt += std::to_string(frame) + " 2 2 60 80 " + mask_text(50, 5, 10, 10) + "\n";
+        e += std::to_string(frame) + " 7 2 60 80 " + mask_text(10, 12, 20, 28) + "\n";
+    }
+    Main().resize(1200, 900);
+    Main().show();
+    ASSERT_TRUE(Main().LoadSetFile(true, QString::fromStdString(dir_.write("gt.txt", gt))));
+    ASSERT_TRUE(Main().LoadSetFile(false, QString::fromStdString(dir_.write("e.txt", e))));
+    Item("mm_eval_sequence")->trigger();
+    ASSERT_TRUE(Main().evaluated);
+    Main().WaitForStandard();
+    ASSERT_NE(Main().StandardAnalysis(), nullptr) << Main().StandardState().toStdString();
+    QApplication::processEvents();
+    Main().ShowOverlay(true);
+
+    int masked = 0;
+    for (const TOverlayBox& box : Find<TBoxOverlay>("vid_overlay")->Boxes()) {
+        ASSERT_FALSE(box.mask.isNull()) << box.label.toStdString();
+        ++masked;
+        int set = 0;
+        for (int y = 0; y < box.mask.height(); ++y)
+            for (int x = 0; x < box.mask.width(); ++x) {
+                const QColor c = box.mask.pixelColor(x, y);
+                set += c.alpha() > 0;
+                if (c.alpha() > 0) {
+                    EXPECT_EQ(c.toRgb().hue(), box.color.toRgb().hue());
+                }
+            }
+        if (box.label.startsWith(QStringLiteral("GT 1"))) {
+            EXPECT_EQ(box.mask_rect, QRectF(10, 10, 20, 30));
+        }
+        EXPECT_EQ(set, box.mask.width() * box.mask.height()) << "the masks are rectangles here";
+    }
+    EXPECT_EQ(masked, 3) << "GT 1 matched, GT 2 missed, tracker 7";
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "masks/orvo_rle.h"
 #include "session/orvo_session.h"
 #include "session/orvo_standard_analysis.h"
 #include "support/temp_dir.h"
@@ -79,6 +80,34 @@ TEST(StandardAnalysisTest, StepsThroughOneTracksEventsBothWays) {
   EXPECT_EQ(kind_at(false, 8, 0, true), std::pair(K::id_switch, 4));
   EXPECT_EQ(kind_at(false, 9, 0, true).second, -1);
   EXPECT_EQ(kind_at(true, 3, 0, true).second, -1);
+}
+
+TEST(StandardAnalysisTest, AMaskFilesIgnoreRegionsAreNoTracks) {
+  // Two ignore regions in one frame under the one ID 10000, as mask files give them.
+  const auto mask = [](uint32_t x0, uint32_t w) {
+    std::vector<uint8_t> pixels(20 * 30, 0);
+    for (uint32_t y = 2; y < 12; ++y)
+      for (uint32_t x = x0; x < x0 + w; ++x) pixels[y * 30 + x] = 1;
+    return orvo_rle_to_string(orvo_rle_from_pixels(pixels.data(), 20, 30));
+  };
+  TempDir dir;
+  const std::string gt = "1 1 2 20 30 " + mask(0, 5) + "\n1 10000 10 20 30 " + mask(10, 3) +
+                         "\n1 10000 10 20 30 " + mask(20, 3) + "\n";
+  orvoSession session;
+  std::string why;
+  ASSERT_EQ(session.load_dataset(orvoSide::gt, dir.write("gt.txt", gt), orvoDatasetFormat::mots, {}, &why), 1)
+      << why;
+  ASSERT_EQ(session.load_dataset(orvoSide::e, dir.write("e.txt", "1 7 2 20 30 " + mask(0, 5) + "\n"),
+                                 orvoDatasetFormat::mots, {}, &why),
+            1)
+      << why;
+  session.init(0.33f, 0.1f, {});
+  orvoStandardRun run;
+  run.settings.families = ORVO_METRICS_CLEAR;
+  orvoMetricsResult result;
+  ASSERT_TRUE(session.standard_metrics(run, &result, &why)) << why;
+  EXPECT_EQ(result.clear.clr_tp, 1);
+  EXPECT_EQ(result.clear.clr_fn, 0) << "the ignore regions are not missed objects";
 }
 
 TEST(StandardAnalysisTest, TrackLinesSayWhoMatchedEachStretchWithoutColours) {
