@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
-
 // KITTI's types by index (events/orvo_event_dataset.h).
 constexpr int32_t kKittiCar = 0, kKittiVan = 1, kKittiPedestrian = 3, kKittiPerson = 4, kKittiDontCare = 8;
 // BDD100K's categories by index.
