@@ -199,6 +199,12 @@ def test_the_event_list_pages_and_filters_by_id(report, browser):
     assert console_errors(browser) == []
 
 
+# A console built without the plots library (Qt) writes no thumbnails: its
+# plug-in is missing beside it.
+HAS_FIGURES = os.path.exists(os.path.join(os.path.dirname(os.path.abspath(CONSOLE)), "orvo-console-figures.so"))
+
+
+@pytest.mark.skipif(not HAS_FIGURES, reason="this orvo-console draws no thumbnails (built without Qt)")
 def test_thumbnails_of_the_worst_moments_load_where_the_images_exist(report, report_with_images, browser):
     open_page(browser, report / "pages" / "fair" / "REF11-01.html")
     assert browser.find_elements(By.ID, "thumbnails") == []
