@@ -185,6 +185,23 @@ std::vector<Metrics> metrics_of(const std::vector<orvoMetricsResult>& results) {
   return out;
 }
 
+// Two arrays' files prepared and evaluated per class as the batch command
+// does it, without the GIL; raises what went wrong.
+std::vector<orvoMetricsResult> evaluate_dataset_files(orvoDataset dataset, const orvoDatasetFile& gt_file,
+                                              const orvoDatasetFile& tracker_file,
+                                              const std::vector<std::string>& classes, const Settings& s) {
+  std::vector<orvoMetricsResult> results;
+  py::gil_scoped_release unlocked;
+  orvoDatasetSequence sequence;
+  std::string why;
+  if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"}, s.length,
+                        &why) ||
+      !sequence.evaluate(classes, s.settings, &results, &why)) {
+    throw orvoPythonError(why);
+  }
+  return results;
+}
+
 }  // namespace
 
 void orvo_python_add_datasets(py::module_& m) {
@@ -325,18 +342,8 @@ void orvo_python_add_datasets(py::module_& m) {
           }
           for (const orvoDatasetBox& b : gt_file.boxes) gt_file.frames.push_back(b.frame);
         }
-        std::vector<orvoMetricsResult> results;
-        {
-          py::gil_scoped_release unlocked;
-          orvoDatasetSequence sequence;
-          std::string why;
-          if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"},
-                                s.length, &why) ||
-              !sequence.evaluate(classes, s.settings, &results, &why)) {
-            throw orvoPythonError(why);
-          }
-        }
-        return py::make_tuple(classes, metrics_of(results));
+        return py::make_tuple(classes,
+                              metrics_of(evaluate_dataset_files(dataset, gt_file, tracker_file, classes, s)));
       },
       py::arg("gt"), py::arg("tracker"), py::arg("dataset"), py::arg("classes"), py::arg("metrics"),
       py::arg("iou"), py::arg("length"), py::arg("gt_frames") = py::none());
@@ -377,18 +384,8 @@ void orvo_python_add_datasets(py::module_& m) {
         const Settings s = settings_of(metrics, iou, "none", length);
         const orvoDatasetFile gt_file = mask_file_of(gt, gt_rles, "Ground Truth");
         const orvoDatasetFile tracker_file = mask_file_of(tracker, tracker_rles, "tracker");
-        std::vector<orvoMetricsResult> results;
-        {
-          py::gil_scoped_release unlocked;
-          orvoDatasetSequence sequence;
-          std::string why;
-          if (!sequence.prepare(dataset, {gt_file, "Ground Truth array"}, {tracker_file, "tracker array"},
-                                s.length, &why) ||
-              !sequence.evaluate(classes, s.settings, &results, &why)) {
-            throw orvoPythonError(why);
-          }
-        }
-        return py::make_tuple(classes, metrics_of(results));
+        return py::make_tuple(classes,
+                              metrics_of(evaluate_dataset_files(dataset, gt_file, tracker_file, classes, s)));
       },
       py::arg("gt"), py::arg("gt_rles"), py::arg("tracker"), py::arg("tracker_rles"), py::arg("dataset"),
       py::arg("classes"), py::arg("metrics"), py::arg("iou"), py::arg("length"));
