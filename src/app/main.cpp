@@ -68,6 +68,7 @@ int main(int argc, char** argv)
             // metrics' events of both trackers are in the views and a
             // benchmark asked for has been evaluated.
             QTimer::singleShot(0, forms.FormMain.get(), [&, grab] {
+                forms.FormMain->WaitForEvaluation();
                 forms.FormMain->WaitForStandard();
                 forms.FormMain->WaitForComparison();
                 if (TBenchmarkPanel* benchmark = forms.FormMain->BenchmarkPanel()) benchmark->WaitForRun();

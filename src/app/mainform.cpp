@@ -131,6 +131,7 @@ void TFormMain::mm_GT_ExitClick()
 
 void TFormMain::FormClose()
 {
+    StopEvaluation();
     KeepShownResults();
     session_.reset();
     if (video_) {

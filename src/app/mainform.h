@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QFutureWatcher>
+#include <atomic>
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
@@ -66,6 +67,14 @@ struct TBenchmarkItem;
 struct TStartOptions;
 struct orvoListedEvent;
 struct orvoTrackerDifference;
+
+// What the evaluation's worker gives back: the pass with its results, and
+// for the standard metrics the snapshot of the boxes they read.
+struct TEvaluationOutcome {
+    std::shared_ptr<orvoEvalPass> pass;
+    int result = -1; // the pass's run: 1 evaluated, 0 cancelled, -1 nothing to evaluate
+    std::shared_ptr<orvoStandardBoxes> boxes;
+};
 
 class TFormMain : public QMainWindow, public TAddHost {
     Q_OBJECT
@@ -121,7 +130,14 @@ public:
     void mm_E_ResetClick();
     void mm_GT_ExitClick();
     void lb_typesClick();
+    // Starts the evaluation of the sequence on a worker thread; the results
+    // show once it has ended (mainform_evaluation.cpp).
     void btn_eval_setClick();
+    // The Cancel button of the status bar: the results shown stay.
+    void CancelEvaluationClick();
+    bool Evaluating() const { return eval_job_.Running(); }
+    // Runs the event loop until the evaluation going has ended.
+    void WaitForEvaluation();
     void lbl_ed_thresh_CChange();
     void lbl_ed_thresh_CKeyDown(int key);
     void DisplayFrameInfo();
@@ -319,8 +335,18 @@ private:
     void FinishSetCommand();
     void SaveSet(const orvoEventSet* set, const QString& title, const QString& what);
     // Marks the results as gone and drops the frame records, so that no view
-    // can reach events of a set that has changed.
+    // can reach events of a set that has changed. Stops the evaluation going.
     void DropResults();
+    // The evaluation of the sequence: `prefix` and `suffix` go around its
+    // status texts (what a benchmark item opened).
+    void StartEvaluation(const QString& prefix = QString(), const QString& suffix = QString());
+    void EvaluationSettled(TEvaluationOutcome outcome, const std::string& failure);
+    // Cancels the evaluation going and waits for its worker, which reads the
+    // sets: called before anything changes them, or the evaluation's types.
+    void StopEvaluation();
+    void BuildEvaluationStatus();
+    void ShowEvaluationState();
+    void SetEvaluationStatus(const QString& text);
     void SetResultSavingEnabled(bool on);
     void SaveBrief(const QString& path);
     // A failed save: the status text and a box with the path and the reason.
@@ -389,7 +415,8 @@ private:
     QString TrackerName(bool second) const;
     // The event files the set commands offer.
     static QString SetFilter();
-    void StartStandard();
+    // Starts the standard metrics on the snapshot the evaluation's worker took.
+    void StartStandard(std::shared_ptr<orvoStandardBoxes> boxes);
     // What the window's standard metrics are computed with.
     orvoStandardRun StandardRun() const;
     // The preprocessing of MOTChallenge Ground Truth: MOT17's, or the
@@ -463,6 +490,15 @@ private:
         [this] { RunHandler(ui_, [this] { StandardComputed(); }); }};
     class QLabel* standard_busy_lbl_ = nullptr;
     class QProgressBar* standard_busy_pb_ = nullptr;
+    // The evaluation of the sequence, its busy bar and Cancel.
+    TBackgroundJob<TEvaluationOutcome> eval_job_{this, [this](TEvaluationOutcome outcome, const std::string& failure) {
+        RunHandler(ui_, [&] { EvaluationSettled(std::move(outcome), failure); });
+    }};
+    std::shared_ptr<std::atomic<bool>> eval_cancel_; // the running evaluation's
+    QString eval_prefix_, eval_suffix_; // around its status texts
+    class QLabel* eval_busy_lbl_ = nullptr;
+    class QProgressBar* eval_busy_pb_ = nullptr;
+    class QToolButton* eval_cancel_btn_ = nullptr;
     // The overlay the user chose; none: the standard metrics' once there.
     TStandardViews* views_ = nullptr; // the overlay chosen, its options and the picked track
     TBenchmarkPanel* benchmark_ = nullptr; // made when a benchmark is first opened

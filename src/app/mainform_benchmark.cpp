@@ -93,11 +93,13 @@ void TFormMain::OpenBenchmarkItem(const TBenchmarkItem& item)
             ? QStringLiteral(" No images are known for this layout: no video.")
             : QStringLiteral(" No video: the sequence has no image folder \"%1\".").arg(item.images);
     }
-    if (mm_eval_sequence->isEnabled()) btn_eval_setClick();
     const QString loaded = item.compare_tracker.isEmpty()
         ? QStringLiteral("%1 on %2:").arg(item.tracker, item.sequence)
         : QStringLiteral("%1 against %2 on %3:").arg(item.tracker, item.compare_tracker, item.sequence);
-    SetStatusText(loaded + QLatin1Char(' ') + StatusText() + note);
+    if (mm_eval_sequence->isEnabled())
+        StartEvaluation(loaded + QLatin1Char(' '), note);
+    else
+        SetStatusText(loaded + QLatin1Char(' ') + StatusText() + note);
     if (benchmark_)
         benchmark_->ShowLoaded(QStringLiteral("Loaded ") + loaded +
             (note.isEmpty() ? QStringLiteral(" GT, tracker and images.")

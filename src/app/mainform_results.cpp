@@ -1,5 +1,5 @@
-// The evaluation command and the tables of its results, the threshold
-// edits, and saving the results.
+// The tables of the evaluation's results, the threshold edits, and saving
+// the results.
 #include "app/mainform.h"
 
 #include <QActionGroup>
@@ -31,35 +31,6 @@ constexpr double kDenseCellBytes = 11;
 const char* const kMapsKey = "save/maps";
 
 } // namespace
-
-void TFormMain::btn_eval_setClick()
-{
-    // Keeps what the grids show before the context is re-initialised, which
-    // the evaluation does once more.
-    ApplyEvalParams();
-    SetStatusText(QStringLiteral("Evaluating the sequence ..."));
-    RepaintStatus();
-    {
-        BusyCursor busy;
-        orvo_events_eval_process(Context());
-        evaluated = true;
-        tables_->FillSequenceErrors(*Context(), locale_);
-        tables_->FillIdentificationMap(LiveResults(), locale_);
-        if (!orvo_event_set_is_empty(&Context()->gt)) {
-            ResetErrorGraphs();
-            FillErrorGraphs();
-        }
-        // The frame view shows the frame at the track bar with its results at
-        // once rather than what it showed before the evaluation.
-        const int index = browser_->Position();
-        if (index >= 0 && static_cast<uint32_t>(index) < Context()->frame_count())
-            ShowFrame(Context(), index);
-    }
-    SetResultSavingEnabled(true);
-    timelines_->Pairs()->SetPairs(IdPairs(*Context()));
-    StartStandard();
-    SetStatusText(QStringLiteral("Sequence Evaluation done."));
-}
 
 std::shared_ptr<TShownResults> TFormMain::LiveResults()
 {

@@ -54,6 +54,7 @@ void TFormMain::SetResultSavingEnabled(bool on)
 
 void TFormMain::DropResults()
 {
+    StopEvaluation();
     evaluated = false;
     ClearStandard(
         QStringLiteral("The sets have changed: the standard metrics' events show here once the sequence "
@@ -260,6 +261,7 @@ void TFormMain::RunResetCommand(orvoEventSet* target, bool gt, const QString& do
 {
     {
         BusyCursor busy;
+        StopEvaluation();
         orvo_event_set_reset(target, 0);
         FilesOf(target)->clear();
         SetResultSavingEnabled(false);
@@ -330,6 +332,7 @@ void TFormMain::ApplyEvalParams()
     const std::vector<int32_t> types = sets_->SelectedTypes();
     const float occlusion = sets_->Occlusion(locale_);
     const float coverage = sets_->Coverage(locale_);
+    StopEvaluation();
     KeepShownResults();
     orvo_events_eval_init(Context(), coverage, occlusion, types.empty() ? nullptr : types.data(),
         static_cast<uint32_t>(types.size()));

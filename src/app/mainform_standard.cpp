@@ -207,6 +207,7 @@ void TFormMain::BuildStandardViews()
     standard_busy_pb_->setFixedSize(80, 12);
     statusBar()->addPermanentWidget(standard_busy_lbl_);
     statusBar()->addPermanentWidget(standard_busy_pb_);
+    BuildEvaluationStatus();
     ClearStandard(QLatin1String(kNotEvaluated));
 }
 
@@ -282,15 +283,13 @@ orvoStandardRun TFormMain::StandardRun() const
     return run;
 }
 
-void TFormMain::StartStandard()
+void TFormMain::StartStandard(std::shared_ptr<orvoStandardBoxes> boxes)
 {
-    if (orvo_event_set_is_empty(&Context()->gt) || orvo_event_set_is_empty(&Context()->e)) {
+    if (!boxes || orvo_event_set_is_empty(&Context()->gt) || orvo_event_set_is_empty(&Context()->e)) {
         ClearStandard(QLatin1String(kNotEvaluated));
         return;
     }
-    // What the sets hold now: the worker reads only its own copies.
-    standard_.Start(orvo_session_standard_boxes(*Context(), Files(orvoSide::gt), Files(orvoSide::e)), StandardRun(),
-        Context()->gt.frames, QLatin1String(kComputing));
+    standard_.Start(std::move(*boxes), StandardRun(), Context()->gt.frames, QLatin1String(kComputing));
     ShowStandardState();
     StartComparison();
 }

@@ -172,8 +172,11 @@ void TFormMain::StartWith(const TStartOptions& options)
     }
     // A file that could not be loaded has been reported; the sets are then
     // not what was asked for, and are not evaluated.
-    if (options.evaluate && loaded && mm_eval_sequence->isEnabled())
+    if (options.evaluate && loaded && mm_eval_sequence->isEnabled()) {
         RunHandler(ui_, [this] { btn_eval_setClick(); });
+        // The frame asked for shows with its results.
+        if (options.frame) WaitForEvaluation();
+    }
     if (options.frame && evaluated && !ShowFrameNumber(*options.frame)) {
         const std::vector<int32_t>& frames = Context()->gt.frames;
         ui_.ShowException(

@@ -180,17 +180,21 @@ void mark_occluded(orvoFrameEval* frame, float occlusion_threshold, const orvoFr
 
 }  // namespace
 
-void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number,
+void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* owner, const orvoEventSet& gt,
+                               const orvoEventSet& e, std::span<const int32_t> types, int32_t frame_number,
                                const orvoFrameIndex& gt_index, const orvoFrameIndex& e_index) {
-  frame->eval = EE;
+  frame->eval = owner;
   frame->frame = frame_number;
-  const TypeFilter filter = filter_of(EE);
+  // An empty list still takes nothing: never a null pointer.
+  static const int32_t kNone = 0;
+  const int32_t* type_list = types.empty() ? &kNone : types.data();
+  const uint32_t type_count = static_cast<uint32_t>(types.size());
   // Reserving the frame's unfiltered size up front keeps every selection at
   // its exact capacity: no growth slack across a long sequence.
   frame->gt.events.reserve(gt_index.events_of(frame_number).size());
   frame->e.events.reserve(e_index.events_of(frame_number).size());
-  orvo_event_set_select_indexed(&frame->gt, &EE->gt, gt_index, frame_number, filter.types, filter.count);
-  orvo_event_set_select_indexed(&frame->e, &EE->e, e_index, frame_number, filter.types, filter.count);
+  orvo_event_set_select_indexed(&frame->gt, &gt, gt_index, frame_number, type_list, type_count);
+  orvo_event_set_select_indexed(&frame->e, &e, e_index, frame_number, type_list, type_count);
   finish_prepare(frame);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "eval/orvo_events_eval.h"
@@ -41,9 +42,11 @@ struct orvoFrameWorkspace {
   std::vector<uint32_t> gt_column, e_row;  // id_map column / row of each box
 };
 
-// Selects the frame's boxes through frame indexes of the context's sets and
-// prepares the record as orvo_events_eval_frame_prepare does.
-void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* EE, int32_t frame_number,
+// Selects the frame's boxes of the given types through frame indexes of the
+// two sets and prepares the record as orvo_events_eval_frame_prepare does;
+// owner is the context the record belongs to.
+void orvo_eval_prepare_indexed(orvoFrameEval* frame, orvoEventsEval* owner, const orvoEventSet& gt,
+                               const orvoEventSet& e, std::span<const int32_t> types, int32_t frame_number,
                                const orvoFrameIndex& gt_index, const orvoFrameIndex& e_index);
 
 // Scores every overlapping pair, sets the occlusion flags and counts the

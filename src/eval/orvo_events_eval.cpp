@@ -2,6 +2,7 @@
 #include "eval/orvo_events_eval.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -145,10 +146,12 @@ const int32_t* orvo_events_eval_types(const orvoEventsEval* EE, uint32_t* count)
 
 namespace {
 
-// Initialises the context; each event's id_map column (GT) or row (E) goes to
-// the two lookups.
-void init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold, const int32_t* types,
-          uint32_t type_count, std::vector<uint32_t>& gt_event_column, std::vector<uint32_t>& e_event_row) {
+// Initialises the results held by EE for an evaluation of the sets gt and
+// e (EE's own, or those of the context a pass reads); each event's id_map
+// column (GT) or row (E) goes to the two lookups.
+void init(orvoEventsEval* EE, const orvoEventSet& gt, const orvoEventSet& e, float coverage_threshold,
+          float occlusion_threshold, const int32_t* types, uint32_t type_count,
+          std::vector<uint32_t>& gt_event_column, std::vector<uint32_t>& e_event_row) {
   zero_results(EE);
   EE->coverage_threshold = coverage_threshold;
   EE->occlusion_threshold = occlusion_threshold;
@@ -170,11 +173,11 @@ void init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshol
   // Old frame records go first, so that their matrices are released before
   // new ones are made.
   EE->frames.clear();
-  EE->frames.resize(EE->gt.frame_count());
+  EE->frames.resize(gt.frame_count());
 
   orvoSmallVector<int32_t> gt_ids, e_ids;
-  collect_ids(EE->gt, gt_ids, gt_event_column);
-  collect_ids(EE->e, e_ids, e_event_row);
+  collect_ids(gt, gt_ids, gt_event_column);
+  collect_ids(e, e_ids, e_event_row);
   const uint32_t gt_count = static_cast<uint32_t>(gt_ids.size());
   const uint32_t e_count = static_cast<uint32_t>(e_ids.size());
   orvo_events_eval_matrix_resize(&EE->id_map, gt_count, e_count);
@@ -191,58 +194,57 @@ void init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshol
   EE->e_object.assign(e_count, -1);
 }
 
-}  // namespace
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
-int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold,
-                          const int32_t* types, uint32_t type_count) {
-  ORVO_REQUIRE(EE);
-  std::vector<uint32_t> gt_event_column, e_event_row;
-  init(EE, coverage_threshold, occlusion_threshold, types, type_count, gt_event_column, e_event_row);
-  return 1;
-}
-
-int orvo_events_eval_process(orvoEventsEval* EE) {
-  if (EE == nullptr || EE->frame_count() == 0) return -1;
+// Evaluates the sets gt and e with the thresholds and filter EE holds, into
+// EE's results; `types` are the types taken (the filter, else gt's types).
+// 0 when `cancel` turned true: it is looked at frame by frame.
+int process(const orvoEventSet& gt, const orvoEventSet& e, std::span<const int32_t> types, orvoEventsEval* EE,
+            const std::atomic<bool>* cancel) {
   // Lookups for this pass only, so that the results alone stay in memory.
   std::vector<uint32_t> gt_event_column, e_event_row;
-  init(EE, EE->coverage_threshold, EE->occlusion_threshold, EE->types.data(), EE->type_count(),
+  init(EE, gt, e, EE->coverage_threshold, EE->occlusion_threshold, EE->types.data(), EE->type_count(),
        gt_event_column, e_event_row);
   // The GT set may have lost its frames since the last init.
   if (EE->frame_count() == 0) return -1;
-  const orvoFrameIndex gt_index(EE->gt), e_index(EE->e);
+  const orvoFrameIndex gt_index(gt), e_index(e);
 
   // Frames are matched independently of each other, so that part runs on
   // several threads; everything summed in frame order follows on this one.
   const float coverage = EE->coverage_threshold;
   const float occlusion = EE->occlusion_threshold;
   for_each_frame(EE->frame_count(), [&](uint32_t t, orvoFrameWorkspace& ws) {
+    if (cancelled(cancel)) return;
     orvoFrameEval& frame = EE->frames[t];
-    orvo_eval_prepare_indexed(&frame, EE, EE->gt.frames[t], gt_index, e_index);
+    orvo_eval_prepare_indexed(&frame, EE, gt, e, types, gt.frames[t], gt_index, e_index);
     orvo_eval_compute(&frame, coverage, occlusion, ws);
   });
+  if (cancelled(cancel)) return 0;
 
   // First pass: the identification statistics and the configuration sums.
   orvoIdStats stats(EE->id_map.gt_count(), EE->id_map.e_count());
   Sums sums;
   orvoFrameWorkspace ws;
   for (const orvoFrameEval& frame : EE->frames) {
-    orvo_eval_positions(frame.gt, EE->gt, gt_event_column, ws.gt_column);
-    orvo_eval_positions(frame.e, EE->e, e_event_row, ws.e_row);
+    orvo_eval_positions(frame.gt, gt, gt_event_column, ws.gt_column);
+    orvo_eval_positions(frame.e, e, e_event_row, ws.e_row);
     stats.add_presence(ws.gt_column, ws.e_row);
     orvo_eval_for_each_covering(frame, coverage, ws, [&](uint32_t j, uint32_t k, float fmeasure) {
       stats.add_covering(ws.e_row[k], ws.gt_column[j], fmeasure);
     });
     sums.add_configuration(frame);
   }
+  if (cancelled(cancel)) return 0;
   // Maps, partners, purities and F-measures.
   stats.store(EE);
 
   // Second pass: identification errors of the coverings of unoccluded
   // objects, frame by frame on several threads, summed in frame order.
   for_each_frame(EE->frame_count(), [&](uint32_t t, orvoFrameWorkspace& fws) {
+    if (cancelled(cancel)) return;
     orvoFrameEval& frame = EE->frames[t];
-    orvo_eval_positions(frame.gt, EE->gt, gt_event_column, fws.gt_column);
-    orvo_eval_positions(frame.e, EE->e, e_event_row, fws.e_row);
+    orvo_eval_positions(frame.gt, gt, gt_event_column, fws.gt_column);
+    orvo_eval_positions(frame.e, e, e_event_row, fws.e_row);
     int32_t fit = 0, fio = 0;
     orvo_eval_for_each_covering(frame, coverage, fws, [&](uint32_t j, uint32_t k, float) {
       if (frame.occluded[j]) return;
@@ -253,8 +255,59 @@ int orvo_events_eval_process(orvoEventsEval* EE) {
     frame.fit = fit;
     frame.fio = fio;
   });
+  if (cancelled(cancel)) return 0;
   for (const orvoFrameEval& frame : EE->frames) sums.add_identification(frame);
   sums.store(EE);
+  return 1;
+}
+
+}  // namespace
+
+int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float occlusion_threshold,
+                          const int32_t* types, uint32_t type_count) {
+  ORVO_REQUIRE(EE);
+  std::vector<uint32_t> gt_event_column, e_event_row;
+  init(EE, EE->gt, EE->e, coverage_threshold, occlusion_threshold, types, type_count, gt_event_column,
+       e_event_row);
+  return 1;
+}
+
+int orvo_events_eval_process(orvoEventsEval* EE) {
+  if (EE == nullptr || EE->frame_count() == 0) return -1;
+  uint32_t count = 0;
+  const int32_t* types = orvo_events_eval_types(EE, &count);
+  // The filter is copied: init replaces the list it may point into.
+  const std::vector<int32_t> taken(types, types + count);
+  return process(EE->gt, EE->e, taken, EE, nullptr);
+}
+
+orvoEvalPass::orvoEvalPass(const orvoEventsEval& context, float coverage_threshold, float occlusion_threshold,
+                           std::vector<int32_t> types)
+    : context_(&context) {
+  results_.coverage_threshold = coverage_threshold;
+  results_.occlusion_threshold = occlusion_threshold;
+  // Without a filter the Ground Truth's own types are taken.
+  taken_ = types.empty() ? context.gt.types : types;
+  results_.types = std::move(types);
+}
+
+int orvoEvalPass::run(const std::atomic<bool>* cancel) {
+  finished_ = false;
+  if (context_->gt.frame_count() == 0) return -1;
+  const int result = process(context_->gt, context_->e, taken_, &results_, cancel);
+  finished_ = result == 1;
+  return result;
+}
+
+int orvoEvalPass::install(orvoEventsEval* context) {
+  if (context == nullptr || context != context_ || !finished_) return -1;
+  orvoEventSet gt = std::move(context->gt), e = std::move(context->e);
+  *context = std::move(results_);
+  context->gt = std::move(gt);
+  context->e = std::move(e);
+  for (orvoFrameEval& frame : context->frames) frame.eval = context;
+  results_ = orvoEventsEval();
+  finished_ = false;
   return 1;
 }
 

@@ -7,6 +7,7 @@
 // every result; results stay valid until the next init or process.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +112,33 @@ int orvo_events_eval_init(orvoEventsEval* EE, float coverage_threshold, float oc
 // thresholds and filter). -1 when EE is null or there are no frames to
 // evaluate.
 int orvo_events_eval_process(orvoEventsEval* EE);
+
+// An evaluation made apart from the context whose sets it reads, for a front
+// end that goes on showing the context, results and all, while a worker
+// evaluates. It is made with its thresholds and type filter (empty: none)
+// and reads only the context's two sets, which must stay unchanged until
+// run() has returned; its results stay in the pass until install() moves
+// them, with the thresholds and filter they were made with, into the
+// context.
+class orvoEvalPass {
+ public:
+  orvoEvalPass(const orvoEventsEval& context, float coverage_threshold, float occlusion_threshold,
+               std::vector<int32_t> types);
+  // Evaluates as orvo_events_eval_process does: 1, or -1 when the Ground
+  // Truth has no frames. 0 when `cancel` turned true (it is looked at
+  // between frames): the results are then partial.
+  int run(const std::atomic<bool>* cancel = nullptr);
+  // Moves the results of a run that gave 1 into the context the pass was
+  // made from, keeping its sets: 1. -1, changing nothing, for another
+  // context or without such a run.
+  int install(orvoEventsEval* context);
+
+ private:
+  const orvoEventsEval* context_;
+  orvoEventsEval results_;      // its sets stay empty
+  std::vector<int32_t> taken_;  // the types evaluated
+  bool finished_ = false;       // run() gave 1
+};
 // Mean box F-measure of the coverings of object `col` by tracker `row`:
 // fsum_map over id_map, 0 when they never met.
 float orvo_events_eval_mean_fmeasure(const orvoEventsEval* EE, uint32_t row, uint32_t col);

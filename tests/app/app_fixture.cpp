@@ -52,8 +52,14 @@ void AppTest::Evaluate(const char* gt, const char* e)
 {
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", gt))));
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", e))));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     ASSERT_TRUE(Main().evaluated);
+}
+
+void AppTest::EvaluateSequence()
+{
+    Item("mm_eval_sequence")->trigger();
+    Main().WaitForEvaluation();
 }
 
 void AppTest::CancelDialog(const char* command)

@@ -41,6 +41,8 @@ protected:
         const char* command, const QString& file, std::optional<QString> type = QStringLiteral("0"));
     // Loads the texts as gt.txt and e.txt into the sets and evaluates.
     void Evaluate(const char* gt, const char* e);
+    // The Sequence command of the Evaluate menu, waiting for its worker.
+    void EvaluateSequence();
     // A menu item or, by its name, a tool button.
     void Trigger(const char* command);
     // The same command closed with Cancel.

@@ -187,6 +187,7 @@ TEST_F(BenchmarkTest, ChoosingARowLoadsItsSequenceAndTrackerAndEvaluates)
                 table->model()->index(r, 1).data() == sequence) {
                 table->setCurrentIndex(table->model()->index(r, 0));
                 QTest::keyClick(table, Qt::Key_Return);
+                Main().WaitForEvaluation();
                 return;
             }
         }
@@ -255,6 +256,7 @@ TEST_F(BenchmarkTest, ARowOfAMot20BenchmarkHasTheSameValuesInTheWindow)
     const QString panel_hota = table->model()->index(0, TBenchmarkPanel::ValueColumn("HOTA")).data().toString();
     table->setCurrentIndex(table->model()->index(0, 0));
     QTest::keyClick(table, Qt::Key_Return);
+    Main().WaitForEvaluation();
     Main().WaitForStandard();
     ASSERT_NE(Main().StandardAnalysis(), nullptr);
     EXPECT_EQ(Main().StandardAnalysis()->Run().settings.preprocessing, orvoPreprocessing::mot20);
@@ -265,7 +267,7 @@ TEST_F(BenchmarkTest, ARowOfAMot20BenchmarkHasTheSameValuesInTheWindow)
     // A GT loaded by hand is MOT17's again.
     ASSERT_FALSE(LoadThroughDialog(
         "mm_GT_Load", QString::fromStdString(root + "/gt/mot_challenge/MOT20-train/REF11-01/gt/gt.txt")));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     Main().WaitForStandard();
     EXPECT_EQ(Main().StandardAnalysis()->Run().settings.preprocessing, orvoPreprocessing::mot17);
 }

@@ -57,7 +57,7 @@ TEST_F(AppTest, FrameBrowserRefusesInItsOrder)
     Find<QLineEdit>("lbl_ed_thresh_occlusion")->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(TakeMessages(), QStringList{kChanged});
 
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_FALSE(Main().params_changed);
     PressEnter(coverage);
     EXPECT_EQ(TakeMessages(), QStringList());
@@ -237,7 +237,7 @@ TEST_F(AppTest, TypeListSortsAsTextAndItsClickDropsTheResults)
         types->item(0)->text() + types->item(1)->text() + types->item(2)->text(), QStringLiteral("1102"));
     EXPECT_EQ(types->selectedItems().size(), 3);
 
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_EQ(Grid("errout_sg")->Cells(1, 1), QStringLiteral("2")) << "two objects of the three missed";
     EXPECT_TRUE(Item("mm_eval_saveresult")->isEnabled());
 
@@ -250,7 +250,7 @@ TEST_F(AppTest, TypeListSortsAsTextAndItsClickDropsTheResults)
     types->clearSelection();
     TakeMessages();
     EXPECT_TRUE(Context().types.empty()) << "no selection: no user filter";
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_EQ(Grid("errout_sg")->Cells(1, 1), QStringLiteral("2"));
 }
 
@@ -259,12 +259,12 @@ TEST_F(AppTest, BadThresholdStopsTheCommandWithNoStaleFrameLeft)
     const QString gt = QString::fromStdString(dir_.write("gt.txt", kHandGt));
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt));
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", kHandE))));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     ASSERT_TRUE(Main().evaluated);
 
     auto* coverage = Find<QLineEdit>("lbl_ed_thresh_C");
     coverage->setText(QStringLiteral("0,33")); // not a number in the point locale
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("Coverage threshold: '0,33' is not a number")});
     EXPECT_TRUE(Main().evaluated) << "a refused evaluation changes nothing";
     EXPECT_TRUE(Item("mm_eval_saveresult")->isEnabled());

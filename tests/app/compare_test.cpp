@@ -77,7 +77,7 @@ TEST_F(CompareTest, TheSecondTrackerHasTheValuesItHasAsTheEstimationSet)
     const QString fair = root + QStringLiteral("trackers/mot_challenge/MOT17-train/fair/data/REF11-01.txt");
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt));
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", fair));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     Main().WaitForStandard();
     const auto fair_as_e = Summary(*Main().StandardAnalysis());
 
@@ -90,7 +90,7 @@ TEST_F(CompareTest, TheSecondTrackerHasTheValuesItHasAsTheEstimationSet)
     // whichever set holds it, and re-evaluating computes both again.
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", good));
     ASSERT_TRUE(Main().LoadComparisonFile(fair));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     Main().WaitForStandard();
     Main().WaitForComparison();
     ASSERT_NE(Main().StandardAnalysis(), nullptr);
@@ -270,7 +270,7 @@ TEST_F(CompareTest, TheDebuggingLayoutGivesTheVideoMostOfTheWindowAndIsRemembere
     Item("mm_views_differences")->trigger();
     EXPECT_EQ(tabs->currentWidget(), &Main().Differences());
     // Evaluating again keeps the user's choice.
-    Trigger("mm_eval_sequence");
+    EvaluateSequence();
     QApplication::processEvents();
     EXPECT_EQ(Main().Layout(), TFormMain::TLayout::Debugging);
     EXPECT_EQ(QSettings().value(QStringLiteral("views/layout")).toString(), QStringLiteral("debugging"));

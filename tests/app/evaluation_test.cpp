@@ -1,9 +1,12 @@
 // The evaluation command and the tables it and the frame browser fill, on a
 // sequence checked by hand.
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QSlider>
 #include <QStyle>
+#include <QToolButton>
 
 #include "app/app_fixture.h"
 #include "controls/graphicslistcontrol.h"
@@ -27,7 +30,7 @@ protected:
 TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
 {
     LoadHandSequence();
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_TRUE(Main().evaluated);
     EXPECT_EQ(Main().StatusText(), QStringLiteral("Sequence Evaluation done."));
     EXPECT_TRUE(Item("mm_eval_saveresult")->isEnabled());
@@ -76,7 +79,7 @@ TEST_F(EvaluatedTest, SequenceTablesOfAHandCheckedSequence)
 
     // Evaluating again without a change gives the same tables.
     const QString before = Column(map, 3) + Column(errors, 2);
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_EQ(Column(map, 3) + Column(errors, 2), before);
 
     // A set loaded anew re-initialises the context, and no table keeps a
@@ -96,7 +99,7 @@ TEST_F(EvaluatedTest, EvaluationShowsTheCurrentFrame)
     Find<QSlider>("tb_frame")->setValue(2);
     EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Evaluate the sequence first.")});
 
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     // Frame 3: object 1 under tracker 7, tracker 8 on nothing.
     EXPECT_EQ(Grid("sg_objects_data_e")->RowCount(), 3);
     EXPECT_EQ(Row(Grid("sg_objects_data_e"), 2), QStringLiteral("8|0|400|300|600|500"));
@@ -117,7 +120,7 @@ TEST_F(EvaluatedTest, IdAndTypeColumnsFitTheirTexts)
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load",
         QString::fromStdString(dir_.write("e.txt", "1 -4 1 0 0 10 10\n2 7 1 0 0 10 10\n")),
         QStringLiteral("255")));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     TStringGrid* gt = Grid("sg_objects_data_gt");
     TStringGrid* e = Grid("sg_objects_data_e");
     // A cell shows its text whole when the column holds the text and the
@@ -146,7 +149,7 @@ TEST_F(EvaluatedTest, IdAndTypeColumnsFitTheirTexts)
 TEST_F(EvaluatedTest, ResultGridsKeepTheLastResultsWhenTheContextMovesOn)
 {
     LoadHandSequence();
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     Find<QSlider>("tb_frame")->setValue(1);
     TStringGrid* map = Grid("IDmap_sg");
     TStringGrid* fmeasure = Grid("Fmeas_sg");
@@ -172,7 +175,7 @@ TEST_F(EvaluatedTest, NegativeIdsAndTheWeightOfASingleBox)
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load",
         QString::fromStdString(
             dir_.write("e.txt", "1 -4 1 0 0 10 10\n2 5 1 0 0 10 10\n2 6 1 300 0 310 10\n"))));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_EQ(Grid("IDmap_sg")->Cells(1, 0), QStringLiteral("-4"));
 
     Find<QSlider>("tb_frame")->setValue(1);
@@ -187,6 +190,7 @@ TEST_F(EvaluatedTest, CommaLocaleFormatsAndParsesWithComma)
     Main().SetLocale(QLocale(QLocale::German, QLocale::Germany));
     LoadHandSequence();
     Trigger("evaluate_tb");
+    Main().WaitForEvaluation();
     EXPECT_EQ(TakeExceptions(), QStringList());
     EXPECT_EQ(Context().coverage_threshold, 0.33f);
     EXPECT_EQ(Context().occlusion_threshold, 0.1f);
@@ -195,14 +199,14 @@ TEST_F(EvaluatedTest, CommaLocaleFormatsAndParsesWithComma)
 
     // A point is no decimal separator here.
     Find<QLineEdit>("lbl_ed_thresh_occlusion")->setText(QStringLiteral("0.1"));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_EQ(TakeExceptions(), QStringList{QStringLiteral("Occlusion threshold: '0.1' is not a number")});
 }
 
 TEST_F(EvaluatedTest, ClearedViewShrinksTheMaps)
 {
     LoadHandSequence();
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     Item("mm_GT_Reset")->trigger();
     EXPECT_EQ(Main().StatusText(), QStringLiteral("Ground Truth set was reset."));
     EXPECT_EQ(Grid("IDmap_sg")->ColCount(), 1);
@@ -212,4 +216,63 @@ TEST_F(EvaluatedTest, ClearedViewShrinksTheMaps)
     EXPECT_EQ(Grid("sg_objects_data_gt")->FixedRows(), 0);
     EXPECT_EQ(Row(Grid("errout_sg"), 1), QStringLiteral("FN|1|0.250000")) << "kept until the next evaluation";
     EXPECT_FALSE(Main().evaluated);
+}
+
+// The evaluation runs on a worker: until it settles the window shows a busy
+// bar with Cancel and keeps what it showed. Each step below happens before
+// the event loop runs again, so the worker's settling comes after it whatever
+// the worker's speed.
+TEST_F(EvaluatedTest, TheEvaluationRunsOnAWorkerAndCancelKeepsWhatIsShown)
+{
+    LoadHandSequence();
+    EvaluateSequence();
+    const QString errors = Row(Grid("errout_sg"), 1);
+    ASSERT_EQ(errors, QStringLiteral("FN|1|0.250000"));
+
+    // Cancelled: the results of before stay, and so do the standard metrics.
+    Main().WaitForStandard();
+    const auto analysis = Main().StandardAnalysis();
+    ASSERT_NE(analysis, nullptr);
+    Find<QLineEdit>("lbl_ed_thresh_C")->setText(QStringLiteral("0.99"));
+    Trigger("evaluate_tb");
+    ASSERT_TRUE(Main().Evaluating());
+    EXPECT_TRUE(Find<QProgressBar>("eval_busy_pb")->isVisibleTo(&Main()));
+    QToolButton* cancel = Find<QToolButton>("eval_cancel_btn");
+    ASSERT_TRUE(cancel->isVisibleTo(&Main()));
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Evaluating the sequence ..."));
+    cancel->click();
+    EXPECT_FALSE(cancel->isEnabled()) << "cancelling";
+    Main().WaitForEvaluation();
+    EXPECT_FALSE(Main().Evaluating());
+    EXPECT_FALSE(Find<QProgressBar>("eval_busy_pb")->isVisibleTo(&Main()));
+    EXPECT_FALSE(cancel->isVisibleTo(&Main()));
+    EXPECT_EQ(Main().StatusText(),
+        QStringLiteral("The evaluation was cancelled: the results shown are those of before."));
+    EXPECT_TRUE(Main().evaluated);
+    EXPECT_EQ(Row(Grid("errout_sg"), 1), errors);
+    EXPECT_EQ(Main().StandardAnalysis(), analysis);
+    EXPECT_EQ(TakeExceptions(), QStringList());
+
+    // A set loaded while the evaluation runs stops it first: no results of
+    // the old sets reach the new ones.
+    Trigger("evaluate_tb");
+    ASSERT_TRUE(Main().Evaluating());
+    ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e2.txt", kTenE))));
+    EXPECT_FALSE(Main().Evaluating());
+    Main().WaitForEvaluation();
+    EXPECT_FALSE(Main().evaluated);
+    EXPECT_EQ(Context().e.event_count(), 11u);
+    EXPECT_EQ(TakeExceptions(), QStringList());
+
+    // The next evaluation has the new thresholds and sets.
+    EvaluateSequence();
+    EXPECT_TRUE(Main().evaluated);
+    EXPECT_EQ(Context().coverage_threshold, 0.99f);
+    EXPECT_EQ(Main().StatusText(), QStringLiteral("Sequence Evaluation done."));
+
+    // Closing the window while it runs waits for the worker before the sets go.
+    Trigger("evaluate_tb");
+    ASSERT_TRUE(Main().Evaluating());
+    Main().close();
+    EXPECT_EQ(Main().Context(), nullptr);
 }

@@ -30,7 +30,7 @@ protected:
     void Evaluate()
     {
         LoadTen();
-        Item("mm_eval_sequence")->trigger();
+        EvaluateSequence();
         ASSERT_TRUE(Main().evaluated);
     }
     TErrorGraphs& Graphs() { return Main().ErrorGraphs(); }
@@ -72,7 +72,7 @@ TEST_F(GraphsTest, VectorsFollowTheGtCommandsAndTheEvaluation)
     for (int c = 0; c < TErrorGraphs::CurveCount; ++c)
         EXPECT_EQ(Values(Curve(c)), std::vector<float>(10, 0.0f)) << c;
 
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     std::vector<float> fp(10, 0.0f), fn(10, 0.0f), cd(10, 0.0f);
     fp[2] = 1;
     fn[4] = 1;

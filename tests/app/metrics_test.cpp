@@ -83,11 +83,11 @@ TEST_F(MetricsTest, ItemIsEnabledWhileTheEvaluationIsCurrent)
     Find<QListWidget>("lb_types")->item(0)->setSelected(false);
     TakeMessages();
     EXPECT_FALSE(item->isEnabled());
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     EXPECT_TRUE(item->isEnabled());
     ASSERT_FALSE(LoadThroughDialog("mm_E_Add", QString::fromStdString(dir_.path("e.txt"))));
     EXPECT_FALSE(item->isEnabled());
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     Item("mm_GT_Reset")->trigger();
     EXPECT_FALSE(item->isEnabled());
 }
@@ -184,7 +184,7 @@ TEST_F(MetricsTest, MotChallengeFilesGiveTheReferenceValues)
     ASSERT_FALSE(LoadThroughDialog(
         "mm_E_Load", root + QStringLiteral("/trackers/mot_challenge/MOT17-train/fair/data/REF11-01.txt")));
     TakeMessages();
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
 
     for (const char* mode : {"mot17", "plain"}) {
         SCOPED_TRACE(mode);
@@ -315,7 +315,7 @@ TEST_F(MetricsTest, DatasetFilesGiveEachClassTheReferenceValues)
             names << types->item(i)->text();
         for (const QString& name : c.type_names)
             EXPECT_TRUE(names.contains(name)) << names.join(QLatin1Char('|')).toStdString();
-        Item("mm_eval_sequence")->trigger();
+        EvaluateSequence();
         ASSERT_TRUE(Main().evaluated);
 
         // The first class and the last evaluated one.
@@ -389,7 +389,7 @@ protected:
         ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt, std::nullopt));
         ASSERT_FALSE(LoadThroughDialog("mm_E_Load", tracker, std::nullopt));
         TakeMessages();
-        Item("mm_eval_sequence")->trigger();
+        EvaluateSequence();
         ASSERT_TRUE(Main().evaluated);
 
         // The console's CSV: a block per class, "class,NAME", the header and the rows.

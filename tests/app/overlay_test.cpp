@@ -143,7 +143,7 @@ TEST_F(OverlayTest, MasksOfAMaskFileAreDrawnUnderTheirBoxes)
     Main().show();
     ASSERT_TRUE(Main().LoadSetFile(true, QString::fromStdString(dir_.write("gt.txt", gt))));
     ASSERT_TRUE(Main().LoadSetFile(false, QString::fromStdString(dir_.write("e.txt", e))));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     ASSERT_TRUE(Main().evaluated);
     Main().WaitForStandard();
     ASSERT_NE(Main().StandardAnalysis(), nullptr) << Main().StandardState().toStdString();

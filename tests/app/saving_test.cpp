@@ -14,7 +14,7 @@ protected:
     {
         ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(dir_.write("gt.txt", kHandGt))));
         ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(dir_.write("e.txt", kHandE))));
-        Item("mm_eval_sequence")->trigger();
+        EvaluateSequence();
     }
     QString Path(const char* name) { return QString::fromStdString(dir_.path(name)); }
     static int Lines(const std::string& text)
@@ -94,7 +94,7 @@ TEST_F(SavingTest, ReportOfTheSampleEqualsTheConsolesByteForByte)
     const QString tracker = QStringLiteral(ORVO_SAMPLE_DIR "/tracker.txt");
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt));
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", tracker));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     ui_.SaveAnswer(Path("window.txt"));
     Item("mm_eval_saveresult")->trigger();
 

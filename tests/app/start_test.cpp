@@ -84,6 +84,7 @@ TEST_F(AppTest, TheCommandLineLoadsOpensAndEvaluates)
         QStringLiteral("--video"), kSample + QStringLiteral("/video.avi"), QStringLiteral("--evaluate")});
     ASSERT_FALSE(command.quit);
     Main().StartWith(command.options);
+    Main().WaitForEvaluation();
     EXPECT_EQ(TakeMessages(), QStringList()) << "no question and no complaint";
     EXPECT_TRUE(Main().evaluated);
     EXPECT_TRUE(Main().video_open);

@@ -25,7 +25,7 @@ protected:
     {
         ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", QString::fromStdString(gt)));
         ASSERT_FALSE(LoadThroughDialog("mm_E_Load", QString::fromStdString(e)));
-        Item("mm_eval_sequence")->trigger();
+        EvaluateSequence();
         ASSERT_TRUE(Main().evaluated);
     }
     void OpenVideo(const QString& file, int filter_index = 1)

@@ -330,6 +330,7 @@ TEST_F(WindowTest, FrameKeysBrowseFromAnyControlButAnEdit)
     Main().evaluated = false;
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F5);
+    Main().WaitForEvaluation();
     EXPECT_TRUE(Main().evaluated) << "F5 evaluates";
 }
 
@@ -341,7 +342,7 @@ TEST_F(WindowTest, VideoFrameOffsetOfMotChallengeFiles)
     video_test::FfmpegVideo(mp4, 352, 288, 10, "-c:v mpeg4 -q:v 2 -g 3");
     ASSERT_FALSE(LoadThroughDialog("mm_GT_Load", gt));
     ASSERT_FALSE(LoadThroughDialog("mm_E_Load", gt));
-    Item("mm_eval_sequence")->trigger();
+    EvaluateSequence();
     ui_.OpenAnswer(QString::fromStdString(mp4), 2);
     Trigger("mm_VideoOpen");
     ASSERT_TRUE(Main().video_open);

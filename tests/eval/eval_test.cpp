@@ -971,3 +971,56 @@ TEST(EvalProcess, EqualsThePlainPerFrameOperations) {
     }
   }
 }
+
+// A pass made apart reads the context's sets while the context stays as it
+// was (a front end keeps showing it); installed, it leaves the context as an
+// evaluation in place would, with the settings it was made with.
+TEST(EvalPass, ApartEqualsInPlaceAndCancelChangesNothing) {
+  for (const std::vector<int32_t>& types : {std::vector<int32_t>{}, std::vector<int32_t>{0, 2}}) {
+    EvalPtr in_place = make_eval(), apart = make_eval();
+    for (orvoEventsEval* EE : {in_place.get(), apart.get()}) {
+      random_sequence(3, EE->gt, EE->e);
+      orvo_events_eval_init(EE, 0.3f, 0.2f, types.empty() ? nullptr : types.data(),
+                            static_cast<uint32_t>(types.size()));
+    }
+    ASSERT_EQ(orvo_events_eval_process(in_place.get()), 1);
+
+    // The context holds results of other settings; they stay until install.
+    orvo_events_eval_init(apart.get(), 0.9f, 0.9f, nullptr, 0);
+    ASSERT_EQ(orvo_events_eval_process(apart.get()), 1);
+    const std::string shown = report_text(apart.get(), "seq");
+    ASSERT_NE(shown, report_text(in_place.get(), "seq"));
+    orvoEvalPass pass(*apart, 0.3f, 0.2f, types);
+    EXPECT_EQ(pass.install(apart.get()), -1);  // not run yet
+    ASSERT_EQ(pass.run(), 1);
+    EXPECT_EQ(report_text(apart.get(), "seq"), shown);
+    EXPECT_EQ(pass.install(in_place.get()), -1);     // another context
+    ASSERT_EQ(pass.install(apart.get()), 1);
+    EXPECT_EQ(apart->types, types);
+    EXPECT_EQ(apart->coverage_threshold, 0.3f);
+    EXPECT_EQ(report_text(apart.get(), "seq"), report_text(in_place.get(), "seq"));
+    ASSERT_EQ(apart->frame_count(), in_place->frame_count());
+    for (uint32_t t = 0; t < apart->frame_count(); ++t) {
+      const orvoFrameEval& frame = apart->frames[t];
+      EXPECT_EQ(frame.eval, apart.get());
+      EXPECT_EQ(frame.fmeasure.entries, in_place->frames[t].fmeasure.entries);
+      // The selections point into the context's own sets.
+      for (const _orvoEvent* event : frame.gt.events) {
+        EXPECT_TRUE(event >= apart->gt.events.data() && event < apart->gt.events.data() + apart->gt.events.size());
+      }
+    }
+    EXPECT_EQ(pass.install(apart.get()), -1);  // once only
+
+    const std::string before = report_text(apart.get(), "seq");
+    orvoEvalPass cancelled(*apart, 0.5f, 0.5f, {});
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(cancelled.run(&cancel), 0);
+    EXPECT_EQ(cancelled.install(apart.get()), -1);
+    EXPECT_EQ(report_text(apart.get(), "seq"), before);
+  }
+  // Nothing to evaluate.
+  EvalPtr empty = make_eval();
+  orvoEvalPass nothing(*empty, 0.5f, 0.5f, {});
+  EXPECT_EQ(nothing.run(), -1);
+  EXPECT_EQ(nothing.install(empty.get()), -1);
+}
