@@ -9,7 +9,7 @@
 // and the handlers by their names, most of them short forwards to a panel.
 // One class, in one file per concern: mainform.cpp (start-up, state,
 // closing), _layout (the panels' places and what is remembered of them),
-// _menus, _sets, _results, _metrics, _browser, _graphs, _video, _files
+// _menus, _sets, _evaluation (the evaluation on a worker thread), _results, _metrics, _browser, _graphs, _video, _files
 // (dropped and recent files), _help, _standard (the standard metrics' events
 // after each evaluation and the views that show them) and _pictures.
 #pragma once
