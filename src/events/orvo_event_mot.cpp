@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <unordered_set>
 
 #include <fast_float/fast_float.h>
 
 #include "base/orvo_files.h"
+#include "base/orvo_key_index.h"
 #include "base/orvo_lines.h"
 #include "base/orvo_numbers.h"
 #include "base/orvo_parallel.h"
@@ -494,21 +494,31 @@ int orvo_event_set_read_mot(orvoEventSet* set, orvoLineReader& lines, const std:
   ORVO_REQUIRE(set);
   std::vector<orvoMotRow> rows;
   reserve_rows(path, &rows);
-  if (!read_rows(lines, path, &rows, why)) return -1;
+  // Every core: a window waits for this.
+  if (!read_rows(lines, path, &rows, why, 0)) return -1;
   std::vector<_orvoEvent> events;
   events.reserve(rows.size());
   std::vector<int32_t> frames;
-  std::unordered_set<int32_t> seen_frames;
-  std::unordered_set<uint64_t> seen_boxes;
+  // Files come frame by frame: a row of the frame before is known at once.
+  orvoKeyIndex seen_frames, seen_boxes;
+  int32_t last_frame = 0;
   size_t repeated = 0;
   const orvoMotRow* first_repeated = nullptr;
   for (const orvoMotRow& row : rows) {
     events.push_back({row.frame, row.id, set->default_type, orvo_real_to_int(row.left),
                       orvo_real_to_int(row.top), orvo_real_to_int(row.left + row.width),
                       orvo_real_to_int(row.top + row.height)});
-    if (seen_frames.insert(row.frame).second) frames.push_back(row.frame);
+    if (frames.empty() || row.frame != last_frame) {
+      const size_t known = seen_frames.size();
+      seen_frames.find_or_add(static_cast<uint32_t>(row.frame));
+      if (seen_frames.size() != known) frames.push_back(row.frame);
+      last_frame = row.frame;
+    }
+    if (!warnings) continue;
     const uint64_t key = uint64_t{static_cast<uint32_t>(row.frame)} << 32 | static_cast<uint32_t>(row.id);
-    if (warnings && !seen_boxes.insert(key).second && repeated++ == 0) first_repeated = &row;
+    const size_t known = seen_boxes.size();
+    seen_boxes.find_or_add(key);
+    if (seen_boxes.size() == known && repeated++ == 0) first_repeated = &row;
   }
   if (warnings && repeated > 0) {
     warnings->push_back(orvo_file_message(

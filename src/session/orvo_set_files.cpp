@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 #include "base/orvo_files.h"
 #include "base/orvo_numbers.h"
@@ -77,9 +78,22 @@ void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options
       row.id = static_cast<int32_t>(static_cast<uint32_t>(row.id) + static_cast<uint32_t>(options.offset));
     }
   }
-  std::stable_sort(rows.begin(), rows.end(), key_less);
+  // Each key made once: a comparison that made both would cost more than
+  // the sort's moves of millions of rows.
+  std::vector<std::pair<BoxKey, uint32_t>> keys(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) keys[i] = {key_of(rows[i]), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end());  // the index keeps equal keys in file order
+  std::vector<orvoMotRow> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& key : keys) sorted.push_back(rows[key.second]);
+  keys = {};
+  rows = {};
+  if (rows_.empty()) {
+    rows_ = std::move(sorted);
+    return;
+  }
   // Boxes recorded before keep their place ahead of equal ones.
-  const auto middle = rows_.insert(rows_.end(), rows.begin(), rows.end());
+  const auto middle = rows_.insert(rows_.end(), sorted.begin(), sorted.end());
   std::inplace_merge(rows_.begin(), middle, rows_.end(), key_less);
 }
 
