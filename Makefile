@@ -75,12 +75,15 @@ fuzz:
 bench:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target orvo-bench orvo-reader-bench video-bench metrics-bench \
-	  dataset-bench batch-bench orvo-limits-bench controls-bench window-metrics-bench mots-bench orvo-console _orvo
+	  dataset-bench batch-bench orvo-limits-bench controls-bench window-metrics-bench window-start-bench orvo-evaluator mots-bench orvo-console _orvo
 	$(BENCH_BUILD)/bench/orvo-bench
 	$(BENCH_BUILD)/bench/orvo-reader-bench
 	$(BENCH_BUILD)/bench/metrics-bench
 	$(BENCH_BUILD)/bench/batch-bench $(BENCH_BUILD)/src/console/orvo-console $(BENCH_BUILD)/bench-data
 	$(BENCH_BUILD)/bench/window-metrics-bench $(BENCH_BUILD)/bench-data/long-sequence/gt/MOT17-train/SEQ-1/gt/gt.txt \
+	  $(BENCH_BUILD)/bench-data/long-sequence/trackers/MOT17-train/tracker/data/SEQ-1.txt
+	$(BENCH_BUILD)/bench/window-start-bench $(BENCH_BUILD)/src/app/orvo-evaluator \
+	  $(BENCH_BUILD)/bench-data/long-sequence/gt/MOT17-train/SEQ-1/gt/gt.txt \
 	  $(BENCH_BUILD)/bench-data/long-sequence/trackers/MOT17-train/tracker/data/SEQ-1.txt
 	$(BENCH_BUILD)/bench/orvo-limits-bench
 	$(BENCH_BUILD)/bench/video-bench

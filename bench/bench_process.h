@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,3 +47,14 @@ inline int bench_in_child(const std::function<int()>& work) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
+
+// A whole process's figures.
+struct BenchProcess {
+  double wall = 0, processor = 0, peak_mib = 0;
+};
+
+// Runs the program args[0] with args, its output to /dev/null and
+// `env` (NAME=VALUE) added to the environment; false when it could not run or
+// did not exit with 0.
+bool bench_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       BenchProcess* run);
