@@ -139,6 +139,9 @@ void TFormMain::BuildDebuggingLayout()
     debug_tabs_ = new QTabWidget(debug_split_);
     debug_tabs_->setObjectName(QStringLiteral("debug_tabs"));
     debug_tabs_->setDocumentMode(true);
+    // Along the window's edge the five tabs fit in its height; across the top
+    // of the narrow column they would not.
+    debug_tabs_->setTabPosition(QTabWidget::East);
     debug_top_scroll_ = new QScrollArea(debug_tabs_);
     debug_top_scroll_->setObjectName(QStringLiteral("debug_top_scroll"));
     debug_top_scroll_->setWidgetResizable(true);

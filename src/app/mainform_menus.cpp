@@ -1,4 +1,5 @@
 // The menu, the tool bar and the keys: each item bound to its handler.
+#include "app/spin_box_letters.h"
 #include "app/mainform.h"
 
 #include <QAbstractSpinBox>
@@ -166,6 +167,7 @@ void TFormMain::BuildToolBar()
 
 void TFormMain::BuildShortcuts()
 {
+    new TSpinBoxLetters(this);
     // The frame keys reach the browser from any control of the window but an
     // edit, which keeps its own keys (a threshold, the video frame offset).
     struct Key {

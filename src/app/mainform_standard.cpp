@@ -119,17 +119,14 @@ void TFormMain::BuildViewsMenu()
     mm_views_previous_event->setShortcut(QKeySequence(Qt::Key_P));
     mm_views_next_track_event->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_N));
     mm_views_previous_track_event->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_P));
-    // Like the frame keys: from any control but an edit, which keeps its letters.
+    // From any control but a text edit, which keeps its letters (a number box
+    // takes none and lets them through: TSpinBoxLetters); from the menu always.
     for (auto [action, handler] : {std::pair{mm_views_next_event, &TFormMain::NextEventClick},
              std::pair{mm_views_previous_event, &TFormMain::PreviousEventClick},
              std::pair{mm_views_next_track_event, &TFormMain::NextTrackEventClick},
              std::pair{mm_views_previous_track_event, &TFormMain::PreviousTrackEventClick}}) {
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, handler = handler] {
-            const QWidget* focus = QApplication::focusWidget();
-            if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)) return;
-            Run(handler);
-        });
+        connect(action, &QAction::triggered, this, [this, handler = handler] { Run(handler); });
     }
     mm_Views->addSeparator();
     mm_views_events = mm_Views->addAction(QStringLiteral("E&vent list"));

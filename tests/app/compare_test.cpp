@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QSettings>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -266,6 +267,10 @@ TEST_F(CompareTest, TheDebuggingLayoutGivesTheVideoMostOfTheWindowAndIsRemembere
     EXPECT_EQ(names, QStringList({QStringLiteral("Events"), QStringLiteral("Differences"),
                          QStringLiteral("Objects and errors"), QStringLiteral("F-measures"),
                          QStringLiteral("Identification map")}));
+    // Every tab whole: none behind the tab bar's scroll arrows.
+    const QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << names[i].toStdString();
     // The Views menu's panels are the tabs there.
     Item("mm_views_differences")->trigger();
     EXPECT_EQ(tabs->currentWidget(), &Main().Differences());

@@ -1,8 +1,10 @@
 // The standard metrics' views: the overlay's looks as painted, and the
 // event list and the boxes as ways to move through the sequence.
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -171,6 +173,26 @@ TEST_F(ViewsTest, ShiftNAndPFollowThePickedTrackAndFollowKeepsItsBoxInTheMiddle)
     EXPECT_EQ(Main().PickedTrack(), (TTrackPick{true, false, 7})) << "the followed track stays picked";
     Trigger("mm_views_previous_track_event");
     EXPECT_EQ(Main().StatusText(), QStringLiteral("No event of tracker 7 before frame 3."));
+
+    // The letter keys work from a number box, which takes no letter; a text
+    // edit keeps them.
+    Main().show();
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    Frames()->setValue(0);
+    auto* offset = Find<QSpinBox>("vid_offset_sb");
+    offset->setFocus();
+    QTest::keyClick(offset, 'N', Qt::ShiftModifier);
+    EXPECT_EQ(Frames()->value(), 2) << "Shift+N from the frame offset";
+    EXPECT_EQ(offset->value(), 0);
+    auto* ids = Find<TEventListPanel>("event_list_panel")->findChild<QLineEdit*>(QStringLiteral("events_search_ed"));
+    ASSERT_NE(ids, nullptr);
+    Frames()->setValue(0);
+    ids->setFocus();
+    QTest::keyClick(ids, 'N', Qt::ShiftModifier);
+    EXPECT_EQ(Frames()->value(), 0);
+    EXPECT_EQ(ids->text(), QStringLiteral("N"));
+    ids->clear();
 
     // Zoomed in, Follow brings GT 2's box (centre 450, 200) to the middle of the view.
     auto* zoom = Find<TZoomPanel>("vid_zp");
