@@ -432,7 +432,9 @@ private:
     void DrawOverlay(const orvoFrameEval* record);
     // The picked track's row in the object tables, of the record shown.
     void SelectPickedRows(const orvoFrameEval* record);
-    // The number of frame index i, as the frame label writes it.
+    // The number of frame index i, as the frame label writes it (unsigned);
+    // the index itself beyond the Ground Truth's frames.
+    int64_t FrameNumber(int index) const;
     QString FrameText(int index) const;
     // Asks for a picture file and writes it; false when cancelled.
     bool SavePictureAs(const QString& title, const QString& name,

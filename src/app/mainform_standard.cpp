@@ -187,11 +187,7 @@ void TFormMain::BuildStandardViews()
     events_ = new TEventListPanel(this);
     timelines_ = new TTimelinesPanel(this);
     // Frame numbers as the frame label writes them: unsigned.
-    const auto frame_number = [this](int index) -> int64_t {
-        const std::vector<int32_t>& frames = Context() ? Context()->gt.frames : std::vector<int32_t>{};
-        if (index < 0 || static_cast<size_t>(index) >= frames.size()) return index;
-        return static_cast<uint32_t>(frames[static_cast<size_t>(index)]);
-    };
+    const auto frame_number = [this](int index) { return FrameNumber(index); };
     graphs_panel_->SetFrameNumber(frame_number);
     timelines_->SetFrameNumber(frame_number);
 
@@ -260,11 +256,16 @@ void TFormMain::UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool
     splitter->setSizes(sizes);
 }
 
+int64_t TFormMain::FrameNumber(int index) const
+{
+    // Read in place: the axes ask for every label they paint.
+    if (!Context() || index < 0 || static_cast<size_t>(index) >= Context()->gt.frames.size()) return index;
+    return static_cast<uint32_t>(Context()->gt.frames[static_cast<size_t>(index)]);
+}
+
 QString TFormMain::FrameText(int index) const
 {
-    const std::vector<int32_t>& frames = Context() ? Context()->gt.frames : std::vector<int32_t>{};
-    if (index < 0 || static_cast<size_t>(index) >= frames.size()) return QString::number(index);
-    return UIntToStr(frames[static_cast<size_t>(index)]);
+    return QString::number(FrameNumber(index));
 }
 
 orvoStandardRun TFormMain::StandardRun() const
