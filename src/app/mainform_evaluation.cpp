@@ -14,6 +14,7 @@
 #include "app/result_tables.h"
 #include "app/sets_panel.h"
 #include "app/track_timelines.h"
+#include "base/orvo_parallel.h"
 
 void TFormMain::BuildEvaluationStatus()
 {
@@ -67,6 +68,9 @@ void TFormMain::StartEvaluation(const QString& prefix, const QString& suffix)
     const std::vector<int32_t> types = sets_->SelectedTypes();
     const float occlusion = sets_->Occlusion(locale_);
     const float coverage = sets_->Coverage(locale_);
+    // Without results to keep, the context takes the edits' settings now: the
+    // snapshot of the standard metrics' boxes reads its types.
+    if (!evaluated) ApplyEvalParams();
     eval_prefix_ = prefix;
     eval_suffix_ = suffix;
     auto pass = std::make_shared<orvoEvalPass>(*Context(), coverage, occlusion, types);
@@ -82,10 +86,19 @@ void TFormMain::StartEvaluation(const QString& prefix, const QString& suffix)
     eval_job_.Start([pass, cancel, context, gt_files, e_files, standard] {
         TEvaluationOutcome outcome;
         outcome.pass = pass;
-        outcome.result = pass->run(cancel.get());
-        if (outcome.result == 1 && standard && !cancel->load())
-            outcome.boxes =
-                std::make_shared<orvoStandardBoxes>(orvo_session_standard_boxes(*context, *gt_files, *e_files));
+        // The snapshot beside the pass, on a core of its own: it needs none
+        // of the pass's results.
+        orvo_parallel_for(2, 1, 2, [&](size_t begin, size_t end, unsigned) {
+            for (size_t part = begin; part < end; ++part) {
+                if (part == 0) {
+                    outcome.result = pass->run(cancel.get());
+                } else if (standard) {
+                    outcome.boxes = std::make_shared<orvoStandardBoxes>(
+                        orvo_session_standard_boxes(*context, *gt_files, *e_files));
+                }
+            }
+        });
+        if (outcome.result != 1) outcome.boxes.reset();
         return outcome;
     });
     SetEvaluationStatus(QStringLiteral("Evaluating the sequence ..."));

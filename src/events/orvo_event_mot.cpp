@@ -488,6 +488,47 @@ bool orvo_mot_is_mot_file(const std::string& path) {
   return lines.open(path, nullptr) && orvo_mot_start(lines) != orvoMotStart::no;
 }
 
+namespace {
+
+// The rows that repeat an ID already given in their frame: how many, and the
+// first of them in file order.
+struct Repeats {
+  size_t count = 0;
+  size_t first = SIZE_MAX;
+};
+
+// grouped: each frame's rows are together, so that IDs are compared within
+// a frame, a few dozen at a time; else every (frame, ID) goes through one table.
+Repeats repeated_boxes(const std::vector<orvoMotRow>& rows, bool grouped) {
+  Repeats repeats;
+  const auto repeat = [&repeats](size_t row) {
+    ++repeats.count;
+    repeats.first = std::min(repeats.first, row);
+  };
+  if (!grouped) {
+    orvoKeyIndex seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const uint64_t key = uint64_t{static_cast<uint32_t>(rows[i].frame)} << 32 | static_cast<uint32_t>(rows[i].id);
+      const size_t known = seen.size();
+      seen.find_or_add(key);
+      if (seen.size() == known) repeat(i);
+    }
+    return repeats;
+  }
+  std::vector<std::pair<int32_t, size_t>> ids;  // ID, row
+  for (size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
+    ids.clear();
+    for (end = begin; end < rows.size() && rows[end].frame == rows[begin].frame; ++end) ids.emplace_back(rows[end].id, end);
+    std::sort(ids.begin(), ids.end());
+    // Of an ID's rows every one after its first repeats it.
+    for (size_t k = 1; k < ids.size(); ++k)
+      if (ids[k].first == ids[k - 1].first) repeat(ids[k].second);
+  }
+  return repeats;
+}
+
+}  // namespace
+
 int orvo_event_set_read_mot(orvoEventSet* set, orvoLineReader& lines, const std::string& path,
                             std::string* why, orvoWarnings* warnings,
                             std::vector<orvoMotRow>* read_rows_out) {
@@ -500,26 +541,24 @@ int orvo_event_set_read_mot(orvoEventSet* set, orvoLineReader& lines, const std:
   events.reserve(rows.size());
   std::vector<int32_t> frames;
   // Files come frame by frame: a row of the frame before is known at once.
-  orvoKeyIndex seen_frames, seen_boxes;
-  int32_t last_frame = 0;
-  size_t repeated = 0;
-  const orvoMotRow* first_repeated = nullptr;
+  orvoKeyIndex seen_frames;
+  bool grouped = true;  // each frame's rows together
   for (const orvoMotRow& row : rows) {
     events.push_back({row.frame, row.id, set->default_type, orvo_real_to_int(row.left),
                       orvo_real_to_int(row.top), orvo_real_to_int(row.left + row.width),
                       orvo_real_to_int(row.top + row.height)});
-    if (frames.empty() || row.frame != last_frame) {
+    if (frames.empty() || row.frame != frames.back()) {
       const size_t known = seen_frames.size();
       seen_frames.find_or_add(static_cast<uint32_t>(row.frame));
-      if (seen_frames.size() != known) frames.push_back(row.frame);
-      last_frame = row.frame;
+      if (seen_frames.size() != known)
+        frames.push_back(row.frame);
+      else
+        grouped = false;
     }
-    if (!warnings) continue;
-    const uint64_t key = uint64_t{static_cast<uint32_t>(row.frame)} << 32 | static_cast<uint32_t>(row.id);
-    const size_t known = seen_boxes.size();
-    seen_boxes.find_or_add(key);
-    if (seen_boxes.size() == known && repeated++ == 0) first_repeated = &row;
   }
+  const Repeats repeats = warnings ? repeated_boxes(rows, grouped) : Repeats{};
+  const size_t repeated = repeats.count;
+  const orvoMotRow* first_repeated = repeated > 0 ? &rows[repeats.first] : nullptr;
   if (warnings && repeated > 0) {
     warnings->push_back(orvo_file_message(
         path, std::to_string(repeated) + (repeated == 1 ? " box repeats" : " boxes repeat") +

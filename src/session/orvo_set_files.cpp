@@ -82,7 +82,16 @@ void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options
   // the sort's moves of millions of rows.
   std::vector<std::pair<BoxKey, uint32_t>> keys(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) keys[i] = {key_of(rows[i]), static_cast<uint32_t>(i)};
-  std::sort(keys.begin(), keys.end());  // the index keeps equal keys in file order
+  // The index keeps equal keys in file order. Files give their frames in
+  // order: each frame's few dozen keys are then sorted apart.
+  const bool by_frame = std::is_sorted(rows.begin(), rows.end(),
+                                       [](const orvoMotRow& a, const orvoMotRow& b) { return a.frame < b.frame; });
+  if (!by_frame) std::sort(keys.begin(), keys.end());
+  for (size_t begin = 0, end = 0; by_frame && begin < keys.size(); begin = end) {
+    for (end = begin; end < keys.size() && keys[end].first[0] == keys[begin].first[0]; ++end) {
+    }
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
+  }
   std::vector<orvoMotRow> sorted;
   sorted.reserve(rows.size());
   for (const auto& key : keys) sorted.push_back(rows[key.second]);

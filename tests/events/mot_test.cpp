@@ -343,13 +343,31 @@ TEST(MotEventSet, BrokenLineFailsAndRepeatedIdsWarn) {
                      "\": line 2: 5 values, a box needs at least 6 (frame, id, left, top, width, height)");
   EXPECT_EQ(set.events.size(), 1u);
 
-  orvoWarnings warnings;
-  const std::string twice = dir.write("twice.txt", "1,1,0,0,5,5\n1,1,1,1,5,5\n2,1,0,0,5,5\n2,1,0,0,5,5\n");
-  ASSERT_EQ(orvo_event_set_load(&set, twice, &why, &warnings), 1) << why;
-  EXPECT_EQ(set.events.size(), 4u);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0],
-            "\"" + twice + "\": 2 boxes repeat an ID already given in its frame, the first: frame 1, ID 1");
+  // The first repeat in file order, whether each frame's boxes come together
+  // or a frame comes back later.
+  const struct {
+    const char* text;
+    size_t boxes;
+    const char* said;
+  } cases[] = {
+      {"1,1,0,0,5,5\n1,1,1,1,5,5\n2,1,0,0,5,5\n2,1,0,0,5,5\n", 4, "2 boxes repeat an ID already given in its frame, the first: frame 1, ID 1"},
+      {"1,5,0,0,5,5\n1,9,0,0,5,5\n1,9,1,1,5,5\n1,5,2,2,5,5\n", 4, "2 boxes repeat an ID already given in its frame, the first: frame 1, ID 9"},
+      {"1,4,0,0,5,5\n2,4,0,0,5,5\n2,3,0,0,5,5\n1,4,0,0,5,5\n", 4, "1 box repeats an ID already given in its frame, the first: frame 1, ID 4"},
+      {"3,4,0,0,5,5\n1,4,0,0,5,5\n3,4,0,0,5,5\n1,2,0,0,5,5\n", 4, "1 box repeats an ID already given in its frame, the first: frame 3, ID 4"},
+      {"1,4,0,0,5,5\n2,4,0,0,5,5\n1,3,0,0,5,5\n", 3, nullptr},
+  };
+  for (const auto& c : cases) {
+    orvoWarnings warnings;
+    const std::string file = dir.write("twice.txt", c.text);
+    ASSERT_EQ(orvo_event_set_load(&set, file, &why, &warnings), 1) << why;
+    EXPECT_EQ(set.events.size(), c.boxes) << c.text;
+    if (!c.said) {
+      EXPECT_TRUE(warnings.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << c.text;
+    EXPECT_EQ(warnings[0], "\"" + file + "\": " + c.said) << c.text;
+  }
 }
 
 TEST(MotLayoutFiles, SeqinfoAndSeqmap) {

@@ -76,6 +76,23 @@ TEST_F(SessionTest, AnOffsetShiftsTheIdsOfMotChallengeBoxesToo) {
   EXPECT_EQ(rows[1].object_class, 7);
 }
 
+// Each box keeps its own decimals whether the file gives its frames in order
+// or not, also where boxes share frame and whole pixels.
+TEST_F(SessionTest, EveryBoxKeepsItsDecimalsWhateverTheFramesOrder) {
+  for (const char* text : {"1,1,10.25,20,40,80,1,1,1\n1,2,10.5,20,40,80,1,1,1\n2,1,3.75,4,5,6,1,1,1\n",
+                           "2,1,3.75,4,5,6,1,1,1\n1,2,10.5,20,40,80,1,1,1\n1,1,10.25,20,40,80,1,1,1\n"}) {
+    load(orvoSide::gt, "gt.txt", text);
+    session_.init(0.33f, 0.1f, {});
+    const auto rows =
+        orvo_session_metric_rows(session_.context(), session_.set(orvoSide::gt), session_.files(orvoSide::gt));
+    ASSERT_EQ(rows.size(), 3u) << text;
+    for (const orvoMotRow& row : rows) {
+      const double left = row.frame == 2 ? 3.75 : row.id == 1 ? 10.25 : 10.5;
+      EXPECT_DOUBLE_EQ(row.left, left) << text << " frame " << row.frame << " ID " << row.id;
+    }
+  }
+}
+
 TEST_F(SessionTest, BoxesOfTextFilesAndInterpolatedFramesArePedestriansOfWholePixels) {
   // Object 1 annotated in frames 1 and 3: frame 2 is interpolated.
   orvoAddOptions interpolate;
