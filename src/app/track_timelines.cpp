@@ -44,14 +44,18 @@ TTimelinesPanel::TTimelinesPanel(QWidget* parent) : QGroupBox(QStringLiteral("Tr
     fit_bt_ = new QPushButton(QStringLiteral("Fit"), this);
     fit_bt_->setObjectName(QStringLiteral("timelines_fit_bt"));
     fit_bt_->setToolTip(QStringLiteral("Show every frame"));
-    export_bt_ = new QPushButton(QStringLiteral("Save picture..."), this);
+    export_bt_ = new QPushButton(QStringLiteral("Save..."), this);
     export_bt_->setObjectName(QStringLiteral("timelines_export_bt"));
+    export_bt_->setToolTip(QStringLiteral("Save the timelines as a picture"));
     state_lbl_ = new QLabel(this);
     state_lbl_->setObjectName(QStringLiteral("timelines_state_lbl"));
     state_lbl_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QWidget* w : {static_cast<QWidget*>(fit_bt_), static_cast<QWidget*>(export_bt_),
              static_cast<QWidget*>(side_cb), static_cast<QWidget*>(sort_cb)})
         w->setFixedHeight(20);
+    // In a narrow panel the lists give way; a button's text is never cut.
+    for (QPushButton* b : {fit_bt_, export_bt_})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     // The pairs beside the timelines and their bar, so that they get the
     // panel's whole height.
