@@ -113,9 +113,9 @@ bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string&
 // still reads the sequence's GT.
 struct orvoBenchmarkTracker {
   std::string path;
-  std::vector<orvoMotRow> rows;   // mot, when read as full rows
-  std::vector<orvoMotBox> boxes;  // mot, else
-  orvoDatasetFile file;           // kitti, bdd100k
+  std::vector<orvoMotRow> rows;          // mot, when read as full rows
+  std::vector<orvoMotCompactRow> boxes;  // mot, else
+  orvoDatasetFile file;                  // kitti, bdd100k
 };
 
 // Reads the file in the dataset's format, its lines parsed by up to `threads`

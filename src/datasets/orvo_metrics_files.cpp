@@ -7,7 +7,7 @@ orvoMetricsSource orvoMetricsGroundTruth::source() const {
 
 void orvoMetricsGroundTruth::release() {
   std::vector<orvoMotRow>().swap(rows);
-  std::vector<orvoMotBox>().swap(boxes);
+  std::vector<orvoMotCompactRow>().swap(boxes);
 }
 
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
@@ -17,13 +17,14 @@ bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& se
   truth->length = 0;
   truth->release();
   if (!seqinfo.empty() && !orvo_mot_read_seqinfo(seqinfo, &truth->length, why, warnings)) return false;
-  return full_rows ? orvo_mot_read(gt, &truth->rows, why, threads) : orvo_mot_read(gt, &truth->boxes, why, threads);
+  return full_rows ? orvo_mot_read(gt, &truth->rows, why, threads)
+                   : orvo_mot_read(gt, &truth->boxes, why, threads);
 }
 
 bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                    const orvoMetricsSettings& settings, orvoMetricsResult* result,
                                    std::string* why) {
-  std::vector<orvoMotBox> boxes;
+  std::vector<orvoMotCompactRow> boxes;
   if (!orvo_mot_read(tracker, &boxes, why, settings.threads)) return false;
   return orvo_metrics_evaluate_tracker_boxes(truth, tracker, std::move(boxes), settings, result, why);
 }
@@ -32,9 +33,9 @@ namespace {
 
 // Prepares the sequence, frees the tracker's boxes and computes the families.
 template <class Row>
-bool evaluate(const orvoMetricsGroundTruth& truth, const std::string& tracker, std::vector<Row>&& tracker_rows,
-              const orvoMetricsSettings& settings, orvoMetricsResult* result, std::string* why,
-              const std::function<void()>& prepared) {
+bool evaluate(const orvoMetricsGroundTruth& truth, const std::string& tracker,
+              std::vector<Row>&& tracker_rows, const orvoMetricsSettings& settings, orvoMetricsResult* result,
+              std::string* why, const std::function<void()>& prepared) {
   std::vector<Row> rows = std::move(tracker_rows);
   orvoMetricsSequence sequence;
   {
@@ -61,8 +62,8 @@ bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, con
 }
 
 bool orvo_metrics_evaluate_tracker_boxes(const orvoMetricsGroundTruth& truth, const std::string& tracker,
-                                         std::vector<orvoMotBox>&& boxes, const orvoMetricsSettings& settings,
-                                         orvoMetricsResult* result, std::string* why,
-                                         const std::function<void()>& prepared) {
+                                         std::vector<orvoMotCompactRow>&& boxes,
+                                         const orvoMetricsSettings& settings, orvoMetricsResult* result,
+                                         std::string* why, const std::function<void()>& prepared) {
   return evaluate(truth, tracker, std::move(boxes), settings, result, why, prepared);
 }

@@ -24,7 +24,7 @@ struct orvoMetricsSettings {
 struct orvoMetricsGroundTruth {
   std::string path;
   std::vector<orvoMotRow> rows;
-  std::vector<orvoMotBox> boxes;
+  std::vector<orvoMotCompactRow> boxes;
   int32_t length = 0;  // seqLength; 0: the frames either file names
 
   // Its side of a sequence to prepare.
@@ -57,6 +57,6 @@ bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, con
 // sequence is prepared and before the families: the last tracker of a
 // Ground Truth releases it there.
 bool orvo_metrics_evaluate_tracker_boxes(const orvoMetricsGroundTruth& truth, const std::string& tracker,
-                                         std::vector<orvoMotBox>&& boxes, const orvoMetricsSettings& settings,
-                                         orvoMetricsResult* result, std::string* why,
-                                         const std::function<void()>& prepared = {});
+                                         std::vector<orvoMotCompactRow>&& boxes,
+                                         const orvoMetricsSettings& settings, orvoMetricsResult* result,
+                                         std::string* why, const std::function<void()>& prepared = {});

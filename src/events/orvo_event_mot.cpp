@@ -171,7 +171,7 @@ void fill_row(const double values[9], orvoMotRow* row) {
   row->visibility = values[8];
 }
 
-void fill_row(const double values[9], orvoMotBox* box) {
+void fill_row(const double values[9], orvoMotCompactRow* box) {
   box->left = values[2];
   box->top = values[3];
   box->width = values[4];
@@ -182,19 +182,19 @@ void fill_row(const double values[9], orvoMotBox* box) {
 
 // A line that the careful path read, in the form being filled.
 void store(const orvoMotRow& row, orvoMotRow* out) { *out = row; }
-void store(const orvoMotRow& row, orvoMotBox* out) { *out = orvo_mot_box_of(row); }
+void store(const orvoMotRow& row, orvoMotCompactRow* out) { *out = orvo_mot_compact_of(row); }
 
 }  // namespace
 
-orvoMotBox orvo_mot_box_of(const orvoMotRow& row) {
-  return {row.frame,  row.id, row.left, row.top, row.width, row.height, row.object_class,
-          orvo_real_to_int(row.confidence) != 0};
+orvoMotCompactRow orvo_mot_compact_of(const orvoMotRow& row) {
+  return {row.frame, row.id,     row.left,         row.top,
+          row.width, row.height, row.object_class, orvo_real_to_int(row.confidence) != 0};
 }
 
-std::vector<orvoMotBox> orvo_mot_boxes_of(const std::vector<orvoMotRow>& rows) {
-  std::vector<orvoMotBox> boxes;
+std::vector<orvoMotCompactRow> orvo_mot_compact_rows(const std::vector<orvoMotRow>& rows) {
+  std::vector<orvoMotCompactRow> boxes;
   boxes.reserve(rows.size());
-  for (const orvoMotRow& row : rows) boxes.push_back(orvo_mot_box_of(row));
+  for (const orvoMotRow& row : rows) boxes.push_back(orvo_mot_compact_of(row));
   return boxes;
 }
 
@@ -324,8 +324,9 @@ void parse_part(std::string_view text, LinesPart<Row>& part, std::vector<Row>* r
 // Many lines at once (each ending in "\n"), split at line ends among the
 // threads and joined in order. False at the first line that is no box.
 template <class Row>
-bool parse_lines(std::string_view text, size_t first_number, unsigned threads, std::vector<LinesPart<Row>>& parts,
-                 const std::string& path, std::vector<Row>* rows, std::string* why) {
+bool parse_lines(std::string_view text, size_t first_number, unsigned threads,
+                 std::vector<LinesPart<Row>>& parts, const std::string& path, std::vector<Row>* rows,
+                 std::string* why) {
   const size_t count = std::min<size_t>(parts.size(), std::max<size_t>(1, text.size() / (64 << 10)));
   std::vector<std::string_view> pieces;
   size_t from = 0;
@@ -468,7 +469,7 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
   return read_file(path, rows, why, threads);
 }
 
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotBox>* boxes, std::string* why,
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotCompactRow>* boxes, std::string* why,
                    unsigned threads) {
   return read_file(path, boxes, why, threads);
 }

@@ -29,7 +29,7 @@ struct orvoMotRow {
 // frame, ID, the coordinates as written, and the columns a Ground Truth's
 // preprocessing looks at (its class, and the consider flag as the format
 // means it: the 7th column truncated, not 0). Long sequences hold millions.
-struct orvoMotBox {
+struct orvoMotCompactRow {
   int32_t frame = 0;
   int32_t id = 0;
   double left = 0.0;
@@ -39,10 +39,10 @@ struct orvoMotBox {
   int32_t object_class = 1;
   bool considered = true;
 };
-static_assert(sizeof(orvoMotBox) == 48);
+static_assert(sizeof(orvoMotCompactRow) == 48);
 
-orvoMotBox orvo_mot_box_of(const orvoMotRow& row);
-std::vector<orvoMotBox> orvo_mot_boxes_of(const std::vector<orvoMotRow>& rows);
+orvoMotCompactRow orvo_mot_compact_of(const orvoMotRow& row);
+std::vector<orvoMotCompactRow> orvo_mot_compact_rows(const std::vector<orvoMotRow>& rows);
 
 // Parses one line (without its line end). Values are separated by commas
 // (white space around them allowed, one trailing comma ignored) or, in a
@@ -60,7 +60,7 @@ bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::
                    unsigned threads = 1);
 // The same boxes, their lines read straight into the compact form; the same
 // errors.
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotBox>* boxes, std::string* why,
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotCompactRow>* boxes, std::string* why,
                    unsigned threads = 1);
 
 // True when the file begins as a MOTChallenge file does, as

@@ -67,8 +67,8 @@ orvoIdRanks rank_ids(std::span<const Row> rows) {
   orvoIdRanks ranks;
   ranks.of_row.resize(rows.size());
   if (rows.empty()) return ranks;
-  const auto [low, high] = std::minmax_element(
-      rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+  const auto [low, high] =
+      std::minmax_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
   const uint64_t span = static_cast<uint64_t>(int64_t{high->id} - low->id) + 1;
   if (span <= 4 * rows.size() + 1024) {
     std::vector<uint32_t> table(span, 0);

@@ -91,6 +91,4 @@ bool orvoOverlapFinder::find(const orvoFrameBoxes& gt, const orvoFrameBoxes& tra
   return true;
 }
 
-double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) {
-  return box_iou(box_of(a), box_of(b));
-}
+double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }

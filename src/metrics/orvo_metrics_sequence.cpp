@@ -87,7 +87,7 @@ orvoRemovalReason gt_removal_reason(int32_t object_class, orvoPreprocessing prep
     return orvoRemovalReason::zero_marked;
   }
   return is_distractor(object_class, preprocessing) ? orvoRemovalReason::distractor_class
-                                                        : orvoRemovalReason::other_class;
+                                                    : orvoRemovalReason::other_class;
 }
 
 // One side's boxes of a frame: their rows, and their positions among the
@@ -253,7 +253,8 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   int32_t kept = 0;
   for (int32_t i = 0; i < gt_count; ++i) {
     const uint32_t row = gt_first[i];
-    if (gt.rows.considered(row) && (preprocessing == orvoPreprocessing::none || gt.rows.object_class(row) == 1)) {
+    if (gt.rows.considered(row) &&
+        (preprocessing == orvoPreprocessing::none || gt.rows.object_class(row) == 1)) {
       w.gt_local[i] = kept++;
       part.gt_kept.push_back(in.gt_ranks.of_row[gt_first[i]]);
     }

@@ -83,9 +83,9 @@ struct orvoRle;
 // rows is not copied into compact ones, which would add to the peak.
 class orvoMetricsRows {
  public:
-  orvoMetricsRows(std::span<const orvoMotBox> boxes) : boxes_(boxes), count_(boxes.size()) {}
+  orvoMetricsRows(std::span<const orvoMotCompactRow> boxes) : boxes_(boxes), count_(boxes.size()) {}
   orvoMetricsRows(std::span<const orvoMotRow> rows) : full_(rows), count_(rows.size()), is_full_(true) {}
-  orvoMetricsRows(const std::vector<orvoMotBox>& boxes) : orvoMetricsRows(std::span(boxes)) {}
+  orvoMetricsRows(const std::vector<orvoMotCompactRow>& boxes) : orvoMetricsRows(std::span(boxes)) {}
   orvoMetricsRows(const std::vector<orvoMotRow>& rows) : orvoMetricsRows(std::span(rows)) {}
 
   size_t size() const { return count_; }
@@ -112,7 +112,7 @@ class orvoMetricsRows {
   }
 
  private:
-  std::span<const orvoMotBox> boxes_;
+  std::span<const orvoMotCompactRow> boxes_;
   std::span<const orvoMotRow> full_;
   size_t count_ = 0;
   bool is_full_ = false;

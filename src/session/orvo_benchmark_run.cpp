@@ -94,19 +94,19 @@ bool evaluate_analysed(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& t
                        const orvoMetricsSettings& settings, std::vector<orvoMetricsResult>* results,
                        std::string* why, const orvoBenchmarkRunOptions& options, size_t item) {
   std::vector<orvoMotRow> rows = std::move(tracker.rows);
-  std::vector<orvoMotBox> boxes = std::move(tracker.boxes);
+  std::vector<orvoMotCompactRow> boxes = std::move(tracker.boxes);
   orvoMetricsSequence sequence;
   orvoMetricsTrace trace;
   {
     const orvoMetricsSource gt = truth.mot.source();
-    const orvoMetricsSource side = rows.empty() ? orvoMetricsSource{boxes, tracker.path}
-                                                : orvoMetricsSource{rows, tracker.path};
+    const orvoMetricsSource side =
+        rows.empty() ? orvoMetricsSource{boxes, tracker.path} : orvoMetricsSource{rows, tracker.path};
     if (!orvo_metrics_prepare(gt, side, truth.mot.length, settings.preprocessing, &sequence, why, &trace,
                               settings.threads)) {
       return false;
     }
   }
-  std::vector<orvoMotBox>().swap(boxes);
+  std::vector<orvoMotCompactRow>().swap(boxes);
   if (!options.analysed_rows) std::vector<orvoMotRow>().swap(rows);
   orvoMetricsEvents events;
   orvoMetricsResult result =

@@ -480,9 +480,10 @@ TEST(MotRead, DecimalsInAFileReadExactly) {
 
 namespace {
 
-bool same_box(const orvoMotBox& a, const orvoMotBox& b) {
+bool same_box(const orvoMotCompactRow& a, const orvoMotCompactRow& b) {
   return a.frame == b.frame && a.id == b.id && std::memcmp(&a.left, &b.left, sizeof a.left) == 0 &&
-         std::memcmp(&a.top, &b.top, sizeof a.top) == 0 && std::memcmp(&a.width, &b.width, sizeof a.width) == 0 &&
+         std::memcmp(&a.top, &b.top, sizeof a.top) == 0 &&
+         std::memcmp(&a.width, &b.width, sizeof a.width) == 0 &&
          std::memcmp(&a.height, &b.height, sizeof a.height) == 0 && a.object_class == b.object_class &&
          a.considered == b.considered;
 }
@@ -498,9 +499,16 @@ TEST(MotRead, CompactBoxesAreTheRowsBoxesWithTheSameErrors) {
       "1,2,10.5,20.25,30,40,0.9,1,0.8",  // consider flag truncated: 0
       "1,2,10.5,20.25,30,40,-0.9,1",     // also 0
       "1,2,10.5,20.25,30,40,1.9,7.5",    // 1, class 7
-      "3, 4, 1, 2, 3, 4, -1, -1, -1, -1", "5 6 1.5 2 3 4 0", "  9 ,\t10 , +1e1, -2.5e-1 , .5, 4.",
-      "2,2,-0,-0.0,1,1,1e300,3e9", "2,2,1e-400,1,1,1", "header,a,b,c,d,e", "1,2,3,4,5,x", "1,2,inf,4,5,6",
-      "1,2,3,4,5,6\r2,3,4,5,6,7,0", "1,2,3,4,5,6\r\n",
+      "3, 4, 1, 2, 3, 4, -1, -1, -1, -1",
+      "5 6 1.5 2 3 4 0",
+      "  9 ,\t10 , +1e1, -2.5e-1 , .5, 4.",
+      "2,2,-0,-0.0,1,1,1e300,3e9",
+      "2,2,1e-400,1,1,1",
+      "header,a,b,c,d,e",
+      "1,2,3,4,5,x",
+      "1,2,inf,4,5,6",
+      "1,2,3,4,5,6\r2,3,4,5,6,7,0",
+      "1,2,3,4,5,6\r\n",
   };
   TempDir dir;
   for (const std::string& form : forms) {
@@ -512,7 +520,7 @@ TEST(MotRead, CompactBoxesAreTheRowsBoxesWithTheSameErrors) {
       const std::string path = dir.write("compact.txt", text);
       for (const unsigned threads : {1u, 3u}) {
         std::vector<orvoMotRow> rows;
-        std::vector<orvoMotBox> boxes;
+        std::vector<orvoMotCompactRow> boxes;
         std::string why_rows, why_boxes;
         const bool read_rows = orvo_mot_read(path, &rows, &why_rows, threads);
         ASSERT_EQ(orvo_mot_read(path, &boxes, &why_boxes, threads), read_rows);
@@ -520,7 +528,7 @@ TEST(MotRead, CompactBoxesAreTheRowsBoxesWithTheSameErrors) {
         if (!read_rows) continue;
         ASSERT_EQ(boxes.size(), rows.size());
         for (size_t k = 0; k < rows.size(); ++k) {
-          ASSERT_TRUE(same_box(boxes[k], orvo_mot_box_of(rows[k]))) << "row " << k;
+          ASSERT_TRUE(same_box(boxes[k], orvo_mot_compact_of(rows[k]))) << "row " << k;
         }
       }
     }
@@ -536,7 +544,7 @@ TEST(MotRead, CompactBoxKeepsTheConsiderFlagAsTruncated) {
     orvoMotRow row;
     row.confidence = c.confidence;
     row.object_class = 12;
-    const orvoMotBox box = orvo_mot_box_of(row);
+    const orvoMotCompactRow box = orvo_mot_compact_of(row);
     EXPECT_EQ(box.considered, c.considered) << c.confidence;
     EXPECT_EQ(box.object_class, 12);
   }

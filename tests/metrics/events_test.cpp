@@ -268,7 +268,8 @@ TEST(MetricsEvents, AddUpToTheTotalsOnTheReferenceBenchmark) {
     int64_t ignored = 0, removed = 0;
     for (const orvoBenchmarkSequence& sequence : sequences) {
       orvoBenchmarkTruth benchmark_truth;
-      ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &benchmark_truth, nullptr, &why, 1, true)) << why;
+      ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &benchmark_truth, nullptr, &why, 1, true))
+          << why;
       const orvoMetricsGroundTruth& truth = benchmark_truth.mot;
       for (const std::string& tracker : trackers) {
         orvoBenchmarkTracker read;

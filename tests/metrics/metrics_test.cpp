@@ -97,8 +97,9 @@ TEST(MetricsSequence, ErrorsNameTheFile) {
     EXPECT_EQ(why, c.why);
     // The same messages from the compact boxes the readers give.
     why.clear();
-    EXPECT_FALSE(orvo_metrics_prepare({orvo_mot_boxes_of(c.gt), "gt.txt"}, {orvo_mot_boxes_of(c.tracker), "tr.txt"},
-                                      c.length, orvoPreprocessing::none, &sequence, &why));
+    EXPECT_FALSE(orvo_metrics_prepare({orvo_mot_compact_rows(c.gt), "gt.txt"},
+                                      {orvo_mot_compact_rows(c.tracker), "tr.txt"}, c.length,
+                                      orvoPreprocessing::none, &sequence, &why));
     EXPECT_EQ(why, c.why);
   }
 }

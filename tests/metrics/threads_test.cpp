@@ -195,18 +195,21 @@ TEST(MetricsThreads, CompactBoxesMakeTheSequenceOfTheirRows) {
   Rows gt, tracker;
   synthetic(&gt, &tracker);
   for (size_t k = 0; k < gt.size(); k += 41) gt[k].confidence = 0.5;
-  const std::vector<orvoMotBox> gt_boxes = orvo_mot_boxes_of(gt), tracker_boxes = orvo_mot_boxes_of(tracker);
+  const std::vector<orvoMotCompactRow> gt_boxes = orvo_mot_compact_rows(gt),
+                                       tracker_boxes = orvo_mot_compact_rows(tracker);
   for (orvoPreprocessing preprocessing : {orvoPreprocessing::none, orvoPreprocessing::mot17}) {
     orvoMetricsSequence full;
     orvoMetricsTrace full_trace;
     std::string why;
-    ASSERT_TRUE(orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, preprocessing, &full, &why, &full_trace, 1))
+    ASSERT_TRUE(
+        orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, preprocessing, &full, &why, &full_trace, 1))
         << why;
     orvoMetricsEvents full_events;
     orvo_metrics_evaluate_with_events(full, full_trace, ORVO_METRICS_ALL, 0.5, &full_events, 1);
     for (unsigned threads : {1u, 2u}) {
       for (const bool compact_tracker : {true, false}) {
-        SCOPED_TRACE("threads " + std::to_string(threads) + (compact_tracker ? ", both compact" : ", GT compact"));
+        SCOPED_TRACE("threads " + std::to_string(threads) +
+                     (compact_tracker ? ", both compact" : ", GT compact"));
         orvoMetricsSequence compact;
         orvoMetricsTrace compact_trace;
         const orvoMetricsSource tracker_side =
@@ -219,7 +222,8 @@ TEST(MetricsThreads, CompactBoxesMakeTheSequenceOfTheirRows) {
         EXPECT_EQ(compact_trace.gt_rows, full_trace.gt_rows);
         EXPECT_EQ(compact_trace.tracker_rows, full_trace.tracker_rows);
         orvoMetricsEvents compact_events;
-        orvo_metrics_evaluate_with_events(compact, compact_trace, ORVO_METRICS_ALL, 0.5, &compact_events, threads);
+        orvo_metrics_evaluate_with_events(compact, compact_trace, ORVO_METRICS_ALL, 0.5, &compact_events,
+                                          threads);
         EXPECT_EQ(events_csv(compact_events), events_csv(full_events));
       }
     }

@@ -222,7 +222,8 @@ TEST(BenchmarkRunTest, EveryTrackerSeesItsGroundTruthWholeWhateverTheJobs) {
     ASSERT_FALSE(outcome.failed()) << outcome.first_error();
     for (size_t k = c.first; k < c.last; ++k) {
       ASSERT_TRUE(outcome.evaluated[k]) << "item " << k;
-      EXPECT_EQ(orvo_metrics_record_text(outcome.results[k][0]), orvo_metrics_record_text(alone.results[k][0]))
+      EXPECT_EQ(orvo_metrics_record_text(outcome.results[k][0]),
+                orvo_metrics_record_text(alone.results[k][0]))
           << "item " << k;
     }
     EXPECT_EQ(full_rows, c.rows ? c.last - c.first : 0u);
