@@ -48,7 +48,7 @@ double fastest(Step step) {
 // turns so that a busy machine slows both alike. Then writing both CSV files.
 int measure_events(const orvoMotSynth& size, const std::string& folder, double metrics) {
   std::string why;
-  std::vector<orvoMotRow> gt, tracker;
+  std::vector<orvoMotCompactRow> gt, tracker;  // as the batch reads them
   if (!orvo_mot_read(folder + "/gt.txt", &gt, &why) ||
       !orvo_mot_read(folder + "/tracker.txt", &tracker, &why)) {
     std::fprintf(stderr, "metrics-bench: %s\n", why.c_str());
@@ -103,7 +103,7 @@ int measure_events(const orvoMotSynth& size, const std::string& folder, double m
 int measure(const orvoMotSynth& size, const std::string& gt_path, const std::string& tracker_path,
             double* metrics_time) {
   std::string why;
-  std::vector<orvoMotRow> gt, tracker;
+  std::vector<orvoMotCompactRow> gt, tracker;  // as the batch reads them
   bool read_both = true;
   const double read = fastest([&] {
     read_both = orvo_mot_read(gt_path, &gt, &why) && orvo_mot_read(tracker_path, &tracker, &why);

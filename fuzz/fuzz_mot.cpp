@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,9 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<orvoMotRow> rows;
   std::string why;
+  // The compact form the batch reads: the same boxes, or the same message.
+  std::vector<orvoMotCompactRow> compact;
+  std::string compact_why;
+  const bool compact_read = orvo_mot_read(input, &compact, &compact_why);
   if (!orvo_mot_read(input, &rows, &why)) {
+    if (compact_read || compact_why != why) std::abort();
     fuzz_check_messages(std::vector<std::string>{why}, input);
     return 0;
+  }
+  if (!compact_read || compact.size() != rows.size()) std::abort();
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const orvoMotCompactRow expected = orvo_mot_compact_of(rows[k]);
+    if (std::memcmp(&compact[k].left, &expected.left, 4 * sizeof(double)) != 0 ||
+        compact[k].frame != expected.frame || compact[k].id != expected.id ||
+        compact[k].object_class != expected.object_class || compact[k].considered != expected.considered) {
+      std::abort();
+    }
   }
   orvoEventSet set;
   set.default_type = 3;
@@ -78,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length > 0 && sequence.frame_count() != static_cast<uint32_t>(length)) std::abort();
     if (sequence.box_frame_count() > rows.size()) std::abort();
     const orvoMetricsResult r = orvo_metrics_evaluate(sequence, ORVO_METRICS_ALL, 0.5);
+    orvoMetricsSequence from_compact;
+    if (!orvo_metrics_prepare({compact, "gt"}, {shifted, "tracker"}, length, preprocessing, &from_compact, &why) ||
+        from_compact.gt_dets() != sequence.gt_dets() || from_compact.pairs.size() != sequence.pairs.size() ||
+        from_compact.id_pairs != sequence.id_pairs) {
+      std::abort();
+    }
     const int64_t gt = static_cast<int64_t>(sequence.gt_dets()),
                   dets = static_cast<int64_t>(sequence.tracker_dets());
     if (r.clear.clr_tp + r.clear.clr_fn != gt || r.clear.clr_tp + r.clear.clr_fp != dets) std::abort();

@@ -310,7 +310,7 @@ bool orvo_benchmark_read_seqmap(orvoDataset dataset, const std::string& path,
 
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
                                orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why,
-                               unsigned threads) {
+                               unsigned threads, bool full_rows) {
   truth->dataset = layout.dataset;
   truth->path = layout.gt_file(sequence.name);
   truth->length = sequence.length;
@@ -319,7 +319,7 @@ bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenc
     const bool given = sequence.length > 0 || !d.seqinfo;
     if (!orvo_metrics_load_ground_truth(truth->path,
                                         given ? std::string() : layout.seqinfo_file(sequence.name),
-                                        &truth->mot, why, warnings, threads)) {
+                                        &truth->mot, why, warnings, threads, full_rows)) {
       return false;
     }
     if (sequence.length > 0) truth->mot.length = sequence.length;
@@ -343,21 +343,29 @@ bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string&
 
 bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker_file,
                                  orvoBenchmarkTracker* tracker, orvoWarnings* warnings, std::string* why,
-                                 unsigned threads) {
+                                 unsigned threads, bool full_rows) {
   tracker->path = tracker_file;
   if (orvo_dataset_descriptor(dataset).mot_format) {
-    return orvo_mot_read(tracker_file, &tracker->rows, why, threads);
+    return full_rows ? orvo_mot_read(tracker_file, &tracker->rows, why, threads)
+                     : orvo_mot_read(tracker_file, &tracker->boxes, why, threads);
   }
   return orvo_dataset_read(orvo_dataset_format(dataset), tracker_file, &tracker->file, warnings, why);
 }
 
 bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
                                   std::span<const std::string> classes, const orvoMetricsSettings& settings,
-                                  std::vector<orvoMetricsResult>* results, std::string* why) {
+                                  std::vector<orvoMetricsResult>* results, std::string* why,
+                                  const std::function<void()>& prepared) {
   if (!orvo_dataset_descriptor(truth.dataset).per_class_preprocessing) {
     results->assign(1, orvoMetricsResult{});
-    return orvo_metrics_evaluate_tracker_rows(truth.mot, tracker.path, std::move(tracker.rows), settings,
-                                              &results->front(), why);
+    if (!tracker.rows.empty()) {
+      const bool ok = orvo_metrics_evaluate_tracker_rows(truth.mot, tracker.path, std::move(tracker.rows),
+                                                         settings, &results->front(), why);
+      if (prepared) prepared();
+      return ok;
+    }
+    return orvo_metrics_evaluate_tracker_boxes(truth.mot, tracker.path, std::move(tracker.boxes), settings,
+                                               &results->front(), why, prepared);
   }
   const orvoDatasetFile file = std::move(tracker.file);
   orvoDatasetSequence sequence;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,10 +96,11 @@ struct orvoBenchmarkTruth {
 };
 
 // Reads the sequence's GT (mot: and seqinfo.ini unless the length is given;
-// its lines parsed by up to `threads` threads).
+// its lines parsed by up to `threads` threads; full_rows as for
+// orvo_metrics_load_ground_truth).
 bool orvo_benchmark_load_truth(const orvoBenchmarkLayout& layout, const orvoBenchmarkSequence& sequence,
                                orvoBenchmarkTruth* truth, orvoWarnings* warnings, std::string* why,
-                               unsigned threads = 1);
+                               unsigned threads = 1, bool full_rows = false);
 
 // A tracker's file on a sequence: a result per class (mot: the one class
 // pedestrian).
@@ -111,17 +113,21 @@ bool orvo_benchmark_evaluate(const orvoBenchmarkTruth& truth, const std::string&
 // still reads the sequence's GT.
 struct orvoBenchmarkTracker {
   std::string path;
-  std::vector<orvoMotRow> rows;  // mot
-  orvoDatasetFile file;          // kitti, bdd100k
+  std::vector<orvoMotRow> rows;          // mot, when read as full rows
+  std::vector<orvoMotCompactRow> boxes;  // mot, else
+  orvoDatasetFile file;                  // kitti, bdd100k
 };
 
 // Reads the file in the dataset's format, its lines parsed by up to `threads`
-// threads. False with *why naming the file.
+// threads; a MOTChallenge file into compact boxes, or into full rows when
+// full_rows. False with *why naming the file.
 bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker_file,
                                  orvoBenchmarkTracker* tracker, orvoWarnings* warnings, std::string* why,
-                                 unsigned threads = 1);
+                                 unsigned threads = 1, bool full_rows = false);
 // orvo_benchmark_evaluate on a file read before; its boxes are taken and
-// freed as soon as they are no longer needed.
+// freed as soon as they are no longer needed. prepared, when given, is called
+// once the GT is no longer read (as for orvo_metrics_evaluate_tracker_boxes).
 bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
                                   std::span<const std::string> classes, const orvoMetricsSettings& settings,
-                                  std::vector<orvoMetricsResult>* results, std::string* why);
+                                  std::vector<orvoMetricsResult>* results, std::string* why,
+                                  const std::function<void()>& prepared = {});

@@ -3,6 +3,7 @@
 // layout's (datasets/orvo_benchmark_layout.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,31 @@ struct orvoMetricsSettings {
   unsigned threads = 1;
 };
 
-// A sequence's Ground Truth, read once for all trackers.
+// A sequence's Ground Truth, read once for all trackers: its boxes in the
+// compact form the metrics read, or, when asked for, as full rows (for views
+// that show every column); the other is empty.
 struct orvoMetricsGroundTruth {
   std::string path;
   std::vector<orvoMotRow> rows;
+  std::vector<orvoMotCompactRow> boxes;
   int32_t length = 0;  // seqLength; 0: the frames either file names
+
+  // Its side of a sequence to prepare.
+  orvoMetricsSource source() const;
+  // The boxes, whichever form holds them.
+  size_t size() const { return rows.empty() ? boxes.size() : rows.size(); }
+  // Gives the memory back once the last tracker needing it is prepared.
+  void release();
 };
 
 // seqinfo may be empty (no seqinfo.ini). False with *why naming the file;
 // what seqinfo.ini repeats goes to *warnings. threads as for orvo_mot_read.
+// full_rows: read the boxes as full rows (truth->rows) instead of
+// truth->boxes.
 bool orvo_metrics_load_ground_truth(const std::string& gt, const std::string& seqinfo,
                                     orvoMetricsGroundTruth* truth, std::string* why,
-                                    orvoWarnings* warnings = nullptr, unsigned threads = 1);
+                                    orvoWarnings* warnings = nullptr, unsigned threads = 1,
+                                    bool full_rows = false);
 // Reads the tracker file, prepares the sequence and computes the families.
 bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                    const orvoMetricsSettings& settings, orvoMetricsResult* result,
@@ -39,3 +53,10 @@ bool orvo_metrics_evaluate_tracker(const orvoMetricsGroundTruth& truth, const st
 bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                         std::vector<orvoMotRow>&& rows, const orvoMetricsSettings& settings,
                                         orvoMetricsResult* result, std::string* why);
+// The same for compact boxes. prepared, when given, is called once the
+// sequence is prepared and before the families: the last tracker of a
+// Ground Truth releases it there.
+bool orvo_metrics_evaluate_tracker_boxes(const orvoMetricsGroundTruth& truth, const std::string& tracker,
+                                         std::vector<orvoMotCompactRow>&& boxes,
+                                         const orvoMetricsSettings& settings, orvoMetricsResult* result,
+                                         std::string* why, const std::function<void()>& prepared = {});

@@ -171,7 +171,32 @@ void fill_row(const double values[9], orvoMotRow* row) {
   row->visibility = values[8];
 }
 
+void fill_row(const double values[9], orvoMotCompactRow* box) {
+  box->left = values[2];
+  box->top = values[3];
+  box->width = values[4];
+  box->height = values[5];
+  box->object_class = orvo_real_to_int(values[7]);
+  box->considered = orvo_real_to_int(values[6]) != 0;
+}
+
+// A line that the careful path read, in the form being filled.
+void store(const orvoMotRow& row, orvoMotRow* out) { *out = row; }
+void store(const orvoMotRow& row, orvoMotCompactRow* out) { *out = orvo_mot_compact_of(row); }
+
 }  // namespace
+
+orvoMotCompactRow orvo_mot_compact_of(const orvoMotRow& row) {
+  return {row.frame, row.id,     row.left,         row.top,
+          row.width, row.height, row.object_class, orvo_real_to_int(row.confidence) != 0};
+}
+
+std::vector<orvoMotCompactRow> orvo_mot_compact_rows(const std::vector<orvoMotRow>& rows) {
+  std::vector<orvoMotCompactRow> boxes;
+  boxes.reserve(rows.size());
+  for (const orvoMotRow& row : rows) boxes.push_back(orvo_mot_compact_of(row));
+  return boxes;
+}
 
 bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, std::string* reason) {
   double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
@@ -221,8 +246,9 @@ namespace {
 
 // One thread's share of a run of lines: the number of its lines and the
 // place of the first line that is neither a box nor blank.
+template <class Row>
 struct LinesPart {
-  std::vector<orvoMotRow> rows;  // unused when the run is parsed whole
+  std::vector<Row> rows;  // unused when the run is parsed whole
   size_t lines = 0;
   size_t failed_at = SIZE_MAX;  // line within the part
 };
@@ -232,7 +258,8 @@ struct LinesPart {
 // signs, a whole frame and ID. Returns where the next line starts, or null,
 // leaving the line to orvo_mot_parse_line, which accepts the same lines with
 // the same values and names what is wrong with the others.
-const char* parse_in_place(const char* p, const char* end, orvoMotRow* row) {
+template <class Row>
+const char* parse_in_place(const char* p, const char* end, Row* row) {
   double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
   size_t count = 0;
   while (true) {
@@ -262,14 +289,15 @@ const char* parse_in_place(const char* p, const char* end, orvoMotRow* row) {
 }
 
 // Appends the boxes of `text` to *rows.
-void parse_part(std::string_view text, LinesPart& part, std::vector<orvoMotRow>* rows) {
+template <class Row>
+void parse_part(std::string_view text, LinesPart<Row>& part, std::vector<Row>* rows) {
   part.lines = 0;
   part.failed_at = SIZE_MAX;
   std::string reason;
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    orvoMotRow row;
+    Row row;
     if (const char* next = parse_in_place(p, end, &row)) {
       rows->push_back(row);
       p = next;
@@ -279,7 +307,10 @@ void parse_part(std::string_view text, LinesPart& part, std::vector<orvoMotRow>*
     const char* line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (!line_end) line_end = end;
     bool blank = false;
-    if (orvo_mot_parse_line(std::string_view(p, static_cast<size_t>(line_end - p)), &row, &blank, &reason)) {
+    orvoMotRow careful;
+    if (orvo_mot_parse_line(std::string_view(p, static_cast<size_t>(line_end - p)), &careful, &blank,
+                            &reason)) {
+      store(careful, &row);
       rows->push_back(row);
     } else if (!blank) {
       part.failed_at = part.lines;
@@ -292,8 +323,10 @@ void parse_part(std::string_view text, LinesPart& part, std::vector<orvoMotRow>*
 
 // Many lines at once (each ending in "\n"), split at line ends among the
 // threads and joined in order. False at the first line that is no box.
-bool parse_lines(std::string_view text, size_t first_number, unsigned threads, std::vector<LinesPart>& parts,
-                 const std::string& path, std::vector<orvoMotRow>* rows, std::string* why) {
+template <class Row>
+bool parse_lines(std::string_view text, size_t first_number, unsigned threads,
+                 std::vector<LinesPart<Row>>& parts, const std::string& path, std::vector<Row>* rows,
+                 std::string* why) {
   const size_t count = std::min<size_t>(parts.size(), std::max<size_t>(1, text.size() / (64 << 10)));
   std::vector<std::string_view> pieces;
   size_t from = 0;
@@ -319,7 +352,7 @@ bool parse_lines(std::string_view text, size_t first_number, unsigned threads, s
   }
   size_t number = first_number;
   for (size_t k = 0; k < pieces.size(); ++k) {
-    const LinesPart& part = parts[k];
+    const LinesPart<Row>& part = parts[k];
     if (!whole) rows->insert(rows->end(), part.rows.begin(), part.rows.end());
     if (part.failed_at != SIZE_MAX) {
       std::string_view line = pieces[k];
@@ -350,19 +383,20 @@ bool has_lone_cr(std::string_view text) {
 // threads parse. The reader ends lines at "\n" as the event formats need;
 // here a lone "\r" ends one too, as in Python's universal newlines, and the
 // lines it adds move the numbers of those after it.
-bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<orvoMotRow>* rows,
-               std::string* why, unsigned threads = 1) {
+template <class Row>
+bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<Row>* rows, std::string* why,
+               unsigned threads = 1) {
   std::string_view text;
   size_t number = 0, added = 0;
   bool first = true;
   std::vector<std::string_view> fields;
   std::string reason;
-  std::vector<LinesPart> parts(std::max(1u, orvo_parallel_workers(SIZE_MAX, 1, threads)));
+  std::vector<LinesPart<Row>> parts(std::max(1u, orvo_parallel_workers(SIZE_MAX, 1, threads)));
   const auto take_line = [&](std::string_view line, size_t at) {
     orvoMotRow row;
     bool blank = false;
     if (orvo_mot_parse_line(line, &row, &blank, &reason)) {
-      rows->push_back(row);
+      store(row, &rows->emplace_back());
     } else if (!blank && !(first && header_form(line, fields))) {
       if (why) *why = orvo_file_message(path, line_message(at, reason));
       return false;
@@ -408,7 +442,8 @@ bool read_rows(orvoLineReader& lines, const std::string& path, std::vector<orvoM
 // Reserved from a regular file's size for lines as short as 32 bytes (they
 // are about 50): room never written takes no memory, while a vector that
 // outgrows its room copies every row into twice the room.
-void reserve_rows(const std::string& path, std::vector<orvoMotRow>* rows) {
+template <class Row>
+void reserve_rows(const std::string& path, std::vector<Row>* rows) {
   std::error_code unknown;
   const uintmax_t bytes = std::filesystem::file_size(path, unknown);
   if (!unknown) rows->reserve(static_cast<size_t>(bytes / 32));
@@ -416,13 +451,27 @@ void reserve_rows(const std::string& path, std::vector<orvoMotRow>* rows) {
 
 }  // namespace
 
-bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why,
-                   unsigned threads) {
+namespace {
+
+template <class Row>
+bool read_file(const std::string& path, std::vector<Row>* rows, std::string* why, unsigned threads) {
   rows->clear();
   orvoLineReader lines;
   if (!lines.open(path, why)) return false;
   reserve_rows(path, rows);
   return read_rows(lines, path, rows, why, threads);
+}
+
+}  // namespace
+
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why,
+                   unsigned threads) {
+  return read_file(path, rows, why, threads);
+}
+
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotCompactRow>* boxes, std::string* why,
+                   unsigned threads) {
+  return read_file(path, boxes, why, threads);
 }
 
 namespace {

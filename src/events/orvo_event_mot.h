@@ -25,6 +25,25 @@ struct orvoMotRow {
   double visibility = 1.0;   // the 9th column; 1 when absent
 };
 
+// What the standard metrics read of a box, three quarters of an orvoMotRow:
+// frame, ID, the coordinates as written, and the columns a Ground Truth's
+// preprocessing looks at (its class, and the consider flag as the format
+// means it: the 7th column truncated, not 0). Long sequences hold millions.
+struct orvoMotCompactRow {
+  int32_t frame = 0;
+  int32_t id = 0;
+  double left = 0.0;
+  double top = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+  int32_t object_class = 1;
+  bool considered = true;
+};
+static_assert(sizeof(orvoMotCompactRow) == 48);
+
+orvoMotCompactRow orvo_mot_compact_of(const orvoMotRow& row);
+std::vector<orvoMotCompactRow> orvo_mot_compact_rows(const std::vector<orvoMotRow>& rows);
+
 // Parses one line (without its line end). Values are separated by commas
 // (white space around them allowed, one trailing comma ignored) or, in a
 // line without commas, by white space. Returns false with *reason set when
@@ -38,6 +57,10 @@ bool orvo_mot_parse_line(std::string_view line, orvoMotRow* row, bool* blank, st
 // box (a number too large for a real included). Up to `threads` threads
 // (0: one per core) parse the lines; the boxes are the same however many.
 bool orvo_mot_read(const std::string& path, std::vector<orvoMotRow>* rows, std::string* why,
+                   unsigned threads = 1);
+// The same boxes, their lines read straight into the compact form; the same
+// errors.
+bool orvo_mot_read(const std::string& path, std::vector<orvoMotCompactRow>* boxes, std::string* why,
                    unsigned threads = 1);
 
 // True when the file begins as a MOTChallenge file does, as

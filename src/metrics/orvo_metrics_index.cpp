@@ -17,7 +17,7 @@ void number_present(uint64_t span, int64_t low, const Present& present, std::vec
 
 }  // namespace
 
-orvoFrameRanks::orvoFrameRanks(const std::vector<orvoMotRow>* const sides[2], const int64_t lows[2],
+orvoFrameRanks::orvoFrameRanks(const orvoMetricsRows* const sides[2], const int64_t lows[2],
                                const int64_t highs[2], unsigned threads) {
   const size_t rows = sides[0]->size() + sides[1]->size();
   if (rows == 0) return;
@@ -28,7 +28,9 @@ orvoFrameRanks::orvoFrameRanks(const std::vector<orvoMotRow>* const sides[2], co
     std::vector<char> named[2];
     orvo_metrics_both_sides(threads, [&](size_t s) {
       named[s].assign(span, 0);
-      for (const orvoMotRow& row : *sides[s]) named[s][row.frame - low_] = 1;
+      sides[s]->visit([&](auto side) {
+        for (const auto& row : side) named[s][row.frame - low_] = 1;
+      });
     });
     table_.assign(span, 0);
     number_present(span, low_, [&](uint64_t k) { return named[0][k] || named[1][k]; }, table_, frames);
@@ -36,18 +38,23 @@ orvoFrameRanks::orvoFrameRanks(const std::vector<orvoMotRow>* const sides[2], co
   }
   frames.reserve(rows);
   for (size_t s = 0; s < 2; ++s) {
-    for (const orvoMotRow& row : *sides[s]) frames.push_back(row.frame);
+    sides[s]->visit([&](auto side) {
+      for (const auto& row : side) frames.push_back(row.frame);
+    });
   }
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   frames.shrink_to_fit();
 }
 
-orvoRowsByFrame orvo_metrics_group_rows(const std::vector<orvoMotRow>& rows, const orvoFrameRanks& ranks) {
+namespace {
+
+template <class Row>
+orvoRowsByFrame group_rows(std::span<const Row> rows, const orvoFrameRanks& ranks) {
   orvoRowsByFrame grouped;
   const size_t count = ranks.frames.size();
   grouped.start.assign(count + 1, 0);
-  for (const orvoMotRow& row : rows) ++grouped.start[ranks.rank(row.frame) + 1];
+  for (const Row& row : rows) ++grouped.start[ranks.rank(row.frame) + 1];
   for (size_t t = 0; t < count; ++t) grouped.start[t + 1] += grouped.start[t];
   grouped.rows.resize(rows.size());
   std::vector<uint32_t> fill(grouped.start.begin(), grouped.start.end() - 1);
@@ -55,22 +62,23 @@ orvoRowsByFrame orvo_metrics_group_rows(const std::vector<orvoMotRow>& rows, con
   return grouped;
 }
 
-orvoIdRanks orvo_metrics_rank_ids(const std::vector<orvoMotRow>& rows) {
+template <class Row>
+orvoIdRanks rank_ids(std::span<const Row> rows) {
   orvoIdRanks ranks;
   ranks.of_row.resize(rows.size());
   if (rows.empty()) return ranks;
-  const auto [low, high] = std::minmax_element(
-      rows.begin(), rows.end(), [](const orvoMotRow& a, const orvoMotRow& b) { return a.id < b.id; });
+  const auto [low, high] =
+      std::minmax_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
   const uint64_t span = static_cast<uint64_t>(int64_t{high->id} - low->id) + 1;
   if (span <= 4 * rows.size() + 1024) {
     std::vector<uint32_t> table(span, 0);
-    for (const orvoMotRow& row : rows) table[row.id - low->id] = 1;
+    for (const Row& row : rows) table[row.id - low->id] = 1;
     number_present(span, low->id, [&](uint64_t k) { return table[k] != 0; }, table, ranks.ids);
     for (size_t k = 0; k < rows.size(); ++k) ranks.of_row[k] = table[rows[k].id - low->id];
     return ranks;
   }
   ranks.ids.reserve(rows.size());
-  for (const orvoMotRow& row : rows) ranks.ids.push_back(row.id);
+  for (const Row& row : rows) ranks.ids.push_back(row.id);
   std::sort(ranks.ids.begin(), ranks.ids.end());
   ranks.ids.erase(std::unique(ranks.ids.begin(), ranks.ids.end()), ranks.ids.end());
   for (size_t k = 0; k < rows.size(); ++k) {
@@ -80,7 +88,17 @@ orvoIdRanks orvo_metrics_rank_ids(const std::vector<orvoMotRow>& rows) {
   return ranks;
 }
 
-bool orvo_metrics_index_dense(const std::vector<orvoMotRow>* const sides[2], const orvoSideLimits limits[2],
+}  // namespace
+
+orvoRowsByFrame orvo_metrics_group_rows(const orvoMetricsRows& rows, const orvoFrameRanks& ranks) {
+  return rows.visit([&](auto typed) { return group_rows(typed, ranks); });
+}
+
+orvoIdRanks orvo_metrics_rank_ids(const orvoMetricsRows& rows) {
+  return rows.visit([](auto typed) { return rank_ids(typed); });
+}
+
+bool orvo_metrics_index_dense(const orvoMetricsRows* const sides[2], const orvoSideLimits limits[2],
                               unsigned threads, orvoFrameRanks* frame_ranks, orvoRowsByFrame grouped[2],
                               orvoIdRanks ranks[2]) {
   const size_t rows = sides[0]->size() + sides[1]->size();
@@ -99,16 +117,17 @@ bool orvo_metrics_index_dense(const std::vector<orvoMotRow>* const sides[2], con
     counts[s].assign(span, 0);
     id_table[s].assign(id_span[s], 0);
     const int64_t id_low = limits[s].id_low;
-    for (const orvoMotRow& row : *sides[s]) {
-      ++counts[s][row.frame - low];
-      id_table[s][row.id - id_low] = 1;
-    }
+    sides[s]->visit([&](auto side) {
+      for (const auto& row : side) {
+        ++counts[s][row.frame - low];
+        id_table[s][row.id - id_low] = 1;
+      }
+    });
   });
   std::vector<uint32_t> table(span, 0);
   std::vector<int32_t> frames;
   number_present(span, low, [&](uint64_t k) { return counts[0][k] || counts[1][k]; }, table, frames);
   orvo_metrics_both_sides(threads, [&](size_t s) {
-    const std::vector<orvoMotRow>& side = *sides[s];
     orvoRowsByFrame& g = grouped[s];
     g.start.assign(frames.size() + 1, 0);
     for (uint64_t k = 0; k < span; ++k) {
@@ -118,13 +137,15 @@ bool orvo_metrics_index_dense(const std::vector<orvoMotRow>* const sides[2], con
     orvoIdRanks& r = ranks[s];
     const int64_t id_low = limits[s].id_low;
     number_present(id_span[s], id_low, [&](uint64_t k) { return id_table[s][k] != 0; }, id_table[s], r.ids);
-    g.rows.resize(side.size());
-    r.of_row.resize(side.size());
+    g.rows.resize(sides[s]->size());
+    r.of_row.resize(sides[s]->size());
     std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-    for (uint32_t k = 0; k < side.size(); ++k) {
-      g.rows[fill[table[side[k].frame - low]]++] = k;
-      r.of_row[k] = id_table[s][side[k].id - id_low];
-    }
+    sides[s]->visit([&](auto side) {
+      for (uint32_t k = 0; k < side.size(); ++k) {
+        g.rows[fill[table[side[k].frame - low]]++] = k;
+        r.of_row[k] = id_table[s][side[k].id - id_low];
+      }
+    });
   });
   *frame_ranks = orvoFrameRanks(low, std::move(table), std::move(frames));
   return true;

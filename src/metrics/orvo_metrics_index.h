@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "base/orvo_parallel.h"
-#include "events/orvo_event_mot.h"
+#include "metrics/orvo_metrics_sequence.h"
 
 // Runs side(0) for the GT and side(1) for the tracker, on two threads when
 // given them: the passes over both files' rows are as long as each other.
@@ -31,7 +32,7 @@ class orvoFrameRanks {
   orvoFrameRanks(int64_t low, std::vector<uint32_t> table, std::vector<int32_t> named)
       : frames(std::move(named)), low_(low), table_(std::move(table)) {}
   // lows and highs: each side's first and last frame.
-  orvoFrameRanks(const std::vector<orvoMotRow>* const sides[2], const int64_t lows[2], const int64_t highs[2],
+  orvoFrameRanks(const orvoMetricsRows* const sides[2], const int64_t lows[2], const int64_t highs[2],
                  unsigned threads);
 
   uint32_t rank(int32_t frame) const {
@@ -52,7 +53,7 @@ struct orvoRowsByFrame {
   std::vector<uint32_t> rows;
 };
 
-orvoRowsByFrame orvo_metrics_group_rows(const std::vector<orvoMotRow>& rows, const orvoFrameRanks& ranks);
+orvoRowsByFrame orvo_metrics_group_rows(const orvoMetricsRows& rows, const orvoFrameRanks& ranks);
 
 // The distinct IDs of one side in ascending order, and each row's rank among
 // them. IDs are usually small numbers from 1 up: a table then replaces the sort.
@@ -61,7 +62,7 @@ struct orvoIdRanks {
   std::vector<uint32_t> of_row;
 };
 
-orvoIdRanks orvo_metrics_rank_ids(const std::vector<orvoMotRow>& rows);
+orvoIdRanks orvo_metrics_rank_ids(const orvoMetricsRows& rows);
 
 // The first and last frame and ID of one side.
 struct orvoSideLimits {
@@ -73,6 +74,6 @@ struct orvoSideLimits {
 // dense runs (the usual files): three passes over a side's rows instead of
 // seven, its rows being far larger than what each pass reads of them. False,
 // with nothing made, for other files.
-bool orvo_metrics_index_dense(const std::vector<orvoMotRow>* const sides[2], const orvoSideLimits limits[2],
+bool orvo_metrics_index_dense(const orvoMetricsRows* const sides[2], const orvoSideLimits limits[2],
                               unsigned threads, orvoFrameRanks* frame_ranks, orvoRowsByFrame grouped[2],
                               orvoIdRanks ranks[2]);

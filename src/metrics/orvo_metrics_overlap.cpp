@@ -20,10 +20,14 @@ double box_iou(const orvoMetricsBox& a, const orvoMetricsBox& b) {
 
 }  // namespace
 
-orvoMetricsBox orvo_metrics_box_of(const orvoMotRow& row) {
+namespace {
+
+orvoMetricsBox box_of(const orvoMotRow& row) {
   const double x2 = row.left + row.width, y2 = row.top + row.height;
   return {row.left, row.top, x2, y2, (x2 - row.left) * (y2 - row.top)};
 }
+
+}  // namespace
 
 void orvoFrameBoxes::fill(const orvoMetricsSource& side, const uint32_t* first, const uint32_t* last) {
   boxes.clear();
@@ -32,7 +36,10 @@ void orvoFrameBoxes::fill(const orvoMetricsSource& side, const uint32_t* first, 
       const orvoMetricsCorners& c = (*side.corners)[*k];
       boxes.push_back({c.x1, c.y1, c.x2, c.y2, (c.x2 - c.x1) * (c.y2 - c.y1)});
     } else {
-      boxes.push_back(orvo_metrics_box_of(side.rows[*k]));
+      double left, top, width, height;
+      side.rows.box(*k, left, top, width, height);
+      const double x2 = left + width, y2 = top + height;
+      boxes.push_back({left, top, x2, y2, (x2 - left) * (y2 - top)});
     }
   }
 }
@@ -84,6 +91,4 @@ bool orvoOverlapFinder::find(const orvoFrameBoxes& gt, const orvoFrameBoxes& tra
   return true;
 }
 
-double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) {
-  return box_iou(orvo_metrics_box_of(a), orvo_metrics_box_of(b));
-}
+double orvo_metrics_iou(const orvoMotRow& a, const orvoMotRow& b) { return box_iou(box_of(a), box_of(b)); }

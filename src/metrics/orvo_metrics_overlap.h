@@ -15,8 +15,6 @@ struct orvoMetricsBox {
   double x1, y1, x2, y2, area;
 };
 
-orvoMetricsBox orvo_metrics_box_of(const orvoMotRow& row);
-
 // The boxes of a frame, for the overlap test of all pairs.
 struct orvoFrameBoxes {
   std::vector<orvoMetricsBox> boxes;

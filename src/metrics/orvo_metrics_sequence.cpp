@@ -53,8 +53,8 @@ class DuplicateCheck {
         continue;
       }
       if (why) {
-        *why = orvo_file_message(side.name, "frame " + std::to_string(side.rows[*k].frame) + " has ID " +
-                                                std::to_string(side.rows[*k].id) + " more than once");
+        *why = orvo_file_message(side.name, "frame " + std::to_string(side.rows.frame(*k)) + " has ID " +
+                                                std::to_string(side.rows.id(*k)) + " more than once");
       }
       return false;
     }
@@ -82,12 +82,12 @@ std::vector<uint32_t> renumber(const orvoIdRanks& ranks, const std::vector<char>
 }
 
 // Why a GT box that does not reach the metrics was dropped.
-orvoRemovalReason gt_removal_reason(const orvoMotRow& row, orvoPreprocessing preprocessing) {
-  if (preprocessing == orvoPreprocessing::none || row.object_class == 1) {
+orvoRemovalReason gt_removal_reason(int32_t object_class, orvoPreprocessing preprocessing) {
+  if (preprocessing == orvoPreprocessing::none || object_class == 1) {
     return orvoRemovalReason::zero_marked;
   }
-  return is_distractor(row.object_class, preprocessing) ? orvoRemovalReason::distractor_class
-                                                        : orvoRemovalReason::other_class;
+  return is_distractor(object_class, preprocessing) ? orvoRemovalReason::distractor_class
+                                                    : orvoRemovalReason::other_class;
 }
 
 // One side's boxes of a frame: their rows, and their positions among the
@@ -114,9 +114,9 @@ struct FrameSide {
     orvoMetricsRemoval& removal = trace.gt_removed.emplace_back();
     removal.timestep = t;
     removal.row = row;
-    removal.id = gt.rows[row].id;
-    removal.object_class = gt.rows[row].object_class;
-    removal.reason = gt_removal_reason(gt.rows[row], preprocessing);
+    removal.id = gt.rows.id(row);
+    removal.object_class = gt.rows.object_class(row);
+    removal.reason = gt_removal_reason(removal.object_class, preprocessing);
   }
   std::sort(on_distractors.begin(), on_distractors.end(),
             [](const orvoFrameMatcher::Edge& a, const orvoFrameMatcher::Edge& b) { return a.col < b.col; });
@@ -128,14 +128,14 @@ struct FrameSide {
       continue;
     }
     const orvoFrameMatcher::Edge& m = *next_distractor++;
-    const orvoMotRow& distractor = gt.rows[gt_side.rows[m.row]];
+    const uint32_t distractor = gt_side.rows[m.row];
     orvoMetricsRemoval& removal = trace.tracker_removed.emplace_back();
     removal.timestep = t;
     removal.row = row;
-    removal.id = tracker.rows[row].id;
-    removal.object_class = distractor.object_class;
-    removal.gt_row = gt_side.rows[m.row];
-    removal.gt_id = distractor.id;
+    removal.id = tracker.rows.id(row);
+    removal.object_class = gt.rows.object_class(distractor);
+    removal.gt_row = distractor;
+    removal.gt_id = gt.rows.id(distractor);
     removal.iou = m.score;
     removal.reason = orvoRemovalReason::matched_distractor;
   }
@@ -235,14 +235,14 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   // Tracker boxes on distractors go before GT outside the evaluated class.
   w.removed.assign(tr_count, 0);
   const bool any_distractor = std::any_of(
-      gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows[k].object_class, preprocessing); });
+      gt_first, gt_last, [&](uint32_t k) { return is_distractor(gt.rows.object_class(k), preprocessing); });
   if (preprocessing != orvoPreprocessing::none && any_distractor) {
     w.candidates.clear();
     for (const orvoFrameMatcher::Edge& e : edges) {
       if (e.score >= 0.5 - kEps) w.candidates.push_back(e);
     }
     for (const orvoFrameMatcher::Edge& m : w.matcher.match(gt_count, tr_count, w.candidates)) {
-      if (m.score > kEps && is_distractor(gt.rows[gt_first[m.row]].object_class, preprocessing)) {
+      if (m.score > kEps && is_distractor(gt.rows.object_class(gt_first[m.row]), preprocessing)) {
         w.removed[m.col] = 1;
         if (in.traced) w.on_distractors.push_back(m);
       }
@@ -252,10 +252,9 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   w.tracker_local.assign(tr_count, -1);
   int32_t kept = 0;
   for (int32_t i = 0; i < gt_count; ++i) {
-    const orvoMotRow& row = gt.rows[gt_first[i]];
-    // The consider flag, truncated as the format means it.
-    const bool considered = orvo_real_to_int(row.confidence) != 0;
-    if (considered && (preprocessing == orvoPreprocessing::none || row.object_class == 1)) {
+    const uint32_t row = gt_first[i];
+    if (gt.rows.considered(row) &&
+        (preprocessing == orvoPreprocessing::none || gt.rows.object_class(row) == 1)) {
       w.gt_local[i] = kept++;
       part.gt_kept.push_back(in.gt_ranks.of_row[gt_first[i]]);
     }
@@ -311,25 +310,28 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
   // 0 asks for one thread per core: the runs of frames are sized by the count.
   threads = orvo_parallel_workers(SIZE_MAX, 1, threads);
   const orvoMetricsSource* const sources[2] = {&gt, &tracker};
-  const std::vector<orvoMotRow>* const sides[2] = {&gt.rows, &tracker.rows};
+  const orvoMetricsRows* const sides[2] = {&gt.rows, &tracker.rows};
   orvoSideLimits limits[2];
   orvo_metrics_both_sides(threads, [&](size_t s) {
     // Kept apart until the end: the two sides' results share a cache line.
     orvoSideLimits own;
-    for (const orvoMotRow& row : *sides[s]) {
-      own.frame_low = std::min<int64_t>(own.frame_low, row.frame);
-      own.frame_high = std::max<int64_t>(own.frame_high, row.frame);
-      own.id_low = std::min<int64_t>(own.id_low, row.id);
-      own.id_high = std::max<int64_t>(own.id_high, row.id);
-    }
+    sides[s]->visit([&](auto rows) {
+      for (const auto& row : rows) {
+        own.frame_low = std::min<int64_t>(own.frame_low, row.frame);
+        own.frame_high = std::max<int64_t>(own.frame_high, row.frame);
+        own.id_low = std::min<int64_t>(own.id_low, row.id);
+        own.id_high = std::max<int64_t>(own.id_high, row.id);
+      }
+    });
     limits[s] = own;
   });
   for (size_t s = 0; length > 0 && s < 2; ++s) {
     if (limits[s].frame_low >= 1 && limits[s].frame_high <= length) continue;
-    for (const orvoMotRow& row : *sides[s]) {
-      if (row.frame >= 1 && row.frame <= length) continue;
+    for (size_t k = 0; k < sides[s]->size(); ++k) {
+      const int32_t frame = sides[s]->frame(k);
+      if (frame >= 1 && frame <= length) continue;
       if (why) {
-        *why = orvo_file_message(sources[s]->name, "frame " + std::to_string(row.frame) +
+        *why = orvo_file_message(sources[s]->name, "frame " + std::to_string(frame) +
                                                        " is outside the sequence's frames 1 to " +
                                                        std::to_string(length));
       }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/orvo_bulk_allocator.h"
+#include "base/orvo_numbers.h"
 #include "events/orvo_event_mot.h"
 
 struct orvoMetricsTrace;
@@ -78,13 +79,52 @@ struct orvoMetricsCorners {
 
 struct orvoRle;
 
+// One side's boxes, compact or full rows, read in place: a side given full
+// rows is not copied into compact ones, which would add to the peak.
+class orvoMetricsRows {
+ public:
+  orvoMetricsRows(std::span<const orvoMotCompactRow> boxes) : boxes_(boxes), count_(boxes.size()) {}
+  orvoMetricsRows(std::span<const orvoMotRow> rows) : full_(rows), count_(rows.size()), is_full_(true) {}
+  orvoMetricsRows(const std::vector<orvoMotCompactRow>& boxes) : orvoMetricsRows(std::span(boxes)) {}
+  orvoMetricsRows(const std::vector<orvoMotRow>& rows) : orvoMetricsRows(std::span(rows)) {}
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // f(span) on the rows in their own type, for passes over all of them.
+  template <class F>
+  decltype(auto) visit(F&& f) const {
+    return is_full_ ? f(full_) : f(boxes_);
+  }
+  int32_t frame(size_t k) const { return is_full_ ? full_[k].frame : boxes_[k].frame; }
+  int32_t id(size_t k) const { return is_full_ ? full_[k].id : boxes_[k].id; }
+  int32_t object_class(size_t k) const { return is_full_ ? full_[k].object_class : boxes_[k].object_class; }
+  // The consider flag, truncated as the format means it.
+  bool considered(size_t k) const {
+    return is_full_ ? orvo_real_to_int(full_[k].confidence) != 0 : boxes_[k].considered;
+  }
+  // left, top, width, height as written.
+  void box(size_t k, double& left, double& top, double& width, double& height) const {
+    if (is_full_) {
+      left = full_[k].left, top = full_[k].top, width = full_[k].width, height = full_[k].height;
+    } else {
+      left = boxes_[k].left, top = boxes_[k].top, width = boxes_[k].width, height = boxes_[k].height;
+    }
+  }
+
+ private:
+  std::span<const orvoMotCompactRow> boxes_;
+  std::span<const orvoMotRow> full_;
+  size_t count_ = 0;
+  bool is_full_ = false;
+};
+
 // One side of a sequence: its boxes and the file name that messages give;
 // corners, when given, holds each row's box (the rows' own are not read).
 // masks, when both sides give them, holds each row's mask: the similarity is
 // then the masks' IoU, computed for the pairs whose boxes (the masks'
 // extents) overlap.
 struct orvoMetricsSource {
-  const std::vector<orvoMotRow>& rows;
+  orvoMetricsRows rows;
   std::string name;
   const std::vector<orvoMetricsCorners>* corners = nullptr;
   const std::vector<const orvoRle*>* masks = nullptr;

@@ -1,7 +1,9 @@
 #include "session/orvo_benchmark_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -92,12 +94,19 @@ bool evaluate_analysed(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& t
                        const orvoMetricsSettings& settings, std::vector<orvoMetricsResult>* results,
                        std::string* why, const orvoBenchmarkRunOptions& options, size_t item) {
   std::vector<orvoMotRow> rows = std::move(tracker.rows);
+  std::vector<orvoMotCompactRow> boxes = std::move(tracker.boxes);
   orvoMetricsSequence sequence;
   orvoMetricsTrace trace;
-  if (!orvo_metrics_prepare({truth.mot.rows, truth.mot.path}, {rows, tracker.path}, truth.mot.length,
-                            settings.preprocessing, &sequence, why, &trace, settings.threads)) {
-    return false;
+  {
+    const orvoMetricsSource gt = truth.mot.source();
+    const orvoMetricsSource side =
+        rows.empty() ? orvoMetricsSource{boxes, tracker.path} : orvoMetricsSource{rows, tracker.path};
+    if (!orvo_metrics_prepare(gt, side, truth.mot.length, settings.preprocessing, &sequence, why, &trace,
+                              settings.threads)) {
+      return false;
+    }
   }
+  std::vector<orvoMotCompactRow>().swap(boxes);
   if (!options.analysed_rows) std::vector<orvoMotRow>().swap(rows);
   orvoMetricsEvents events;
   orvoMetricsResult result =
@@ -183,6 +192,14 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
     }
   };
 
+  // The items yet to read each GT: the last lets its boxes go once its
+  // sequence is prepared, before its families.
+  std::unique_ptr<std::atomic<size_t>[]> truth_users(new std::atomic<size_t>[sequences.size()]);
+  for (size_t s = 0; s < sequences.size(); ++s) truth_users[s] = 0;
+  for (size_t k = first; k < last; ++k) ++truth_users[k % sequences.size()];
+  // Thumbnails show the boxes' every column: they read full rows.
+  const bool full_rows = options.analysed && options.analysed_rows;
+
   orvoMetricsSettings settings = options.settings;
   settings.threads = threads_each(last - first);
   std::mutex progress_mutex;
@@ -193,7 +210,7 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
       TruthDone mark{truth_mutex, truth_read, truth_done[s]};
       guarded(outcome->truth_errors[s], [&] {
         return orvo_benchmark_load_truth(layout, sequences[s], &truths[s], &truth_warnings[s],
-                                         &outcome->truth_errors[s], read_threads);
+                                         &outcome->truth_errors[s], read_threads, full_rows);
       });
       return;
     }
@@ -207,7 +224,7 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
     try {
       read = orvo_benchmark_read_tracker(
           layout.dataset, layout.tracker_file(plan.trackers[k / sequences.size()], sequences[s].name),
-          &tracker, &warnings[k], &read_error, read_threads);
+          &tracker, &warnings[k], &read_error, read_threads, full_rows);
     } catch (const std::bad_alloc&) {
       read_error = "out of memory";
     } catch (const std::exception& e) {
@@ -217,6 +234,12 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
       std::unique_lock<std::mutex> lock(truth_mutex);
       truth_read.wait(lock, [&] { return truth_done[s] != 0; });
     }
+    bool let_go = false;
+    const auto done_with_truth = [&] {
+      if (let_go) return;
+      let_go = true;
+      if (truth_users[s].fetch_sub(1) == 1) truths[s].mot.release();
+    };
     // A GT left unread by a stop or a cancel: guarded passes the item over.
     const bool ran = guarded(error, [&] {
       // The GT's error first, as when the tracker was read after it.
@@ -233,10 +256,11 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
               ? evaluate_analysed(truths[s], std::move(tracker), settings, &outcome->results[k], &error,
                                   options, k)
               : orvo_benchmark_evaluate_read(truths[s], std::move(tracker), options.classes, settings,
-                                             &outcome->results[k], &error);
+                                             &outcome->results[k], &error, done_with_truth);
       outcome->evaluated[k] = ok ? 1 : 0;
       return ok;
     });
+    done_with_truth();
     if (ran && options.progress) {
       std::lock_guard<std::mutex> lock(progress_mutex);
       options.progress(++done, last - first);

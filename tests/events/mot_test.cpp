@@ -495,3 +495,75 @@ TEST(MotRead, DecimalsInAFileReadExactly) {
   ASSERT_EQ(rows.size(), expected.size());
   for (size_t k = 0; k < rows.size(); ++k) ASSERT_EQ(rows[k].left, expected[k]) << "row " << k;
 }
+
+namespace {
+
+bool same_box(const orvoMotCompactRow& a, const orvoMotCompactRow& b) {
+  return a.frame == b.frame && a.id == b.id && std::memcmp(&a.left, &b.left, sizeof a.left) == 0 &&
+         std::memcmp(&a.top, &b.top, sizeof a.top) == 0 &&
+         std::memcmp(&a.width, &b.width, sizeof a.width) == 0 &&
+         std::memcmp(&a.height, &b.height, sizeof a.height) == 0 && a.object_class == b.object_class &&
+         a.considered == b.considered;
+}
+
+}  // namespace
+
+// The compact boxes the standard metrics read are filled by the same reader:
+// for every form, line end and thread count, the full rows' boxes, or the
+// same message.
+TEST(MotRead, CompactBoxesAreTheRowsBoxesWithTheSameErrors) {
+  const std::string ordinary = "4,4,100.5,200.25,30.125,40,1,1,0.5\n";
+  const std::string forms[] = {
+      "1,2,10.5,20.25,30,40,0.9,1,0.8",  // consider flag truncated: 0
+      "1,2,10.5,20.25,30,40,-0.9,1",     // also 0
+      "1,2,10.5,20.25,30,40,1.9,7.5",    // 1, class 7
+      "3, 4, 1, 2, 3, 4, -1, -1, -1, -1",
+      "5 6 1.5 2 3 4 0",
+      "  9 ,\t10 , +1e1, -2.5e-1 , .5, 4.",
+      "2,2,-0,-0.0,1,1,1e300,3e9",
+      "2,2,1e-400,1,1,1",
+      "header,a,b,c,d,e",
+      "1,2,3,4,5,x",
+      "1,2,inf,4,5,6",
+      "1,2,3,4,5,6\r2,3,4,5,6,7,0",
+      "1,2,3,4,5,6\r\n",
+  };
+  TempDir dir;
+  for (const std::string& form : forms) {
+    for (const bool first : {true, false}) {
+      SCOPED_TRACE(form + (first ? " first" : " among others"));
+      std::string text = first ? std::string() : ordinary;
+      text += form + "\n";
+      for (int k = 0; k < 3000; ++k) text += ordinary;  // enough for several threads
+      const std::string path = dir.write("compact.txt", text);
+      for (const unsigned threads : {1u, 3u}) {
+        std::vector<orvoMotRow> rows;
+        std::vector<orvoMotCompactRow> boxes;
+        std::string why_rows, why_boxes;
+        const bool read_rows = orvo_mot_read(path, &rows, &why_rows, threads);
+        ASSERT_EQ(orvo_mot_read(path, &boxes, &why_boxes, threads), read_rows);
+        EXPECT_EQ(why_boxes, why_rows);
+        if (!read_rows) continue;
+        ASSERT_EQ(boxes.size(), rows.size());
+        for (size_t k = 0; k < rows.size(); ++k) {
+          ASSERT_TRUE(same_box(boxes[k], orvo_mot_compact_of(rows[k]))) << "row " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(MotRead, CompactBoxKeepsTheConsiderFlagAsTruncated) {
+  struct Case {
+    double confidence;
+    bool considered;
+  } cases[] = {{1, true}, {0, false}, {0.99, false}, {-0.99, false}, {-1, true}, {2.5, true}, {1e300, true}};
+  for (const Case& c : cases) {
+    orvoMotRow row;
+    row.confidence = c.confidence;
+    row.object_class = 12;
+    const orvoMotCompactRow box = orvo_mot_compact_of(row);
+    EXPECT_EQ(box.considered, c.considered) << c.confidence;
+    EXPECT_EQ(box.object_class, 12);
+  }
+}

@@ -268,12 +268,13 @@ TEST(MetricsEvents, AddUpToTheTotalsOnTheReferenceBenchmark) {
     int64_t ignored = 0, removed = 0;
     for (const orvoBenchmarkSequence& sequence : sequences) {
       orvoBenchmarkTruth benchmark_truth;
-      ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &benchmark_truth, nullptr, &why)) << why;
+      ASSERT_TRUE(orvo_benchmark_load_truth(layout, sequence, &benchmark_truth, nullptr, &why, 1, true))
+          << why;
       const orvoMetricsGroundTruth& truth = benchmark_truth.mot;
       for (const std::string& tracker : trackers) {
         orvoBenchmarkTracker read;
         ASSERT_TRUE(orvo_benchmark_read_tracker(orvoDataset::mot, layout.tracker_file(tracker, sequence.name),
-                                                &read, nullptr, &why))
+                                                &read, nullptr, &why, 1, true))
             << why;
         const Rows& rows = read.rows;
         const Evaluated r = run(truth.rows, rows, preprocessing, truth.length);

@@ -95,6 +95,12 @@ TEST(MetricsSequence, ErrorsNameTheFile) {
     EXPECT_FALSE(orvo_metrics_prepare({c.gt, "gt.txt"}, {c.tracker, "tr.txt"}, c.length,
                                       orvoPreprocessing::none, &sequence, &why));
     EXPECT_EQ(why, c.why);
+    // The same messages from the compact boxes the readers give.
+    why.clear();
+    EXPECT_FALSE(orvo_metrics_prepare({orvo_mot_compact_rows(c.gt), "gt.txt"},
+                                      {orvo_mot_compact_rows(c.tracker), "tr.txt"}, c.length,
+                                      orvoPreprocessing::none, &sequence, &why));
+    EXPECT_EQ(why, c.why);
   }
 }
 

@@ -187,3 +187,45 @@ TEST(MetricsThreads, SparseFramesAndIdsMakeTheSameSequence) {
     EXPECT_EQ(sparse.gt_file_ids.back(), dense.gt_file_ids.back() * (spread != 1 ? 100003 : 1));
   }
 }
+
+// The compact boxes the readers give make the sequence, the trace and the
+// events of the full rows they come from, on either side and any threads;
+// a consider flag below 1 (0.5) counts as 0, as in the rows.
+TEST(MetricsThreads, CompactBoxesMakeTheSequenceOfTheirRows) {
+  Rows gt, tracker;
+  synthetic(&gt, &tracker);
+  for (size_t k = 0; k < gt.size(); k += 41) gt[k].confidence = 0.5;
+  const std::vector<orvoMotCompactRow> gt_boxes = orvo_mot_compact_rows(gt),
+                                       tracker_boxes = orvo_mot_compact_rows(tracker);
+  for (orvoPreprocessing preprocessing : {orvoPreprocessing::none, orvoPreprocessing::mot17}) {
+    orvoMetricsSequence full;
+    orvoMetricsTrace full_trace;
+    std::string why;
+    ASSERT_TRUE(
+        orvo_metrics_prepare({gt, "gt"}, {tracker, "tr"}, 0, preprocessing, &full, &why, &full_trace, 1))
+        << why;
+    orvoMetricsEvents full_events;
+    orvo_metrics_evaluate_with_events(full, full_trace, ORVO_METRICS_ALL, 0.5, &full_events, 1);
+    for (unsigned threads : {1u, 2u}) {
+      for (const bool compact_tracker : {true, false}) {
+        SCOPED_TRACE("threads " + std::to_string(threads) +
+                     (compact_tracker ? ", both compact" : ", GT compact"));
+        orvoMetricsSequence compact;
+        orvoMetricsTrace compact_trace;
+        const orvoMetricsSource tracker_side =
+            compact_tracker ? orvoMetricsSource{tracker_boxes, "tr"} : orvoMetricsSource{tracker, "tr"};
+        ASSERT_TRUE(orvo_metrics_prepare({gt_boxes, "gt"}, tracker_side, 0, preprocessing, &compact, &why,
+                                         &compact_trace, threads))
+            << why;
+        ASSERT_NO_FATAL_FAILURE(expect_same_sequence(compact, full));
+        EXPECT_EQ(compact.gt_file_ids, full.gt_file_ids);
+        EXPECT_EQ(compact_trace.gt_rows, full_trace.gt_rows);
+        EXPECT_EQ(compact_trace.tracker_rows, full_trace.tracker_rows);
+        orvoMetricsEvents compact_events;
+        orvo_metrics_evaluate_with_events(compact, compact_trace, ORVO_METRICS_ALL, 0.5, &compact_events,
+                                          threads);
+        EXPECT_EQ(events_csv(compact_events), events_csv(full_events));
+      }
+    }
+  }
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "metrics/orvo_metrics_record.h"
 #include "metrics/orvo_metrics_table.h"
 #include "session/orvo_benchmark_run.h"
 #include "support/temp_dir.h"
@@ -187,4 +188,44 @@ TEST(BenchmarkRunTest, AFolderThatIsNoBenchmarkSaysWhatIsMissing) {
   std::string why;
   EXPECT_FALSE(orvo_benchmark_plan(mot_layout(root), nullptr, &plan, &warnings, &why));
   EXPECT_EQ(why, "no trackers to evaluate");
+}
+
+// Each Ground Truth is let go once the last tracker that reads it is
+// prepared: every tracker still sees it whole, with any number of jobs, any
+// run of the items, and the analysed path that reads full rows.
+TEST(BenchmarkRunTest, EveryTrackerSeesItsGroundTruthWholeWhateverTheJobs) {
+  const orvoBenchmarkPlan plan = plan_of(mot_layout(kSample));
+  orvoBenchmarkOutcome alone;
+  orvo_benchmark_run(plan, options_of(plan.layout, 1), &alone);
+  ASSERT_FALSE(alone.failed()) << alone.first_error();
+  struct Case {
+    unsigned jobs;
+    size_t first, last;
+    bool analysed, rows;
+  } cases[] = {{2, 0, 4, false, false}, {3, 0, 4, false, false}, {2, 1, 4, false, false},
+               {2, 0, 4, true, false},  {2, 0, 4, true, true},   {3, 2, 3, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("jobs " + std::to_string(c.jobs) + ", items " + std::to_string(c.first) + " to " +
+                 std::to_string(c.last) + (c.analysed ? ", analysed" : "") + (c.rows ? " with rows" : ""));
+    orvoBenchmarkRunOptions options = options_of(plan.layout, c.jobs);
+    options.first = c.first;
+    options.last = c.last;
+    std::atomic<size_t> full_rows{0};
+    if (c.analysed) {
+      options.analysed_rows = c.rows;
+      options.analysed = [&](size_t, const orvoStandardAnalysis&, const orvoAnalysedRows& rows) {
+        if (rows.gt && !rows.gt->empty() && rows.tracker && !rows.tracker->empty()) ++full_rows;
+      };
+    }
+    orvoBenchmarkOutcome outcome;
+    orvo_benchmark_run(plan, options, &outcome);
+    ASSERT_FALSE(outcome.failed()) << outcome.first_error();
+    for (size_t k = c.first; k < c.last; ++k) {
+      ASSERT_TRUE(outcome.evaluated[k]) << "item " << k;
+      EXPECT_EQ(orvo_metrics_record_text(outcome.results[k][0]),
+                orvo_metrics_record_text(alone.results[k][0]))
+          << "item " << k;
+    }
+    EXPECT_EQ(full_rows, c.rows ? c.last - c.first : 0u);
+  }
 }
