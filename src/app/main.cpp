@@ -1,5 +1,4 @@
 // orvo-evaluator: the desktop evaluator.
-#include "app/stage_tmp.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -52,13 +51,10 @@ int main(int argc, char** argv)
         TOrvoApplication forms(ui);
         ui.SetParent(forms.FormMain.get());
         forms.FormMain->show();
-        StageMark("shown");
         forms.FormMain->StartWith(options);
-        StageMark("started");
         if (told.Errors() > 0) return 1;
         if (!options.grab.isEmpty()) {
             const auto grab = [&] {
-                StageMark("grab");
                 QString why;
                 if (SavePicture(forms.FormMain->grab().toImage(), options.grab, options.grab_format, &why)) {
                     QApplication::exit(0);

@@ -2,7 +2,6 @@
 // thread, and the views that show them: the overlay of the frame shown (or
 // the frame errors' one), the event list with N and P, the track timelines
 // and the standard curves under the error graphs, all picking the same track.
-#include "app/stage_tmp.h"
 #include "app/mainform.h"
 
 #include <QAction>
@@ -295,7 +294,6 @@ void TFormMain::StartStandard(std::shared_ptr<orvoStandardBoxes> boxes)
 
 void TFormMain::StandardComputed()
 {
-    StageMark("standard computed");
     if (!Context() || !evaluated) {
         ClearStandard(QLatin1String(kNotEvaluated));
         emit standardSettled();
@@ -309,7 +307,6 @@ void TFormMain::StandardComputed()
     else
         ShowOverlay(ShowsStandardOverlay());
     emit standardSettled();
-    StageMark("standard shown");
 }
 
 void TFormMain::ClearStandard(const QString& why)
