@@ -21,6 +21,12 @@ BoxKey key_of(const orvoMotRow& row) {
 
 bool key_less(const orvoMotRow& a, const orvoMotRow& b) { return key_of(a) < key_of(b); }
 
+// Keys by their frame alone.
+struct FrameLess {
+  bool operator()(const BoxKey& key, int32_t frame) const { return key[0] < frame; }
+  bool operator()(int32_t frame, const BoxKey& key) const { return frame < key[0]; }
+};
+
 // A dataset box as the event set holds it: frame, type and whole-pixel corners.
 using DatasetKey = std::array<int32_t, 6>;
 
@@ -141,27 +147,32 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set,
                                                   std::span<const int32_t> types) const {
   std::vector<orvoMotRow> rows = orvo_rows_from_events(set, types);
   if (rows_.empty()) return rows;
-  // The search runs among the boxes of the row's frame, found by frame
-  // number alone; the whole-pixel keys, costly to make, are compared there only.
-  auto frame_begin = rows_.begin(), frame_end = rows_.begin();
+  // The whole-pixel keys, costly to make, made once each; the search runs
+  // among the keys of the row's frame, found by frame number alone.
+  std::vector<BoxKey> keys(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) keys[i] = key_of(rows_[i]);
+  size_t frame_begin = 0, frame_end = 0;
+  bool in_frame = false;
   for (orvoMotRow& row : rows) {
-    if (frame_begin == frame_end || frame_begin->frame != row.frame) {
-      const auto frame =
-          std::equal_range(rows_.begin(), rows_.end(), row,
-                           [](const orvoMotRow& a, const orvoMotRow& b) { return a.frame < b.frame; });
-      frame_begin = frame.first;
-      frame_end = frame.second;
-      if (frame_begin == frame_end) continue;
+    if (!in_frame || rows_[frame_begin].frame != row.frame) {
+      const auto frame = std::equal_range(keys.begin(), keys.end(), row.frame, FrameLess{});
+      frame_begin = static_cast<size_t>(frame.first - keys.begin());
+      frame_end = static_cast<size_t>(frame.second - keys.begin());
+      in_frame = frame_begin != frame_end;
+      if (!in_frame) continue;
     }
     const BoxKey key = key_of(row);
-    auto found =
-        std::partition_point(frame_begin, frame_end, [&key](const orvoMotRow& r) { return key_of(r) < key; });
-    if (found == frame_end || key_of(*found) != key) continue;
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(frame_begin);
+    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(frame_end);
+    const auto at = std::lower_bound(first, last, key);
+    if (at == last || *at != key) continue;
     // Of boxes alike in frame and pixels, the one of the same ID; without
     // one, the first.
-    for (auto same = found; same != frame_end && key_of(*same) == key; ++same) {
-      if (same->id == row.id) {
-        found = same;
+    auto found = rows_.begin() + (at - keys.begin());
+    for (auto same = at; same != last && *same == key; ++same) {
+      const auto candidate = rows_.begin() + (same - keys.begin());
+      if (candidate->id == row.id) {
+        found = candidate;
         break;
       }
     }
