@@ -144,13 +144,13 @@ void TFormMain::EvaluationSettled(TEvaluationOutcome outcome, const std::string&
                 : QStringLiteral("The evaluation was cancelled."));
         return;
     }
-    // Nothing to evaluate (a Ground Truth without frames) leaves every result
-    // 0, as the tables then show.
-    // The grids let go of the results they show before the context's change.
+    // The grids let go of the results they show before the context changes.
     KeepShownResults();
     if (outcome.result == 1) {
         outcome.pass->install(Context());
     } else {
+        // Nothing to evaluate (a Ground Truth without frames): every result
+        // 0, as the tables then show.
         ApplyEvalParams();
     }
     params_changed = false;
