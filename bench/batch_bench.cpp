@@ -53,9 +53,7 @@ struct Benchmark {
   const int (*shapes)[2] = nullptr;  // per sequence, in turn: frames and objects instead of synth's
 };
 
-struct Run {
-  double wall = 0, processor = 0, peak_mib = 0;
-};
+using Run = BenchProcess;
 
 std::string load_average() {
   orvoFilePtr file(std::fopen("/proc/loadavg", "r"));
@@ -122,35 +120,17 @@ bool make(const Benchmark& bench, const fs::path& root, uint64_t* boxes) {
 // html: also write the report to that folder.
 bool run_batch(const std::string& console, const fs::path& root, const char* jobs, Run* run,
                const std::string& html = std::string()) {
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    std::FILE* null = std::freopen("/dev/null", "w", stdout);
-    (void)null;
-    const std::string out = (root / "results").string(), gt = (root / "gt").string(),
-                      trackers = (root / "trackers").string();
-    std::vector<const char*> args = {console.c_str(), "batch", "--gt-folder", gt.c_str(), "--trackers-folder",
-                                     trackers.c_str(), "--output-folder", out.c_str(), "--metrics",
-                                     "hota,clear,identity", "--preproc", "none", "-j", jobs};
-    if (!html.empty()) {
-      args.push_back("--html");
-      args.push_back(html.c_str());
-    }
-    args.push_back(nullptr);
-    execv(console.c_str(), const_cast<char* const*>(args.data()));
-    _exit(127);
+  std::vector<std::string> args = {console, "batch", "--gt-folder", (root / "gt").string(), "--trackers-folder",
+                                   (root / "trackers").string(), "--output-folder", (root / "results").string(),
+                                   "--metrics", "hota,clear,identity", "--preproc", "none", "-j", jobs};
+  if (!html.empty()) {
+    args.push_back("--html");
+    args.push_back(html);
   }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+  if (!bench_run_program(args, {}, run)) {
     std::fprintf(stderr, "batch-bench: orvo-console batch failed on %s\n", root.c_str());
     return false;
   }
-  run->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run->processor = bench_cpu_seconds(usage);
-  run->peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return true;
 }
 

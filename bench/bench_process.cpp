@@ -3,16 +3,18 @@
 #include <chrono>
 
 bool bench_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       BenchProcess* run) {
+                       BenchProcess* run, bool errors) {
   std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     // The figures are the benchmark's only output.
     std::FILE* out = std::freopen("/dev/null", "w", stdout);
-    std::FILE* err = std::freopen("/dev/null", "w", stderr);
     (void)out;
-    (void)err;
+    if (!errors) {
+      std::FILE* err = std::freopen("/dev/null", "w", stderr);
+      (void)err;
+    }
     for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());

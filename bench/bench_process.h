@@ -53,8 +53,8 @@ struct BenchProcess {
   double wall = 0, processor = 0, peak_mib = 0;
 };
 
-// Runs the program args[0] with args, its output to /dev/null and
-// `env` (NAME=VALUE) added to the environment; false when it could not run or
-// did not exit with 0.
+// Runs the program args[0] with args, its standard output to /dev/null
+// (its errors too unless `errors` is set) and `env` (NAME=VALUE) added to the
+// environment; false when it could not run or did not exit with 0.
 bool bench_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       BenchProcess* run);
+                       BenchProcess* run, bool errors = true);

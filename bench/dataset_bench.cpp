@@ -84,29 +84,18 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes) / 1e6 / read_seconds);
 
   for (const char* jobs : {"2", "1"}) {
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-      std::FILE* null = std::freopen("/dev/null", "w", stdout);
-      (void)null;
-      const std::string out = (folder / ("results-" + std::string(jobs))).string();
-      execl(console.c_str(), console.c_str(), "batch", "--dataset", "bdd100k", "--gt-folder",
-            (folder / "gt").c_str(), "--trackers-folder", (folder / "trackers").c_str(), "--output-folder",
-            out.c_str(), "-j", jobs, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    BenchProcess run;
+    if (!bench_run_program({console, "batch", "--dataset", "bdd100k", "--gt-folder", (folder / "gt").string(),
+                            "--trackers-folder", (folder / "trackers").string(), "--output-folder",
+                            (folder / ("results-" + std::string(jobs))).string(), "-j", jobs},
+                           {}, &run)) {
       std::fprintf(stderr, "dataset-bench: orvo-console batch failed\n");
       return 1;
     }
     std::printf(
         "  orvo-console batch, 8 classes and 5 combined classes, -j %s: %.2f s wall, %.2f s processor, "
         "peak memory %.0f MiB\n",
-        jobs, seconds_since(start), bench_cpu_seconds(usage), static_cast<double>(usage.ru_maxrss) / 1024.0);
+        jobs, run.wall, run.processor, run.peak_mib);
   }
   return 0;
 }
