@@ -11,6 +11,7 @@
 #include "app/analysis_colours.h"
 #include "app/error_graphs.h"
 #include "app/view_colours.h"
+#include "controls/elidedlabel.h"
 #include "controls/vectorcontrol.h"
 
 namespace {
@@ -79,7 +80,7 @@ TStandardCurves::TStandardCurves(QWidget* parent)
         labels_[static_cast<size_t>(c)] = label;
         connect(label, &TClickLabel::clicked, this, [this, c] { ToggleCurve(static_cast<TCurve>(c)); });
     }
-    note_lbl = new QLabel(this);
+    note_lbl = new TElidedLabel(this);
     note_lbl->setObjectName(QStringLiteral("graphs_note_lbl"));
     fit_tb = new QToolButton(this);
     fit_tb->setObjectName(QStringLiteral("graphs_fit_tb"));
@@ -135,16 +136,11 @@ void TStandardCurves::resizeEvent(QResizeEvent* event)
     save_tb->adjustSize();
     fit_tb->move(column, kTop);
     save_tb->move(column, kTop + fit_tb->height() + 1);
-    SetNote(note_, note_lbl->toolTip());
 }
 
 void TStandardCurves::SetNote(const QString& text, const QString& tip)
 {
-    note_ = text;
-    // Whole or cut with an ellipsis, never cut off; the tool tip has it all.
-    note_lbl->setText(
-        note_lbl->fontMetrics().elidedText(text, Qt::ElideRight, std::max(note_lbl->width(), 40)));
-    note_lbl->setToolTip(tip);
+    note_lbl->SetFullText(text, tip);
 }
 
 TGraphsPanel::TGraphsPanel(TErrorGraphs* graphs, QWidget* parent) : QWidget(parent), graphs_(graphs)

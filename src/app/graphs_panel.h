@@ -47,7 +47,7 @@ public:
     void SetNote(const QString& text, const QString& tip);
 
     // In the title's line: the note on occlusion, "Fit" and "Save...".
-    QLabel* note_lbl;
+    class TElidedLabel* note_lbl;
     QToolButton* fit_tb;
     QToolButton* save_tb;
 
@@ -57,7 +57,6 @@ protected:
 private:
     TCurvePlot* plot_;
     std::array<TClickLabel*, CurveCount> labels_{};
-    QString note_;
 };
 
 class TGraphsPanel : public QWidget {

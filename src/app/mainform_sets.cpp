@@ -55,10 +55,12 @@ void TFormMain::SetResultSavingEnabled(bool on)
 void TFormMain::DropResults()
 {
     StopEvaluation();
+    // "Again" only where a sequence was evaluated.
+    ClearStandard(evaluated
+            ? QStringLiteral("The sets have changed: the standard metrics' events show here once the sequence "
+                             "is evaluated again.")
+            : QStringLiteral("The standard metrics' events show here once the sequence is evaluated."));
     evaluated = false;
-    ClearStandard(
-        QStringLiteral("The sets have changed: the standard metrics' events show here once the sequence "
-                       "is evaluated again."));
     SetResultSavingEnabled(false);
     KeepShownResults();
     orvo_events_eval_init(Context(), Context()->coverage_threshold,

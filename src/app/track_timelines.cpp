@@ -12,6 +12,7 @@
 
 #include "app/analysis_colours.h"
 #include "app/id_pairs.h"
+#include "controls/elidedlabel.h"
 #include "controls/timelineview.h"
 
 namespace {
@@ -47,9 +48,8 @@ TTimelinesPanel::TTimelinesPanel(QWidget* parent) : QGroupBox(QStringLiteral("Tr
     export_bt_ = new QPushButton(QStringLiteral("Save..."), this);
     export_bt_->setObjectName(QStringLiteral("timelines_export_bt"));
     export_bt_->setToolTip(QStringLiteral("Save the timelines as a picture"));
-    state_lbl_ = new QLabel(this);
+    state_lbl_ = new TElidedLabel(this);
     state_lbl_->setObjectName(QStringLiteral("timelines_state_lbl"));
-    state_lbl_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QWidget* w : {static_cast<QWidget*>(fit_bt_), static_cast<QWidget*>(export_bt_),
              static_cast<QWidget*>(side_cb), static_cast<QWidget*>(sort_cb)})
         w->setFixedHeight(20);
@@ -126,8 +126,7 @@ void TTimelinesPanel::SetFrameNumber(std::function<int64_t(int)> number)
 void TTimelinesPanel::SetAnalysis(std::shared_ptr<const TStandardAnalysis> analysis, const QString& why)
 {
     analysis_ = std::move(analysis);
-    state_lbl_->setText(analysis_ ? QString() : why);
-    state_lbl_->setToolTip(state_lbl_->text());
+    state_lbl_->SetFullText(analysis_ ? QString() : why);
     Rebuild();
 }
 

@@ -67,7 +67,7 @@ private:
     QSplitter* split_;
     QPushButton* fit_bt_;
     QPushButton* export_bt_;
-    QLabel* state_lbl_;
+    class TElidedLabel* state_lbl_;
     std::function<int64_t(int)> frame_number_;
     TTrackPick pick_;
 };

@@ -225,6 +225,14 @@ TEST_F(EvaluatedTest, ClearedViewShrinksTheMaps)
 TEST_F(EvaluatedTest, TheEvaluationRunsOnAWorkerAndCancelKeepsWhatIsShown)
 {
     LoadHandSequence();
+    // Nothing was evaluated: no "again". Too long for its place, the note
+    // ends in an ellipsis and its tool tip has it whole.
+    auto* state = Find<QLabel>("timelines_state_lbl");
+    const QString first = QStringLiteral("The standard metrics' events show here once the sequence is evaluated.");
+    EXPECT_EQ(state->toolTip(), first);
+    state->resize(80, state->height());
+    EXPECT_TRUE(state->text().endsWith(QChar(0x2026))) << state->text().toStdString();
+    EXPECT_EQ(state->toolTip(), first);
     EvaluateSequence();
     const QString errors = Row(Grid("errout_sg"), 1);
     ASSERT_EQ(errors, QStringLiteral("FN|1|0.250000"));
