@@ -15,6 +15,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 template <class T>
 class orvoBulkAllocator {
@@ -57,4 +58,15 @@ class orvoBulkAllocator {
 template <class T, class U>
 bool operator==(const orvoBulkAllocator<T>&, const orvoBulkAllocator<U>&) noexcept {
   return true;
+}
+
+// Gives back the whole pages within [begin, end) of a live block, heap or
+// mapped, that its owner will never read again: a reader that walks a large
+// block once lets its peak fall as it goes instead of when the block is
+// freed. Those pages then read as zeros; the block is freed as usual.
+inline void orvo_release_pages(const void* begin, const void* end) noexcept {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+  const uintptr_t last = reinterpret_cast<uintptr_t>(end) / page * page;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }

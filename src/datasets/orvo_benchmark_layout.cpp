@@ -355,7 +355,7 @@ bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker
 bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
                                   std::span<const std::string> classes, const orvoMetricsSettings& settings,
                                   std::vector<orvoMetricsResult>* results, std::string* why,
-                                  const std::function<void()>& prepared) {
+                                  const std::function<void()>& prepared, bool release_truth) {
   if (!orvo_dataset_descriptor(truth.dataset).per_class_preprocessing) {
     results->assign(1, orvoMetricsResult{});
     if (!tracker.rows.empty()) {
@@ -365,7 +365,7 @@ bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmark
       return ok;
     }
     return orvo_metrics_evaluate_tracker_boxes(truth.mot, tracker.path, std::move(tracker.boxes), settings,
-                                               &results->front(), why, prepared);
+                                               &results->front(), why, prepared, release_truth);
   }
   const orvoDatasetFile file = std::move(tracker.file);
   orvoDatasetSequence sequence;

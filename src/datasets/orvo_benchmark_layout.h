@@ -126,8 +126,9 @@ bool orvo_benchmark_read_tracker(orvoDataset dataset, const std::string& tracker
                                  unsigned threads = 1, bool full_rows = false);
 // orvo_benchmark_evaluate on a file read before; its boxes are taken and
 // freed as soon as they are no longer needed. prepared, when given, is called
-// once the GT is no longer read (as for orvo_metrics_evaluate_tracker_boxes).
+// once the GT is no longer read; release_truth as for
+// orvo_metrics_evaluate_tracker_boxes (MOTChallenge compact boxes only).
 bool orvo_benchmark_evaluate_read(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& tracker,
                                   std::span<const std::string> classes, const orvoMetricsSettings& settings,
                                   std::vector<orvoMetricsResult>* results, std::string* why,
-                                  const std::function<void()>& prepared = {});
+                                  const std::function<void()>& prepared = {}, bool release_truth = false);

@@ -35,12 +35,14 @@ namespace {
 template <class Row>
 bool evaluate(const orvoMetricsGroundTruth& truth, const std::string& tracker,
               std::vector<Row>&& tracker_rows, const orvoMetricsSettings& settings, orvoMetricsResult* result,
-              std::string* why, const std::function<void()>& prepared) {
+              std::string* why, const std::function<void()>& prepared, bool release_truth) {
   std::vector<Row> rows = std::move(tracker_rows);
   orvoMetricsSequence sequence;
   {
-    const orvoMetricsSource gt = truth.source();
-    const orvoMetricsSource side{rows, tracker};
+    orvoMetricsSource gt = truth.source();
+    gt.release_read = release_truth;
+    orvoMetricsSource side{rows, tracker};
+    side.release_read = true;
     if (!orvo_metrics_prepare(gt, side, truth.length, settings.preprocessing, &sequence, why, nullptr,
                               settings.threads)) {
       return false;
@@ -58,12 +60,13 @@ bool evaluate(const orvoMetricsGroundTruth& truth, const std::string& tracker,
 bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                         std::vector<orvoMotRow>&& rows, const orvoMetricsSettings& settings,
                                         orvoMetricsResult* result, std::string* why) {
-  return evaluate(truth, tracker, std::move(rows), settings, result, why, {});
+  return evaluate(truth, tracker, std::move(rows), settings, result, why, {}, false);
 }
 
 bool orvo_metrics_evaluate_tracker_boxes(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                          std::vector<orvoMotCompactRow>&& boxes,
                                          const orvoMetricsSettings& settings, orvoMetricsResult* result,
-                                         std::string* why, const std::function<void()>& prepared) {
-  return evaluate(truth, tracker, std::move(boxes), settings, result, why, prepared);
+                                         std::string* why, const std::function<void()>& prepared,
+                                         bool release_truth) {
+  return evaluate(truth, tracker, std::move(boxes), settings, result, why, prepared, release_truth);
 }

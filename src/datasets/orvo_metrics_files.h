@@ -55,8 +55,11 @@ bool orvo_metrics_evaluate_tracker_rows(const orvoMetricsGroundTruth& truth, con
                                         orvoMetricsResult* result, std::string* why);
 // The same for compact boxes. prepared, when given, is called once the
 // sequence is prepared and before the families: the last tracker of a
-// Ground Truth releases it there.
+// Ground Truth releases it there. release_truth: this is that last tracker,
+// and the Ground Truth's memory is given back as it is read
+// (orvoMetricsSource::release_read); it must be released, unread, after.
 bool orvo_metrics_evaluate_tracker_boxes(const orvoMetricsGroundTruth& truth, const std::string& tracker,
                                          std::vector<orvoMotCompactRow>&& boxes,
                                          const orvoMetricsSettings& settings, orvoMetricsResult* result,
-                                         std::string* why, const std::function<void()>& prepared = {});
+                                         std::string* why, const std::function<void()>& prepared = {},
+                                         bool release_truth = false);

@@ -285,6 +285,27 @@ bool prepare_frame(const Inputs& in, size_t t, FrameWork& w, Part& part, std::st
   return true;
 }
 
+// Rows read between two releases of their memory: enough for the pages a
+// release gives back to outnumber the one or two it keeps at its ends.
+constexpr size_t kReleaseRows = 4096;
+
+// Gives back the rows of frames [begin, end) of each side that allows it.
+// A side's rows of these frames are given back only when they are all the
+// rows between the first and the last (a file in frame order): its other
+// rows lie elsewhere, some perhaps on the same pages, and are still to read.
+void release_rows(const Inputs& in, size_t begin, size_t end) {
+  const std::pair<const orvoMetricsSource*, const orvoRowsByFrame*> sides[2] = {{&in.gt, &in.gt_rows},
+                                                                               {&in.tracker, &in.tracker_rows}};
+  for (const auto& [source, grouped] : sides) {
+    if (!source->release_read) continue;
+    const uint32_t* first = grouped->rows.data() + grouped->start[begin];
+    const uint32_t* last = grouped->rows.data() + grouped->start[end];
+    if (first == last) continue;
+    const auto [low, high] = std::minmax_element(first, last);
+    if (*high - *low + 1 == static_cast<size_t>(last - first)) source->rows.release(*low, size_t{*high} + 1);
+  }
+}
+
 // Room for a run's pairs, so that its vector never outgrows it and copies
 // them into twice the room (a box overlaps a few others; room never written
 // takes no memory), within a bound that any machine can reserve.
@@ -378,12 +399,19 @@ bool orvo_metrics_prepare(const orvoMetricsSource& gt, const orvoMetricsSource& 
     part.tracker_kept.reserve(tracker_rows.start[end] - tracker_rows.start[begin]);
     part.pairs.reserve(pair_room(gt_rows.start[end] - gt_rows.start[begin],
                                  tracker_rows.start[end] - tracker_rows.start[begin]));
+    size_t unreleased = begin;
     for (size_t t = begin; t < end; ++t) {
       if (!prepare_frame(in, t, *work[worker], part, why ? &part.why : nullptr)) {
         part.failed = true;
         for (size_t seen = first_failed; p < seen && !first_failed.compare_exchange_weak(seen, p);) {
         }
         return;
+      }
+      if (t + 1 == end || gt_rows.start[t + 1] + tracker_rows.start[t + 1] -
+                                  gt_rows.start[unreleased] - tracker_rows.start[unreleased] >=
+                              kReleaseRows) {
+        release_rows(in, unreleased, t + 1);
+        unreleased = t + 1;
       }
     }
   });

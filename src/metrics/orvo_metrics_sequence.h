@@ -102,6 +102,11 @@ class orvoMetricsRows {
   bool considered(size_t k) const {
     return is_full_ ? orvo_real_to_int(full_[k].confidence) != 0 : boxes_[k].considered;
   }
+  // Gives back the memory of rows [first, last), which nobody reads again
+  // (orvoMetricsSource::release_read).
+  void release(size_t first, size_t last) const {
+    visit([&](auto rows) { orvo_release_pages(rows.data() + first, rows.data() + last); });
+  }
   // left, top, width, height as written.
   void box(size_t k, double& left, double& top, double& width, double& height) const {
     if (is_full_) {
@@ -128,6 +133,11 @@ struct orvoMetricsSource {
   std::string name;
   const std::vector<orvoMetricsCorners>* corners = nullptr;
   const std::vector<const orvoRle*>* masks = nullptr;
+  // The caller frees the rows once the sequence is prepared and reads them
+  // no more: prepare gives their memory back as it goes, frame by frame, so
+  // that the rows and the pairs made of them are not held at once. The rows
+  // then read as zeros, whether prepare succeeds or not.
+  bool release_read = false;
 };
 
 // The most pairs of an overlapping GT and tracker box that one frame may

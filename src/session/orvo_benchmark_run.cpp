@@ -99,8 +99,9 @@ bool evaluate_analysed(const orvoBenchmarkTruth& truth, orvoBenchmarkTracker&& t
   orvoMetricsTrace trace;
   {
     const orvoMetricsSource gt = truth.mot.source();
-    const orvoMetricsSource side =
+    orvoMetricsSource side =
         rows.empty() ? orvoMetricsSource{boxes, tracker.path} : orvoMetricsSource{rows, tracker.path};
+    side.release_read = rows.empty();
     if (!orvo_metrics_prepare(gt, side, truth.mot.length, settings.preprocessing, &sequence, why, &trace,
                               settings.threads)) {
       return false;
@@ -240,6 +241,9 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
       let_go = true;
       if (truth_users[s].fetch_sub(1) == 1) truths[s].mot.release();
     };
+    // The others of the GT have each let it go once prepared: the last one
+    // gives its memory back as it reads it.
+    const bool last_reader = truth_users[s].load() == 1;
     // A GT left unread by a stop or a cancel: guarded passes the item over.
     const bool ran = guarded(error, [&] {
       // The GT's error first, as when the tracker was read after it.
@@ -256,7 +260,7 @@ void orvo_benchmark_run(const orvoBenchmarkPlan& plan, const orvoBenchmarkRunOpt
               ? evaluate_analysed(truths[s], std::move(tracker), settings, &outcome->results[k], &error,
                                   options, k)
               : orvo_benchmark_evaluate_read(truths[s], std::move(tracker), options.classes, settings,
-                                             &outcome->results[k], &error, done_with_truth);
+                                             &outcome->results[k], &error, done_with_truth, last_reader);
       outcome->evaluated[k] = ok ? 1 : 0;
       return ok;
     });

@@ -62,19 +62,20 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
 
 namespace {
 
-// consumed, when given, is the boxes themselves, freed once prepared.
+// consumed, when given, is the boxes themselves, given back as they are
+// prepared and freed.
 bool run_standard(const orvoStandardBoxes& boxes, orvoStandardBoxes* consumed, const orvoStandardRun& run,
                   orvoMetricsResult* result, std::string* why, orvoMetricsSequence* sequence,
                   orvoMetricsEvents* events) {
   orvoMetricsSequence own;
   orvoMetricsSequence& prepared = sequence ? *sequence : own;
   orvoMetricsTrace trace;
-  if (!orvo_metrics_prepare({boxes.gt, run.gt_name}, {boxes.e, run.e_name}, run.length,
-                            run.settings.preprocessing, &prepared, why, events ? &trace : nullptr,
-                            run.settings.threads)) {
-    return false;
-  }
+  orvoMetricsSource gt{boxes.gt, run.gt_name}, e{boxes.e, run.e_name};
+  gt.release_read = e.release_read = consumed != nullptr;
+  const bool ok = orvo_metrics_prepare(gt, e, run.length, run.settings.preprocessing, &prepared, why,
+                                       events ? &trace : nullptr, run.settings.threads);
   if (consumed) *consumed = {};
+  if (!ok) return false;
   if (!events) {
     *result = orvo_metrics_evaluate(prepared, run.settings.families, run.settings.iou, run.settings.threads);
     return true;

@@ -61,8 +61,9 @@ orvoStandardBoxes orvo_session_standard_boxes(const orvoEventsEval& context, con
 bool orvo_session_run_standard(const orvoStandardBoxes& boxes, const orvoStandardRun& run,
                                orvoMetricsResult* result, std::string* why,
                                orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr);
-// The same, freeing the boxes as soon as the sequence is prepared from them,
-// so that the metrics' peak does not hold them beside the sequence.
+// The same, giving the boxes' memory back as the sequence is prepared from
+// them, so that the metrics' peak does not hold them beside the sequence:
+// they are empty afterwards, whether it succeeds or not.
 bool orvo_session_run_standard(orvoStandardBoxes&& boxes, const orvoStandardRun& run,
                                orvoMetricsResult* result, std::string* why,
                                orvoMetricsSequence* sequence = nullptr, orvoMetricsEvents* events = nullptr);

@@ -1,6 +1,7 @@
 // One sequence shared among threads: the prepared sequence, its trace, every
 // family's values and the events are those of one thread, bit for bit, and
 // the first error in frame order is the one reported.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -225,6 +226,59 @@ TEST(MetricsThreads, CompactBoxesMakeTheSequenceOfTheirRows) {
         orvo_metrics_evaluate_with_events(compact, compact_trace, ORVO_METRICS_ALL, 0.5, &compact_events,
                                           threads);
         EXPECT_EQ(events_csv(compact_events), events_csv(full_events));
+      }
+    }
+  }
+}
+
+// Rows whose memory prepare gives back as it reads them make the same
+// sequence and trace, on any threads, full or compact; the pages read are
+// given back when the file is in frame order, and a file in another order
+// keeps what is still to read.
+TEST(MetricsThreads, RowsGivenBackAsReadMakeTheSameSequence) {
+  Rows gt, tracker;
+  synthetic(&gt, &tracker);
+  Rows shuffled = tracker;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  for (const bool in_order : {true, false}) {
+    const Rows& tracker_rows = in_order ? tracker : shuffled;
+    orvoMetricsSequence kept;
+    orvoMetricsTrace kept_trace;
+    std::string why;
+    ASSERT_TRUE(orvo_metrics_prepare({gt, "gt"}, {tracker_rows, "tr"}, 0, orvoPreprocessing::mot17, &kept, &why,
+                                     &kept_trace, 1))
+        << why;
+    for (unsigned threads : {1u, 2u}) {
+      for (const bool compact : {false, true}) {
+        SCOPED_TRACE("threads " + std::to_string(threads) + (compact ? ", compact" : ", full") +
+                     (in_order ? "" : ", tracker shuffled"));
+        Rows gt_copy = gt, tracker_copy = tracker_rows;
+        std::vector<orvoMotCompactRow> gt_boxes = orvo_mot_compact_rows(gt),
+                                       tracker_boxes = orvo_mot_compact_rows(tracker_rows);
+        orvoMetricsSource gt_side = compact ? orvoMetricsSource{gt_boxes, "gt"} : orvoMetricsSource{gt_copy, "gt"};
+        orvoMetricsSource tracker_side =
+            compact ? orvoMetricsSource{tracker_boxes, "tr"} : orvoMetricsSource{tracker_copy, "tr"};
+        gt_side.release_read = tracker_side.release_read = true;
+        orvoMetricsSequence released;
+        orvoMetricsTrace released_trace;
+        ASSERT_TRUE(orvo_metrics_prepare(gt_side, tracker_side, 0, orvoPreprocessing::mot17, &released, &why,
+                                         &released_trace, threads))
+            << why;
+        ASSERT_NO_FATAL_FAILURE(expect_same_sequence(released, kept));
+        EXPECT_EQ(released_trace.gt_rows, kept_trace.gt_rows);
+        EXPECT_EQ(released_trace.tracker_rows, kept_trace.tracker_rows);
+        // Every file frame is 1 or more: a 0 is a row given back.
+        const auto given_back = [](const orvoMetricsRows& rows) {
+          size_t count = 0;
+          for (size_t k = 0; k < rows.size(); ++k) count += rows.frame(k) == 0;
+          return count;
+        };
+        EXPECT_GT(given_back(gt_side.rows), gt.size() / 2);
+        if (in_order) {
+          EXPECT_GT(given_back(tracker_side.rows), tracker.size() / 2);
+        } else {
+          EXPECT_EQ(given_back(tracker_side.rows), 0u);
+        }
       }
     }
   }
