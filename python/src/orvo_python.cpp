@@ -82,8 +82,9 @@ Metrics evaluate_arrays(const orvoPyArray& gt, const orvoPyArray& tracker, const
   Metrics m;
   std::string why;
   auto recorded = events ? std::make_shared<orvoMetricsEvents>() : nullptr;
-  if (!orvo_session_run_standard(boxes, run_of(s, "Ground Truth array", "tracker array"), &m.result, &why,
-                                 nullptr, recorded.get())) {
+  // The rows are this call's own: their memory goes back as they are read.
+  if (!orvo_session_run_standard(std::move(boxes), run_of(s, "Ground Truth array", "tracker array"), &m.result,
+                                 &why, nullptr, recorded.get())) {
     throw orvoPythonError(why);
   }
   m.events = std::move(recorded);
