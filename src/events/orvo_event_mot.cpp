@@ -248,7 +248,7 @@ namespace {
 // place of the first line that is neither a box nor blank.
 template <class Row>
 struct LinesPart {
-  std::vector<Row> rows;  // unused when the run is parsed whole
+  std::vector<Row> rows;  // unused by the first piece, parsed into the rows themselves
   size_t lines = 0;
   size_t failed_at = SIZE_MAX;  // line within the part
 };
@@ -336,14 +336,18 @@ bool parse_lines(std::string_view text, size_t first_number, unsigned threads,
     pieces.push_back(text.substr(from, to - from));
     from = to;
   }
-  // One piece goes straight into the rows; several are parsed into room of
-  // their own, sized for short lines so that no part's vector grows.
-  const bool whole = pieces.size() == 1;
-  if (whole) {
+  // The first piece goes straight into the rows; the others are parsed into
+  // room of their own, sized for short lines so that no part's vector grows,
+  // and copied after it. The copies are the one step no other thread shares.
+  if (pieces.size() == 1) {
     parse_part(pieces[0], parts[0], rows);
   } else {
     orvo_parallel_for(pieces.size(), 1, threads, [&](size_t begin, size_t end, unsigned) {
       for (size_t k = begin; k < end; ++k) {
+        if (k == 0) {
+          parse_part(pieces[0], parts[0], rows);
+          continue;
+        }
         parts[k].rows.clear();
         parts[k].rows.reserve(pieces[k].size() / 32 + 1);
         parse_part(pieces[k], parts[k], &parts[k].rows);
@@ -353,7 +357,7 @@ bool parse_lines(std::string_view text, size_t first_number, unsigned threads,
   size_t number = first_number;
   for (size_t k = 0; k < pieces.size(); ++k) {
     const LinesPart<Row>& part = parts[k];
-    if (!whole) rows->insert(rows->end(), part.rows.begin(), part.rows.end());
+    if (k > 0) rows->insert(rows->end(), part.rows.begin(), part.rows.end());
     if (part.failed_at != SIZE_MAX) {
       std::string_view line = pieces[k];
       for (size_t skip = 0; skip < part.failed_at; ++skip) line.remove_prefix(line.find('\n') + 1);
