@@ -40,10 +40,10 @@ void TFormMain::ShowEvaluationState()
 {
     const bool running = eval_job_.Running();
     const bool cancelling = running && eval_cancel_ && eval_cancel_->load();
-    eval_busy_lbl_->setText(running ? (cancelling ? QStringLiteral("Cancelling the evaluation ...")
-                                                  : QStringLiteral("Evaluating the sequence ..."))
-                                    : QString());
-    eval_busy_lbl_->setVisible(running);
+    // The status text already says that the sequence is being evaluated;
+    // the label beside the bar tells only what Cancel has started.
+    eval_busy_lbl_->setText(cancelling ? QStringLiteral("Cancelling the evaluation ...") : QString());
+    eval_busy_lbl_->setVisible(cancelling);
     eval_busy_pb_->setVisible(running);
     eval_cancel_btn_->setVisible(running);
     eval_cancel_btn_->setEnabled(running && !cancelling);

@@ -248,8 +248,13 @@ TEST_F(EvaluatedTest, TheEvaluationRunsOnAWorkerAndCancelKeepsWhatIsShown)
     QToolButton* cancel = Find<QToolButton>("eval_cancel_btn");
     ASSERT_TRUE(cancel->isVisibleTo(&Main()));
     EXPECT_EQ(Main().StatusText(), QStringLiteral("Evaluating the sequence ..."));
+    // Said once, in the status text; the label beside the bar tells of Cancel.
+    QLabel* busy = Find<QLabel>("eval_busy_lbl");
+    EXPECT_FALSE(busy->isVisibleTo(&Main()));
     cancel->click();
     EXPECT_FALSE(cancel->isEnabled()) << "cancelling";
+    EXPECT_TRUE(busy->isVisibleTo(&Main()));
+    EXPECT_EQ(busy->text(), QStringLiteral("Cancelling the evaluation ..."));
     Main().WaitForEvaluation();
     EXPECT_FALSE(Main().Evaluating());
     EXPECT_FALSE(Find<QProgressBar>("eval_busy_pb")->isVisibleTo(&Main()));
