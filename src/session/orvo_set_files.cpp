@@ -21,10 +21,10 @@ BoxKey key_of(const orvoMotRow& row) {
 
 bool key_less(const orvoMotRow& a, const orvoMotRow& b) { return key_of(a) < key_of(b); }
 
-// Keys by their frame alone.
-struct FrameLess {
-  bool operator()(const BoxKey& key, int32_t frame) const { return key[0] < frame; }
-  bool operator()(int32_t frame, const BoxKey& key) const { return frame < key[0]; }
+// Rows by their frame alone.
+struct RowFrameLess {
+  bool operator()(const orvoMotRow& row, int32_t frame) const { return row.frame < frame; }
+  bool operator()(int32_t frame, const orvoMotRow& row) const { return frame < row.frame; }
 };
 
 // A dataset box as the event set holds it: frame, type and whole-pixel corners.
@@ -147,32 +147,34 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set,
                                                   std::span<const int32_t> types) const {
   std::vector<orvoMotRow> rows = orvo_rows_from_events(set, types);
   if (rows_.empty()) return rows;
-  // The whole-pixel keys, costly to make, made once each; the search runs
-  // among the keys of the row's frame, found by frame number alone.
-  std::vector<BoxKey> keys(rows_.size());
-  for (size_t i = 0; i < rows_.size(); ++i) keys[i] = key_of(rows_[i]);
-  size_t frame_begin = 0, frame_end = 0;
-  bool in_frame = false;
+  // The whole-pixel keys, costly to make, made once each, a frame at a time
+  // (the rows come frame by frame): the search runs among the keys of the
+  // row's frame, whose rows are found by frame number alone.
+  std::vector<BoxKey> keys;
+  size_t frame_begin = 0;
+  bool have_frame = false;
+  int32_t frame = 0;
   for (orvoMotRow& row : rows) {
-    if (!in_frame || rows_[frame_begin].frame != row.frame) {
-      const auto frame = std::equal_range(keys.begin(), keys.end(), row.frame, FrameLess{});
-      frame_begin = static_cast<size_t>(frame.first - keys.begin());
-      frame_end = static_cast<size_t>(frame.second - keys.begin());
-      in_frame = frame_begin != frame_end;
-      if (!in_frame) continue;
+    if (!have_frame || frame != row.frame) {
+      have_frame = true;
+      frame = row.frame;
+      const auto range = std::equal_range(rows_.begin(), rows_.end(), frame, RowFrameLess{});
+      frame_begin = static_cast<size_t>(range.first - rows_.begin());
+      keys.clear();
+      for (auto in_frame = range.first; in_frame != range.second; ++in_frame) keys.push_back(key_of(*in_frame));
     }
     const BoxKey key = key_of(row);
-    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(frame_begin);
-    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(frame_end);
-    const auto at = std::lower_bound(first, last, key);
-    if (at == last || *at != key) continue;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key) continue;
     // Of boxes alike in frame and pixels, the one of the same ID; without
     // one, the first.
-    auto found = rows_.begin() + (at - keys.begin());
-    for (auto same = at; same != last && *same == key; ++same) {
-      const auto candidate = rows_.begin() + (same - keys.begin());
-      if (candidate->id == row.id) {
-        found = candidate;
+    const auto row_of = [&](std::vector<BoxKey>::const_iterator k) {
+      return rows_.begin() + static_cast<std::ptrdiff_t>(frame_begin) + (k - keys.cbegin());
+    };
+    auto found = row_of(at);
+    for (auto same = at; same != keys.end() && *same == key; ++same) {
+      if (row_of(same)->id == row.id) {
+        found = row_of(same);
         break;
       }
     }
