@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "base/orvo_files.h"
@@ -19,12 +20,17 @@ BoxKey key_of(const orvoMotRow& row) {
           orvo_real_to_int(row.left + row.width), orvo_real_to_int(row.top + row.height)};
 }
 
-bool key_less(const orvoMotRow& a, const orvoMotRow& b) { return key_of(a) < key_of(b); }
-
 // Rows by their frame alone.
 struct RowFrameLess {
   bool operator()(const orvoMotRow& row, int32_t frame) const { return row.frame < frame; }
   bool operator()(int32_t frame, const orvoMotRow& row) const { return frame < row.frame; }
+};
+
+// The places of rows by their rows' frame alone.
+struct PlaceFrameLess {
+  const std::vector<orvoMotRow>& rows;
+  bool operator()(uint32_t place, int32_t frame) const { return rows[place].frame < frame; }
+  bool operator()(int32_t frame, uint32_t place) const { return frame < rows[place].frame; }
 };
 
 // A dataset box as the event set holds it: frame, type and whole-pixel corners.
@@ -65,6 +71,7 @@ std::vector<orvoMotRow> orvo_rows_from_events(const orvoEventSet& set, std::span
 void orvoSetFiles::clear() {
   files_.clear();
   rows_.clear();
+  frame_order_.clear();
   dataset_rows_.clear();
   dataset_frames_.clear();
   dataset_masks_.clear();
@@ -84,32 +91,22 @@ void orvoSetFiles::record(const std::string& path, const orvoAddOptions& options
       row.id = static_cast<int32_t>(static_cast<uint32_t>(row.id) + static_cast<uint32_t>(options.offset));
     }
   }
-  // Each key made once: a comparison that made both would cost more than
-  // the sort's moves of millions of rows.
-  std::vector<std::pair<BoxKey, uint32_t>> keys(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) keys[i] = {key_of(rows[i]), static_cast<uint32_t>(i)};
-  // The index keeps equal keys in file order. Files give their frames in
-  // order: each frame's few dozen keys are then sorted apart.
-  const bool by_frame = std::is_sorted(rows.begin(), rows.end(),
-                                       [](const orvoMotRow& a, const orvoMotRow& b) { return a.frame < b.frame; });
-  if (!by_frame) std::sort(keys.begin(), keys.end());
-  for (size_t begin = 0, end = 0; by_frame && begin < keys.size(); begin = end) {
-    for (end = begin; end < keys.size() && keys[end].first[0] == keys[begin].first[0]; ++end) {
-    }
-    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  std::vector<orvoMotRow> sorted;
-  sorted.reserve(rows.size());
-  for (const auto& key : keys) sorted.push_back(rows[key.second]);
-  keys = {};
-  rows = {};
+  // The rows stay where the file put them: loading sorts nothing, and the
+  // lookup sorts each frame's few dozen keys when the metrics ask for them.
   if (rows_.empty()) {
-    rows_ = std::move(sorted);
-    return;
+    rows_ = std::move(rows);
+  } else {
+    rows_.insert(rows_.end(), rows.begin(), rows.end());
   }
-  // Boxes recorded before keep their place ahead of equal ones.
-  const auto middle = rows_.insert(rows_.end(), sorted.begin(), sorted.end());
-  std::inplace_merge(rows_.begin(), middle, rows_.end(), key_less);
+  const auto frame_less = [](const orvoMotRow& a, const orvoMotRow& b) { return a.frame < b.frame; };
+  if (frame_order_.empty() && std::is_sorted(rows_.begin(), rows_.end(), frame_less)) return;
+  // Files out of frame order, or several: the rows' places by frame, file
+  // order (and the order the files came in) within.
+  frame_order_.resize(rows_.size());
+  std::iota(frame_order_.begin(), frame_order_.end(), 0u);
+  std::sort(frame_order_.begin(), frame_order_.end(), [&](uint32_t a, uint32_t b) {
+    return rows_[a].frame != rows_[b].frame ? rows_[a].frame < rows_[b].frame : a < b;
+  });
 }
 
 int orvoSetFiles::add(orvoEventSet* set, const std::string& path, const orvoAddOptions& options,
@@ -147,34 +144,37 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set,
                                                   std::span<const int32_t> types) const {
   std::vector<orvoMotRow> rows = orvo_rows_from_events(set, types);
   if (rows_.empty()) return rows;
-  // The whole-pixel keys, costly to make, made once each, a frame at a time
-  // (the rows come frame by frame): the search runs among the keys of the
-  // row's frame, whose rows are found by frame number alone.
-  std::vector<BoxKey> keys;
-  size_t frame_begin = 0;
+  // The whole-pixel keys of one frame's rows at a time, with each row's
+  // place, sorted: equal keys then keep the rows' order. The rows come frame
+  // by frame, so each frame's keys are made once.
+  std::vector<std::pair<BoxKey, uint32_t>> keys;
   bool have_frame = false;
   int32_t frame = 0;
   for (orvoMotRow& row : rows) {
     if (!have_frame || frame != row.frame) {
       have_frame = true;
       frame = row.frame;
-      const auto range = std::equal_range(rows_.begin(), rows_.end(), frame, RowFrameLess{});
-      frame_begin = static_cast<size_t>(range.first - rows_.begin());
       keys.clear();
-      for (auto in_frame = range.first; in_frame != range.second; ++in_frame) keys.push_back(key_of(*in_frame));
+      if (frame_order_.empty()) {
+        const auto range = std::equal_range(rows_.begin(), rows_.end(), frame, RowFrameLess{});
+        for (auto in_frame = range.first; in_frame != range.second; ++in_frame)
+          keys.emplace_back(key_of(*in_frame), static_cast<uint32_t>(in_frame - rows_.begin()));
+      } else {
+        const auto range = std::equal_range(frame_order_.begin(), frame_order_.end(), frame,
+                                            PlaceFrameLess{rows_});
+        for (auto place = range.first; place != range.second; ++place) keys.emplace_back(key_of(rows_[*place]), *place);
+      }
+      std::sort(keys.begin(), keys.end());
     }
     const BoxKey key = key_of(row);
-    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-    if (at == keys.end() || *at != key) continue;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), std::pair(key, uint32_t{0}));
+    if (at == keys.end() || at->first != key) continue;
     // Of boxes alike in frame and pixels, the one of the same ID; without
     // one, the first.
-    const auto row_of = [&](std::vector<BoxKey>::const_iterator k) {
-      return rows_.begin() + static_cast<std::ptrdiff_t>(frame_begin) + (k - keys.cbegin());
-    };
-    auto found = row_of(at);
-    for (auto same = at; same != keys.end() && *same == key; ++same) {
-      if (row_of(same)->id == row.id) {
-        found = row_of(same);
+    const orvoMotRow* found = &rows_[at->second];
+    for (auto same = at; same != keys.end() && same->first == key; ++same) {
+      if (rows_[same->second].id == row.id) {
+        found = &rows_[same->second];
         break;
       }
     }

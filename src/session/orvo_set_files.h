@@ -85,7 +85,11 @@ class orvoSetFiles {
                       orvoDatasetFile file);
 
   std::vector<orvoSetFile> files_;
-  std::vector<orvoMotRow> rows_;  // sorted by frame and whole-pixel box, file order within
+  // The MOTChallenge files' rows, file after file, each in its file's order;
+  // when they are not in frame order so, frame_order_ holds their places by
+  // frame, in that order within a frame.
+  std::vector<orvoMotRow> rows_;
+  std::vector<uint32_t> frame_order_;
   std::vector<orvoDatasetBox> dataset_rows_;  // sorted by frame, type and whole-pixel box
   std::vector<int32_t> dataset_frames_;
   // MOTS: the masks of the files added (orvoDatasetBox::mask), their lines

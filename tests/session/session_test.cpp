@@ -93,6 +93,37 @@ TEST_F(SessionTest, EveryBoxKeepsItsDecimalsWhateverTheFramesOrder) {
   }
 }
 
+// Files added to a set keep their boxes' decimals too: a box alike in frame
+// and pixels to another file's is told apart by its ID, whether the files
+// give their frames in order or not.
+TEST_F(SessionTest, AddedFilesKeepTheirDecimals) {
+  struct Case {
+    const char* first;
+    const char* added;
+  } cases[] = {
+      {"1,1,10.25,20,40,80,1,1,1\n2,1,3.75,4,5,6,1,1,1\n", "1,1,10.4,20,40,80,1,1,1\n3,2,7.5,8,9,10,1,1,1\n"},
+      {"2,1,3.75,4,5,6,1,1,1\n1,1,10.25,20,40,80,1,1,1\n", "3,2,7.5,8,9,10,1,1,1\n1,1,10.4,20,40,80,1,1,1\n"},
+  };
+  for (const Case& c : cases) {
+    load(orvoSide::gt, "gt.txt", c.first);
+    orvoAddOptions shifted;
+    shifted.offset = 10;
+    std::string why;
+    ASSERT_EQ(session_.files(orvoSide::gt).add(&session_.set(orvoSide::gt), dir_.write("more.txt", c.added), shifted,
+                                               &why),
+              1)
+        << why;
+    session_.init(0.33f, 0.1f, {});
+    const auto rows =
+        orvo_session_metric_rows(session_.context(), session_.set(orvoSide::gt), session_.files(orvoSide::gt));
+    ASSERT_EQ(rows.size(), 4u) << c.first;
+    for (const orvoMotRow& row : rows) {
+      const double left = row.id == 11 ? 10.4 : row.id == 12 ? 7.5 : row.frame == 2 ? 3.75 : 10.25;
+      EXPECT_DOUBLE_EQ(row.left, left) << c.first << " frame " << row.frame << " ID " << row.id;
+    }
+  }
+}
+
 TEST_F(SessionTest, BoxesOfTextFilesAndInterpolatedFramesArePedestriansOfWholePixels) {
   // Object 1 annotated in frames 1 and 3: frame 2 is interpolated.
   orvoAddOptions interpolate;
