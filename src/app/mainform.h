@@ -345,6 +345,9 @@ private:
     // sets: called before anything changes them, or the evaluation's types.
     void StopEvaluation();
     void BuildEvaluationStatus();
+    // A label and a busy bar at the status bar's right end, named name_lbl
+    // and name_pb.
+    void AddBusyIndicator(const QString& name, class QLabel** label, class QProgressBar** bar);
     void ShowEvaluationState();
     void SetEvaluationStatus(const QString& text);
     void SetResultSavingEnabled(bool on);

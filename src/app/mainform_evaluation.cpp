@@ -18,20 +18,12 @@
 
 void TFormMain::BuildEvaluationStatus()
 {
-    eval_busy_lbl_ = new QLabel(statusBar());
-    eval_busy_lbl_->setObjectName(QStringLiteral("eval_busy_lbl"));
-    eval_busy_pb_ = new QProgressBar(statusBar());
-    eval_busy_pb_->setObjectName(QStringLiteral("eval_busy_pb"));
-    eval_busy_pb_->setRange(0, 0);
-    eval_busy_pb_->setTextVisible(false);
-    eval_busy_pb_->setFixedSize(80, 12);
+    AddBusyIndicator(QStringLiteral("eval_busy"), &eval_busy_lbl_, &eval_busy_pb_);
     eval_cancel_btn_ = new QToolButton(statusBar());
     eval_cancel_btn_->setObjectName(QStringLiteral("eval_cancel_btn"));
     eval_cancel_btn_->setText(QStringLiteral("Cancel"));
     eval_cancel_btn_->setToolTip(QStringLiteral("Stop the evaluation; the results shown stay."));
     ConnectHandler(eval_cancel_btn_, &QToolButton::clicked, this, ui_, [this] { CancelEvaluationClick(); });
-    statusBar()->addPermanentWidget(eval_busy_lbl_);
-    statusBar()->addPermanentWidget(eval_busy_pb_);
     statusBar()->addPermanentWidget(eval_cancel_btn_);
     ShowEvaluationState();
 }

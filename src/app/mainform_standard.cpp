@@ -191,15 +191,7 @@ void TFormMain::BuildStandardViews()
     graphs_panel_->SetFrameNumber(frame_number);
     timelines_->SetFrameNumber(frame_number);
 
-    standard_busy_lbl_ = new QLabel(statusBar());
-    standard_busy_lbl_->setObjectName(QStringLiteral("standard_busy_lbl"));
-    standard_busy_pb_ = new QProgressBar(statusBar());
-    standard_busy_pb_->setObjectName(QStringLiteral("standard_busy_pb"));
-    standard_busy_pb_->setRange(0, 0);
-    standard_busy_pb_->setTextVisible(false);
-    standard_busy_pb_->setFixedSize(80, 12);
-    statusBar()->addPermanentWidget(standard_busy_lbl_);
-    statusBar()->addPermanentWidget(standard_busy_pb_);
+    AddBusyIndicator(QStringLiteral("standard_busy"), &standard_busy_lbl_, &standard_busy_pb_);
     BuildEvaluationStatus();
     ClearStandard(QLatin1String(kNotEvaluated));
 }
@@ -254,6 +246,19 @@ void TFormMain::UnfoldPanel(QSplitter* splitter, QWidget* panel, int donor, bool
         sizes[index] = 0;
     }
     splitter->setSizes(sizes);
+}
+
+void TFormMain::AddBusyIndicator(const QString& name, QLabel** label, QProgressBar** bar)
+{
+    *label = new QLabel(statusBar());
+    (*label)->setObjectName(name + QStringLiteral("_lbl"));
+    *bar = new QProgressBar(statusBar());
+    (*bar)->setObjectName(name + QStringLiteral("_pb"));
+    (*bar)->setRange(0, 0); // busy, without a share done
+    (*bar)->setTextVisible(false);
+    (*bar)->setFixedSize(80, 12);
+    statusBar()->addPermanentWidget(*label);
+    statusBar()->addPermanentWidget(*bar);
 }
 
 int64_t TFormMain::FrameNumber(int index) const

@@ -155,14 +155,15 @@ std::vector<orvoMotRow> orvoSetFiles::metric_rows(const orvoEventSet& set,
       have_frame = true;
       frame = row.frame;
       keys.clear();
+      const auto take = [&](uint32_t place) { keys.emplace_back(key_of(rows_[place]), place); };
       if (frame_order_.empty()) {
         const auto range = std::equal_range(rows_.begin(), rows_.end(), frame, RowFrameLess{});
         for (auto in_frame = range.first; in_frame != range.second; ++in_frame)
-          keys.emplace_back(key_of(*in_frame), static_cast<uint32_t>(in_frame - rows_.begin()));
+          take(static_cast<uint32_t>(in_frame - rows_.begin()));
       } else {
         const auto range = std::equal_range(frame_order_.begin(), frame_order_.end(), frame,
                                             PlaceFrameLess{rows_});
-        for (auto place = range.first; place != range.second; ++place) keys.emplace_back(key_of(rows_[*place]), *place);
+        std::for_each(range.first, range.second, take);
       }
       std::sort(keys.begin(), keys.end());
     }
